@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs the tests once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests labelled "slow" (the exhaustive checks) are left out here; the plain run covers them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCRIB_WERROR=ON -DCRIB_SANITIZE=ON
+cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE slow

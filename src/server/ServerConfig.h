@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+// What load() found wrong, naming the file and the key, so the stand-alone server can stop with a
+// clear message before it opens any port. ok is true when all four required numbers were read.
+struct ConfigLoadResult {
+    bool ok = true;
+    std::string error;
+};
+
+// The server's settings from "serverconfig.conf": key=value lines, nothing trimmed, the later key
+// wins, values read as a stream reads an integer. Created empty on first use; written only before
+// the server's threads start.
+class ServerConfig {
+public:
+    static ServerConfig& getInst();
+
+    ConfigLoadResult load();
+    std::map<std::string, std::string> loadStringMapFromFile(const std::string& path);
+    // The file's bytes, or the preloaded content when there is one; nothing (length 0) when the
+    // file cannot be opened.
+    std::optional<std::string> getFileData(const std::string& path, const char* mode, long* length);
+
+    void setConfigFilePath(const std::string& path) { m_configFilePath = path; }
+    void setPreloadedData(const std::string& data) { m_preloadedData = data; }
+
+    std::string m_configFilePath;
+    std::optional<std::string> m_preloadedData;
+    int m_maxWaitTimeForOpponent = 0;
+    int m_gameServerPort = 0;
+    int m_httpListenPort = 0;
+    int m_serverLogLevel = 0;
+
+    // Optional settings; absent keys keep these defaults.
+    std::string m_httpListenAddress = "127.0.0.1";
+    std::string m_adminToken;
+    int m_maxConnections = 1024;
+
+private:
+    ServerConfig() = default;
+};

@@ -1,3 +1,6 @@
+# Every test executable, so a sanitizer build can build just what its test run needs.
+add_custom_target(crib_all_tests)
+
 # crib_library(NAME DEPS ...): one static library from every .cpp of the calling folder.
 function(crib_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
@@ -17,6 +20,7 @@ function(crib_tests name)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${name} ${srcs})
+  add_dependencies(crib_all_tests ${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   if(A_LABELS)

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCRIB_WERROR=ON -DCRIB_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRIB_WERROR=ON -DCRIB_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$(nproc)" --target crib_all_tests
 cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE slow

@@ -1,0 +1,247 @@
+#include "engine/HttpClient.h"
+
+#include "engine/Director.h"
+
+#include <civetweb.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+struct Address {
+    bool secure = false;
+    std::string host;        // as connected to (no brackets)
+    std::string hostHeader;  // as sent in the Host line
+    int port = 80;
+    std::string target;      // path and query
+};
+
+bool parseUrl(const std::string& url, Address& address, std::string& error) {
+    for (unsigned char c : url) {
+        if (c <= ' ' || c == 0x7f) {
+            error = "the address holds a space or a control character";
+            return false;
+        }
+    }
+    std::string rest;
+    if (url.rfind("http://", 0) == 0) {
+        rest = url.substr(7);
+    } else if (url.rfind("https://", 0) == 0) {
+        rest = url.substr(8);
+        address.secure = true;
+        address.port = 443;
+    } else {
+        error = "only http:// and https:// addresses can be fetched";
+        return false;
+    }
+    size_t slash = rest.find_first_of("/?#");
+    std::string authority = rest.substr(0, slash);
+    address.target = slash == std::string::npos ? "/" : rest.substr(slash);
+    size_t hash = address.target.find('#');
+    if (hash != std::string::npos) {
+        address.target.erase(hash);
+    }
+    if (address.target.empty() || address.target[0] != '/') {
+        address.target.insert(0, "/");
+    }
+    if (authority.find('@') != std::string::npos) {
+        error = "addresses with a user name are not fetched";
+        return false;
+    }
+    std::string portText;
+    if (!authority.empty() && authority[0] == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos) {
+            error = "bad host in the address";
+            return false;
+        }
+        address.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') {
+                error = "bad host in the address";
+                return false;
+            }
+            portText = authority.substr(close + 2);
+        }
+    } else {
+        size_t colon = authority.find(':');
+        address.host = authority.substr(0, colon);
+        if (colon != std::string::npos) {
+            portText = authority.substr(colon + 1);
+        }
+    }
+    if (address.host.empty()) {
+        error = "no host in the address";
+        return false;
+    }
+    if (!portText.empty()) {
+        char* end = nullptr;
+        long port = std::strtol(portText.c_str(), &end, 10);
+        if (*end != '\0' || port < 1 || port > 65535) {
+            error = "bad port in the address";
+            return false;
+        }
+        address.port = static_cast<int>(port);
+    }
+    address.hostHeader = authority;
+    return true;
+}
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    static HttpClient instance;
+    return &instance;
+}
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() {
+    m_liveness->alive = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    if (m_libraryStarted) {
+        mg_exit_library();
+    }
+}
+
+void HttpClient::get(const std::string& url, const std::string& tag, Callback callback) {
+    HttpRequest request{url, tag};
+    Responder responder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_recorded.push_back(request);
+        responder = m_responder;
+        if (!responder) {
+            if (!m_libraryStarted) {
+                mg_init_library(0);
+                m_libraryStarted = true;
+            }
+            if (!m_worker.joinable()) {
+                m_worker = std::thread(&HttpClient::workerLoop, this);
+            }
+            m_jobs.push_back(Job{request, std::move(callback)});
+        }
+    }
+    if (responder) {
+        HttpResponse response = responder(request);
+        response.request = request;
+        deliver(std::move(response), std::move(callback));
+        return;
+    }
+    m_wake.notify_one();
+}
+
+void HttpClient::setTimeoutMs(int timeoutMs) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_timeoutMs = timeoutMs;
+}
+
+void HttpClient::setFakeResponder(Responder responder) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
+std::vector<HttpRequest> HttpClient::getRecordedRequests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_recorded;
+}
+
+bool HttpClient::waitUntilIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void HttpClient::deliver(HttpResponse response, Callback callback) {
+    if (!callback) {
+        return;
+    }
+    auto shared = std::make_shared<HttpResponse>(std::move(response));
+    std::shared_ptr<Liveness> liveness = m_liveness;
+    Director::getInstance()->runOnUiThread([this, liveness, shared, callback = std::move(callback)] {
+        if (liveness->alive) {
+            callback(this, shared.get());
+        }
+    });
+}
+
+void HttpClient::workerLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_stop) {
+            return;
+        }
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        int timeoutMs = m_timeoutMs;
+        lock.unlock();
+        HttpResponse response = fetch(job.request, timeoutMs);
+        lock.lock();
+        if (m_stop) {
+            return;
+        }
+        lock.unlock();
+        deliver(std::move(response), std::move(job.callback));
+        lock.lock();
+        m_busy = false;
+        if (m_jobs.empty()) {
+            m_idle.notify_all();
+        }
+    }
+}
+
+HttpResponse HttpClient::fetch(const HttpRequest& request, int timeoutMs) const {
+    HttpResponse response;
+    response.request = request;
+    Address address;
+    if (!parseUrl(request.url, address, response.error)) {
+        return response;
+    }
+    char error[256] = "";
+    mg_connection* conn =
+        mg_connect_client(address.host.c_str(), address.port, address.secure ? 1 : 0, error, sizeof error);
+    if (conn == nullptr) {
+        response.error = error[0] != '\0' ? error : "cannot connect";
+        return response;
+    }
+    // HTTP/1.0 with no keep-alive: the server ends the body by closing, never in chunks.
+    bool sent = mg_printf(conn, "GET %s HTTP/1.0\r\nHost: %s\r\nConnection: close\r\n\r\n",
+                          address.target.c_str(), address.hostHeader.c_str()) > 0;
+    if (!sent) {
+        response.error = "cannot send the request";
+    } else if (mg_get_response(conn, error, sizeof error, timeoutMs) < 0) {
+        response.error = error[0] != '\0' ? error : "no answer";
+    } else {
+        const mg_response_info* info = mg_get_response_info(conn);
+        response.statusCode = info != nullptr ? info->status_code : 0;
+        char buffer[8192];
+        int n = 0;
+        while ((n = mg_read(conn, buffer, sizeof buffer)) > 0) {
+            response.body.insert(response.body.end(), buffer, buffer + n);
+        }
+        if (n < 0) {
+            response.error = "the answer broke off";
+        } else if (response.statusCode < 200 || response.statusCode > 299) {
+            response.error = "HTTP status " + std::to_string(response.statusCode);
+        } else {
+            response.succeeded = true;
+        }
+    }
+    mg_close_connection(conn);
+    return response;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+struct HttpRequest {
+    std::string url;
+    // The caller's name for the request, handed back with its response.
+    std::string tag;
+};
+
+struct HttpResponse {
+    HttpRequest request;
+    // A 2xx answer read to its end.
+    bool succeeded = false;
+    // The HTTP status, or 0 when no answer came.
+    int statusCode = 0;
+    std::vector<char> body;
+    // Why it failed, for the log; empty on success.
+    std::string error;
+};
+
+// HTTP GET through CivetWeb's client calls on one worker thread of the client's own. Each completion
+// runs on the UI thread (Director::runOnUiThread) with this client and the response, which lives only
+// for the call. Only "http://" and "https://" addresses are fetched; an address with spaces or control
+// characters is refused, so it cannot add lines to the request. Completions still queued when the
+// client is destroyed are dropped.
+//
+// Tests either fetch from a server of their own on 127.0.0.1 or set a fake responder, which answers
+// without the network (still on the UI thread). Every request is recorded either way.
+class HttpClient {
+public:
+    using Callback = std::function<void(HttpClient* client, const HttpResponse* response)>;
+    using Responder = std::function<HttpResponse(const HttpRequest& request)>;
+
+    static HttpClient* getInstance();
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void get(const std::string& url, const std::string& tag, Callback callback);
+
+    // Milliseconds to wait for the answer's head (default 30000).
+    void setTimeoutMs(int timeoutMs);
+    // Answers every later request through `responder` instead of the network; none restores it.
+    void setFakeResponder(Responder responder);
+    std::vector<HttpRequest> getRecordedRequests() const;
+    // Waits until every request sent so far has been answered and its completion queued for the UI
+    // thread. False if that took longer than `timeoutMs`.
+    bool waitUntilIdle(int timeoutMs);
+
+private:
+    struct Job {
+        HttpRequest request;
+        Callback callback;
+    };
+    struct Liveness {
+        std::atomic<bool> alive{true};
+    };
+
+    void workerLoop();
+    HttpResponse fetch(const HttpRequest& request, int timeoutMs) const;
+    void deliver(HttpResponse response, Callback callback);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_stop = false;
+    bool m_libraryStarted = false;
+    int m_timeoutMs = 30000;
+    Responder m_responder;
+    std::vector<HttpRequest> m_recorded;
+    std::shared_ptr<Liveness> m_liveness = std::make_shared<Liveness>();
+    std::thread m_worker;
+};
+
+}  // namespace engine

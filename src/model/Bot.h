@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/CribbageGameState.h"
+
+#include <string>
+#include <utility>
+
+// A computer seat. It plays the cut, the discard and the pegging by itself; the room offers it a
+// move on its periodic check.
+class Bot {
+public:
+    Bot() = default;
+    Bot(int botId, std::string botName) : id(botId), name(std::move(botName)) {}
+
+    // Plays whatever the stage asks of this seat; non-zero when it moved a card.
+    static int playturn(CribbageGameState& game, int botId);
+    // Puts two of six cards into the crib, keeping the four that score best (from level 2 on).
+    static int throwOnCrib(CribbageGameState& game, int botId, int level);
+    // Lays one card on the table pile: 1 when it laid one, 0 when no card fits the count.
+    static int throwOnTable(CribbageGameState& game, int botId, int level);
+
+    int id = 0;
+    std::string name;
+};

@@ -1,0 +1,71 @@
+#include "net/MessageFraming.h"
+
+#include "net/RfbProtocol.h"
+#include "net/WireBytes.h"
+
+namespace {
+
+constexpr int kNoPayloadLimit = rfbMaxMessageSize;
+
+constexpr MessageFrame kFrames[] = {
+    {rfbPing, "rfbPing", sz_rfbPingMsg, false, 0, true, true},
+    {rfbClientIdentity, "rfbClientIdentity", sz_rfbClientIdentityHeader, true, kNoPayloadLimit, true,
+     true},
+    {rfbGameState, "rfbGameState", sz_rfbGameStateHeader, true, kNoPayloadLimit, false, true},
+    {rfbCardMovedToHand, "rfbCardMovedToHand", sz_rfbCardMovedToHandMsg, false, 0, true, false},
+    {rfbOk, "rfbOk", sz_rfbOkMsg, false, 0, true, false},
+    {rfbRequestRoomList, "rfbRequestRoomList", sz_rfbRequestRoomListHeader, true, kNoPayloadLimit,
+     true, false},
+    {rfbRoomList, "rfbRoomList", sz_rfbRoomListHeader, true, kNoPayloadLimit, false, true},
+    {rfbRequestJoinRoom, "rfbRequestJoinRoom", sz_rfbRequestJoinRoomMsg, false, 0, true, false},
+    {rfbClientList, "rfbClientList", sz_rfbClientListHeader, true, kNoPayloadLimit, false, true},
+    {rfbChat, "rfbChat", sz_rfbChatHeader, true, rfbMaxChatPayload, true, true},
+};
+
+} // namespace
+
+const MessageFrame* MessageFraming::frameFor(int type)
+{
+    for (const MessageFrame& f : kFrames) {
+        if (f.type == type) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+const MessageFrame* MessageFraming::frameFor(FrameReceiver receiver, int type)
+{
+    const MessageFrame* f = frameFor(type);
+    if (f == nullptr) {
+        return nullptr;
+    }
+    bool allowed = receiver == FrameReceiver::Server ? f->toServer : f->toClient;
+    return allowed ? f : nullptr;
+}
+
+FrameStep MessageFraming::next(FrameReceiver receiver, const char* bytes, int have)
+{
+    const MessageFrame* f = frameFor(receiver, static_cast<unsigned char>(bytes[0]));
+    if (f == nullptr) {
+        return {FrameStep::UnknownType, 1};
+    }
+    if (have < f->headerSize) {
+        return {FrameStep::ReadMore, f->headerSize - have};
+    }
+    if (!f->hasPayload) {
+        return {FrameStep::Complete, f->headerSize};
+    }
+    int payload = WireBytes::getInt32(bytes + rfbPayloadLengthOffset);
+    if (payload < 0 || payload > rfbMaxMessageSize - f->headerSize) {
+        return {FrameStep::BadLength, 0};
+    }
+    int total = f->headerSize + payload;
+    if (payload > f->maxPayload) {
+        return {FrameStep::Discard, have < total ? total - have : 0};
+    }
+    if (have < total) {
+        return {FrameStep::ReadMore, total - have};
+    }
+    return {FrameStep::Complete, total};
+}

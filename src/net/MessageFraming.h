@@ -1,0 +1,49 @@
+#pragma once
+
+#include "net/MsgType.h"
+
+// The one framing table of the protocol: for every type that travels on the wire, its fixed header
+// size, whether a 32-bit payload length stands at offset 4, and which way it may travel. The
+// server's reader thread and the client's reading loop both frame messages through next(), so the
+// two sides cannot drift apart.
+//
+// A receiver's reading loop:
+//   read 1 byte; then repeat { step = next(me, buf, have); ReadMore: read step.count more bytes
+//   after the `have` already held; otherwise stop }.
+//   Complete: buf holds one whole message of step.count bytes.
+//   Discard: read step.count more bytes (they fit the buffer) and drop the whole message.
+//   UnknownType: the type may not reach this receiver; the server closes the connection, the
+//   client drops that single byte and reads the next byte as a new type.
+//   BadLength: a negative payload length or one that would not fit the 10000-byte buffer; either
+//   side closes the connection.
+
+enum class FrameReceiver { Server, Client };
+
+struct MessageFrame {
+    MsgType type;
+    // The message name as the log lines spell it.
+    const char* name;
+    // Fixed header, type byte included.
+    int headerSize;
+    bool hasPayload;
+    // A payload above this many bytes is read and dropped.
+    int maxPayload;
+    bool toServer;
+    bool toClient;
+};
+
+struct FrameStep {
+    enum Action { ReadMore, Complete, Discard, UnknownType, BadLength };
+    Action action;
+    int count;
+};
+
+class MessageFraming {
+public:
+    // The row of a type that travels on the wire in either direction, or null.
+    static const MessageFrame* frameFor(int type);
+    // The row of a type that may reach this receiver, or null.
+    static const MessageFrame* frameFor(FrameReceiver receiver, int type);
+    // What to do next, given the first `have` bytes (at least 1) of a message.
+    static FrameStep next(FrameReceiver receiver, const char* bytes, int have);
+};

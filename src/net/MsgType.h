@@ -1,0 +1,18 @@
+#pragma once
+
+// The message type numbers, byte 0 of every message after the version text.
+// 14, 20 and 21 are not assigned; nothing below 11 ever travels on the wire.
+enum MsgType {
+    // Never sent: the client reports a lost connection to its handler under this type.
+    rfbSocketDisconnected = 10,
+    rfbPing = 11,
+    rfbClientIdentity = 12,
+    rfbGameState = 13,
+    rfbCardMovedToHand = 15,
+    rfbOk = 16,
+    rfbRequestRoomList = 17,
+    rfbRoomList = 18,
+    rfbRequestJoinRoom = 19,
+    rfbClientList = 22,
+    rfbChat = 23,
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+// Sizes and fixed texts of the wire protocol. Integers on the wire are little-endian (WireBytes.h);
+// bytes 1 to 3 of every typed message are written as zero and ignored on receipt.
+
+constexpr int sz_rfbProtocolVersionMsg = 12;
+// One encoded client record (RfbClientInfo).
+constexpr int sz_rfbClientID = 40;
+
+constexpr int rfbProtocolMajorVersion = 3;
+constexpr int rfbProtocolMinorVersion = 8;
+constexpr const char* rfbProtocolVersionFormat = "RFB %03d.%03d\n";
+
+// Every encoding and every receive buffer, on both sides, is this large; no message is longer.
+constexpr int rfbMaxMessageSize = 10000;
+// A chat payload (text and its zero) longer than this is consumed and dropped.
+constexpr int rfbMaxChatPayload = 1000;
+// Offset of the 32-bit payload length in every message that has a variable part.
+constexpr int rfbPayloadLengthOffset = 4;
+
+// Fixed headers of the typed messages, type byte included.
+constexpr int sz_rfbPingMsg = 8;
+constexpr int sz_rfbOkMsg = 8;
+constexpr int sz_rfbClientIdentityHeader = 8;
+constexpr int sz_rfbGameStateHeader = 23;
+constexpr int sz_rfbCardMovedToHandMsg = 19;
+constexpr int sz_rfbRequestRoomListHeader = 12;
+constexpr int sz_rfbRoomListHeader = 12;
+constexpr int sz_rfbRequestJoinRoomMsg = 16;
+constexpr int sz_rfbClientListHeader = 12;
+constexpr int sz_rfbChatHeader = 16;
+
+// One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
+constexpr int sz_rfbRoomEntry = 264;
+constexpr int sz_rfbRoomText = 128;
+// 12 + 37 x 264 fits the 10000-byte buffer, 38 entries do not.
+constexpr int rfbMaxRoomsInList = 37;
+
+// Join modes of rfbRequestJoinRoom.
+constexpr int rfbJoinModeComputer = 0;
+constexpr int rfbJoinModeNoSeat = 1;
+constexpr int rfbJoinModeOpponent = 2;
+
+class RfbProtocol {
+public:
+    // The 12 version bytes both sides send: "RFB 003.008\n", no terminating zero.
+    static std::string versionMessage();
+    // True when the 12 bytes at `received` equal our own version message.
+    static bool isSameVersion(const char* received);
+};

@@ -1,0 +1,419 @@
+#include "net/SocketClient.h"
+
+#include "net/DetachedThread.h"
+#include "net/MessageReader.h"
+#include "net/RfbProtocol.h"
+#include "net/SendException.h"
+#include "net/SocketByteSource.h"
+#include "util/ServerLog.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CRIB_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CRIB_SANITIZED_BUILD 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<long> g_syncCheckPauseMs{1000};
+
+const char* const kReaderPrefix = "SocketClient::readThreadLooop::";
+
+// Switches O_NONBLOCK, writing the failures to standard error as the connect reports them.
+void setNonBlocking(int fd, bool on)
+{
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0) {
+        std::fprintf(stderr, "Error fcntl(..., F_GETFL) (%s)\n", std::strerror(errno));
+        return;
+    }
+    flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    if (fcntl(fd, F_SETFL, flags) < 0) {
+        std::fprintf(stderr, "Error fcntl(..., F_SETFL) (%s)\n", std::strerror(errno));
+    }
+}
+
+// Our writer already batches what is queued; Nagle's wait would only add delay to replies.
+void setNoDelay(int fd)
+{
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+bool resolveIPv4(const char* host, in_addr* out)
+{
+    if (inet_pton(AF_INET, host, out) == 1) {
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) {
+        return false;
+    }
+    *out = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+} // namespace
+
+SocketClient::SocketClient() = default;
+
+SocketClient::~SocketClient()
+{
+    if (socketFd >= 0) {
+        ::close(socketFd);
+    }
+}
+
+int SocketClient::Create()
+{
+    if (socketFd >= 0) {
+        Close();
+        ::close(socketFd);
+        socketFd = -1;
+    }
+    m_closeRequested = false;
+    socketFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd >= 0) {
+        int on = 1;
+        setsockopt(socketFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
+    return 0;
+}
+
+bool SocketClient::Bind(int port, bool localOnly)
+{
+    if (socketFd < 0) {
+        return false;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(localOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    return ::bind(socketFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+bool SocketClient::Listen()
+{
+    return socketFd >= 0 && ::listen(socketFd, kListenBacklog) == 0;
+}
+
+std::shared_ptr<SocketClient> SocketClient::Accept(int* error)
+{
+    if (error != nullptr) {
+        *error = 0;
+    }
+    if (socketFd < 0) {
+        if (error != nullptr) {
+            *error = EBADF;
+        }
+        return nullptr;
+    }
+    int fd = ::accept4(socketFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+        if (error != nullptr) {
+            *error = errno;
+        }
+        return nullptr;
+    }
+    setNoDelay(fd);
+    auto client = std::make_shared<SocketClient>();
+    client->socketFd = fd;
+    client->connected = true;
+    client->startReading();
+    client->startWriting();
+    return client;
+}
+
+bool SocketClient::Connect(const char* host, int port)
+{
+    in_addr address{};
+    if (host == nullptr || !resolveIPv4(host, &address)) {
+        return false;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr = address;
+
+    setNonBlocking(socketFd, true);
+    bool ok = false;
+    if (::connect(socketFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+        ok = true;
+    } else if (errno == EINPROGRESS) {
+        std::fprintf(stderr, "EINPROGRESS in connect() - selecting\n");
+        pollfd waitFor{socketFd, POLLOUT, 0};
+        int ready = ::poll(&waitFor, 1, kConnectTimeoutMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) {
+            std::fprintf(stderr, "Timeout in select() - Cancelling!\n");
+        } else if (ready < 0) {
+            std::fprintf(stderr, "Error connecting %d - %s\n", errno, std::strerror(errno));
+        } else {
+            int pending = 0;
+            socklen_t len = sizeof pending;
+            if (getsockopt(socketFd, SOL_SOCKET, SO_ERROR, &pending, &len) < 0) {
+                std::fprintf(stderr, "Error in getsockopt() %d - %s\n", errno, std::strerror(errno));
+            } else if (pending != 0) {
+                std::fprintf(stderr, "Error in delayed connection() %d - %s\n", pending,
+                             std::strerror(pending));
+            } else {
+                ok = true;
+            }
+        }
+    } else {
+        std::fprintf(stderr, "Error connecting %d - %s\n", errno, std::strerror(errno));
+    }
+    setNonBlocking(socketFd, false);
+    if (ok) {
+        setNoDelay(socketFd);
+    }
+    // A Close() that came while connecting wins: the caller has given this socket up.
+    connected = ok && !m_closeRequested;
+    return connected;
+}
+
+bool SocketClient::shutdownWithLog(const char* text)
+{
+    m_closeRequested = true;
+    if (socketFd >= 0) {
+        if (connected) {
+            ServerLog::log(LOGLEVEL_DEBUG, text);
+        }
+        // Also on a socket that is connecting or listening: it wakes a blocked connect or accept.
+        ::shutdown(socketFd, SHUT_RDWR);
+    }
+    connected = false;
+    writeQueue.interrupt();
+    return true;
+}
+
+bool SocketClient::Close()
+{
+    return shutdownWithLog("closing socket\n");
+}
+
+bool SocketClient::Shutdown()
+{
+    return shutdownWithLog("shutdown socket\n");
+}
+
+int SocketClient::readExact(int fd, char* buffer, int n)
+{
+    int got = 0;
+    while (got < n) {
+        ssize_t r = ::recv(fd, buffer + got, static_cast<size_t>(n - got), 0);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            throw SendException(fd);
+        }
+        got += static_cast<int>(r);
+    }
+    return n > 0 ? n : 0;
+}
+
+int SocketClient::readExact(char* buffer, int n)
+{
+    ServerLog::log(LOGLEVEL_DEBUG, "before readExact");
+    return readExact(socketFd, buffer, n);
+}
+
+int SocketClient::sendExact(int fd, const char* buffer, int n)
+{
+    if (buffer == nullptr || n <= 0) {
+        return 0;
+    }
+    int sent = 0;
+    while (sent < n) {
+        ssize_t r = ::send(fd, buffer + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            ServerLog::log(LOGLEVEL_DEBUG, "sent error");
+            return r < 0 ? static_cast<int>(r) : -1;
+        }
+        sent += static_cast<int>(r);
+    }
+    return n;
+}
+
+int SocketClient::sendExact(const char* buffer, int n)
+{
+    return sendExact(socketFd, buffer, n);
+}
+
+int SocketClient::sendExactSafe(const char* buffer, int n)
+{
+    if (!connected) {
+        throw SendException(socketFd);
+    }
+    if (!writeQueue.enqueueIfAtMost(reinterpret_cast<const unsigned char*>(buffer), n,
+                                    kMaxQueuedBytes)) {
+        throw SendException(socketFd);
+    }
+    return n;
+}
+
+int SocketClient::readExactSafe(char* buffer, int n)
+{
+    if (!connected || readQueue.size() < n) {
+        throw SendException(socketFd);
+    }
+    return readQueue.dequeue(reinterpret_cast<unsigned char*>(buffer), n);
+}
+
+int SocketClient::readExactSafeSync(char* buffer, int n)
+{
+    std::chrono::milliseconds pause(g_syncCheckPauseMs.load());
+    for (int check = 1; readQueue.size() < n; ++check) {
+        if (check == kSyncChecks) {
+            throw SendException(socketFd);
+        }
+        readQueue.waitForBytes(n, pause);
+    }
+    return readQueue.dequeue(reinterpret_cast<unsigned char*>(buffer), n);
+}
+
+bool SocketClient::isReadytoRead()
+{
+    return readQueue.size() > 0;
+}
+
+bool SocketClient::startThread(void (SocketClient::*loop)())
+{
+    std::shared_ptr<SocketClient> self = weak_from_this().lock();
+    bool started = self != nullptr &&
+                   DetachedThread::start(threadStackSize(), [self, loop] { ((*self).*loop)(); });
+    ServerLog::log(LOGLEVEL_DEBUG, started ? "\n Thread created successfully\n" : "\ncan't create thread");
+    return started;
+}
+
+bool SocketClient::startReading()
+{
+    return startThread(&SocketClient::readThreadLoop);
+}
+
+bool SocketClient::startWriting()
+{
+    return startThread(&SocketClient::writeThreadLoop);
+}
+
+int SocketClient::localPort() const
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (socketFd < 0 || getsockname(socketFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        return -1;
+    }
+    return ntohs(addr.sin_port);
+}
+
+void SocketClient::setSyncCheckPause(std::chrono::milliseconds pause)
+{
+    g_syncCheckPauseMs = static_cast<long>(pause.count());
+}
+
+std::size_t SocketClient::threadStackSize()
+{
+#ifdef CRIB_SANITIZED_BUILD
+    // The sanitizers' redzones and their own per-thread state do not fit 52400 bytes.
+    return 1024 * 1024;
+#else
+    return kThreadStackSize;
+#endif
+}
+
+void SocketClient::readThreadLoop()
+{
+    ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: start");
+    SocketByteSource source(socketFd);
+    // On the heap: the thread's stack is small.
+    std::vector<char> buffer(rfbMaxMessageSize);
+    try {
+        source.readExact(buffer.data(), sz_rfbProtocolVersionMsg);
+        readQueue.enqueue(reinterpret_cast<unsigned char*>(buffer.data()), sz_rfbProtocolVersionMsg);
+        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: after sz_rfbProtocolVersionMsg");
+    } catch (const SendException&) {
+        ServerLog::log(LOGLEVEL_DEBUG,
+                       "SocketClient::readThreadLooop::Caught an Exception while reaading "
+                       "sz_rfbProtocolVersionMsg");
+        Close();
+        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::after close");
+    }
+    while (connected && readQueue.size() <= kMaxQueuedBytes) {
+        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: before reading msg->type");
+        try {
+            MessageReader::Result r =
+                MessageReader::readOne(FrameReceiver::Server, source, buffer.data(), kReaderPrefix);
+            switch (r.kind) {
+            case MessageReader::Result::Message:
+                readQueue.enqueue(reinterpret_cast<unsigned char*>(buffer.data()), r.length);
+                ServerLog::log(LOGLEVEL_DEBUG, std::string(kReaderPrefix) + r.frame->name + " end");
+                break;
+            case MessageReader::Result::Dropped:
+                ServerLog::log(LOGLEVEL_DEBUG, std::string(kReaderPrefix) + r.frame->name + " dropped");
+                break;
+            case MessageReader::Result::UnknownType:
+                Close();
+                ServerLog::log(LOGLEVEL_ERROR, "SocketClient::readThreadLooop::got default message");
+                break;
+            case MessageReader::Result::BadLength:
+                Close();
+                ServerLog::log(LOGLEVEL_ERROR, "SocketClient::readThreadLooop::bad payload length");
+                break;
+            }
+        } catch (const SendException&) {
+            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::Caught an Exception");
+            Close();
+            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::after close");
+            break;
+        }
+    }
+    readQueue.clear();
+}
+
+void SocketClient::writeThreadLoop()
+{
+    ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop");
+    int fd = socketFd;
+    std::vector<unsigned char> piece(kMaxSendPiece);
+    try {
+        while (connected) {
+            if (!writeQueue.waitForBytes(1, kWriterIdleWait)) {
+                continue;
+            }
+            int n = std::min(writeQueue.size(), kMaxSendPiece);
+            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop before writing to queue");
+            n = writeQueue.dequeue(piece.data(), n);
+            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop after writing to queue");
+            sendExact(fd, reinterpret_cast<const char*>(piece.data()), n);
+        }
+    } catch (const SendException&) {
+        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop::Caught an Exception");
+        Close();
+        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop::after close()");
+    }
+    readQueue.clear();
+}

@@ -14,10 +14,12 @@ int Algorithms::sumOfNumbers(const std::vector<int>& ids)
 
 void Algorithms::subset_sum(const std::vector<int>& ids, int target, std::vector<std::vector<int>>& out)
 {
-    subset_sum_recursive(ids, target, {}, out);
+    std::vector<int> partial;
+    partial.reserve(ids.size());
+    subset_sum_recursive(ids, target, partial, out);
 }
 
-void Algorithms::subset_sum_recursive(const std::vector<int>& ids, int target, const std::vector<int>& partial,
+void Algorithms::subset_sum_recursive(std::span<const int> ids, int target, std::vector<int>& partial,
                                       std::vector<std::vector<int>>& out)
 {
     const int s = sumOfNumbers(partial);
@@ -26,10 +28,9 @@ void Algorithms::subset_sum_recursive(const std::vector<int>& ids, int target, c
     if (s > target)
         return;
     for (size_t i = 0; i < ids.size(); ++i) {
-        std::vector<int> remaining(ids.begin() + static_cast<long>(i) + 1, ids.end());
-        std::vector<int> next = partial;
-        next.push_back(ids[i]);
-        subset_sum_recursive(remaining, target, next, out);
+        partial.push_back(ids[i]);
+        subset_sum_recursive(ids.subspan(i + 1), target, partial, out);
+        partial.pop_back();
     }
 }
 

@@ -1,0 +1,540 @@
+#include "server/GameRoom.h"
+
+#include "model/BotDetails.h"
+#include "model/GameText.h"
+#include "model/RfbCardClass.h"
+#include "model/ScoreCalculator.h"
+#include "net/RfbClientInfo.h"
+#include "server/ServerConfig.h"
+#include "util/Clock.h"
+
+#include <algorithm>
+
+namespace {
+
+void removeFirst(std::vector<int>& ids, int id)
+{
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it != ids.end()) {
+        ids.erase(it);
+    }
+}
+
+// Seconds that must be exceeded since the last change before the stage acts on its own; negative
+// for a stage that waits for moves instead. Times are whole seconds, so a wait of 0.1 passes at a
+// difference of 1 and one of 1.5 at 2.
+double stageWait(GameStateStage stage)
+{
+    switch (stage) {
+    case STAGE_NEW_GAME:
+        return 2;
+    case STAGE_CUT_DONE:
+        return 1;
+    case STAGE_DEAL:
+        return 3;
+    case STAGE_CRIB_FULL:
+        return 0.1;
+    case STAGE_START_CARD:
+        return 0.5;
+    case STAGE_PEGGING:
+        return 0.1;
+    case STAGE_COUNT_OVER:
+        return 1;
+    case STAGE_PEGGING_DONE:
+        return 0.1;
+    case STAGE_SHOW_HAND:
+    case STAGE_SHOW_CRIBBER_HAND:
+    case STAGE_SHOW_CRIB:
+    case STAGE_GAME_OVER_PENDING:
+    case STAGE_GAME_OVER:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+}
+
+GameRoom::GameRoom(int numBots, bool isSinglePlayer)
+    : m_isSinglePlayerGame(isSinglePlayer), m_currentGameState(std::make_unique<CribbageGameState>())
+{
+    for (int i = 0; i < numBots; ++i) {
+        // Two computer seats under one id would share one hand, and the second would never play.
+        int botId = BotDetails::getIns()->getRandomBotId();
+        while (isSeated(botId)) {
+            botId = BotDetails::getIns()->getRandomBotId();
+        }
+        addBot(botId, "");
+    }
+}
+
+bool GameRoom::isFull() const
+{
+    return m_players.size() + m_bots.size() >= 2;
+}
+
+int GameRoom::getNumClients() const
+{
+    return static_cast<int>(m_players.size() + m_spectators.size() + m_waitingPlayers.size());
+}
+
+bool GameRoom::isSeated(int id) const
+{
+    if (std::find(m_players.begin(), m_players.end(), id) != m_players.end()) {
+        return true;
+    }
+    return std::any_of(m_bots.begin(), m_bots.end(), [id](const Bot& bot) { return bot.id == id; });
+}
+
+bool GameRoom::addPlayer(int clientId)
+{
+    if (isFull()) {
+        return false;
+    }
+    m_players.push_back(clientId);
+    if (m_players.size() == 1) {
+        m_firstPlayerTime = Clock::now();
+    }
+    return true;
+}
+
+bool GameRoom::addBot(int botId, const std::string& name)
+{
+    if (isFull()) {
+        return false;
+    }
+    m_bots.emplace_back(botId, name.empty() ? BotDetails::getIns()->getNameForId(botId) : name);
+    return true;
+}
+
+bool GameRoom::addSpectator(int clientId)
+{
+    m_spectators.push_back(clientId);
+    return true;
+}
+
+bool GameRoom::addWaitingPlayer(int clientId)
+{
+    m_waitingPlayerTime = Clock::now();
+    m_waitingPlayers.push_back(clientId);
+    return true;
+}
+
+void GameRoom::removeSpectator(int clientId)
+{
+    removeFirst(m_spectators, clientId);
+}
+
+void GameRoom::removeWaitingPlayer(int clientId)
+{
+    removeFirst(m_waitingPlayers, clientId);
+}
+
+void GameRoom::removePlayer(const RfbClientInfo* client)
+{
+    if (client == nullptr) {
+        return;
+    }
+    const int leaverId = client->clientId;
+    auto it = std::find(m_players.begin(), m_players.end(), leaverId);
+    // Somebody who had no seat here leaves no seat to hand over.
+    if (it == m_players.end()) {
+        return;
+    }
+    m_players.erase(it);
+    CribbageGameState& game = *m_currentGameState;
+    if (m_players.size() != 1 || game.getGameStage() == STAGE_GAME_OVER) {
+        return;
+    }
+    const int botId = BotDetails::getIns()->getRandomBotId();
+    if (!addBot(botId, std::string(client->name))) {
+        return;
+    }
+    if (RFBHandClass* hand = game.getHandByID(leaverId)) {
+        hand->setHandId(botId);
+        hand->setIsBot(true);
+    }
+    // The saved copy and the last card laid belong to the seat too, or the show of the hand and
+    // the last-card point would look for a seat that is gone.
+    for (RFBHandClass& saved : game.oldHands) {
+        if (saved.getId() == leaverId) {
+            saved.setHandId(botId);
+            saved.setIsBot(true);
+        }
+    }
+    if (game.lastThrowerId == leaverId) {
+        game.lastThrowerId = botId;
+    }
+    if (game.getCurrentTurnPlayerId() == leaverId) {
+        game.setCurrentTurnPlayerId(botId);
+    }
+    if (game.getCribberId_() == leaverId) {
+        game.setCribberId_(botId);
+    }
+}
+
+bool GameRoom::shouldAddBot() const
+{
+    if (m_players.size() != 1 || !m_bots.empty() || !m_waitingPlayers.empty()) {
+        return false;
+    }
+    return Clock::now() - m_firstPlayerTime > ServerConfig::getInst().m_maxWaitTimeForOpponent;
+}
+
+void GameRoom::startGame()
+{
+    m_currentGameState = std::make_unique<CribbageGameState>();
+    CribbageGameState& game = *m_currentGameState;
+    game.setGameStage(STAGE_NEW_GAME);
+    for (int id : m_players) {
+        game.createNewHandWithId(id, true, false);
+    }
+    for (const Bot& bot : m_bots) {
+        game.createNewHandWithId(bot.id, true, true);
+    }
+    m_lastChangeTime = Clock::now();
+}
+
+bool GameRoom::isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId)
+{
+    if (std::find(m_players.begin(), m_players.end(), clientId) == m_players.end()) {
+        return false;
+    }
+    CribbageGameState& game = *m_currentGameState;
+    RFBHandClass* own = game.getHandByID(clientId);
+    RFBHandClass* from = game.getHandByID(fromHandId);
+    if (own == nullptr || from == nullptr || !from->isCardIdInHand(cardId)) {
+        return false;
+    }
+    switch (game.getGameStage()) {
+    case STAGE_CUT:
+        return fromHandId == HAND_TABLE && toHandId == clientId && own->getNumCards() == 0;
+    case STAGE_DISCARD:
+        return fromHandId == clientId && toHandId == HAND_CRIB && own->getNumCards() > 4;
+    case STAGE_PEGGING:
+        return fromHandId == clientId && toHandId == HAND_TABLE &&
+               game.getCurrentTurnPlayerId() == clientId &&
+               RfbCardClass::getRank10FromId(cardId) + game.getSumOnTable() <= 31;
+    default:
+        return false;
+    }
+}
+
+void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toHandId, bool faceUpPublic,
+                               bool faceUpOwner)
+{
+    if (!isMoveAllowed(clientId, cardId, fromHandId, toHandId)) {
+        return;
+    }
+    m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic, faceUpOwner);
+    afterPlayerThrowCard();
+}
+
+void GameRoom::addPoints(int seatId, int points)
+{
+    if (RFBHandClass* hand = m_currentGameState->getHandByID(seatId)) {
+        hand->score += points;
+    }
+}
+
+void GameRoom::afterPlayerThrowCard()
+{
+    CribbageGameState& game = *m_currentGameState;
+    switch (game.getGameStage()) {
+    case STAGE_CUT:
+        if (game.isCutComplete()) {
+            game.setGameStage(STAGE_CUT_DONE);
+        }
+        m_lastChangeTime = Clock::now();
+        break;
+    case STAGE_DISCARD:
+        if (game.isCribFull()) {
+            game.setGameStage(STAGE_CRIB_FULL);
+        }
+        m_lastChangeTime = Clock::now();
+        break;
+    case STAGE_PEGGING: {
+        const int thrower = game.getCurrentTurnPlayerId();
+        game.lastThrowerId = thrower;
+        int next = -1;
+        for (int id : m_players) {
+            if (id != thrower) {
+                next = id;
+            }
+        }
+        for (const Bot& bot : m_bots) {
+            if (bot.id != thrower) {
+                next = bot.id;
+            }
+        }
+        if (next != -1) {
+            game.setCurrentTurnPlayerId(next);
+        }
+        // Only a seat's own hand can take points: a thrower without one scores nothing.
+        if (RFBHandClass* table = game.getHandByID(HAND_TABLE); table && game.getHandByID(thrower)) {
+            int total = 0;
+            auto lines = ScoreCalculator::scoreOnTable(*table, thrower, &total);
+            addPoints(thrower, total);
+            for (const RFBHandClass& line : lines) {
+                game.addScoreHand(line);
+            }
+        }
+        checkIfGameOver();
+        m_lastChangeTime = Clock::now();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GameRoom::setOkForClient(int clientId, bool ok)
+{
+    m_currentGameState->setOkForHand(clientId, ok);
+}
+
+void GameRoom::setOkForAll(bool ok)
+{
+    m_currentGameState->setOkForAll(ok);
+}
+
+bool GameRoom::afterPlayerOk()
+{
+    CribbageGameState& game = *m_currentGameState;
+    if (!game.isAllPlayersOK()) {
+        return false;
+    }
+    switch (game.getGameStage()) {
+    case STAGE_SHOW_HAND:
+        game.showHand(true);
+        m_lastChangeTime = Clock::now();
+        game.setOkForAll(false);
+        game.setGameStage(STAGE_SHOW_CRIBBER_HAND);
+        checkIfGameOver();
+        return true;
+    case STAGE_SHOW_CRIBBER_HAND:
+        game.showCrib();
+        m_lastChangeTime = Clock::now();
+        game.setOkForAll(false);
+        game.setGameStage(STAGE_SHOW_CRIB);
+        checkIfGameOver();
+        return true;
+    case STAGE_SHOW_CRIB:
+        game.collectAllToDeckAndFlush();
+        m_lastChangeTime = Clock::now();
+        game.setGameStage(STAGE_DEAL);
+        game.switchCribber();
+        checkIfGameOver();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GameRoom::checkIfGameOver()
+{
+    CribbageGameState& game = *m_currentGameState;
+    const GameStateStage stage = game.getGameStage();
+    if (stage == STAGE_GAME_OVER_PENDING || stage == STAGE_GAME_OVER || stage == STAGE_OPPONENT_LEFT) {
+        return true;
+    }
+    if (game.IsGameOver()) {
+        game.setGameStage(STAGE_GAME_OVER_PENDING);
+        return true;
+    }
+    return false;
+}
+
+bool GameRoom::periodicCheck()
+{
+    const time_t elapsed = Clock::now() - m_lastChangeTime;
+    if (!m_bots.empty() && elapsed > 1.5 && computerTurn()) {
+        return true;
+    }
+    if (promoteWaitingPlayer()) {
+        return true;
+    }
+    return runStage(elapsed);
+}
+
+bool GameRoom::computerTurn()
+{
+    for (const Bot& bot : m_bots) {
+        if (Bot::playturn(*m_currentGameState, bot.id) != 0) {
+            afterPlayerThrowCard();
+            m_lastChangeTime = Clock::now();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameRoom::promoteWaitingPlayer()
+{
+    if (m_bots.empty() || m_waitingPlayers.empty() || Clock::now() - m_waitingPlayerTime <= 10) {
+        return false;
+    }
+    if (getNumClients() > 1) {
+        m_bots.pop_back();
+    }
+    // A waiting player leaves the list only for a seat, never into nowhere.
+    if (!addPlayer(m_waitingPlayers.front())) {
+        return false;
+    }
+    m_waitingPlayers.erase(m_waitingPlayers.begin());
+    startGame();
+    m_clListBroadcastPending = true;
+    return true;
+}
+
+bool GameRoom::okGiven(time_t elapsed, int limit)
+{
+    if (elapsed > limit) {
+        m_currentGameState->setOkForAll(true);
+    }
+    return m_currentGameState->isAllPlayersOK();
+}
+
+bool GameRoom::runStage(time_t elapsed)
+{
+    CribbageGameState& game = *m_currentGameState;
+    const GameStateStage stage = game.getGameStage();
+    const double wait = stageWait(stage);
+    if (wait < 0 || !(elapsed > wait)) {
+        return false;
+    }
+    switch (stage) {
+    case STAGE_NEW_GAME:
+        game.showCardsForCut();
+        game.setGameStage(STAGE_CUT);
+        break;
+    case STAGE_CUT_DONE:
+        game.setCribberIdFromCut();
+        game.collectAllToDeckAndFlush();
+        game.setGameStage(STAGE_DEAL);
+        break;
+    case STAGE_DEAL:
+        game.distrubute6Each();
+        game.setGameStage(STAGE_DISCARD);
+        game.setCurrentTurnPlayerId(game.getCribberId_());
+        break;
+    case STAGE_CRIB_FULL:
+        game.openStartCard();
+        game.setGameStage(STAGE_START_CARD);
+        game.savePlayerHands();
+        break;
+    case STAGE_START_CARD:
+        game.setCurrentTurnPlayerId(game.getNonCribberId());
+        game.setGameStage(STAGE_PEGGING);
+        game.checkTwoForHeels();
+        checkIfGameOver();
+        break;
+    case STAGE_PEGGING:
+        return applyGoRule();
+    case STAGE_COUNT_OVER:
+        for (int id : m_players) {
+            clearStatus(id);
+        }
+        for (const Bot& bot : m_bots) {
+            clearStatus(bot.id);
+        }
+        game.moveTableCardsToWaste();
+        game.setGameStage(game.isAllPlayersEmpty() ? STAGE_PEGGING_DONE : STAGE_PEGGING);
+        checkIfGameOver();
+        break;
+    case STAGE_PEGGING_DONE:
+        game.showHand(false);
+        game.setOkForAll(false);
+        game.setGameStage(STAGE_SHOW_HAND);
+        checkIfGameOver();
+        break;
+    case STAGE_SHOW_HAND:
+        if (!okGiven(elapsed, 200)) {
+            return false;
+        }
+        game.showHand(true);
+        game.setOkForAll(false);
+        game.setGameStage(STAGE_SHOW_CRIBBER_HAND);
+        checkIfGameOver();
+        break;
+    case STAGE_SHOW_CRIBBER_HAND:
+        if (!okGiven(elapsed, 200)) {
+            return false;
+        }
+        game.showCrib();
+        game.setOkForAll(false);
+        game.setGameStage(STAGE_SHOW_CRIB);
+        checkIfGameOver();
+        break;
+    case STAGE_SHOW_CRIB:
+        if (!okGiven(elapsed, 200)) {
+            return false;
+        }
+        game.collectAllToDeckAndFlush();
+        game.setGameStage(STAGE_DEAL);
+        game.switchCribber();
+        break;
+    case STAGE_GAME_OVER_PENDING:
+        game.setStatusGameOver();
+        game.setGameStage(STAGE_GAME_OVER);
+        game.setOkForAll(false);
+        break;
+    case STAGE_GAME_OVER:
+        if (!okGiven(elapsed, 10)) {
+            return false;
+        }
+        startGame();
+        break;
+    default:
+        return false;
+    }
+    m_lastChangeTime = Clock::now();
+    return true;
+}
+
+void GameRoom::clearStatus(int seatId)
+{
+    if (RFBHandClass* hand = m_currentGameState->getHandByID(seatId)) {
+        hand->textId = 0;
+    }
+}
+
+bool GameRoom::applyGoRule()
+{
+    CribbageGameState& game = *m_currentGameState;
+    if (game.canThrowOnTable(game.getCurrentTurnPlayerId())) {
+        return false;
+    }
+    int next = -1;
+    auto consider = [&](int id) {
+        if (game.canThrowOnTable(id)) {
+            next = id;
+        } else if (RFBHandClass* hand = game.getHandByID(id)) {
+            hand->textId = TEXT_GO;
+        }
+    };
+    for (int id : m_players) {
+        consider(id);
+    }
+    for (const Bot& bot : m_bots) {
+        consider(bot.id);
+    }
+    if (next == -1) {
+        game.setGameStage(STAGE_COUNT_OVER);
+        RFBHandClass* table = game.getHandByID(HAND_TABLE);
+        if (table && game.getHandByID(game.lastThrowerId)) {
+            int total = 0;
+            auto lines = ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total);
+            addPoints(game.lastThrowerId, total);
+            for (const RFBHandClass& line : lines) {
+                game.addScoreHand(line);
+            }
+        }
+    } else {
+        game.setCurrentTurnPlayerId(next);
+    }
+    m_lastChangeTime = Clock::now();
+    game.setOkForAll(false);
+    checkIfGameOver();
+    return true;
+}

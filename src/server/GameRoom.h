@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/Bot.h"
+#include "model/CribbageGameState.h"
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RfbClientInfo;
+
+// One table: up to two seats (people and computer players), the game played at it and the
+// timers that move that game from stage to stage. The server core calls every operation under
+// its own lock and does all the networking, so the room has neither a lock nor a socket.
+// The fields are public because the server core reads the member lists, the texts and the chat
+// history directly when it broadcasts and reports.
+class GameRoom {
+public:
+    GameRoom(int numBots, bool isSinglePlayer);
+    GameRoom(const GameRoom&) = delete;
+    GameRoom& operator=(const GameRoom&) = delete;
+
+    void setRoomId(int roomId) { m_roomId = roomId; }
+    bool isSinglePlayerGame() const { return m_isSinglePlayerGame; }
+    // Players and computer players together fill the two seats.
+    bool isFull() const;
+    // Players, spectators and waiting players; computer players are not clients.
+    int getNumClients() const;
+    RFBGameStateClass* getCurrentGameState() { return m_currentGameState.get(); }
+
+    bool getGSBroadCastPending() const { return m_gsBroadcastPending; }
+    void setGSBroadCastPending(bool pending) { m_gsBroadcastPending = pending; }
+    bool getClListBroadcastPending() const { return m_clListBroadcastPending; }
+    void setClListBroadcastPending(bool pending) { m_clListBroadcastPending = pending; }
+
+    bool addPlayer(int clientId);
+    bool addBot(int botId, const std::string& name);
+    bool addSpectator(int clientId);
+    bool addWaitingPlayer(int clientId);
+    void removeSpectator(int clientId);
+    void removeWaitingPlayer(int clientId);
+    void removePlayer(const RfbClientInfo* client);
+
+    bool shouldAddBot() const;
+    void startGame();
+
+    void clientMovedCard(int clientId, int cardId, int fromHandId, int toHandId, bool faceUpPublic,
+                         bool faceUpOwner);
+    void afterPlayerThrowCard();
+    void setOkForClient(int clientId, bool ok);
+    void setOkForAll(bool ok);
+    bool afterPlayerOk();
+    bool checkIfGameOver();
+    // Runs the stage machine once; true when the game state changed and must be sent.
+    bool periodicCheck();
+
+    int m_roomId = 0;
+    bool m_gsBroadcastPending = false;
+    bool m_clListBroadcastPending = false;
+    bool m_isSinglePlayerGame = false;
+    char m_roomText1[128] = {};
+    char m_roomText2[128] = {};
+    std::unique_ptr<CribbageGameState> m_currentGameState;
+    std::vector<int> m_players;
+    std::vector<int> m_spectators;
+    std::vector<Bot> m_bots;
+    std::vector<int> m_waitingPlayers;
+    time_t m_firstPlayerTime = 0;
+    time_t m_waitingPlayerTime = 0;
+    std::string m_chatHistory;
+    time_t m_lastChangeTime = 0;
+
+private:
+    bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);
+    bool isSeated(int id) const;
+    bool computerTurn();
+    bool promoteWaitingPlayer();
+    bool runStage(time_t elapsed);
+    bool applyGoRule();
+    // Stages that wait for every person's OK wait no longer than the limit, in seconds.
+    bool okGiven(time_t elapsed, int limit);
+    void clearStatus(int seatId);
+    void addPoints(int seatId, int points);
+};

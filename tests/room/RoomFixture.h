@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/BotDetails.h"
+#include "model/CribbageGameState.h"
+#include "server/GameRoom.h"
+#include "server/ServerConfig.h"
+#include "util/Clock.h"
+#include "util/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// A room on the manual clock with two people seated, A (client 4) and B (client 5), and helpers
+// that lay out a game by hand.
+class RoomFixture : public ::testing::Test {
+public:
+    static constexpr int A = 4;
+    static constexpr int B = 5;
+    static constexpr time_t kStart = 100000;
+
+protected:
+    void SetUp() override
+    {
+        Clock::setManual(kStart);
+        Random::seed(7);
+        savedWait_ = ServerConfig::getInst().m_maxWaitTimeForOpponent;
+        ServerConfig::getInst().m_maxWaitTimeForOpponent = 30;
+    }
+    void TearDown() override
+    {
+        ServerConfig::getInst().m_maxWaitTimeForOpponent = savedWait_;
+        Clock::useSystem();
+    }
+
+    // Both people seated and a game started, then put into the given stage.
+    void seatTwoAndStart(GameRoom& room, GameStateStage stage = STAGE_NEW_GAME)
+    {
+        room.addPlayer(A);
+        room.addPlayer(B);
+        room.startGame();
+        game(room).setGameStage(stage);
+    }
+    static CribbageGameState& game(GameRoom& room) { return *room.m_currentGameState; }
+    static RFBHandClass& hand(GameRoom& room, int id) { return *game(room).getHandByID(id); }
+    static void setCards(GameRoom& room, int id, std::initializer_list<int> cards)
+    {
+        setCards(room, id, std::vector<int>(cards));
+    }
+    // Gives the hand exactly these cards, taking them out of whichever other hand held them.
+    static void setCards(GameRoom& room, int id, const std::vector<int>& cards)
+    {
+        for (RFBHandClass& other : game(room).hands) {
+            for (int card : cards) {
+                other.removeCard(card);
+            }
+        }
+        RFBHandClass& h = hand(room, id);
+        h.clear();
+        for (int card : cards) {
+            h.addCard(card);
+        }
+    }
+    static std::vector<int> cardsOf(const RFBHandClass& h)
+    {
+        std::vector<int> ids;
+        for (const RfbCardClass& card : h.cards) {
+            ids.push_back(card.id);
+        }
+        return ids;
+    }
+    // The game as it goes on the wire, to see that a refused call changed nothing.
+    static std::string encoded(GameRoom& room)
+    {
+        std::string bytes(10000, '\0');
+        bytes.resize(static_cast<std::size_t>(game(room).getInBuff(bytes.data(), 10000)));
+        return bytes + "|" + std::to_string(game(room).lastThrowerId);
+    }
+    // One room check as the server core makes it: a computer player when one is due, then the
+    // room's own check.
+    static bool serverRoomCheck(GameRoom& room)
+    {
+        if (room.shouldAddBot()) {
+            room.addBot(BotDetails::getIns()->getRandomBotId(), "");
+            if (room.isFull()) {
+                room.startGame();
+            }
+            room.setGSBroadCastPending(true);
+            room.setClListBroadcastPending(true);
+        }
+        return room.periodicCheck();
+    }
+
+private:
+    int savedWait_ = 0;
+};

@@ -1,0 +1,215 @@
+#include "RoomFixture.h"
+
+#include "net/RfbClientInfo.h"
+
+#include <set>
+
+namespace {
+
+class Seating : public RoomFixture {};
+
+TEST_F(Seating, TwoSeatsHoldPeopleAndComputerPlayersAndOnlyClientsCount)
+{
+    GameRoom room(0, false);
+    EXPECT_TRUE(room.addPlayer(A));
+    EXPECT_FALSE(room.isFull());
+    EXPECT_TRUE(room.addBot(66001, ""));
+    EXPECT_TRUE(room.isFull());
+    EXPECT_FALSE(room.addPlayer(B));
+    EXPECT_FALSE(room.addBot(66002, "Zed"));
+    EXPECT_EQ(room.m_players, std::vector<int>{A});
+    ASSERT_EQ(room.m_bots.size(), 1u);
+    EXPECT_EQ(room.m_bots[0].name, "Computer");
+
+    room.addSpectator(8);
+    room.addWaitingPlayer(9);
+    EXPECT_EQ(room.getNumClients(), 3);
+    room.removeSpectator(8);
+    room.removeWaitingPlayer(9);
+    room.removeWaitingPlayer(9);
+    EXPECT_EQ(room.getNumClients(), 1);
+}
+
+TEST_F(Seating, ComputerPlayersOfANewRoomNeverShareAnId)
+{
+    for (int i = 0; i < 300; ++i) {
+        GameRoom room(2, true);
+        ASSERT_EQ(room.m_bots.size(), 2u);
+        EXPECT_NE(room.m_bots[0].id, room.m_bots[1].id);
+        for (const Bot& bot : room.m_bots) {
+            EXPECT_GE(bot.id, 66000);
+            EXPECT_LE(bot.id, 66069);
+            EXPECT_EQ(bot.name, "Computer");
+        }
+    }
+}
+
+TEST_F(Seating, StartGameSeatsPeopleThenComputerPlayersOnAFreshGame)
+{
+    GameRoom room(0, false);
+    EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_IDLE);
+    room.addPlayer(A);
+    room.addBot(66010, "Bo");
+    Clock::advance(5);
+    room.startGame();
+    const RFBGameStateClass& g = *room.getCurrentGameState();
+    EXPECT_EQ(g.getGameStage(), STAGE_NEW_GAME);
+    ASSERT_EQ(g.hands.size(), 6u);
+    EXPECT_EQ(g.hands[4].id, A);
+    EXPECT_TRUE(g.hands[4].isPlayer);
+    EXPECT_FALSE(g.hands[4].isBot);
+    EXPECT_EQ(g.hands[5].id, 66010);
+    EXPECT_TRUE(g.hands[5].isBot);
+    EXPECT_EQ(g.getHandByID(HAND_DECK)->getNumCards(), 52);
+    EXPECT_EQ(room.m_lastChangeTime, kStart + 5);
+}
+
+TEST_F(Seating, ComputerOpponentArrivesAtTheFirstCheckPastTheWaitAndTheGameStartsAtOnce)
+{
+    GameRoom room(0, true);
+    room.addPlayer(A);
+    for (int second = 1; second <= 30; ++second) {
+        Clock::advance(1);
+        serverRoomCheck(room);
+        ASSERT_TRUE(room.m_bots.empty()) << "after " << second << " s";
+        ASSERT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_IDLE);
+    }
+    Clock::advance(1);
+    serverRoomCheck(room);
+    ASSERT_EQ(room.m_bots.size(), 1u);
+    EXPECT_EQ(room.m_bots[0].name, "Computer");
+    EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_NEW_GAME);
+    EXPECT_EQ(room.m_lastChangeTime, kStart + 31);
+    EXPECT_FALSE(room.shouldAddBot());
+}
+
+TEST_F(Seating, NoComputerPlayerWhileSomebodyWaitsOrTheSeatsAreTaken)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> players;
+        int bots;
+        std::vector<int> waiting;
+    };
+    const Case cases[] = {
+        {"a waiting player", {A}, 0, {9}},
+        {"two people", {A, B}, 0, {}},
+        {"a computer player already", {A}, 1, {}},
+        {"nobody", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        GameRoom room(c.bots, false);
+        for (int id : c.players) {
+            room.addPlayer(id);
+        }
+        for (int id : c.waiting) {
+            room.addWaitingPlayer(id);
+        }
+        Clock::advance(1000);
+        EXPECT_FALSE(room.shouldAddBot()) << c.name;
+    }
+}
+
+TEST_F(Seating, AWaitingPlayerTakesTheComputerSeatAfterElevenSeconds)
+{
+    GameRoom room(0, false);
+    room.addPlayer(A);
+    room.addBot(66003, "");
+    room.addWaitingPlayer(9);
+    Clock::advance(10);
+    EXPECT_FALSE(room.periodicCheck());
+    EXPECT_EQ(room.m_waitingPlayers.size(), 1u);
+    Clock::advance(1);
+    EXPECT_TRUE(room.periodicCheck());
+    EXPECT_TRUE(room.m_bots.empty());
+    EXPECT_EQ(room.m_players, (std::vector<int>{A, 9}));
+    EXPECT_TRUE(room.m_waitingPlayers.empty());
+    EXPECT_TRUE(room.getClListBroadcastPending());
+    EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_NEW_GAME);
+    EXPECT_NE(room.getCurrentGameState()->getHandByID(9), nullptr);
+}
+
+TEST_F(Seating, AWaitingPlayerWithNoSeatToTakeKeepsWaiting)
+{
+    GameRoom room(2, false);
+    room.addWaitingPlayer(9);
+    Clock::advance(11);
+    room.periodicCheck();
+    EXPECT_EQ(room.m_waitingPlayers, std::vector<int>{9});
+    EXPECT_TRUE(room.m_players.empty());
+    EXPECT_EQ(room.getNumClients(), 1);
+}
+
+TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerUnderTheLeaversName)
+{
+    GameRoom room(0, false);
+    seatTwoAndStart(room, STAGE_PEGGING);
+    CribbageGameState& g = game(room);
+    setCards(room, A, {1, 2, 3});
+    setCards(room, B, {14, 15});
+    g.setCribberId_(A);
+    g.setCurrentTurnPlayerId(A);
+    g.lastThrowerId = A;
+    g.savePlayerHands();
+    RfbClientInfo leaver(A, "Alice", "fbid", 3);
+
+    room.removePlayer(&leaver);
+
+    EXPECT_EQ(room.m_players, std::vector<int>{B});
+    ASSERT_EQ(room.m_bots.size(), 1u);
+    const int botId = room.m_bots[0].id;
+    EXPECT_EQ(room.m_bots[0].name, "Alice");
+    EXPECT_EQ(g.getHandByID(A), nullptr);
+    ASSERT_NE(g.getHandByID(botId), nullptr);
+    EXPECT_TRUE(g.getHandByID(botId)->isBot);
+    EXPECT_EQ(cardsOf(*g.getHandByID(botId)), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(g.getCurrentTurnPlayerId(), botId);
+    EXPECT_EQ(g.getCribberId_(), botId);
+    EXPECT_EQ(g.lastThrowerId, botId);
+    EXPECT_EQ(g.oldHands[0].id, botId);
+    EXPECT_EQ(g.getGameStage(), STAGE_PEGGING);
+
+    // The computer player goes on with the leaver's turn.
+    room.m_lastChangeTime = Clock::now();
+    Clock::advance(2);
+    EXPECT_TRUE(room.periodicCheck());
+    EXPECT_EQ(g.getHandByID(botId)->getNumCards(), 2);
+    EXPECT_EQ(g.getHandByID(HAND_TABLE)->getNumCards(), 1);
+    EXPECT_EQ(g.getCurrentTurnPlayerId(), B);
+}
+
+TEST_F(Seating, AfterGameOverTheLeaverIsNotReplacedAndAFreshGameFollows)
+{
+    GameRoom room(0, false);
+    seatTwoAndStart(room, STAGE_GAME_OVER);
+    RfbClientInfo leaver(B, "Bob", "fbid", 0);
+    room.removePlayer(&leaver);
+    EXPECT_EQ(room.m_players, std::vector<int>{A});
+    EXPECT_TRUE(room.m_bots.empty());
+
+    // A sat down long ago, so the next check seats a computer player and starts at once.
+    Clock::advance(31);
+    serverRoomCheck(room);
+    ASSERT_EQ(room.m_bots.size(), 1u);
+    EXPECT_EQ(room.m_bots[0].name, "Computer");
+    EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_NEW_GAME);
+}
+
+TEST_F(Seating, SomebodyWithoutASeatLeavesNothingBehind)
+{
+    GameRoom room(0, false);
+    room.addPlayer(A);
+    RfbClientInfo stranger(9, "Nobody", "fbid", 0);
+    room.removePlayer(&stranger);
+    room.removePlayer(nullptr);
+    EXPECT_EQ(room.m_players, std::vector<int>{A});
+    EXPECT_TRUE(room.m_bots.empty());
+
+    RfbClientInfo last(A, "Al", "fbid", 0);
+    room.removePlayer(&last);
+    EXPECT_TRUE(room.m_players.empty());
+    EXPECT_TRUE(room.m_bots.empty());
+    EXPECT_EQ(room.getNumClients(), 0);
+}
+
+}

@@ -8,9 +8,9 @@
 
 namespace {
 
-void usage()
+void usage(std::FILE* out)
 {
-    std::printf(
+    std::fprintf(out,
         "usage: gamesim [--games N] [--rooms N] [--seed N]\n"
         "Plays whole games between two computer players in many rooms on a virtual clock, checks\n"
         "every rule of the game after each room check, and prints games per second and deals per game.\n"
@@ -39,12 +39,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            usage();
+            usage(stdout);
             return 0;
         }
         long long value = 0;
         if (i + 1 >= argc) {
-            usage();
+            usage(stderr);
             return 2;
         }
         if (arg == "--games" && readNumber(argv[i + 1], 1, value) && value <= 100'000'000) {
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         } else if (arg == "--seed" && readNumber(argv[i + 1], 0, value)) {
             options.seed = static_cast<std::uint64_t>(value);
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
         ++i;

@@ -22,14 +22,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CRIB_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define CRIB_SANITIZED_BUILD 1
-#endif
-#endif
-
 namespace {
 
 std::atomic<long> g_syncCheckPauseMs{1000};
@@ -305,7 +297,7 @@ bool SocketClient::startThread(void (SocketClient::*loop)())
 {
     std::shared_ptr<SocketClient> self = weak_from_this().lock();
     bool started = self != nullptr &&
-                   DetachedThread::start(threadStackSize(), [self, loop] { ((*self).*loop)(); });
+                   DetachedThread::start(kThreadStackSize, [self, loop] { ((*self).*loop)(); });
     ServerLog::log(LOGLEVEL_DEBUG, started ? "\n Thread created successfully\n" : "\ncan't create thread");
     return started;
 }
@@ -333,16 +325,6 @@ int SocketClient::localPort() const
 void SocketClient::setSyncCheckPause(std::chrono::milliseconds pause)
 {
     g_syncCheckPauseMs = static_cast<long>(pause.count());
-}
-
-std::size_t SocketClient::threadStackSize()
-{
-#ifdef CRIB_SANITIZED_BUILD
-    // The sanitizers' redzones and their own per-thread state do not fit 52400 bytes.
-    return 1024 * 1024;
-#else
-    return kThreadStackSize;
-#endif
 }
 
 void SocketClient::readThreadLoop()

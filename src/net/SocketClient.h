@@ -95,8 +95,8 @@ public:
     int readExactSafeSync(char* buffer, int n);
     bool isReadytoRead();
 
-    // Start the reader or writer thread (detached, kThreadStackSize bytes of stack, more in
-    // sanitizer builds). Log "\n Thread created successfully\n" or "\ncan't create thread" at level
+    // Start the reader or writer thread (detached, kThreadStackSize bytes of stack; the reader
+    // keeps its 10000-byte buffer on the heap). Log "\n Thread created successfully\n" or "\ncan't create thread" at level
     // 3 and return whether it started.
     bool startReading();
     bool startWriting();
@@ -105,8 +105,6 @@ public:
     int localPort() const;
     // The pause of readExactSafeSync; tests shorten it. Process-wide.
     static void setSyncCheckPause(std::chrono::milliseconds pause);
-    // The stack size the transport threads really get.
-    static std::size_t threadStackSize();
 
     // True while the socket may be used: after a successful Connect, or for an accepted socket,
     // until Close or Shutdown.

@@ -1,0 +1,166 @@
+#include "net/MemoryByteSource.h"
+#include "net/MessageFraming.h"
+#include "net/MessageReader.h"
+#include "net/RfbProtocol.h"
+#include "net/SendException.h"
+#include "net/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A message of the given type: `header` bytes (zero but the type and, if given, the payload
+// length at offset 4), then `payload` bytes of 'p'.
+std::vector<char> message(int type, int header, std::optional<int> payloadLength = {}, int payloadBytes = 0)
+{
+    std::vector<char> m(static_cast<std::size_t>(header + payloadBytes), 'p');
+    std::fill(m.begin(), m.begin() + header, 0);
+    m[0] = static_cast<char>(type);
+    if (payloadLength) {
+        WireBytes::putInt32(&m[4], *payloadLength);
+    }
+    return m;
+}
+
+void append(std::vector<char>& stream, const std::vector<char>& m)
+{
+    stream.insert(stream.end(), m.begin(), m.end());
+}
+
+} // namespace
+
+TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
+{
+    struct Row {
+        int type;
+        int header;
+        bool payload;
+        bool toServer;
+        bool toClient;
+    };
+    const Row rows[] = {
+        {11, 8, false, true, true},   {12, 8, true, true, true},    {13, 23, true, false, true},
+        {15, 19, false, true, false}, {16, 8, false, true, false},  {17, 12, true, true, false},
+        {18, 12, true, false, true},  {19, 16, false, true, false}, {22, 12, true, false, true},
+        {23, 16, true, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        const MessageFrame* f = MessageFraming::frameFor(r.type);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->headerSize, r.header);
+        EXPECT_EQ(f->hasPayload, r.payload);
+        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Server, r.type) != nullptr, r.toServer);
+        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Client, r.type) != nullptr, r.toClient);
+    }
+    for (int t : {0, 10, 14, 20, 21, 24, 255, -1, 256 + 11}) {
+        EXPECT_EQ(MessageFraming::frameFor(t), nullptr) << t;
+    }
+    EXPECT_STREQ(MessageFraming::frameFor(rfbCardMovedToHand)->name, "rfbCardMovedToHand");
+}
+
+TEST(MessageFraming, NextStepFollowsHeaderAndPayloadLength)
+{
+    struct Case {
+        const char* what;
+        FrameReceiver who;
+        std::vector<char> bytes;
+        int have;
+        FrameStep::Action action;
+        int count;
+    };
+    const FrameReceiver S = FrameReceiver::Server;
+    const FrameReceiver C = FrameReceiver::Client;
+    const Case cases[] = {
+        {"ping type byte", S, message(11, 8), 1, FrameStep::ReadMore, 7},
+        {"ping whole", S, message(11, 8), 8, FrameStep::Complete, 8},
+        {"card move type byte", S, message(15, 19), 1, FrameStep::ReadMore, 18},
+        {"card move whole, offset 4 ignored", S, message(15, 19, 999), 19, FrameStep::Complete, 19},
+        {"identity header", S, message(12, 8, 40), 8, FrameStep::ReadMore, 40},
+        {"identity whole", S, message(12, 8, 40), 48, FrameStep::Complete, 48},
+        {"room list request, empty payload", S, message(17, 12, 0), 12, FrameStep::Complete, 12},
+        {"game state to the client", C, message(13, 23, 268), 23, FrameStep::ReadMore, 268},
+        {"game state whole", C, message(13, 23, 268), 291, FrameStep::Complete, 291},
+        {"room list filling the buffer", C, message(18, 12, 9988), 12, FrameStep::ReadMore, 9988},
+        {"room list one byte too long", C, message(18, 12, 9989), 12, FrameStep::BadLength, 0},
+        {"negative payload length", S, message(12, 8, -1), 8, FrameStep::BadLength, 0},
+        {"most negative payload length", C, message(22, 12, INT32_MIN), 12, FrameStep::BadLength, 0},
+        {"chat of 1000 bytes", S, message(23, 16, 1000), 16, FrameStep::ReadMore, 1000},
+        {"chat of 1001 bytes is consumed and dropped", C, message(23, 16, 1001), 16,
+         FrameStep::Discard, 1001},
+        {"chat too long for the buffer", S, message(23, 16, 9985), 16, FrameStep::BadLength, 0},
+        {"game state to the server", S, message(13, 23, 0), 1, FrameStep::UnknownType, 1},
+        {"card move to the client", C, message(15, 19), 1, FrameStep::UnknownType, 1},
+        {"unassigned type", S, message(14, 8), 1, FrameStep::UnknownType, 1},
+        {"internal type 10", C, message(10, 8), 1, FrameStep::UnknownType, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FrameStep step = MessageFraming::next(k.who, k.bytes.data(), k.have);
+        EXPECT_EQ(step.action, k.action);
+        EXPECT_EQ(step.count, k.count);
+    }
+}
+
+TEST(MessageReader, ReadsAStreamOfWholeMessagesFromMemory)
+{
+    std::vector<char> stream;
+    append(stream, message(12, 8, 40, 40));
+    append(stream, message(15, 19));
+    append(stream, message(23, 16, 1001, 1001));
+    append(stream, message(17, 12, 3, 3));
+    append(stream, message(11, 8));
+    append(stream, message(13, 23, 0));
+
+    MemoryByteSource source(stream.data(), stream.size());
+    std::vector<char> buffer(rfbMaxMessageSize);
+    struct Want {
+        MessageReader::Result::Kind kind;
+        int length;
+    };
+    const Want wants[] = {
+        {MessageReader::Result::Message, 48},      {MessageReader::Result::Message, 19},
+        {MessageReader::Result::Dropped, 1017},    {MessageReader::Result::Message, 15},
+        {MessageReader::Result::Message, 8},       {MessageReader::Result::UnknownType, 1},
+    };
+    for (const Want& w : wants) {
+        MessageReader::Result r = MessageReader::readOne(FrameReceiver::Server, source, buffer.data());
+        EXPECT_EQ(r.kind, w.kind);
+        EXPECT_EQ(r.length, w.length);
+    }
+    EXPECT_EQ(source.remaining(), 22u) << "nothing is read past an unknown type byte";
+}
+
+TEST(MessageReader, ClientSkipsAByteOfAnUnknownTypeAndGoesOn)
+{
+    std::vector<char> stream = {15, 20};
+    append(stream, message(22, 12, 40, 40));
+    MemoryByteSource source(stream.data(), stream.size());
+    std::vector<char> buffer(rfbMaxMessageSize);
+    EXPECT_EQ(MessageReader::readOne(FrameReceiver::Client, source, buffer.data()).kind,
+              MessageReader::Result::UnknownType);
+    EXPECT_EQ(MessageReader::readOne(FrameReceiver::Client, source, buffer.data()).kind,
+              MessageReader::Result::UnknownType);
+    MessageReader::Result r = MessageReader::readOne(FrameReceiver::Client, source, buffer.data());
+    EXPECT_EQ(r.kind, MessageReader::Result::Message);
+    EXPECT_EQ(r.length, 52);
+    EXPECT_EQ(r.frame->type, rfbClientList);
+}
+
+TEST(MessageReader, AStreamThatEndsInsideAMessageThrows)
+{
+    const std::vector<std::vector<char>> cut = {
+        {},
+        {11, 0, 0, 0, 0},
+        {12, 0, 0, 0, 40, 0, 0, 0, 'x'},
+    };
+    std::vector<char> buffer(rfbMaxMessageSize);
+    for (const auto& bytes : cut) {
+        MemoryByteSource source(bytes.data(), bytes.size());
+        EXPECT_THROW(MessageReader::readOne(FrameReceiver::Server, source, buffer.data()), SendException);
+    }
+}

@@ -36,7 +36,7 @@ bool readNumber(const char* text, long long minimum, long long& out)
 int main(int argc, char** argv)
 {
     SimOptions options;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
@@ -57,7 +57,6 @@ int main(int argc, char** argv)
             usage(stderr);
             return 2;
         }
-        ++i;
     }
 
     const auto begin = std::chrono::steady_clock::now();

@@ -184,6 +184,8 @@ void RFBGameStateClass::setStatusGameOver()
 
 void RFBGameStateClass::initializeHandWithFullDeck(RFBHandClass* hand, bool shuffle)
 {
+    if (!hand)
+        return;
     hand->clear();
     std::vector<RfbCardClass> ordered;
     ordered.reserve(52);

@@ -100,18 +100,33 @@ HttpClient* HttpClient::getInstance() {
 HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
-    m_liveness->alive = false;
+    bool allDone = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-        m_jobs.clear();
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        m_shared->stopped = true;
+        allDone = m_shared->idle.wait_for(lock, std::chrono::seconds(1), [this] { return m_shared->running == 0; });
     }
-    m_wake.notify_all();
-    if (m_worker.joinable()) {
-        m_worker.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Worker& worker : m_workers) {
+        if (allDone || *worker.done) {
+            worker.thread.join();
+        } else {
+            worker.thread.detach();
+        }
     }
-    if (m_libraryStarted) {
+    if (m_libraryStarted && allDone) {
         mg_exit_library();
+    }
+}
+
+void HttpClient::joinFinishedLocked() {
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -123,23 +138,26 @@ void HttpClient::get(const std::string& url, const std::string& tag, Callback ca
         m_recorded.push_back(request);
         responder = m_responder;
         if (!responder) {
+            joinFinishedLocked();
             if (!m_libraryStarted) {
                 mg_init_library(0);
                 m_libraryStarted = true;
             }
-            if (!m_worker.joinable()) {
-                m_worker = std::thread(&HttpClient::workerLoop, this);
+            {
+                std::lock_guard<std::mutex> sharedLock(m_shared->mutex);
+                ++m_shared->running;
             }
-            m_jobs.push_back(Job{request, std::move(callback)});
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            m_workers.push_back(Worker{std::thread(&HttpClient::run, this, m_shared, done, request, m_timeoutMs,
+                                                   std::move(callback)),
+                                       done});
         }
     }
     if (responder) {
         HttpResponse response = responder(request);
         response.request = request;
-        deliver(std::move(response), std::move(callback));
-        return;
+        deliver(this, m_shared, std::move(response), std::move(callback));
     }
-    m_wake.notify_one();
 }
 
 void HttpClient::setTimeoutMs(int timeoutMs) {
@@ -158,52 +176,44 @@ std::vector<HttpRequest> HttpClient::getRecordedRequests() const {
 }
 
 bool HttpClient::waitUntilIdle(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [this] { return m_jobs.empty() && !m_busy; });
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    return m_shared->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [this] { return m_shared->running == 0; });
 }
 
-void HttpClient::deliver(HttpResponse response, Callback callback) {
+void HttpClient::run(HttpClient* client, std::shared_ptr<Shared> shared, std::shared_ptr<std::atomic<bool>> done,
+                     HttpRequest request, int timeoutMs, Callback callback) {
+    HttpResponse response = fetch(request, timeoutMs);
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (!shared->stopped) {
+            deliver(client, shared, std::move(response), std::move(callback));
+        }
+        --shared->running;
+        *done = true;
+    }
+    shared->idle.notify_all();
+}
+
+// The client pointer is only used on the UI thread, and only while the client is alive.
+void HttpClient::deliver(HttpClient* client, const std::shared_ptr<Shared>& shared, HttpResponse response,
+                         Callback callback) {
     if (!callback) {
         return;
     }
-    auto shared = std::make_shared<HttpResponse>(std::move(response));
-    std::shared_ptr<Liveness> liveness = m_liveness;
-    Director::getInstance()->runOnUiThread([this, liveness, shared, callback = std::move(callback)] {
-        if (liveness->alive) {
-            callback(this, shared.get());
+    auto kept = std::make_shared<HttpResponse>(std::move(response));
+    Director::getInstance()->runOnUiThread([client, shared, kept, callback = std::move(callback)] {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->stopped) {
+                return;
+            }
         }
+        callback(client, kept.get());
     });
 }
 
-void HttpClient::workerLoop() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-        if (m_stop) {
-            return;
-        }
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        m_busy = true;
-        int timeoutMs = m_timeoutMs;
-        lock.unlock();
-        HttpResponse response = fetch(job.request, timeoutMs);
-        lock.lock();
-        if (m_stop) {
-            return;
-        }
-        lock.unlock();
-        deliver(std::move(response), std::move(job.callback));
-        lock.lock();
-        m_busy = false;
-        if (m_jobs.empty()) {
-            m_idle.notify_all();
-        }
-    }
-}
-
-HttpResponse HttpClient::fetch(const HttpRequest& request, int timeoutMs) const {
+HttpResponse HttpClient::fetch(const HttpRequest& request, int timeoutMs) {
     HttpResponse response;
     response.request = request;
     Address address;

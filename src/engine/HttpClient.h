@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,11 +28,13 @@ struct HttpResponse {
     std::string error;
 };
 
-// HTTP GET through CivetWeb's client calls on one worker thread of the client's own. Each completion
-// runs on the UI thread (Director::runOnUiThread) with this client and the response, which lives only
-// for the call. Only "http://" and "https://" addresses are fetched; an address with spaces or control
-// characters is refused, so it cannot add lines to the request. Completions still queued when the
-// client is destroyed are dropped.
+// HTTP GET through CivetWeb's client calls, each request on a thread of its own, so one stalled
+// download never holds up the next. Each completion runs on the UI thread (Director::runOnUiThread)
+// with this client and the response, which lives only for the call. Only "http://" and "https://"
+// addresses are fetched; an address with spaces or control characters is refused, so it cannot add
+// lines to the request. Completions not yet run when the client is destroyed are dropped; the
+// destructor waits a moment for requests in flight and then leaves any that still hang on a silent
+// server to finish on their own (CivetWeb's body reads have no timeout).
 //
 // Tests either fetch from a server of their own on 127.0.0.1 or set a fake responder, which answers
 // without the network (still on the UI thread). Every request is recorded either way.
@@ -61,30 +62,32 @@ public:
     bool waitUntilIdle(int timeoutMs);
 
 private:
-    struct Job {
-        HttpRequest request;
-        Callback callback;
+    // What the request threads share with the client; they never touch the client itself.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+        bool stopped = false;
     };
-    struct Liveness {
-        std::atomic<bool> alive{true};
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
     };
 
-    void workerLoop();
-    HttpResponse fetch(const HttpRequest& request, int timeoutMs) const;
-    void deliver(HttpResponse response, Callback callback);
+    static void run(HttpClient* client, std::shared_ptr<Shared> shared, std::shared_ptr<std::atomic<bool>> done,
+                    HttpRequest request, int timeoutMs, Callback callback);
+    static HttpResponse fetch(const HttpRequest& request, int timeoutMs);
+    static void deliver(HttpClient* client, const std::shared_ptr<Shared>& shared, HttpResponse response,
+                        Callback callback);
+    void joinFinishedLocked();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<Job> m_jobs;
-    bool m_busy = false;
-    bool m_stop = false;
-    bool m_libraryStarted = false;
     int m_timeoutMs = 30000;
     Responder m_responder;
     std::vector<HttpRequest> m_recorded;
-    std::shared_ptr<Liveness> m_liveness = std::make_shared<Liveness>();
-    std::thread m_worker;
+    std::vector<Worker> m_workers;
+    bool m_libraryStarted = false;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
 }  // namespace engine

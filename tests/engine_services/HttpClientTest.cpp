@@ -7,6 +7,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <chrono>
+#include <map>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -92,24 +95,58 @@ TEST_F(HttpClientTest, AnErrorStatusIsAFailureWithItsBody) {
     EXPECT_EQ(done.response.error, "HTTP status 404");
 }
 
-TEST_F(HttpClientTest, RequestsRunInOrderOneAtATime) {
+TEST_F(HttpClientTest, EveryRequestCompletesWithItsOwnTag) {
     server.answer("/a", 200, "A");
     server.answer("/b", 200, "B");
-    std::vector<std::string> bodies;
+    std::map<std::string, std::string> bodies;
     auto keep = [&bodies](HttpClient*, const HttpResponse* r) {
-        bodies.emplace_back(r->body.begin(), r->body.end());
+        bodies[r->request.tag] = std::string(r->body.begin(), r->body.end());
     };
     client.get(server.url("/a"), "1", keep);
     client.get(server.url("/b"), "2", keep);
     client.get(server.url("/a"), "3", keep);
     finish(client);
-    EXPECT_EQ(bodies, (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(bodies, (std::map<std::string, std::string>{{"1", "A"}, {"2", "B"}, {"3", "A"}}));
     EXPECT_EQ(client.getRecordedRequests().size(), 3u);
+}
+
+TEST_F(HttpClientTest, AStalledDownloadHoldsUpNeitherOthersNorShutdown) {
+    TestHttpServer staller;  // the test servers answer one connection at a time
+    staller.answer("/stall", -1, "");
+    server.answer("/a", 200, "A");
+    auto shortLived = std::make_unique<HttpClient>();
+    Completion stalled;
+    Completion quick;
+    shortLived->get(staller.url("/stall"), "s", recordInto(stalled));
+    shortLived->get(server.url("/a"), "a", recordInto(quick));
+    for (int i = 0; i < 500 && quick.calls == 0; ++i) {
+        engine::Director::getInstance()->step(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // waiting on the network
+    }
+    EXPECT_EQ(quick.calls, 1);
+    EXPECT_FALSE(shortLived->waitUntilIdle(50));
+    auto start = std::chrono::steady_clock::now();
+    shortLived.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    engine::Director::getInstance()->step(0.05f);
+    EXPECT_EQ(stalled.calls, 0);
 }
 
 TEST_F(HttpClientTest, NoServerIsAFailureWithoutStatus) {
     Completion done;
     client.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/x", "t", recordInto(done));
+    finish(client);
+    ASSERT_EQ(done.calls, 1);
+    EXPECT_FALSE(done.response.succeeded);
+    EXPECT_EQ(done.response.statusCode, 0);
+    EXPECT_FALSE(done.response.error.empty());
+}
+
+TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
+    server.answer("/silent", 0, "");
+    client.setTimeoutMs(300);
+    Completion done;
+    client.get(server.url("/silent"), "t", recordInto(done));
     finish(client);
     ASSERT_EQ(done.calls, 1);
     EXPECT_FALSE(done.response.succeeded);

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +14,8 @@
 
 // A tiny HTTP/1.0 server on 127.0.0.1 at a port the system picks, for HTTP client tests. It answers
 // one connection at a time: each path with a fixed status and body, others with 404 "not here".
+// A path given status 0 reads the request and never answers; status -1 sends a head promising 100
+// bytes, then 5 of them, and stalls. Both wait until the client gives up or the server ends.
 // Every request's target, query and Host line are recorded.
 class TestHttpServer {
 public:
@@ -38,6 +41,10 @@ public:
     ~TestHttpServer() {
         if (m_listen >= 0) {
             shutdown(m_listen, SHUT_RDWR);  // wakes the blocked accept
+        }
+        int current = m_current.exchange(-1);
+        if (current >= 0) {
+            shutdown(current, SHUT_RDWR);  // and a stalled answer
         }
         if (m_thread.joinable()) {
             m_thread.join();
@@ -69,7 +76,9 @@ private:
             if (fd < 0) {
                 return;
             }
+            m_current = fd;
             handle(fd);
+            m_current = -1;
             close(fd);
         }
     }
@@ -106,6 +115,15 @@ private:
                 answer = it->second;
             }
         }
+        if (answer.first == -1) {
+            const std::string partial = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhello";
+            send(fd, partial.data(), partial.size(), MSG_NOSIGNAL);
+        }
+        if (answer.first <= 0) {
+            while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+            }
+            return;
+        }
         std::string reply = "HTTP/1.0 " + std::to_string(answer.first) + " X\r\nContent-Length: " +
                             std::to_string(answer.second.size()) + "\r\nConnection: close\r\n\r\n" + answer.second;
         size_t done = 0;
@@ -119,6 +137,7 @@ private:
     }
 
     int m_listen = -1;
+    std::atomic<int> m_current{-1};
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

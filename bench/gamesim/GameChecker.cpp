@@ -1,5 +1,6 @@
 #include "GameChecker.h"
 
+#include "model/GameText.h"
 #include "model/RFBGameStateClass.h"
 #include "server/GameRoom.h"
 #include "util/Clock.h"
@@ -104,6 +105,12 @@ void GameChecker::observe(GameRoom& room, bool changed)
     m_previousStage = stage;
 }
 
+void GameChecker::seatPassed(int fromId, int toId)
+{
+    m_linePoints[toId] += m_linePoints[fromId];
+    m_linePoints.erase(fromId);
+}
+
 void GameChecker::checkCards(GameRoom& room)
 {
     RFBGameStateClass& game = *room.getCurrentGameState();
@@ -124,6 +131,7 @@ void GameChecker::checkCards(GameRoom& room)
         }
     }
     const int stage = game.getGameStage();
+    checkShownHands(game, stage);
     const bool whole = holdsWholeDeck(stage) || (isGameOverStage(stage) && holdsWholeDeck(m_lastPlayStage));
     if (whole) {
         int present = 0;
@@ -136,16 +144,50 @@ void GameChecker::checkCards(GameRoom& room)
     }
 }
 
+// Each show puts back the four cards a seat kept, and the crib's four beside the cribber's own.
+void GameChecker::checkShownHands(RFBGameStateClass& game, int stage)
+{
+    int cribber = -1;
+    int other = -1;
+    for (const RFBHandClass& hand : game.hands) {
+        if (!hand.isPlayer) {
+            continue;
+        }
+        (hand.id == game.getCribberId_() ? cribber : other) = hand.getNumCards();
+    }
+    int wantCribber = -1;
+    int wantOther = -1;
+    if (stage == STAGE_SHOW_HAND) {
+        wantOther = 4;
+    } else if (stage == STAGE_SHOW_CRIBBER_HAND) {
+        wantCribber = 4;
+        wantOther = 4;
+    } else if (stage == STAGE_SHOW_CRIB) {
+        wantCribber = 8;
+        wantOther = 4;
+    }
+    if ((wantCribber >= 0 && cribber != wantCribber) || (wantOther >= 0 && other != wantOther)) {
+        fail("the shown hands hold " + std::to_string(cribber) + " (dealer) and " + std::to_string(other) +
+             " cards");
+    }
+}
+
 void GameChecker::checkScores(GameRoom& room)
 {
     RFBGameStateClass& game = *room.getCurrentGameState();
+    int lastCardLines = 0;
     for (const RFBHandClass& line : game.scoreHands) {
         if (line.score <= 0) {
             fail("a score line of " + std::to_string(line.score) + " points for " + std::to_string(line.id));
         }
         m_linePoints[line.id] += line.score;
+        lastCardLines += line.textId == TEXT_LAST_CARD || line.textId == TEXT_THIRTY_ONE ? 1 : 0;
     }
     game.clearScoreHands();
+    // Every count ends with the last card or 31 scored for somebody.
+    if (game.getGameStage() == STAGE_COUNT_OVER && m_previousStage == STAGE_PEGGING && lastCardLines != 1) {
+        fail("the count ended with " + std::to_string(lastCardLines) + " last-card lines");
+    }
 
     int winners = 0;
     for (const RFBHandClass& hand : game.hands) {

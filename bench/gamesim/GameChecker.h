@@ -6,6 +6,7 @@
 #include <vector>
 
 class GameRoom;
+class RFBGameStateClass;
 
 // Watches one room from outside, the way the server sees it after each call, and records every
 // broken rule of the game: a card twice or lost, a score that moved without a score line, a game
@@ -20,6 +21,9 @@ public:
     // then empties them, so every line is counted once.
     void observe(GameRoom& room, bool changed);
 
+    // A seat passed to a new id (a computer player took over a leaver's seat): its points go along.
+    void seatPassed(int fromId, int toId);
+
     const std::vector<std::string>& violations() const { return m_violations; }
     int gamesFinished() const { return m_gamesFinished; }
     long dealsInFinishedGames() const { return m_dealsInFinishedGames; }
@@ -30,6 +34,7 @@ public:
 private:
     void fail(const std::string& what);
     void checkCards(GameRoom& room);
+    void checkShownHands(RFBGameStateClass& game, int stage);
     void checkScores(GameRoom& room);
     void checkPace(int stage, bool changed, time_t now);
 

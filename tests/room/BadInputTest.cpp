@@ -14,7 +14,8 @@ protected:
     // Mixes calls a player could make, in the right stage or not, with calls nobody should:
     // unknown ids, piles that do not exist, moves out of turn, OKs over and over, a stranger
     // leaving. Plausible moves are common enough that the games get through every stage.
-    void play(GameRoom& room, std::uint32_t seed, int steps, GameChecker& checker)
+    // Stops early, once past the first few hundred steps, when the room reaches stopAt.
+    void play(GameRoom& room, std::uint32_t seed, int steps, GameChecker& checker, int stopAt = -1)
     {
         std::mt19937 pick(seed);
         auto below = [&](int n) { return static_cast<int>(pick() % static_cast<std::uint32_t>(n)); };
@@ -46,10 +47,10 @@ protected:
                 room.removeWaitingPlayer(kStranger);
             } else {
                 Clock::advance(below(100) == 0 ? 150 : below(3));
-                room.periodicCheck();
+                serverRoomCheck(room);
             }
             checker.observe(room, false);
-            if (!checker.violations().empty()) {
+            if (!checker.violations().empty() || (step > 300 && g.getGameStage() == stopAt)) {
                 return;
             }
         }
@@ -122,6 +123,34 @@ TEST_F(BadInput, APersonAgainstTheComputerNeverLosesOrDoublesACardAndScoresOnlyB
         play(room, seed, 15000, checker);
         EXPECT_TRUE(checker.violations().empty()) << "seed " << seed << "\n" << report(checker);
         EXPECT_GE(checker.gamesFinished(), 2) << "seed " << seed;
+    }
+}
+
+TEST_F(BadInput, ALeaversSeatTakenOverMidGameKeepsEveryCardAndPoint)
+{
+    const GameStateStage stages[] = {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING, STAGE_COUNT_OVER, STAGE_SHOW_HAND,
+                                     STAGE_SHOW_CRIBBER_HAND, STAGE_GAME_OVER};
+    std::uint32_t seed = 20;
+    for (GameStateStage stage : stages) {
+        for (int round = 0; round < 3; ++round, ++seed) {
+            GameRoom room(0, false);
+            seatTwoAndStart(room);
+            GameChecker checker(false);
+            checker.observe(room, true);
+            play(room, seed, 20000, checker, stage);
+            ASSERT_EQ(game(room).getGameStage(), stage) << "seed " << seed;
+            RfbClientInfo leaver(A, "Al", "fbid", 0);
+            room.removePlayer(&leaver);
+            ASSERT_EQ(room.m_bots.size(), stage == STAGE_GAME_OVER ? 0u : 1u);
+            if (!room.m_bots.empty()) {
+                checker.seatPassed(A, room.m_bots[0].id);
+            }
+            checker.observe(room, true);
+            play(room, seed, 8000, checker);
+            EXPECT_TRUE(checker.violations().empty())
+                << "seed " << seed << ", left in stage " << stage << "\n" << report(checker);
+            EXPECT_GE(checker.gamesFinished(), 1) << "seed " << seed;
+        }
     }
 }
 

@@ -178,6 +178,29 @@ TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerUnderTheLeaversNam
     EXPECT_EQ(g.getCurrentTurnPlayerId(), B);
 }
 
+TEST_F(Seating, TheLastCardLaidByTheLeaverScoresForTheComputerPlayerInItsSeat)
+{
+    GameRoom room(0, false);
+    seatTwoAndStart(room, STAGE_PEGGING);
+    CribbageGameState& g = game(room);
+    setCards(room, HAND_TABLE, {13, 23, 27, 49});
+    setCards(room, A, {5});
+    setCards(room, B, {39});
+    g.setCurrentTurnPlayerId(B);
+    g.lastThrowerId = A;
+    hand(room, A).score = 10;
+    RfbClientInfo leaver(A, "Al", "fbid", 0);
+    room.removePlayer(&leaver);
+    const int botId = room.m_bots.at(0).id;
+
+    Clock::advance(1);
+    EXPECT_TRUE(room.periodicCheck());
+    EXPECT_EQ(g.getGameStage(), STAGE_COUNT_OVER);
+    ASSERT_EQ(g.scoreHands.size(), 1u);
+    EXPECT_EQ(g.scoreHands[0].id, botId);
+    EXPECT_EQ(hand(room, botId).score, 12);
+}
+
 TEST_F(Seating, AfterGameOverTheLeaverIsNotReplacedAndAFreshGameFollows)
 {
     GameRoom room(0, false);

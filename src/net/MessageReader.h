@@ -4,7 +4,9 @@
 #include "net/MessageFraming.h"
 
 // Reads one whole message from a byte stream, framed by the table of MessageFraming. The server's
-// reader thread runs on it; so can the client's reading loop and the fuzz target.
+// reader thread runs on it, and so does the framing fuzz target. A client's reading loop can run
+// on it too, with a SocketByteSource on its transport's descriptor and FrameReceiver::Client: an
+// UnknownType result then means "drop that byte and go on", BadLength means "close".
 class MessageReader {
 public:
     struct Result {

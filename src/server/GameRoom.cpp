@@ -230,10 +230,16 @@ void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toH
     afterPlayerThrowCard();
 }
 
-void GameRoom::addPoints(int seatId, int points)
+void GameRoom::credit(int seatId, const std::vector<RFBHandClass>& lines, int points)
 {
-    if (RFBHandClass* hand = m_currentGameState->getHandByID(seatId)) {
-        hand->score += points;
+    // Points go only to a seat that has a hand, and then always with the lines that explain them.
+    RFBHandClass* hand = m_currentGameState->getHandByID(seatId);
+    if (hand == nullptr) {
+        return;
+    }
+    hand->score += points;
+    for (const RFBHandClass& line : lines) {
+        m_currentGameState->addScoreHand(line);
     }
 }
 
@@ -270,14 +276,10 @@ void GameRoom::afterPlayerThrowCard()
         if (next != -1) {
             game.setCurrentTurnPlayerId(next);
         }
-        // Only a seat's own hand can take points: a thrower without one scores nothing.
-        if (RFBHandClass* table = game.getHandByID(HAND_TABLE); table && game.getHandByID(thrower)) {
+        if (const RFBHandClass* table = game.getHandByID(HAND_TABLE)) {
             int total = 0;
-            auto lines = ScoreCalculator::scoreOnTable(*table, thrower, &total);
-            addPoints(thrower, total);
-            for (const RFBHandClass& line : lines) {
-                game.addScoreHand(line);
-            }
+            const auto lines = ScoreCalculator::scoreOnTable(*table, thrower, &total);
+            credit(thrower, lines, total);
         }
         checkIfGameOver();
         m_lastChangeTime = Clock::now();
@@ -521,14 +523,10 @@ bool GameRoom::applyGoRule()
     }
     if (next == -1) {
         game.setGameStage(STAGE_COUNT_OVER);
-        RFBHandClass* table = game.getHandByID(HAND_TABLE);
-        if (table && game.getHandByID(game.lastThrowerId)) {
+        if (const RFBHandClass* table = game.getHandByID(HAND_TABLE)) {
             int total = 0;
-            auto lines = ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total);
-            addPoints(game.lastThrowerId, total);
-            for (const RFBHandClass& line : lines) {
-                game.addScoreHand(line);
-            }
+            const auto lines = ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total);
+            credit(game.lastThrowerId, lines, total);
         }
     } else {
         game.setCurrentTurnPlayerId(next);

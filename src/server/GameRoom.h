@@ -81,5 +81,5 @@ private:
     // Stages that wait for every person's OK wait no longer than the limit, in seconds.
     bool okGiven(time_t elapsed, int limit);
     void clearStatus(int seatId);
-    void addPoints(int seatId, int points);
+    void credit(int seatId, const std::vector<RFBHandClass>& lines, int points);
 };

@@ -50,7 +50,7 @@ protected:
                 serverRoomCheck(room);
             }
             checker.observe(room, false);
-            if (!checker.violations().empty() || (step > 300 && g.getGameStage() == stopAt)) {
+            if (!checker.violations().empty() || (step > 300 && game(room).getGameStage() == stopAt)) {
                 return;
             }
         }

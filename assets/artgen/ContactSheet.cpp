@@ -340,13 +340,55 @@ void drawTable(Table& t, bool busy) {
     cairo_paint_with_alpha(cr, alpha);
 }
 
+void drawMenu(Table& t) {
+    const double W = t.W();
+    const double H = t.H();
+    cairo_t* cr = t.cr();
+    FontBook& fonts = FontBook::getInst();
+    double bgW = 0, bgH = 0;
+    t.size("score_board_layer/game_bg.png", bgW, bgH);
+    t.sprite("score_board_layer/game_bg.png", W / 2, H / 2, W / bgW, H / bgH);
+
+    // Text buttons as the menu makes them: label plus margins, then all given the largest size and
+    // stacked with no gap at the window's centre.
+    const char* titles[3] = {"Play", "Change Name", "Change ProfilePic"};
+    const double size = 40 * t.fontScale();
+    cairo_set_font_face(cr, fonts.sans());
+    cairo_set_font_size(cr, size);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    double bw = 0, bh = 0;
+    for (const char* title : titles) {
+        cairo_text_extents_t te;
+        cairo_text_extents(cr, title, &te);
+        const double lw = te.x_advance;
+        const double lh = fe.ascent + fe.descent;
+        bw = std::max(bw, std::trunc(lw + 2 * std::trunc(lh * 0.3)));
+        bh = std::max(bh, std::trunc(lh + 2 * std::trunc(lw * 0.1)));
+    }
+    double iw = 0, ih = 0;
+    t.size("start_screen/button_large.png", iw, ih, false);
+    for (int i = 0; i < 3; ++i) {
+        const double y = H / 2 + 3 * bh / 2 - bh / 2 - i * bh;
+        t.sprite("start_screen/button_large.png", W / 2, y, bw / iw, bh / ih, 0, 1, false);
+        t.label(fonts.sans(), 40, titles[i], W / 2, y, {1, 1, 1, 1});
+    }
+    t.sprite("start_screen/rate_us_button.png", 0.7 * W, 0.2 * H);
+}
+
 }  // namespace
+
+bool ContactSheet::menu(const std::string& assetRoot, const std::string& out, int width, int height) {
+    Table t(assetRoot, width, height);
+    drawMenu(t);
+    return writePng(t.surface(), out);
+}
 
 bool ContactSheet::sheet(const std::string& assetRoot, const std::string& out) {
     const auto& specs = Catalogue::images();
     const double pageW = 1800;
     const double pad = 14;
-    const double labelH = 16;
+    const double labelH = 26;
     const double maxW = 440;
     struct Item {
         Surface img;
@@ -371,7 +413,7 @@ bool ContactSheet::sheet(const std::string& assetRoot, const std::string& out) {
     std::vector<Placed> places;
     double x = pad, y = pad + 30, rowH = 0;
     for (const Item& it : items) {
-        const double cellW = std::max(it.w, 110.0);
+        const double cellW = std::max(it.w, 160.0);
         if (x + cellW > pageW - pad) {
             x = pad;
             y += rowH + labelH + pad;
@@ -407,9 +449,9 @@ bool ContactSheet::sheet(const std::string& assetRoot, const std::string& out) {
         cairo_paint(cr.get());
         cairo_restore(cr.get());
         cairo_set_source_rgb(cr.get(), 1, 1, 1);
-        const std::string caption = it.name + "  " + std::to_string(widthOf(it.img)) + "x" +
-                                    std::to_string(heightOf(it.img));
-        drawText(cr.get(), fonts.sans(), 10.5, caption, places[i].x + it.w / 2, places[i].y + it.h + 9);
+        const std::string size = std::to_string(widthOf(it.img)) + " x " + std::to_string(heightOf(it.img));
+        drawText(cr.get(), fonts.sans(), 9.5, it.name, places[i].x + it.w / 2, places[i].y + it.h + 8);
+        drawText(cr.get(), fonts.sans(), 9.5, size, places[i].x + it.w / 2, places[i].y + it.h + 19);
     }
     return writePng(page.get(), out);
 }

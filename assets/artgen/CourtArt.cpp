@@ -36,13 +36,42 @@ void fillStroke(cairo_t* cr, Rgba fill, double width = 0.8) {
     cairo_stroke(cr);
 }
 
-void robe(cairo_t* cr, double cx, double bottom, const Dress& d, Suit suit) {
+void robePath(cairo_t* cr, double cx, double bottom) {
     cairo_move_to(cr, cx - 33, bottom);
     cairo_curve_to(cr, cx - 32, 48, cx - 26, 40, cx - 9, 36);
     cairo_line_to(cr, cx + 9, 36);
     cairo_curve_to(cr, cx + 26, 40, cx + 32, 48, cx + 33, bottom);
     cairo_close_path(cr);
+}
+
+void robe(cairo_t* cr, double cx, double bottom, const Dress& d, Suit suit, int rank) {
+    robePath(cr, cx, bottom);
     fillStroke(cr, d.robe);
+    // A band across the shoulders: ermine for the king and queen, a chequered collar for the jack.
+    cairo_save(cr);
+    robePath(cr, cx, bottom);
+    cairo_clip(cr);
+    cairo_move_to(cr, cx - 34, 47);
+    cairo_curve_to(cr, cx - 20, 38, cx + 20, 38, cx + 34, 47);
+    cairo_line_to(cr, cx + 34, 40);
+    cairo_curve_to(cr, cx + 20, 31, cx - 20, 31, cx - 34, 40);
+    cairo_close_path(cr);
+    fillStroke(cr, rank == 11 ? d.accent : hex(0xfbf8f0), 0.6);
+    setSource(cr, rank == 11 ? d.trim : kLine);
+    for (int i = -3; i <= 3; ++i) {
+        const double x = cx + i * 8.5;
+        const double y = 41.5 + std::abs(i) * 0.9;
+        if (rank == 11) {
+            cairo_rectangle(cr, x - 2, y - 2, 4, 4);
+        } else {
+            cairo_move_to(cr, x, y - 1.8);
+            cairo_line_to(cr, x + 1.2, y + 1.2);
+            cairo_line_to(cr, x - 1.2, y + 1.2);
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
     // Trim down the front and a collar in the second colour.
     cairo_move_to(cr, cx - 10, 36);
     cairo_line_to(cr, cx, 47);
@@ -52,9 +81,14 @@ void robe(cairo_t* cr, double cx, double bottom, const Dress& d, Suit suit) {
     cairo_rectangle(cr, cx - 3, 47, 6, bottom - 47);
     fillStroke(cr, d.trim, 0.6);
     // The suit emblem on the chest tells the suit at a glance.
-    cairo_arc(cr, cx - 17, 54, 7, 0, 2 * M_PI);
+    cairo_arc(cr, cx - 17, 55, 7, 0, 2 * M_PI);
     fillStroke(cr, hex(0xffffff), 0.7);
-    Suits::draw(cr, suit, cx - 17, 54, 10);
+    Suits::draw(cr, suit, cx - 17, 55, 10);
+}
+
+void hand(cairo_t* cr, double x, double y) {
+    cairo_arc(cr, x, y, 3.4, 0, 2 * M_PI);
+    fillStroke(cr, kSkin, 0.6);
 }
 
 void face(cairo_t* cr, double cx, double cy, bool beard) {
@@ -127,9 +161,9 @@ void queenCrown(cairo_t* cr, double cx, double top) {
 
 void jackCap(cairo_t* cr, double cx, double top, const Dress& d) {
     // A feather sweeping back from the cap.
-    cairo_move_to(cr, cx + 6, top + 8);
-    cairo_curve_to(cr, cx + 14, top - 2, cx + 22, top - 2, cx + 26, top + 3);
-    cairo_curve_to(cr, cx + 20, top + 1, cx + 14, top + 4, cx + 8, top + 10);
+    cairo_move_to(cr, cx - 6, top + 8);
+    cairo_curve_to(cr, cx - 14, top - 2, cx - 22, top - 2, cx - 26, top + 3);
+    cairo_curve_to(cr, cx - 20, top + 1, cx - 14, top + 4, cx - 8, top + 10);
     cairo_close_path(cr);
     fillStroke(cr, d.accent, 0.6);
     cairo_save(cr);
@@ -212,11 +246,12 @@ void bust(cairo_t* cr, Suit suit, int rank, double w, double h) {
         cairo_close_path(cr);
         fillStroke(cr, hex(0xb8742a));
     }
-    robe(cr, cx, h + 1, d, suit);
+    robe(cr, cx, h + 1, d, suit, rank);
     face(cr, cx, headY, rank == 13);
     if (rank == 13) {
         kingCrown(cr, cx, headY - 23);
         sceptre(cr, cx + 25, h + 1);
+        hand(cr, cx + 25, 50);
     } else if (rank == 12) {
         cairo_move_to(cr, cx - 9.5, headY - 2);
         cairo_curve_to(cr, cx - 8, headY - 12, cx + 8, headY - 12, cx + 9.5, headY - 2);
@@ -225,6 +260,7 @@ void bust(cairo_t* cr, Suit suit, int rank, double w, double h) {
         fillStroke(cr, hex(0xb8742a), 0.6);
         queenCrown(cr, cx, headY - 20);
         flower(cr, cx + 24, h + 1, d);
+        hand(cr, cx + 23, 52);
     } else {
         cairo_move_to(cr, cx - 9.5, headY - 1);
         cairo_curve_to(cr, cx - 10, headY - 10, cx + 10, headY - 10, cx + 9.5, headY - 1);
@@ -233,6 +269,7 @@ void bust(cairo_t* cr, Suit suit, int rank, double w, double h) {
         fillStroke(cr, hex(0x5b3a1e), 0.6);
         jackCap(cr, cx, headY - 18, d);
         halberd(cr, cx + 25, h + 1);
+        hand(cr, cx + 25, 48);
     }
 }
 

@@ -3,6 +3,7 @@
 // and by people who want to look at it:
 //   artgen --contact-sheet ASSET_DIR OUT.png
 //   artgen --table ASSET_DIR OUT.png [WIDTH HEIGHT] [--plain]
+//   artgen --menu ASSET_DIR OUT.png [WIDTH HEIGHT]
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -20,7 +21,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: artgen generate ASSET_DIR\n"
                  "       artgen --contact-sheet ASSET_DIR OUT.png\n"
-                 "       artgen --table ASSET_DIR OUT.png [WIDTH HEIGHT] [--plain]\n");
+                 "       artgen --table ASSET_DIR OUT.png [WIDTH HEIGHT] [--plain]\n"
+                 "       artgen --menu ASSET_DIR OUT.png [WIDTH HEIGHT]\n");
     return 2;
 }
 
@@ -51,6 +53,14 @@ int main(int argc, char** argv) {
     }
     if (mode == "--contact-sheet" && argc == 4) {
         return artgen::ContactSheet::sheet(root, argv[3]) ? 0 : 1;
+    }
+    if (mode == "--menu" && (argc == 4 || argc == 6)) {
+        const int width = argc == 6 ? std::atoi(argv[4]) : 1280;
+        const int height = argc == 6 ? std::atoi(argv[5]) : 720;
+        if (width <= 0 || height <= 0) {
+            return usage();
+        }
+        return artgen::ContactSheet::menu(root, argv[3], width, height) ? 0 : 1;
     }
     if (mode == "--table" && argc >= 4) {
         int width = 1280;

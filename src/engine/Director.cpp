@@ -1,5 +1,22 @@
 #include "engine/Director.h"
 
+#include "engine/ActionManager.h"
+#include "engine/Application.h"
+#include "engine/AutoreleasePool.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/TextInputTarget.h"
+#include "engine/Texture2D.h"
+#include "engine/Touch.h"
+#include "engine/TouchDispatcher.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
 namespace engine {
 
 Director* Director::getInstance()
@@ -8,8 +25,70 @@ Director* Director::getInstance()
     return &instance;
 }
 
-Director::Director() = default;
-Director::~Director() = default;
+Director::Director()
+    : m_actionManager(std::make_unique<ActionManager>()),
+      m_scheduler(std::make_unique<Scheduler>()),
+      m_touchDispatcher(std::make_unique<TouchDispatcher>()),
+      m_keyDispatcher(std::make_unique<KeyDispatcher>())
+{
+}
+
+Director::~Director()
+{
+    // Nodes reach back into the action manager and scheduler as they go, so they go first.
+    if (m_runningScene != nullptr) {
+        m_runningScene->release();
+        m_runningScene = nullptr;
+    }
+    m_touchDispatcher->reset();
+}
+
+bool Director::initWindow(const std::string& title, const Size& frameSize)
+{
+    m_renderer.reset();
+    m_renderer.reset(Renderer::createWindowed(title, static_cast<int>(frameSize.width),
+                                              static_cast<int>(frameSize.height)));
+    if (!m_winSizeSet) {
+        m_winSize = frameSize;
+    }
+    applyUnitScale();
+    return m_renderer != nullptr;
+}
+
+bool Director::initOffscreen(const Size& frameSize)
+{
+    m_renderer.reset();
+    m_renderer.reset(Renderer::createOffscreen(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)));
+    if (!m_winSizeSet) {
+        m_winSize = frameSize;
+    }
+    applyUnitScale();
+    return m_renderer != nullptr;
+}
+
+bool Director::hasView() const
+{
+    return m_renderer != nullptr;
+}
+
+bool Director::isOffscreen() const
+{
+    return m_renderer == nullptr || m_renderer->isOffscreen();
+}
+
+Renderer* Director::getRenderer() const
+{
+    return m_renderer.get();
+}
+
+void Director::applyUnitScale()
+{
+    if (m_renderer == nullptr || m_winSize.width <= 0.0f || m_winSize.height <= 0.0f) {
+        return;
+    }
+    m_renderer->setUnitScale(static_cast<float>(m_renderer->getPixelsWide()) / m_winSize.width,
+                             static_cast<float>(m_renderer->getPixelsHigh()) / m_winSize.height, m_winSize.height);
+}
 
 Size Director::getWinSize() const
 {
@@ -18,12 +97,20 @@ Size Director::getWinSize() const
 
 Size Director::getFrameSize() const
 {
-    return m_frameSizeSet ? m_frameSize : m_winSize;
+    if (m_frameSizeSet) {
+        return m_frameSize;
+    }
+    if (m_renderer != nullptr) {
+        return Size(static_cast<float>(m_renderer->getPixelsWide()), static_cast<float>(m_renderer->getPixelsHigh()));
+    }
+    return m_winSize;
 }
 
 void Director::setWinSize(const Size& size)
 {
     m_winSize = size;
+    m_winSizeSet = true;
+    applyUnitScale();
 }
 
 void Director::setFrameSize(const Size& size)
@@ -32,9 +119,243 @@ void Director::setFrameSize(const Size& size)
     m_frameSizeSet = true;
 }
 
-void Director::step(float)
+Vec2 Director::getVisibleOrigin() const
 {
+    return Vec2::ZERO;
+}
+
+Size Director::getVisibleSize() const
+{
+    return m_winSize;
+}
+
+Vec2 Director::convertToPixels(const Vec2& unitsPoint) const
+{
+    Size frame = getFrameSize();
+    return {unitsPoint.x * frame.width / m_winSize.width,
+            (m_winSize.height - unitsPoint.y) * frame.height / m_winSize.height};
+}
+
+Vec2 Director::convertFromPixels(const Vec2& pixelPoint) const
+{
+    Size frame = getFrameSize();
+    return {pixelPoint.x * m_winSize.width / frame.width,
+            m_winSize.height - pixelPoint.y * m_winSize.height / frame.height};
+}
+
+void Director::setDisplayStats(bool show)
+{
+    m_displayStats = show;
+}
+
+bool Director::isDisplayStats() const
+{
+    return m_displayStats;
+}
+
+void Director::setAnimationInterval(double seconds)
+{
+    if (seconds > 0.0) {
+        m_animationInterval = seconds;
+    }
+}
+
+double Director::getAnimationInterval() const
+{
+    return m_animationInterval;
+}
+
+void Director::stopAnimation()
+{
+    m_animating = false;
+}
+
+void Director::startAnimation()
+{
+    m_animating = true;
+}
+
+bool Director::isAnimating() const
+{
+    return m_animating;
+}
+
+void Director::pause()
+{
+    m_paused = true;
+}
+
+void Director::resume()
+{
+    m_paused = false;
+}
+
+bool Director::isPaused() const
+{
+    return m_paused;
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (scene == nullptr || scene == m_runningScene) {
+        return;
+    }
+    scene->retain();
+    Scene* old = m_runningScene;
+    m_runningScene = scene;
+    if (old != nullptr) {
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    m_touchDispatcher->reset();
+    scene->onEnter();
+}
+
+Scene* Director::getRunningScene() const
+{
+    return m_runningScene;
+}
+
+void Director::step(float dt)
+{
+    if (!m_animating || m_inStep) {
+        return;
+    }
+    m_inStep = true;
+    m_actionManager->setFrameInProgress(true);
+    m_scheduler->setFrameInProgress(true);
     runQueuedTasks();
+    if (!m_paused) {
+        m_scheduler->update(dt);
+        m_actionManager->update(dt);
+    }
+    drawScene();
+    AutoreleasePool::getInstance()->clear();
+    m_actionManager->setFrameInProgress(false);
+    m_scheduler->setFrameInProgress(false);
+    ++m_totalFrames;
+    m_totalTime += dt;
+    m_inStep = false;
+}
+
+void Director::drawScene()
+{
+    DrawState root;
+    if (m_renderer == nullptr) {
+        if (m_runningScene != nullptr) {
+            m_runningScene->visit(nullptr, root);
+        }
+        return;
+    }
+    m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+    if (m_runningScene != nullptr) {
+        m_runningScene->visit(m_renderer.get(), root);
+    }
+    m_renderer->endFrame();
+}
+
+void Director::pollEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        switch (e.type) {
+        case SDL_QUIT:
+            end();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                m_touchDispatcher->touchBegan(0, convertFromPixels(Vec2(static_cast<float>(e.button.x),
+                                                                        static_cast<float>(e.button.y))));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
+                m_touchDispatcher->touchMoved(0, convertFromPixels(Vec2(static_cast<float>(e.motion.x),
+                                                                        static_cast<float>(e.motion.y))));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                m_touchDispatcher->touchEnded(0, convertFromPixels(Vec2(static_cast<float>(e.button.x),
+                                                                        static_cast<float>(e.button.y))));
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (m_textInputTarget != nullptr) {
+                SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_BACKSPACE) {
+                    m_textInputTarget->deleteBackward();
+                } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                    m_textInputTarget->insertReturn();
+                }
+            }
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                m_keyDispatcher->keyReleased(KEY_BACK);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (m_textInputTarget != nullptr) {
+                m_textInputTarget->insertText(e.text.text);
+            }
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            Application::enterBackground();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            Application::enterForeground();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                Application::enterBackground();
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                Application::enterForeground();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Director::mainLoop()
+{
+    if (m_renderer == nullptr || m_renderer->isOffscreen()) {
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!m_endRequested) {
+        pollEvents();
+        if (m_endRequested) {
+            break;
+        }
+        step(static_cast<float>(m_animationInterval));
+        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(m_animationInterval));
+        auto now = clock::now();
+        if (next > now) {
+            std::this_thread::sleep_for(next - now);
+        } else {
+            next = now;
+        }
+    }
+}
+
+void Director::end()
+{
+    m_endRequested = true;
+}
+
+bool Director::isEndRequested() const
+{
+    return m_endRequested;
 }
 
 void Director::runOnUiThread(std::function<void()> task)
@@ -53,6 +374,120 @@ void Director::runQueuedTasks()
     for (auto& task : tasks) {
         task();
     }
+}
+
+unsigned long Director::getTotalFrames() const
+{
+    return m_totalFrames;
+}
+
+double Director::getTotalTime() const
+{
+    return m_totalTime;
+}
+
+ActionManager* Director::getActionManager() const
+{
+    return m_actionManager.get();
+}
+
+Scheduler* Director::getScheduler() const
+{
+    return m_scheduler.get();
+}
+
+TouchDispatcher* Director::getTouchDispatcher() const
+{
+    return m_touchDispatcher.get();
+}
+
+KeyDispatcher* Director::getKeyDispatcher() const
+{
+    return m_keyDispatcher.get();
+}
+
+TextInputTarget* Director::getTextInputTarget() const
+{
+    return m_textInputTarget;
+}
+
+void Director::setTextInputTarget(TextInputTarget* target)
+{
+    if (target == m_textInputTarget) {
+        return;
+    }
+    TextInputTarget* old = m_textInputTarget;
+    m_textInputTarget = target;
+    if (old != nullptr) {
+        old->detachFromInput();
+    }
+    if (m_renderer != nullptr && !m_renderer->isOffscreen()) {
+        if (target != nullptr) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+}
+
+bool Director::saveScreenshot(const std::string& path)
+{
+    if (m_renderer == nullptr) {
+        log("engine: no view to save %s from", path.c_str());
+        return false;
+    }
+    if (!m_renderer->isOffscreen()) {
+        // A window's back buffer is undefined after presenting, so draw the frame again first.
+        DrawState root;
+        m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+        if (m_runningScene != nullptr) {
+            m_runningScene->visit(m_renderer.get(), root);
+        }
+        bool ok = m_renderer->savePng(path);
+        m_renderer->endFrame();
+        return ok;
+    }
+    return m_renderer->savePng(path);
+}
+
+Color4B Director::readPixel(int px, int py) const
+{
+    return m_renderer != nullptr ? m_renderer->readPixel(px, py) : Color4B(0, 0, 0, 0);
+}
+
+void Director::reset()
+{
+    m_touchDispatcher->reset();
+    if (m_textInputTarget != nullptr) {
+        setTextInputTarget(nullptr);
+    }
+    if (m_runningScene != nullptr) {
+        Scene* old = m_runningScene;
+        m_runningScene = nullptr;
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        m_tasks.clear();
+    }
+    AutoreleasePool::getInstance()->clear();
+    m_actionManager->removeAllActions();
+    m_scheduler->unscheduleAll();
+    TextureCache::getInstance()->removeAllTextures();
+    m_renderer.reset();
+    m_winSize = Size(1280.0f, 720.0f);
+    m_frameSize = m_winSize;
+    m_winSizeSet = false;
+    m_frameSizeSet = false;
+    m_displayStats = false;
+    m_animationInterval = 1.0 / 60.0;
+    m_animating = true;
+    m_paused = false;
+    m_endRequested = false;
+    m_totalFrames = 0;
+    m_totalTime = 0.0;
 }
 
 }  // namespace engine

@@ -10,6 +10,15 @@
 
 namespace engine {
 
+class Scene;
+class Node;
+class Renderer;
+class ActionManager;
+class Scheduler;
+class TouchDispatcher;
+class KeyDispatcher;
+class TextInputTarget;
+
 // The one director: the running scene, the view (a window or an offscreen surface), the window and
 // frame sizes, and the frame loop. Everything but runOnUiThread is UI-thread only.
 //
@@ -19,18 +28,83 @@ class Director {
 public:
     static Director* getInstance();
 
-    // Window size in drawing units and frame size in pixels. Setting the window size alone keeps
-    // them equal; setting the frame size afterwards scales the drawing.
+    // The view. Both return false (with a log line) when SDL cannot give one.
+    // A window with SDL's accelerated renderer, `frameSize` pixels.
+    bool initWindow(const std::string& title, const Size& frameSize);
+    // SDL's software renderer drawing into a memory surface of `frameSize` pixels; no display needed.
+    bool initOffscreen(const Size& frameSize);
+    bool hasView() const;
+    bool isOffscreen() const;
+    Renderer* getRenderer() const;
+
+    // Window size in drawing units and frame size in pixels. Both follow the view; setting the
+    // window size alone keeps them equal, setting the frame size afterwards scales the drawing.
     Size getWinSize() const;
     Size getFrameSize() const;
     void setWinSize(const Size& size);
     void setFrameSize(const Size& size);
+    // The whole window is visible: origin (0, 0), size = window size.
+    Vec2 getVisibleOrigin() const;
+    Size getVisibleSize() const;
+    // Window point (units, origin bottom left) <-> frame pixel (origin top left).
+    Vec2 convertToPixels(const Vec2& unitsPoint) const;
+    Vec2 convertFromPixels(const Vec2& pixelPoint) const;
 
-    // One frame of `dt` seconds.
+    void setDisplayStats(bool show);
+    bool isDisplayStats() const;
+
+    // Seconds between frames of the windowed loop (0.05 gives 20 frames a second).
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const;
+    // A stopped loop runs nothing: step() is ignored until startAnimation().
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const;
+    // A paused director still draws but holds updates and actions.
+    void pause();
+    void resume();
+    bool isPaused() const;
+
+    // The first scene; later calls replace the running scene.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const;
+
+    // One frame of `dt` seconds (see above). Ignored while the loop is stopped.
     void step(float dt);
+    // The windowed loop: polls SDL events and steps at the animation interval until end().
+    // Returns at once without a window.
+    void mainLoop();
+    // Asks the loop to finish; recorded for tests.
+    void end();
+    bool isEndRequested() const;
 
     // Queues a task to run on the UI thread at the start of the next frame. Safe from any thread.
     void runOnUiThread(std::function<void()> task);
+
+    // Frames stepped so far and the time they covered, for tests and statistics.
+    unsigned long getTotalFrames() const;
+    double getTotalTime() const;
+
+    ActionManager* getActionManager() const;
+    Scheduler* getScheduler() const;
+    TouchDispatcher* getTouchDispatcher() const;
+    KeyDispatcher* getKeyDispatcher() const;
+
+    // The edit box that takes typed text, or none.
+    TextInputTarget* getTextInputTarget() const;
+    void setTextInputTarget(TextInputTarget* target);
+
+    // Draws the running scene into the view's back buffer (step() does this too).
+    void drawScene();
+    // The last drawn frame as PNG. False (with a log line) when there is no view or it fails.
+    bool saveScreenshot(const std::string& path);
+    // One pixel of the last drawn frame at a frame pixel (origin top left); (0,0,0,0) outside.
+    Color4B readPixel(int px, int py) const;
+
+    // Drops the running scene, every pending task, input state and cached texture, and closes the
+    // view; the director is as at start. Tests call it between cases.
+    void reset();
 
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
@@ -39,10 +113,30 @@ private:
     Director();
     ~Director();
     void runQueuedTasks();
+    // Turns pending SDL events into touches, keys, text and lifecycle calls.
+    void pollEvents();
 
+    void applyUnitScale();
+
+    std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<ActionManager> m_actionManager;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<TouchDispatcher> m_touchDispatcher;
+    std::unique_ptr<KeyDispatcher> m_keyDispatcher;
+    Scene* m_runningScene = nullptr;
+    TextInputTarget* m_textInputTarget = nullptr;
     Size m_winSize{1280.0f, 720.0f};
     Size m_frameSize{1280.0f, 720.0f};
+    bool m_winSizeSet = false;
     bool m_frameSizeSet = false;
+    bool m_displayStats = false;
+    double m_animationInterval = 1.0 / 60.0;
+    bool m_animating = true;
+    bool m_paused = false;
+    bool m_endRequested = false;
+    bool m_inStep = false;
+    unsigned long m_totalFrames = 0;
+    double m_totalTime = 0.0;
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;
 };

@@ -1,0 +1,199 @@
+#include "engine/ActionEase.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+}  // namespace
+
+bool ActionEase::initWithAction(ActionInterval* action)
+{
+    if (action == nullptr) {
+        return false;
+    }
+    m_inner = action;
+    initWithDuration(action->getDuration());
+    return true;
+}
+
+void ActionEase::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    m_inner->startWithTarget(target);
+}
+
+void ActionEase::stop()
+{
+    m_inner->stop();
+    ActionInterval::stop();
+}
+
+void ActionEase::update(float t)
+{
+    m_inner->update(ease(t));
+}
+
+EaseSineOut* EaseSineOut::create(ActionInterval* action)
+{
+    auto* e = new EaseSineOut();
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseSineOut::ease(float t) const
+{
+    return std::sin(t * kPi / 2.0f);
+}
+
+EaseSineOut* EaseSineOut::clone() const
+{
+    return EaseSineOut::create(static_cast<ActionInterval*>(m_inner->clone()));
+}
+
+EaseSineIn* EaseSineIn::create(ActionInterval* action)
+{
+    auto* e = new EaseSineIn();
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseSineIn::ease(float t) const
+{
+    return 1.0f - std::cos(t * kPi / 2.0f);
+}
+
+EaseSineIn* EaseSineIn::clone() const
+{
+    return EaseSineIn::create(static_cast<ActionInterval*>(m_inner->clone()));
+}
+
+EaseSineInOut* EaseSineInOut::create(ActionInterval* action)
+{
+    auto* e = new EaseSineInOut();
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseSineInOut::ease(float t) const
+{
+    return -0.5f * (std::cos(kPi * t) - 1.0f);
+}
+
+EaseSineInOut* EaseSineInOut::clone() const
+{
+    return EaseSineInOut::create(static_cast<ActionInterval*>(m_inner->clone()));
+}
+
+EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period)
+{
+    auto* e = new EaseElasticIn();
+    e->m_period = period;
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseElasticIn::ease(float t) const
+{
+    if (t == 0.0f || t >= 1.0f) {
+        return t >= 1.0f ? 1.0f : 0.0f;
+    }
+    float s = m_period / 4.0f;
+    float u = t - 1.0f;
+    return -std::pow(2.0f, 10.0f * u) * std::sin((u - s) * kPi * 2.0f / m_period);
+}
+
+EaseElasticIn* EaseElasticIn::clone() const
+{
+    return EaseElasticIn::create(static_cast<ActionInterval*>(m_inner->clone()), m_period);
+}
+
+EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period)
+{
+    auto* e = new EaseElasticOut();
+    e->m_period = period;
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseElasticOut::ease(float t) const
+{
+    if (t == 0.0f || t >= 1.0f) {
+        return t >= 1.0f ? 1.0f : 0.0f;
+    }
+    float s = m_period / 4.0f;
+    return std::pow(2.0f, -10.0f * t) * std::sin((t - s) * kPi * 2.0f / m_period) + 1.0f;
+}
+
+EaseElasticOut* EaseElasticOut::clone() const
+{
+    return EaseElasticOut::create(static_cast<ActionInterval*>(m_inner->clone()), m_period);
+}
+
+EaseIn* EaseIn::create(ActionInterval* action, float rate)
+{
+    auto* e = new EaseIn();
+    e->m_rate = rate;
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseIn::ease(float t) const
+{
+    return std::pow(t, m_rate);
+}
+
+EaseIn* EaseIn::clone() const
+{
+    return EaseIn::create(static_cast<ActionInterval*>(m_inner->clone()), m_rate);
+}
+
+EaseOut* EaseOut::create(ActionInterval* action, float rate)
+{
+    auto* e = new EaseOut();
+    e->m_rate = rate;
+    if (!e->initWithAction(action)) {
+        e->release();
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+float EaseOut::ease(float t) const
+{
+    return std::pow(t, 1.0f / m_rate);
+}
+
+EaseOut* EaseOut::clone() const
+{
+    return EaseOut::create(static_cast<ActionInterval*>(m_inner->clone()), m_rate);
+}
+
+}  // namespace engine

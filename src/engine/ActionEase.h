@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/ActionInterval.h"
+
+namespace engine {
+
+// Runs an action with its progress passed through an easing curve f, f(0) = 0 and f(1) = 1.
+class ActionEase : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    ActionInterval* getInnerAction() const { return m_inner.get(); }
+
+protected:
+    bool initWithAction(ActionInterval* action);
+    virtual float ease(float t) const = 0;
+    RefPtr<ActionInterval> m_inner;
+};
+
+// Sin(t * pi / 2).
+class EaseSineOut : public ActionEase {
+public:
+    static EaseSineOut* create(ActionInterval* action);
+    EaseSineOut* clone() const override;
+
+protected:
+    float ease(float t) const override;
+};
+
+// 1 - cos(t * pi / 2).
+class EaseSineIn : public ActionEase {
+public:
+    static EaseSineIn* create(ActionInterval* action);
+    EaseSineIn* clone() const override;
+
+protected:
+    float ease(float t) const override;
+};
+
+// -(cos(pi t) - 1) / 2.
+class EaseSineInOut : public ActionEase {
+public:
+    static EaseSineInOut* create(ActionInterval* action);
+    EaseSineInOut* clone() const override;
+
+protected:
+    float ease(float t) const override;
+};
+
+// Winds up before it goes: -2^(10 (t - 1)) sin((t - 1 - period / 4) 2 pi / period); 0 and 1 kept.
+class EaseElasticIn : public ActionEase {
+public:
+    static EaseElasticIn* create(ActionInterval* action, float period = 0.3f);
+    EaseElasticIn* clone() const override;
+    float getPeriod() const { return m_period; }
+
+protected:
+    float ease(float t) const override;
+
+private:
+    float m_period = 0.3f;
+};
+
+// Overshoots and settles: 2^(-10 t) sin((t - period / 4) 2 pi / period) + 1; 0 and 1 kept.
+class EaseElasticOut : public ActionEase {
+public:
+    static EaseElasticOut* create(ActionInterval* action, float period = 0.3f);
+    EaseElasticOut* clone() const override;
+    float getPeriod() const { return m_period; }
+
+protected:
+    float ease(float t) const override;
+
+private:
+    float m_period = 0.3f;
+};
+
+// t^rate.
+class EaseIn : public ActionEase {
+public:
+    static EaseIn* create(ActionInterval* action, float rate);
+    EaseIn* clone() const override;
+
+protected:
+    float ease(float t) const override;
+
+private:
+    float m_rate = 2.0f;
+};
+
+// t^(1 / rate).
+class EaseOut : public ActionEase {
+public:
+    static EaseOut* create(ActionInterval* action, float rate);
+    EaseOut* clone() const override;
+
+protected:
+    float ease(float t) const override;
+
+private:
+    float m_rate = 2.0f;
+};
+
+}  // namespace engine

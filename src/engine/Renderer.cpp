@@ -1,0 +1,298 @@
+#include "engine/Renderer.h"
+
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+Renderer* g_current = nullptr;
+unsigned long g_generation = 0;
+
+SDL_Color sdlColor(const Color4B& c)
+{
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+}  // namespace
+
+Renderer* Renderer::current()
+{
+    return g_current;
+}
+
+Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int pixelsHigh)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("engine: cannot start the video system: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelsWide,
+                                          pixelsHigh, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        log("engine: cannot open a window: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdlRenderer == nullptr) {
+        sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (sdlRenderer == nullptr) {
+        log("engine: cannot make a renderer: %s", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    auto* r = new Renderer();
+    r->m_window = window;
+    r->m_renderer = sdlRenderer;
+    SDL_GetRendererOutputSize(sdlRenderer, &r->m_pixelsWide, &r->m_pixelsHigh);
+    r->m_generation = ++g_generation;
+    r->setUnitScale(1.0f, 1.0f, static_cast<float>(pixelsHigh));
+    SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
+    g_current = r;
+    return r;
+}
+
+Renderer* Renderer::createOffscreen(int pixelsWide, int pixelsHigh)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        log("engine: cannot make an offscreen surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* sdlRenderer = SDL_CreateSoftwareRenderer(surface);
+    if (sdlRenderer == nullptr) {
+        log("engine: cannot make the software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    auto* r = new Renderer();
+    r->m_surface = surface;
+    r->m_renderer = sdlRenderer;
+    r->m_pixelsWide = pixelsWide;
+    r->m_pixelsHigh = pixelsHigh;
+    r->m_generation = ++g_generation;
+    r->setUnitScale(1.0f, 1.0f, static_cast<float>(pixelsHigh));
+    SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
+    g_current = r;
+    return r;
+}
+
+Renderer::~Renderer()
+{
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+    SDL_DestroyRenderer(m_renderer);
+    if (m_surface != nullptr) {
+        SDL_FreeSurface(m_surface);
+    }
+    if (m_window != nullptr) {
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+void Renderer::setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float winHeightUnits)
+{
+    m_scaleX = pixelsPerUnitX;
+    m_scaleY = pixelsPerUnitY;
+    m_winHeight = winHeightUnits;
+}
+
+Vec2 Renderer::unitsToPixels(const Vec2& p) const
+{
+    return {p.x * m_scaleX, (m_winHeight - p.y) * m_scaleY};
+}
+
+void Renderer::beginFrame(const Color4B& clearColor)
+{
+    m_clips.clear();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(m_renderer);
+    m_triangles = 0;
+}
+
+void Renderer::endFrame()
+{
+    m_trianglesLastFrame = m_triangles;
+    if (m_window != nullptr) {
+        SDL_RenderPresent(m_renderer);
+    } else {
+        SDL_RenderFlush(m_renderer);
+    }
+}
+
+void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& texRect, const Rect& quad, const AffineTransform& world,
+                                const Color4B& color, bool flipX, bool flipY)
+{
+    if (texture == nullptr || color.a == 0 || quad.size.width == 0.0f || quad.size.height == 0.0f) {
+        return;
+    }
+    SDL_Texture* sdlTexture = texture->getSdlTexture(this);
+    if (sdlTexture == nullptr) {
+        return;
+    }
+    float tw = static_cast<float>(texture->getPixelsWide());
+    float th = static_cast<float>(texture->getPixelsHigh());
+    float u0 = texRect.getMinX() / tw;
+    float u1 = texRect.getMaxX() / tw;
+    float vTop = texRect.getMinY() / th;
+    float vBottom = texRect.getMaxY() / th;
+    if (flipX) {
+        std::swap(u0, u1);
+    }
+    if (flipY) {
+        std::swap(vTop, vBottom);
+    }
+    Vec2 corners[4] = {{quad.getMinX(), quad.getMinY()}, {quad.getMaxX(), quad.getMinY()},
+                       {quad.getMaxX(), quad.getMaxY()}, {quad.getMinX(), quad.getMaxY()}};
+    SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    SDL_Vertex v[4];
+    SDL_Color c = sdlColor(color);
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = unitsToPixels(world.apply(corners[i]));
+        v[i].position = SDL_FPoint{p.x, p.y};
+        v[i].color = c;
+        v[i].tex_coord = uv[i];
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, sdlTexture, v, 4, indices, 6);
+    m_triangles += 2;
+}
+
+void Renderer::drawTriangles(const std::vector<Vec2>& points, const AffineTransform& world, const Color4B& color)
+{
+    if (points.size() < 3 || color.a == 0) {
+        return;
+    }
+    std::vector<SDL_Vertex> v(points.size());
+    SDL_Color c = sdlColor(color);
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec2 p = unitsToPixels(world.apply(points[i]));
+        v[i].position = SDL_FPoint{p.x, p.y};
+        v[i].color = c;
+        v[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
+    }
+    int count = static_cast<int>(points.size() / 3 * 3);
+    SDL_RenderGeometry(m_renderer, nullptr, v.data(), count, nullptr, 0);
+    m_triangles += static_cast<unsigned long>(count / 3);
+}
+
+void Renderer::drawPolygon(const std::vector<Vec2>& convexPoints, const AffineTransform& world, const Color4B& color)
+{
+    if (convexPoints.size() < 3) {
+        return;
+    }
+    std::vector<Vec2> triangles;
+    triangles.reserve((convexPoints.size() - 2) * 3);
+    for (size_t i = 1; i + 1 < convexPoints.size(); ++i) {
+        triangles.push_back(convexPoints[0]);
+        triangles.push_back(convexPoints[i]);
+        triangles.push_back(convexPoints[i + 1]);
+    }
+    drawTriangles(triangles, world, color);
+}
+
+void Renderer::pushClip(const Rect& worldRect)
+{
+    Rect r = worldRect;
+    if (!m_clips.empty()) {
+        const Rect& outer = m_clips.back();
+        float minX = std::max(r.getMinX(), outer.getMinX());
+        float minY = std::max(r.getMinY(), outer.getMinY());
+        float maxX = std::min(r.getMaxX(), outer.getMaxX());
+        float maxY = std::min(r.getMaxY(), outer.getMaxY());
+        r = Rect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
+    }
+    m_clips.push_back(r);
+    applyClip();
+}
+
+void Renderer::popClip()
+{
+    if (!m_clips.empty()) {
+        m_clips.pop_back();
+    }
+    applyClip();
+}
+
+void Renderer::applyClip()
+{
+    if (m_clips.empty()) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const Rect& r = m_clips.back();
+    Vec2 topLeft = unitsToPixels(Vec2(r.getMinX(), r.getMaxY()));
+    Vec2 bottomRight = unitsToPixels(Vec2(r.getMaxX(), r.getMinY()));
+    SDL_Rect clip;
+    clip.x = static_cast<int>(std::floor(topLeft.x));
+    clip.y = static_cast<int>(std::floor(topLeft.y));
+    clip.w = std::max(0, static_cast<int>(std::ceil(bottomRight.x)) - clip.x);
+    clip.h = std::max(0, static_cast<int>(std::ceil(bottomRight.y)) - clip.y);
+    if (clip.w == 0 || clip.h == 0) {
+        // SDL treats an empty clip as none; a one-pixel clip outside the frame hides everything.
+        clip = SDL_Rect{-2, -2, 1, 1};
+    }
+    SDL_RenderSetClipRect(m_renderer, &clip);
+}
+
+SDL_Surface* Renderer::captureSurface() const
+{
+    if (m_surface != nullptr) {
+        SDL_RenderFlush(m_renderer);
+        return SDL_ConvertSurfaceFormat(m_surface, SDL_PIXELFORMAT_RGBA32, 0);
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, m_pixelsWide, m_pixelsHigh, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Renderer::savePng(const std::string& path) const
+{
+    SDL_Surface* s = captureSurface();
+    if (s == nullptr) {
+        log("engine: cannot read the frame: %s", SDL_GetError());
+        return false;
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) {
+        log("engine: cannot save %s: %s", path.c_str(), IMG_GetError());
+    }
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+Color4B Renderer::readPixel(int px, int py) const
+{
+    if (px < 0 || py < 0 || px >= m_pixelsWide || py >= m_pixelsHigh) {
+        return Color4B(0, 0, 0, 0);
+    }
+    if (m_surface != nullptr) {
+        SDL_RenderFlush(m_renderer);
+        const auto* row = static_cast<const std::uint8_t*>(m_surface->pixels) + py * m_surface->pitch;
+        const std::uint8_t* p = row + px * 4;
+        return Color4B(p[0], p[1], p[2], p[3]);
+    }
+    SDL_Rect one{px, py, 1, 1};
+    std::uint8_t p[4] = {0, 0, 0, 0};
+    SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, p, 4);
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+}  // namespace engine

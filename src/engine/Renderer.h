@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/Geometry.h"
+
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class Texture2D;
+
+// The drawing back end: an SDL renderer on a window, or SDL's software renderer on a memory
+// surface. Nodes draw in world units (origin bottom left); the renderer maps units to frame
+// pixels (origin top left) and sends everything through SDL_RenderGeometry, so any affine
+// transform, tint and opacity survives.
+class Renderer {
+public:
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // None (with a log line) when SDL cannot give one.
+    static Renderer* createWindowed(const std::string& title, int pixelsWide, int pixelsHigh);
+    static Renderer* createOffscreen(int pixelsWide, int pixelsHigh);
+    // The renderer alive now, or none; textures are made for it.
+    static Renderer* current();
+
+    bool isOffscreen() const { return m_window == nullptr; }
+    SDL_Renderer* getSdlRenderer() const { return m_renderer; }
+    SDL_Window* getWindow() const { return m_window; }
+    int getPixelsWide() const { return m_pixelsWide; }
+    int getPixelsHigh() const { return m_pixelsHigh; }
+    // Changes with every renderer made, so textures know when theirs is gone.
+    unsigned long getGeneration() const { return m_generation; }
+
+    // How many pixels one drawing unit covers, and the window height in units.
+    void setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float winHeightUnits);
+    Vec2 unitsToPixels(const Vec2& p) const;
+
+    void beginFrame(const Color4B& clearColor);
+    void endFrame();
+
+    // A textured quad: node-space rectangle `quad` (units) through `world`, showing `texRect`
+    // (texture pixels, origin top left) of the texture, modulated by `color`.
+    void drawTexturedQuad(Texture2D* texture, const Rect& texRect, const Rect& quad, const AffineTransform& world,
+                          const Color4B& color, bool flipX = false, bool flipY = false);
+    // Filled triangles (three node-space points each) through `world`.
+    void drawTriangles(const std::vector<Vec2>& points, const AffineTransform& world, const Color4B& color);
+    void drawPolygon(const std::vector<Vec2>& convexPoints, const AffineTransform& world, const Color4B& color);
+
+    // Clipping to a world-space rectangle (axis-aligned after the transform); nests.
+    void pushClip(const Rect& worldRect);
+    void popClip();
+
+    // The last finished frame.
+    bool savePng(const std::string& path) const;
+    Color4B readPixel(int px, int py) const;
+    // Triangles sent in the last frame, for statistics.
+    unsigned long getTrianglesLastFrame() const { return m_trianglesLastFrame; }
+
+private:
+    Renderer() = default;
+    void applyClip();
+    SDL_Surface* captureSurface() const;
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Surface* m_lastFrame = nullptr;
+    int m_pixelsWide = 0;
+    int m_pixelsHigh = 0;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    float m_winHeight = 0.0f;
+    unsigned long m_generation = 0;
+    std::vector<Rect> m_clips;
+    unsigned long m_triangles = 0;
+    unsigned long m_trianglesLastFrame = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/VoLayer.h"
+
+#include <string>
+
+namespace engine {
+class Label;
+class MenuItemSprite;
+class Ref;
+}  // namespace engine
+
+class TouchEatingLayer;
+class VoSprite;
+
+// A modal panel above the current screen: a shade that swallows every touch, a background image, and
+// optionally a close button and a shadowed title. Shown and removed through PopupManager.
+class Popup : public VoLayer {
+public:
+    static Popup* create();
+
+    // The small background and a title of one space.
+    bool init() override;
+    // Enables the shade's touches (swallowing), then VoLayer's entrance.
+    void onEnter() override;
+    // Sets the layer's own opacity.
+    void setOpacity(std::uint8_t opacity) override;
+    bool canAdsBeShown() override;
+
+    // False if the layer cannot be initialised.
+    virtual bool initWithBG(const char* backgroundFile, bool withCloseAndTitle, const char* title);
+    // Removes the popup through PopupManager, like close().
+    virtual void stash();
+    // Where the background goes: the window's centre.
+    virtual engine::Vec2 getPopUpPosition();
+    // The background's content size.
+    virtual engine::Size getPopUpSize();
+    // The handler of every button of the popup; the close button closes it.
+    virtual void click(engine::Ref* sender);
+    virtual void setTitle(const char* text);
+
+    void close();
+    void addChildToBg(engine::Node* node);
+    // Pops in from scale 1.0 to 1.1 and back while fading to opacity 200, so the panel stays a
+    // little see-through.
+    void addPopAnimation(engine::Node* node);
+
+    std::string getDescription() const override { return "Popup"; }
+
+    TouchEatingLayer* touchBlocker = nullptr;
+    VoSprite* background = nullptr;
+    engine::Label* titleLabel = nullptr;
+    engine::MenuItemSprite* closeButton = nullptr;
+
+protected:
+    Popup() = default;
+
+    bool hasBackground = true;
+    bool hasCloseAndTitle = true;
+};

@@ -1,0 +1,48 @@
+#include "ui/PopupManager.h"
+
+#include "app/AdsHelper.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "ui/Popup.h"
+
+#include <algorithm>
+
+PopupManager* PopupManager::getInstance()
+{
+    static PopupManager* instance = new PopupManager();
+    return instance;
+}
+
+void PopupManager::addPopup(Popup* popup)
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene != nullptr && popup != nullptr) {
+        scene->addChild(popup, kPopupZOrder);
+        activePopups.emplace_back(popup);
+    }
+    AdsHelper::Ins()->checkAndShowAds();
+}
+
+void PopupManager::removePopup(Popup* popup)
+{
+    // Keeps the popup alive until it is off the screen, whoever held it before.
+    engine::RefPtr<Popup> keep(popup);
+    activePopups.erase(std::remove_if(activePopups.begin(), activePopups.end(),
+                                      [popup](const engine::RefPtr<Popup>& listed) { return listed.get() == popup; }),
+                       activePopups.end());
+    if (popup != nullptr) {
+        popup->removeFromParentAndCleanup(true);
+    }
+    AdsHelper::Ins()->checkAndShowAds();
+}
+
+void PopupManager::removeAll()
+{
+    activePopups.clear();
+    AdsHelper::Ins()->checkAndShowAds();
+}
+
+int PopupManager::getNumOfActivePopups() const
+{
+    return static_cast<int>(activePopups.size());
+}

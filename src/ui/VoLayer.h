@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/AdsInterface.h"
+#include "engine/Layer.h"
+
+#include <map>
+
+// The base of every screen layer and popup: a colour layer that plays entrance animations on the
+// nodes registered with it each time it enters the running scene.
+class VoLayer : public engine::LayerColor, public AdsInterface {
+public:
+    enum AnimationType {
+        SlideUp = 0,
+        // The same motion as SlideUp.
+        SlideDown = 1,
+        Pop = 2,
+    };
+
+    static VoLayer* create();
+
+    ~VoLayer() override;
+    bool init() override;
+    // The engine's entrance step, then the registered animations.
+    void onEnter() override;
+    bool canAdsBeShown() override;
+
+    // Registers `node` (not owned), or changes the type it is registered with.
+    void addAnimationToNode(engine::Node* node, AnimationType type);
+    // Starts every registered animation at once.
+    void doEnterAnimation();
+
+    // Each starts its animation on one node now.
+    void addSlideUpAnimation(engine::Node* node);
+    void addSlideDownAnimation(engine::Node* node);
+    void addPopAnimation(engine::Node* node);
+
+    std::string getDescription() const override { return "VoLayer"; }
+
+protected:
+    VoLayer() = default;
+
+    std::map<engine::Node*, AnimationType> enterAnimations;
+};

@@ -188,7 +188,7 @@ void CardArt::highlight(Canvas& c) {
     }
     roundedRect(cr, m, m, kW, kH, kRadius);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.28);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.16);
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     roundedRect(cr, m + 1.5, m + 1.5, kW - 3, kH - 3, kRadius - 1);

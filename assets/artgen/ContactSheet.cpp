@@ -104,8 +104,9 @@ public:
         return true;
     }
 
+    // Draws the sprite centred on (x, y); a `tint` multiplies the image's colour, as a sprite's colour does.
     void sprite(const std::string& name, double x, double y, double sx = 1, double sy = 1, double rotation = 0,
-                double opacity = 1, bool lookup = true) {
+                double opacity = 1, bool lookup = true, const Rgba* tint = nullptr) {
         double scale = 0;
         const Surface& s = image(name, lookup, scale);
         if (!s) {
@@ -117,8 +118,17 @@ public:
         cairo_translate(cr, x, m_h - y);
         cairo_rotate(cr, rotation * M_PI / 180);
         cairo_scale(cr, sx * scale, sy * scale);
-        cairo_set_source_surface(cr, s.get(), -widthOf(s) / 2.0, -heightOf(s) / 2.0);
-        cairo_paint_with_alpha(cr, opacity);
+        if (tint != nullptr) {
+            // Exact for the white overlays the game tints; a multiply would be needed for coloured art.
+            cairo_push_group(cr);
+            cairo_set_source_rgba(cr, tint->r, tint->g, tint->b, opacity);
+            cairo_mask_surface(cr, s.get(), -widthOf(s) / 2.0, -heightOf(s) / 2.0);
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+        } else {
+            cairo_set_source_surface(cr, s.get(), -widthOf(s) / 2.0, -heightOf(s) / 2.0);
+            cairo_paint_with_alpha(cr, opacity);
+        }
         cairo_restore(cr);
     }
 
@@ -282,7 +292,9 @@ void drawTable(Table& t, bool busy) {
     hand(t, top4, 0.5 * W, std::trunc(H - 0.3 * ch), W / 9 * 0.5, 0.5, 0, false);
     const std::vector<int> mine{18, 31, 11, 45, 5, 25};
     hand(t, mine, 0.5 * W, std::trunc(0.55 * ch), W / 9, 1.0, 0, true);
-    t.sprite("cards/cardhighlight.png", 0.5 * W + W / 9 * 1 - W / 9 * 3, std::trunc(0.55 * ch), 1, 1, 0, 0.8);
+    const Rgba yellow{1, 1, 0, 1};
+    t.sprite("cards/cardhighlight.png", 0.5 * W + W / 9 * 1 - W / 9 * 3, std::trunc(0.55 * ch), 1, 1, 0, 0.8, true,
+             &yellow);
     if (busy) {
         std::vector<int> spread;
         for (int id = 1; id <= 40; ++id) {

@@ -140,7 +140,7 @@ std::shared_ptr<SocketClient> SocketClient::Accept(int* error)
 bool SocketClient::Connect(const char* host, int port)
 {
     in_addr address{};
-    if (host == nullptr || !resolveIPv4(host, &address)) {
+    if (m_closeRequested || host == nullptr || !resolveIPv4(host, &address)) {
         return false;
     }
     sockaddr_in addr{};

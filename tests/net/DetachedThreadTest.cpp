@@ -28,7 +28,8 @@ TEST(DetachedThread, RunsDetachedWithTheStackAskedForAndReleasesItsBody)
     std::size_t size = stack.get_future().get();
     // The C library keeps a little of it for the thread's own record.
     EXPECT_GE(size, SocketClient::kThreadStackSize - 4096);
-    EXPECT_LT(size, 64u * 1024u) << "the small stack, not the default of several MiB";
+    // Not the default of several MiB. (ThreadSanitizer raises small stacks to under 1 MiB.)
+    EXPECT_LT(size, 1024u * 1024u);
     for (int i = 0; i < 2000 && !watch.expired(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -261,11 +261,12 @@ TEST_F(Loopback, BadTypesAndLengthsCloseTheConnection)
         EXPECT_TRUE(eventually([&] { return !server->connected; }));
         char b[1];
         EXPECT_THROW(client->readExact(b, 1), SendException) << "the client sees the end";
+        EXPECT_TRUE(eventually([&] { return watch.use_count() == 1; })) << "both threads ended";
         std::string log = testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find(k.log), std::string::npos) << log;
         EXPECT_EQ(server->readQueue.size(), 0) << "the queue is emptied when the reader stops";
         server.reset();
-        EXPECT_TRUE(eventually([&] { return watch.expired(); })) << "freed once both threads ended";
+        EXPECT_TRUE(watch.expired()) << "freed once both threads ended";
     }
 }
 
@@ -334,7 +335,8 @@ TEST_F(Loopback, WriterWakesAtOnceForEachQueuedMessage)
 {
     auto client = connectClient();
     auto server = acceptServerSide();
-    // Far more round trips than could fit in the test's time if each waited for the 0.3 s pause.
+    // Waiting out the writer's 0.3 s pause would cost these 50 round trips about 7 seconds.
+    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i) {
         char msg[8] = {11, 0, 0, 0, static_cast<char>(i), 0, 0, 0};
         server->sendExactSafe(msg, 8);
@@ -342,12 +344,7 @@ TEST_F(Loopback, WriterWakesAtOnceForEachQueuedMessage)
         client->readExact(got, 8);
         ASSERT_EQ(got[4], static_cast<char>(i));
     }
-    auto start = std::chrono::steady_clock::now();
-    char msg[8] = {11};
-    server->sendExactSafe(msg, 8);
-    char got[8];
-    client->readExact(got, 8);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     server->Close();
 }
 
@@ -432,7 +429,8 @@ TEST_F(Loopback, CloseWakesBothThreadsAndTheLastHolderFreesTheDescriptor)
 
     server.reset();
     EXPECT_TRUE(eventually([&] { return watch.expired(); }));
-    EXPECT_FALSE(descriptorIsOpen(fd));
+    // The last thread to let go runs the destructor; it may still be closing.
+    EXPECT_TRUE(eventually([&] { return !descriptorIsOpen(fd); }));
 }
 
 TEST_F(Loopback, AConnectionWhosePeerLeftIsFreedWhenTheOwnerLetsGo)
@@ -504,4 +502,27 @@ TEST_F(Loopback, ThreadsNeedSharedOwnership)
     SocketClient plain;
     EXPECT_FALSE(plain.startReading());
     EXPECT_FALSE(plain.startWriting());
+}
+
+TEST_F(Loopback, CloseWhileConnectingStopsTheConnect)
+{
+    // Six connections nobody accepts fill the backlog of 5, so the next connect hangs.
+    std::vector<std::unique_ptr<SocketClient>> waiting;
+    for (int i = 0; i < 6; ++i) {
+        waiting.push_back(connectClient());
+    }
+    SocketClient c;
+    c.Create();
+    std::thread closer([&] {
+        std::this_thread::sleep_for(30ms);
+        c.Close();
+    });
+    testing::internal::CaptureStderr();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.Connect("127.0.0.1", port));
+    auto took = std::chrono::steady_clock::now() - start;
+    testing::internal::GetCapturedStderr();
+    closer.join();
+    EXPECT_FALSE(c.connected);
+    EXPECT_LT(took, 900ms) << "the close cut the one-second wait short";
 }

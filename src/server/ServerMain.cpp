@@ -1,0 +1,90 @@
+#include "server/ServerMain.h"
+
+#include "server/GameServer.h"
+#include "server/ServerConfig.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: cribbage-server [--config PATH]\n"
+    "Runs the cribbage game server until it receives SIGINT or SIGTERM.\n"
+    "  --config PATH  the configuration file (default: serverconfig.conf in the working directory)\n"
+    "  --help         this text\n";
+
+// Every connection costs a descriptor; max_connections can only be reached with room for them.
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
+int runStandaloneServer(int argc, char** argv)
+{
+    std::string configPath = "serverconfig.conf";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--config" && i + 1 < argc) {
+            configPath = argv[++i];
+            continue;
+        }
+        std::fprintf(stderr, "cribbage-server: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
+        return 2;
+    }
+
+    raiseOpenFileLimit();
+    ServerConfig& config = ServerConfig::getInst();
+    config.setConfigFilePath(configPath);
+    ConfigLoadResult loaded = config.load();
+    if (!loaded.ok) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "cribbage-server: %s\n", loaded.error.c_str());
+        return 2;
+    }
+
+    // Blocked before any thread starts, so every thread inherits the mask and only the wait below
+    // takes the two signals.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+    GameServer* server = GameServer::inst();
+    if (!server->startServer(false).ok()) {
+        server->stopServer();
+        server->stopHttpInterface();
+        return 1;
+    }
+    const timespec pollInterval{1, 0};
+    while (true) {
+        const int signal = sigtimedwait(&endSignals, nullptr, &pollInterval);
+        if (signal == SIGINT || signal == SIGTERM) {
+            server->stopServer();
+            server->stopHttpInterface();
+            std::fflush(stdout);
+            return 0;
+        }
+        if (server->acceptLoopEnded()) {
+            server->stopServer();
+            server->stopHttpInterface();
+            std::fflush(stdout);
+            return 1;
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class RfbClientInfo;
+
+// The fixed-layout messages of the protocol, written and read at their exact offsets. (Game
+// states, client lists and chat lines encode themselves: RFBGameStateClass, RFBClientListClass,
+// RfbChatMsgClass.) Every writer fills bytes 1 to 3 and every unused field with zero and returns
+// the number of bytes written; the caller's buffer holds at least that many.
+
+// rfbCardMovedToHand: 8 source hand, 12 target hand, 16 card id, 17 face up for all, 18 for owner.
+struct RfbCardMove {
+    int fromHandId = 0;
+    int toHandId = 0;
+    int cardId = 0;
+    bool faceUpForAll = false;
+    bool faceUpForOwner = false;
+};
+
+// rfbRequestJoinRoom: 8 join mode, 12 wanted room id (0: any).
+struct RfbJoinRequest {
+    int mode = 0;
+    int roomId = 0;
+};
+
+// One 264-byte entry of rfbRoomList: id, number of clients, two texts zero-filled to 128 bytes.
+struct RfbRoomEntry {
+    int roomId = 0;
+    int numClients = 0;
+    std::string text1;
+    std::string text2;
+};
+
+class RfbMessages {
+public:
+    static int writePing(char* out);
+    static int writeOk(char* out);
+    // The 8-byte header (length 40) and the 40-byte record.
+    static int writeClientIdentity(char* out, const RfbClientInfo& info);
+    // Payload length 0.
+    static int writeRequestRoomList(char* out);
+    static int writeRequestJoinRoom(char* out, int mode, int roomId);
+    // Only the low 8 bits of the card id travel.
+    static int writeCardMoved(char* out, const RfbCardMove& move);
+    // The header and as many entries as fit `length` bytes, at most 37, in the order given; texts
+    // longer than 128 bytes are cut. -1 when not even the header fits.
+    static int writeRoomList(char* out, int length, const std::vector<RfbRoomEntry>& rooms);
+
+    // Readers of whole messages as the framing delivers them (19 and 16 bytes).
+    static RfbCardMove readCardMoved(const char* msg);
+    static RfbJoinRequest readRequestJoinRoom(const char* msg);
+};

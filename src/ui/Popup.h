@@ -1,17 +1,13 @@
 #pragma once
 
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "ui/TouchEatingLayer.h"
 #include "ui/VoLayer.h"
+#include "ui/VoSprite.h"
 
 #include <string>
-
-namespace engine {
-class Label;
-class MenuItemSprite;
-class Ref;
-}  // namespace engine
-
-class TouchEatingLayer;
-class VoSprite;
 
 // A modal panel above the current screen: a shade that swallows every touch, a background image, and
 // optionally a close button and a shadowed title. Shown and removed through PopupManager.
@@ -50,7 +46,7 @@ public:
     TouchEatingLayer* touchBlocker = nullptr;
     VoSprite* background = nullptr;
     engine::Label* titleLabel = nullptr;
-    engine::MenuItemSprite* closeButton = nullptr;
+    engine::MenuItemImage* closeButton = nullptr;
 
 protected:
     Popup() = default;

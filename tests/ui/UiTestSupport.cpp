@@ -93,7 +93,7 @@ void UiTest::SetUp()
 
 void UiTest::TearDown()
 {
-    // INDICATOR
+    ActivityIndicator::hide();
     PopupManager::getInstance()->removeAll();
     driver.reset();
 }

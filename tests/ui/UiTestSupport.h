@@ -3,6 +3,7 @@
 #include "app/GameConfig.h"
 #include "engine/FileUtils.h"
 #include "engine/testing/TestDriver.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/PopupManager.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,97 @@
+#include "ui/ActivityIndicator.h"
+
+#include "app/GameConfig.h"
+#include "engine/Label.h"
+#include "ui/PopupManager.h"
+#include "ui/VoSprite.h"
+
+namespace {
+
+// The indicator on screen. Held, so that it stays valid to hide even after its scene has gone.
+engine::RefPtr<ActivityIndicator>& onScreen()
+{
+    static auto* indicator = new engine::RefPtr<ActivityIndicator>();
+    return *indicator;
+}
+
+}  // namespace
+
+void ActivityIndicator::show(const char* text)
+{
+    hide();
+    ActivityIndicator* indicator = create(text);
+    if (indicator == nullptr) {
+        return;
+    }
+    PopupManager::getInstance()->addPopup(indicator);
+    onScreen() = indicator;
+    indicator->startSpin();
+}
+
+void ActivityIndicator::hide()
+{
+    engine::RefPtr<ActivityIndicator>& indicator = onScreen();
+    if (!indicator) {
+        return;
+    }
+    engine::RefPtr<ActivityIndicator> old = std::move(indicator);
+    PopupManager::getInstance()->removePopup(old.get());
+}
+
+ActivityIndicator* ActivityIndicator::current()
+{
+    return onScreen().get();
+}
+
+ActivityIndicator* ActivityIndicator::create(const char* text)
+{
+    ActivityIndicator* indicator = new ActivityIndicator();
+    if (!indicator->initWithText(text)) {
+        indicator->release();
+        return nullptr;
+    }
+    indicator->autorelease();
+    return indicator;
+}
+
+bool ActivityIndicator::initWithText(const char* text)
+{
+    hasBackground = false;
+    hasCloseAndTitle = false;
+    if (!Popup::init()) {
+        return false;
+    }
+    GameConfig* config = GameConfig::Ins();
+    const engine::Size size = getContentSize();
+
+    engine::Label* label = engine::Label::create(text, "Helvetica", config->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    spinner = VoSprite::create("misc/activity_indicator.png");
+    if (label == nullptr || spinner == nullptr) {
+        return false;
+    }
+    label->setPosition(size.width / 2.0f, size.height / 2.0f);
+    addChild(label);
+    spinner->setPosition(size.width / 2.0f, size.height / 2.0f + spinner->getContentSize().height);
+    addChild(spinner);
+
+    spinAction = engine::RepeatForever::create(engine::RotateBy::create(5.0f, 360.0f));
+    return true;
+}
+
+void ActivityIndicator::startSpin()
+{
+    if (spinner != nullptr && spinAction) {
+        spinner->runAction(spinAction.get());
+    }
+}
+
+void ActivityIndicator::stopSpin()
+{
+    if (spinner != nullptr && spinAction) {
+        spinner->stopAction(spinAction.get());
+    }
+}
+
+void ActivityIndicator::setStatusText(const char*)
+{
+}

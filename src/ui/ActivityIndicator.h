@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/ActionInterval.h"
+#include "ui/Popup.h"
+
+// A spinning wait sign over a line of text, on the shade alone. At most one is on screen, shown and
+// hidden through the class-wide show() and hide().
+class ActivityIndicator : public Popup {
+public:
+    // Replaces the indicator on screen, if any, with a new one showing `text`, and starts its spin.
+    static void show(const char* text);
+    // Removes the indicator on screen; does nothing when there is none.
+    static void hide();
+    // The indicator on screen, or none.
+    static ActivityIndicator* current();
+
+    // None if a part of it cannot be made.
+    static ActivityIndicator* create(const char* text);
+
+    void startSpin();
+    void stopSpin();
+    // Does nothing: the text stays what it was made with.
+    void setStatusText(const char* text);
+
+    std::string getDescription() const override { return "ActivityIndicator"; }
+
+    VoSprite* spinner = nullptr;
+    // A turn every 5 s, for ever; kept while the indicator lives.
+    engine::RefPtr<engine::RepeatForever> spinAction;
+
+protected:
+    ActivityIndicator() = default;
+
+    bool initWithText(const char* text);
+};

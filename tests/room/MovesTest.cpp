@@ -62,6 +62,23 @@ TEST_F(Moves, EveryMoveThatIsNotTheMoversToMakeIsDropped)
     }
 }
 
+// The bookkeeping after a move belongs to the cut, the discard and the pegging; in any other
+// stage it neither changes the game nor restarts the stage's wait.
+TEST_F(Moves, BookkeepingAfterAMoveOutsideThePlayingStagesTouchesNothing)
+{
+    for (GameStateStage stage : {STAGE_IDLE, STAGE_NEW_GAME, STAGE_CUT_DONE, STAGE_DEAL, STAGE_CRIB_FULL,
+                                 STAGE_COUNT_OVER, STAGE_SHOW_HAND, STAGE_SHOW_CRIB, STAGE_GAME_OVER}) {
+        GameRoom room(0, false);
+        layOutPegging(room, stage);
+        const time_t changed = room.m_lastChangeTime;
+        Clock::advance(5);
+        const std::string before = encoded(room);
+        room.afterPlayerThrowCard();
+        EXPECT_EQ(encoded(room), before) << "stage " << stage;
+        EXPECT_EQ(room.m_lastChangeTime, changed) << "stage " << stage;
+    }
+}
+
 TEST_F(Moves, TheThreeMovesAPlayerIsOfferedAreApplied)
 {
     GameRoom room(0, false);

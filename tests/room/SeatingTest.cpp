@@ -129,6 +129,26 @@ TEST_F(Seating, AWaitingPlayerTakesTheComputerSeatAfterElevenSeconds)
     EXPECT_NE(room.getCurrentGameState()->getHandByID(9), nullptr);
 }
 
+// With nobody else in the room the computer player keeps its seat and the waiting player takes
+// the free one beside it.
+TEST_F(Seating, AWaitingPlayerAloneWithTheComputerSitsBesideIt)
+{
+    GameRoom room(1, false);
+    const int botId = room.m_bots.at(0).id;
+    room.addWaitingPlayer(9);
+    Clock::advance(11);
+    EXPECT_TRUE(room.periodicCheck());
+    ASSERT_EQ(room.m_bots.size(), 1u);
+    EXPECT_EQ(room.m_bots[0].id, botId);
+    EXPECT_EQ(room.m_players, std::vector<int>{9});
+    EXPECT_TRUE(room.m_waitingPlayers.empty());
+    const RFBGameStateClass& g = *room.getCurrentGameState();
+    EXPECT_EQ(g.getGameStage(), STAGE_NEW_GAME);
+    ASSERT_NE(g.getHandByID(9), nullptr);
+    ASSERT_NE(g.getHandByID(botId), nullptr);
+    EXPECT_TRUE(g.getHandByID(botId)->isBot);
+}
+
 TEST_F(Seating, AWaitingPlayerWithNoSeatToTakeKeepsWaiting)
 {
     GameRoom room(2, false);

@@ -162,6 +162,26 @@ INSTANTIATE_TEST_SUITE_P(
         GoCase{"allHandsEmpty", {13, 23}, {4}, {}, 4, TEXT_GO, TEXT_GO, true, TEXT_LAST_CARD, 1, RoomFixture::B}),
     [](const ::testing::TestParamInfo<GoCase>& info) { return std::string(info.param.name); });
 
+// A person who can lay a card is waited for: no GO, no turn taken away, however long it takes.
+TEST_F(Stages, PeggingWaitsForAPlayerToMoveWhoCanPlay)
+{
+    GameRoom room(0, false);
+    seatTwoAndStart(room, STAGE_PEGGING);
+    CribbageGameState& g = game(room);
+    setCards(room, HAND_TABLE, {13, 23, 27});
+    setCards(room, A, {13 + 26, 2});
+    setCards(room, B, {40});
+    g.setCurrentTurnPlayerId(A);
+    const time_t changed = room.m_lastChangeTime;
+    const std::string before = encoded(room);
+    for (int second = 0; second < 300; ++second) {
+        Clock::advance(1);
+        ASSERT_FALSE(room.periodicCheck()) << "after " << second + 1 << " s";
+    }
+    EXPECT_EQ(encoded(room), before);
+    EXPECT_EQ(room.m_lastChangeTime, changed);
+}
+
 TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOneHundredTwenty)
 {
     struct Case {

@@ -25,7 +25,7 @@ size_t characterCount(const std::string& text)
     return n;
 }
 
-constexpr float kPadding = 6.0f;
+constexpr float kPadding = 12.0f;
 }  // namespace
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* background)

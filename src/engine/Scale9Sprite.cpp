@@ -25,6 +25,17 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
     return create(filename, capInsets);
 }
 
+Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture, const Rect& capInsets)
+{
+    auto* s = new Scale9Sprite();
+    if (!s->initWithTexture(texture, capInsets)) {
+        s->release();
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
 Scale9Sprite::~Scale9Sprite() = default;
 
 Scale9Sprite::Scale9Sprite()
@@ -38,8 +49,12 @@ bool Scale9Sprite::initWithFile(const std::string& filename, const Rect& capInse
         log("engine: cannot load image (no file name)");
         return false;
     }
-    Texture2D* texture =
-        TextureCache::getInstance()->addImage(FileUtils::getInstance()->fullPathForFilename(filename));
+    return initWithTexture(
+        TextureCache::getInstance()->addImage(FileUtils::getInstance()->fullPathForFilename(filename)), capInsets);
+}
+
+bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& capInsets)
+{
     if (texture == nullptr) {
         return false;
     }

@@ -17,7 +17,10 @@ public:
     // None, with a log line, when the image cannot be loaded.
     static Scale9Sprite* create(const std::string& filename, const Rect& capInsets = Rect::ZERO);
     static Scale9Sprite* create(const Rect& capInsets, const std::string& filename);
+    // An image made in memory.
+    static Scale9Sprite* createWithTexture(Texture2D* texture, const Rect& capInsets = Rect::ZERO);
     virtual bool initWithFile(const std::string& filename, const Rect& capInsets);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& capInsets);
 
     void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return m_capInsets; }

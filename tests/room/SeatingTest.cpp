@@ -221,6 +221,26 @@ TEST_F(Seating, TheLastCardLaidByTheLeaverScoresForTheComputerPlayerInItsSeat)
     EXPECT_EQ(hand(room, botId).score, 12);
 }
 
+// Computer players are never asked for an OK, so a show held up by the leaver's missing OK goes
+// on at the stage's next check instead of waiting out the 200 seconds.
+TEST_F(Seating, AShowWaitingForTheLeaversOkGoesOnOnceAComputerPlayerHoldsTheSeat)
+{
+    GameRoom room(0, false);
+    seatTwoAndStart(room, STAGE_SHOW_HAND);
+    CribbageGameState& g = game(room);
+    g.setCribberId_(A);
+    room.setOkForAll(false);
+    room.setOkForClient(B, true);
+    Clock::advance(2);
+    EXPECT_FALSE(room.periodicCheck());
+    RfbClientInfo leaver(A, "Al", "fbid", 0);
+    room.removePlayer(&leaver);
+    ASSERT_EQ(room.m_bots.size(), 1u);
+    EXPECT_TRUE(room.periodicCheck());
+    EXPECT_EQ(g.getGameStage(), STAGE_SHOW_CRIBBER_HAND);
+    EXPECT_EQ(g.getCribberId_(), room.m_bots[0].id);
+}
+
 TEST_F(Seating, AfterGameOverTheLeaverIsNotReplacedAndAFreshGameFollows)
 {
     GameRoom room(0, false);

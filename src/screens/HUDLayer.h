@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/RFBGameStateClass.h"
+
+#include <functional>
+#include <mutex>
+
+// The table controls. For now only their hand-over from the network: the reading thread copies
+// each new game state in under the lock and sets the new-state flag; the UI thread takes it on the
+// next frame under the same lock.
+class HUDLayer {
+public:
+    // Reading thread: copies the state through its encoding and sets the new-state flag.
+    void gameStateFromServer(const RFBGameStateClass& state);
+    // UI thread: when a state arrived since the last call, runs `apply` on the copy under the lock
+    // and clears the flag. Returns whether it ran.
+    bool applyNewState(const std::function<void(const RFBGameStateClass&)>& apply);
+
+private:
+    std::mutex m_lock;
+    RFBGameStateClass m_state;
+    bool m_newState = false;
+};

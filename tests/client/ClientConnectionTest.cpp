@@ -1,0 +1,483 @@
+#include "client/ClientTestSupport.h"
+#include "client/FakeServer.h"
+#include "net/RfbProtocol.h"
+#include "net/ServerConnection.h"
+#include "net/WireBytes.h"
+#include "util/Clock.h"
+#include "util/ServerLog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+using namespace clienttest;
+using namespace std::chrono_literals;
+
+namespace {
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class ClientConnection : public testing::Test {
+protected:
+    void SetUp() override { ServerLog::setLogLevel(0); }
+
+    void TearDown() override
+    {
+        Clock::useSystem();
+        ServerConnection::setPingInterval(1000ms);
+    }
+
+    // A connection to the fake server, handshaken, both threads running, every handler type
+    // recorded (pings included, which must never reach it).
+    std::unique_ptr<ServerConnection> connected(const std::string& serverVersion = "")
+    {
+        auto connection = std::make_unique<ServerConnection>("", server.port());
+        registerAll(*connection);
+        Connector connector(*connection);
+        EXPECT_TRUE(server.accept());
+        clientVersion = server.handshake(serverVersion);
+        output = connector.finish();
+        return connection;
+    }
+
+    void registerAll(ServerConnection& connection)
+    {
+        for (MsgType t : {rfbSocketDisconnected, rfbPing, rfbClientIdentity, rfbGameState, rfbRoomList,
+                          rfbClientList, rfbChat}) {
+            connection.registerForOnServerResponse(t, &handler);
+        }
+    }
+
+    FakeServer server;
+    RecordingHandler handler;
+    std::string clientVersion;
+    std::string output;
+};
+
+TEST_F(ClientConnection, WithNoRemoteServerItFallsBackToTheLocalOneWritingOneText)
+{
+    auto connection = connected();
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateHandshaken);
+    EXPECT_EQ(occurrences(output, "connection error trying to connect to locals"), 1) << output;
+    EXPECT_EQ(occurrences(output, "Could not event connect"), 0) << output;
+    EXPECT_EQ(occurrences(output, "could not connect to the server"), 0) << output;
+    EXPECT_NE(output.find("\n Thread created successfully\n"), std::string::npos) << output;
+    EXPECT_EQ(clientVersion, "RFB 003.008\n");
+    EXPECT_TRUE(connection->isPingEnabled());
+    EXPECT_TRUE(connection->threadsStarted());
+    EXPECT_EQ(handler.calls().size(), 0u);
+}
+
+TEST_F(ClientConnection, AReachableRemoteServerIsUsedFirst)
+{
+    ServerConnection connection("localhost", server.port());
+    Connector connector(connection);
+    ASSERT_TRUE(server.accept());
+    server.handshake();
+    std::string text = connector.finish();
+    EXPECT_EQ(connection.getState(), ServerConnection::kStateHandshaken);
+    EXPECT_EQ(occurrences(text, "connection error"), 0) << text;
+}
+
+TEST_F(ClientConnection, WithNoServerAtAllItWritesAllThreeTextsAndStartsNoThread)
+{
+    server.stopListening();
+    ServerConnection connection("", server.port());
+    registerAll(connection);
+    int threadsBefore = threadCount();
+    testing::internal::CaptureStderr();
+    Connector connector(connection);
+    std::string text = connector.finish();
+    testing::internal::GetCapturedStderr();
+
+    std::size_t first = text.find("connection error trying to connect to locals");
+    std::size_t second = text.find("connection error:Could not event connect to the local host");
+    std::size_t third = text.find("could not connect to the server");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    ASSERT_NE(third, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(text.find("Thread created"), std::string::npos) << text;
+    EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
+    EXPECT_FALSE(connection.threadsStarted());
+    EXPECT_EQ(threadCount(), threadsBefore);
+    // The handler was registered before initialize, so the failure is reported.
+    ASSERT_EQ(handler.calls().size(), 1u);
+    EXPECT_EQ(handler.calls()[0].type, rfbSocketDisconnected);
+    EXPECT_TRUE(handler.calls()[0].nullBuffer);
+    EXPECT_EQ(handler.calls()[0].length, 0);
+}
+
+TEST_F(ClientConnection, AServerThatClosesBeforeItsVersionFailsTheHandshake)
+{
+    ServerConnection connection("", server.port());
+    registerAll(connection);
+    Connector connector(connection);
+    ASSERT_TRUE(server.accept());
+    server.closeClient();
+    connector.finish();
+    EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
+    EXPECT_FALSE(connection.threadsStarted());
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 1);
+}
+
+TEST_F(ClientConnection, TheClientSendsItsVersionOnlyAfterReadingTheServers)
+{
+    ServerConnection connection("", server.port());
+    Connector connector(connection);
+    ASSERT_TRUE(server.accept());
+    server.setReadTimeout(100ms);
+    EXPECT_TRUE(server.read(1).empty()) << "the client spoke first";
+    server.setReadTimeout(3000ms);
+    EXPECT_EQ(server.handshake(), "RFB 003.008\n");
+    connector.finish();
+    EXPECT_EQ(connection.getState(), ServerConnection::kStateHandshaken);
+}
+
+TEST_F(ClientConnection, ADifferentServerVersionIsWrittenAndTheConnectionIsUsedAnyway)
+{
+    auto connection = connected("RFB 003.007\n");
+    EXPECT_NE(output.find("*******Protocol versions are different*********"), std::string::npos) << output;
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateHandshaken);
+    server.send(chatMessage("still here"));
+    ASSERT_TRUE(handler.waitForCalls(1));
+    EXPECT_EQ(handler.calls()[0].type, rfbChat);
+}
+
+TEST_F(ClientConnection, EachMessageReachesItsHandlerWithTheLengthsOfTheProtocol)
+{
+    auto connection = connected();
+    Bytes identity = identityMessage(12, "Bob", 4);
+    Bytes state = encode(stateWithSeats({12, 66001}));
+    Bytes rooms = roomListMessage(2);
+    Bytes clients = clientListMessage({"Bob", "Ann", "Cy"});
+    Bytes chat = chatMessage("hi", 7, 7);
+    struct Case {
+        MsgType type;
+        Bytes message;
+        int length;
+    };
+    const std::vector<Case> cases = {
+        // The identity is handed over with the payload length alone; the record is at offset 8.
+        {rfbClientIdentity, identity, sz_rfbClientID},
+        {rfbGameState, state, static_cast<int>(state.size())},
+        {rfbRoomList, rooms, 12 + 2 * 264},
+        {rfbClientList, clients, 132},
+        {rfbChat, chat, 19},
+    };
+    for (const Case& c : cases) {
+        server.send(c.message);
+    }
+    ASSERT_TRUE(handler.waitForCalls(cases.size()));
+    auto calls = handler.calls();
+    ASSERT_EQ(calls.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].type, cases[i].type);
+        EXPECT_EQ(calls[i].length, cases[i].length);
+        EXPECT_EQ(calls[i].bytes, cases[i].message);
+    }
+    EXPECT_EQ(WireBytes::getInt32(&calls[0].bytes[8]), 12);
+    EXPECT_STREQ(&calls[0].bytes[12], "Bob");
+}
+
+TEST_F(ClientConnection, AServerPingUpdatesTheLastPingTimeAndReachesNoHandler)
+{
+    Clock::setManual(1000);
+    auto connection = connected();
+    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 1000; }));
+    Clock::advance(30);
+    server.send(ping());
+    // A chat line behind the ping shows the ping has been read.
+    server.send(chatMessage("after"));
+    ASSERT_TRUE(handler.waitForCalls(1));
+    EXPECT_EQ(connection->getLastPingTime(), 1030);
+    EXPECT_EQ(handler.count(rfbPing), 0);
+    EXPECT_EQ(handler.calls().size(), 1u);
+}
+
+TEST_F(ClientConnection, BytesOfUnknownTypesAreSkippedOneByOne)
+{
+    auto connection = connected();
+    // 99 is no type; 15, 16, 17, 19 travel only to the server; 10 never travels.
+    server.send({99, 15, 16, 17, 19, 10, 0});
+    server.send(chatMessage("ok"));
+    ASSERT_TRUE(handler.waitForCalls(1));
+    EXPECT_EQ(handler.calls()[0].type, rfbChat);
+    EXPECT_EQ(handler.calls()[0].length, 19);
+}
+
+TEST_F(ClientConnection, AnOverlongChatIsConsumedAndDroppedAndReadingGoesOn)
+{
+    auto connection = connected();
+    server.send(withLength(rfbChat, 16, 1500, 1500));
+    server.send(chatMessage("next"));
+    ASSERT_TRUE(handler.waitForCalls(1));
+    EXPECT_EQ(handler.calls()[0].length, 21);
+    EXPECT_EQ(handler.calls().size(), 1u);
+}
+
+TEST_F(ClientConnection, AMessageWithoutAHandlerEndsTheReadingLoop)
+{
+    auto connection = std::make_unique<ServerConnection>("", server.port());
+    connection->registerForOnServerResponse(rfbChat, &handler);
+    Connector connector(*connection);
+    ASSERT_TRUE(server.accept());
+    server.handshake();
+    connector.finish();
+    server.send(roomListMessage(0));
+    server.send(chatMessage("never read"));
+    // The pinging thread sees the loop's end too: the pings stop.
+    server.setReadTimeout(200ms);
+    EXPECT_TRUE(eventually([&] { return server.readMessage().empty(); }));
+    connection->closeConnection();
+    EXPECT_EQ(handler.calls().size(), 0u);
+    EXPECT_FALSE(connection->threadsStarted());
+}
+
+// Whatever the server sends, the client neither crashes nor keeps a thread; closing returns.
+TEST_F(ClientConnection, BrokenStreamsEndTheConnectionCleanly)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool serverCloses;
+    };
+    const std::vector<Case> cases = {
+        {"a payload length beyond the buffer", withLength(rfbGameState, 23, 20000, 0), false},
+        {"a negative payload length", withLength(rfbClientList, 12, -40, 0), false},
+        {"a header cut short", Bytes{13, 0, 0, 0, 100, 0}, true},
+        {"a payload cut short", withLength(rfbChat, 16, 200, 50), true},
+        {"an identity whose length exceeds the buffer", withLength(rfbClientIdentity, 8, 9993, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer peer;
+        RecordingHandler recorder;
+        int threadsBefore = threadCount();
+        {
+            ServerConnection connection("", peer.port());
+            for (MsgType t : {rfbSocketDisconnected, rfbClientIdentity, rfbGameState, rfbRoomList,
+                              rfbClientList, rfbChat}) {
+                connection.registerForOnServerResponse(t, &recorder);
+            }
+            Connector connector(connection);
+            ASSERT_TRUE(peer.accept());
+            peer.handshake();
+            connector.finish();
+            peer.send(c.bytes);
+            if (c.serverCloses) {
+                peer.closeClient();
+            } else {
+                // A bad length closes the connection from the client's side.
+                EXPECT_TRUE(peer.seesClose());
+            }
+            connection.closeConnection();
+            EXPECT_FALSE(connection.threadsStarted());
+        }
+        EXPECT_EQ(threadCount(), threadsBefore);
+        for (const auto& call : recorder.calls()) {
+            EXPECT_EQ(call.type, rfbSocketDisconnected) << "a broken message reached a handler";
+        }
+    }
+}
+
+TEST_F(ClientConnection, PingsGoOutWhileEnabledAndStopWhilePaused)
+{
+    ServerConnection::setPingInterval(5ms);
+    auto connection = connected();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(server.readMessage(), ping());
+    }
+    connection->pausePingThread();
+    EXPECT_FALSE(connection->isPingEnabled());
+    // A ping already on its way may still arrive; after that, silence.
+    server.setReadTimeout(100ms);
+    while (!server.readMessage().empty()) {
+    }
+    EXPECT_TRUE(server.read(1).empty());
+    connection->resumePingThread();
+    server.setReadTimeout(3000ms);
+    EXPECT_EQ(server.readMessage(), ping());
+}
+
+TEST_F(ClientConnection, PausedPingsWatchNoSilenceAndTheLossIsReportedOnResume)
+{
+    Clock::setManual(5000);
+    ServerConnection::setPingInterval(5ms);
+    auto connection = connected();
+    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5000; }));
+    connection->pausePingThread();
+    Clock::advance(60);
+    // Several passes of the pinging thread go by while paused.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateHandshaken);
+    connection->resumePingThread();
+    ASSERT_TRUE(eventually([&] { return handler.count(rfbSocketDisconnected) >= 1; }));
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
+}
+
+TEST_F(ClientConnection, SilenceOfFiftySecondsIsToleratedAndMoreIsReportedEveryPass)
+{
+    Clock::setManual(5000);
+    ServerConnection::setPingInterval(5ms);
+    auto connection = connected();
+    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5000; }));
+    Clock::advance(50);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
+    Clock::advance(1);
+    EXPECT_TRUE(eventually([&] { return handler.count(rfbSocketDisconnected) >= 3; }));
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
+    // A ping from the server ends the reports, but the state stays lost.
+    server.send(ping());
+    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5051; }));
+    std::this_thread::sleep_for(20ms);
+    int reports = handler.count(rfbSocketDisconnected);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), reports);
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
+}
+
+TEST_F(ClientConnection, EverySendWritesItsExactMessage)
+{
+    auto connection = connected();
+    testing::internal::CaptureStdout();
+    RfbClientInfo me(5, "Bob", "fbid", 4);
+    testing::internal::GetCapturedStdout();
+    RfbChatMsgClass line;
+    line.text = "hi";
+
+    connection->RequestClientInfo(&me);
+    Bytes identity = server.readMessageSkippingPings();
+    ASSERT_EQ(identity.size(), 48u);
+    EXPECT_EQ(identity[0], rfbClientIdentity);
+    EXPECT_EQ(WireBytes::getInt32(&identity[4]), 40);
+    EXPECT_EQ(WireBytes::getInt32(&identity[8]), 5);
+    EXPECT_STREQ(&identity[12], "Bob");
+    EXPECT_STREQ(&identity[28], "fbid");
+    EXPECT_EQ(identity[47], 4);
+
+    connection->requestRoomList();
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    connection->requestJoinRoom(7, 2);
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({19, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 7, 0, 0, 0}));
+
+    // Only the low 8 bits of the card id go out.
+    connection->sendMoveCardMsg(256 + 33, 12, -8, false, true);
+    EXPECT_EQ(server.readMessageSkippingPings(),
+              Bytes({15, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, -8, -1, -1, -1, 33, 0, 1}));
+
+    connection->sendOkMsg();
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({16, 0, 0, 0, 0, 0, 0, 0}));
+
+    connection->sendChatMsg(line);
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({23, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'h', 'i', 0}));
+}
+
+TEST_F(ClientConnection, AChatLineAndPingsSentTogetherArriveWhole)
+{
+    ServerConnection::setPingInterval(1ms);
+    auto connection = connected();
+    RfbChatMsgClass line;
+    line.text = std::string(50, 'x');
+    constexpr int kLines = 300;
+    std::thread chatter([&] {
+        for (int i = 0; i < kLines; ++i) {
+            connection->sendChatMsg(line);
+        }
+    });
+    int chats = 0;
+    int pings = 0;
+    while (chats < kLines) {
+        Bytes m = server.readMessage();
+        ASSERT_FALSE(m.empty()) << "after " << chats << " lines";
+        if (m == ping()) {
+            ++pings;
+            continue;
+        }
+        ASSERT_EQ(m.size(), 67u);
+        ASSERT_EQ(std::string(&m[16]), line.text);
+        ++chats;
+    }
+    chatter.join();
+    EXPECT_GT(pings, 0);
+}
+
+TEST_F(ClientConnection, AFailedSendReportsTheLoss)
+{
+    auto connection = connected();
+    connection->pausePingThread();
+    server.closeClient();
+    EXPECT_TRUE(eventually([&] {
+        connection->sendOkMsg();
+        return handler.count(rfbSocketDisconnected) > 0;
+    }));
+    EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
+}
+
+TEST_F(ClientConnection, CloseConnectionReturnsOnlyAfterBothThreadsEnded)
+{
+    int threadsBefore = threadCount();
+    auto connection = connected();
+    EXPECT_EQ(threadCount(), threadsBefore + 2);
+    connection->closeConnection();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_FALSE(connection->threadsStarted());
+    EXPECT_TRUE(server.seesClose());
+    // Closing again, and destroying, are harmless.
+    connection->closeConnection();
+    connection.reset();
+}
+
+TEST_F(ClientConnection, TheServerClosingEndsBothThreadsWithoutReportingALoss)
+{
+    int threadsBefore = threadCount();
+    auto connection = connected();
+    server.closeClient();
+    EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }));
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
+    connection->closeConnection();
+}
+
+TEST_F(ClientConnection, ClosingDuringTheHandshakeStopsInitializeWithoutThreads)
+{
+    int threadsBefore = threadCount();
+    ServerConnection connection("", server.port());
+    registerAll(connection);
+    Connector connector(connection);
+    ASSERT_TRUE(server.accept());
+    // The server never sends its version: initialize waits in the handshake until the close.
+    std::this_thread::sleep_for(20ms);
+    connection.closeConnection();
+    connector.finish();
+    EXPECT_FALSE(connection.threadsStarted());
+    EXPECT_NE(connection.getState(), ServerConnection::kStateHandshaken);
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+TEST_F(ClientConnection, ClosingBeforeInitializeKeepsItFromConnecting)
+{
+    ServerConnection connection("", server.port());
+    connection.closeConnection();
+    Connector connector(connection);
+    std::string text = connector.finish();
+    EXPECT_FALSE(server.hasPendingConnection(50ms));
+    EXPECT_FALSE(connection.threadsStarted());
+    EXPECT_EQ(connection.getState(), ServerConnection::kStateConnecting);
+    EXPECT_EQ(text, "");
+}
+
+} // namespace

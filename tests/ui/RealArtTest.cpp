@@ -54,7 +54,7 @@ TEST(RealArt, EveryWidgetAndPopupIsMadeFromTheGamesArt)
     EXPECT_NE(VoMenuItem::create("popup/close_button.png", VoMenuItem::Callback()), nullptr);
 
     ASSERT_NE(GenericTextPopup::show(0, "You Win", "Congratulations !! You Won the game!!"), nullptr);
-    driver.stepFor(5.0f);
+    driver.stepFor(0.5f);
     if (const char* path = std::getenv("CRIB_UI_SCREENSHOT")) {
         EXPECT_TRUE(driver.saveScreenshot(path));
     }

@@ -135,21 +135,52 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-// 0 when the file was read, ENOENT when there is none, another errno when it cannot be read.
-int readFile(const std::string& path, std::string& content) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return errno;
+// Far more than the few settings the app keeps; a bigger file is not one of ours.
+const off_t kMaxFileSize = 1 << 20;
+
+enum class ReadResult { ok, missing, unreadable, notOurs };
+
+// Reads the settings file without ever blocking on or swallowing something that is not a plain
+// file of sensible size (a FIFO, a device, a link to /dev/zero, a huge file).
+ReadResult readFile(const std::string& path, std::string& content, int& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT ? ReadResult::missing : ReadResult::unreadable;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        close(fd);
+        return ReadResult::unreadable;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+        close(fd);
+        return ReadResult::notOurs;
     }
     content.clear();
     char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        content.append(buffer, n);
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            close(fd);
+            return ReadResult::unreadable;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<size_t>(n));
+        if (content.size() > static_cast<size_t>(kMaxFileSize)) {
+            close(fd);
+            return ReadResult::notOurs;  // grew while being read
+        }
     }
-    int error = std::ferror(f) ? EIO : 0;
-    std::fclose(f);
-    return error;
+    close(fd);
+    return ReadResult::ok;
 }
 
 }  // namespace
@@ -193,16 +224,17 @@ void UserDefault::loadLocked() {
     }
     const std::string path = m_folder + kFileName;
     std::string content;
-    int error = readFile(path, content);
-    if (error == ENOENT) {
+    int error = 0;
+    ReadResult result = readFile(path, content, error);
+    if (result == ReadResult::missing) {
         return;
     }
-    if (error != 0) {
+    if (result == ReadResult::unreadable) {
         log("UserDefault: cannot read %s (%s), using defaults", path.c_str(), std::strerror(error));
         return;
     }
     std::map<std::string, std::string> values;
-    if (parse(content, values)) {
+    if (result == ReadResult::ok && parse(content, values)) {
         m_values = std::move(values);
         return;
     }
@@ -227,6 +259,11 @@ bool UserDefault::saveLocked() {
         log("UserDefault: cannot create the folder %s (%s)", m_folder.c_str(), std::strerror(errno));
         return false;
     }
+    const std::string content = serialise(m_values);
+    if (content.size() > static_cast<size_t>(kMaxFileSize)) {
+        log("UserDefault: settings too large to store (%zu bytes); kept for this run only", content.size());
+        return false;
+    }
     const std::string path = m_folder + kFileName;
     const std::string temporary = path + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -234,7 +271,7 @@ bool UserDefault::saveLocked() {
         log("UserDefault: cannot write %s (%s)", temporary.c_str(), std::strerror(errno));
         return false;
     }
-    bool written = writeAll(fd, serialise(m_values)) && fsync(fd) == 0;
+    bool written = writeAll(fd, content) && fsync(fd) == 0;
     int savedErrno = errno;
     close(fd);
     if (!written) {
@@ -289,7 +326,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     errno = 0;
     char* end = nullptr;
     long n = std::strtol(value.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || n < INT_MIN || n > INT_MAX) {
+    if (errno != 0 || end != value.data() + value.size() || n < INT_MIN || n > INT_MAX) {
         return defaultValue;
     }
     return static_cast<int>(n);

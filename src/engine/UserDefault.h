@@ -12,7 +12,9 @@ namespace engine {
 // Every set writes the whole store through at once, atomically: a temporary file in the same folder
 // is written and synced, then renamed over the old one, so a crash at any moment leaves either the
 // old or the new settings, never a mix. A damaged file is set aside as "settings.txt.damaged" and the
-// defaults are used. Values are text; a value that does not read as the asked type gives the default.
+// defaults are used; so is anything in its place that is not a plain file of at most 1 MiB (a FIFO,
+// a device, a huge file), which is never read. Settings that would not fit in 1 MiB are kept for the
+// run but not stored. Values are text; a value that does not read as the asked type gives the default.
 //
 // File format: the line "cribbage settings 1", one "key<TAB>value" line per setting with backslash,
 // tab, newline and carriage return escaped (\\ \t \n \r), and the line "end".

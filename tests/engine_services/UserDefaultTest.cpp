@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 using engine::UserDefault;
 
@@ -78,6 +80,8 @@ TEST_F(UserDefaultTest, AValueOfTheWrongTypeGivesTheDefault) {
     store->setStringForKey("huge", "99999999999");
     store->setStringForKey("b", "yes");
     store->setIntegerForKey("one", 1);
+    store->setStringForKey("nul", std::string("12\0abc", 6));
+    EXPECT_EQ(store->getIntegerForKey("nul", 5), 5) << "the whole value must be the number";
     EXPECT_EQ(store->getIntegerForKey("n", 5), 5);
     EXPECT_EQ(store->getIntegerForKey("huge", 5), 5);
     EXPECT_TRUE(store->getBoolForKey("b", true));
@@ -161,6 +165,53 @@ TEST_F(UserDefaultTest, ADamagedFileIsSetAsideAndDefaultsAreUsed) {
         store->reload();
         EXPECT_EQ(store->getStringForKey("username"), "fresh");
     }
+}
+
+TEST_F(UserDefaultTest, WhatIsNotAPlainFileOfSensibleSizeIsSetAsideUnread) {
+    const std::string header = "cribbage settings 1\n";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},  // reading it would block forever
+        {"link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"folder", [&] { std::filesystem::create_directory(file); }},
+        {"well-formed but over 1 MiB", [&] {
+             writeText(file, header + "username\t" + std::string((1 << 20) + 1, 'a') + "\nend\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file + ".damaged");
+        c.make();
+        engine::LogCapture logs;
+        store->reload();
+        EXPECT_EQ(store->getStringForKey("username", "default"), "default");
+        EXPECT_EQ(logs.count("is damaged"), 1);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+
+        store->setStringForKey("username", "fresh");
+        store->reload();
+        EXPECT_EQ(store->getStringForKey("username"), "fresh");
+        std::filesystem::remove(file);
+    }
+}
+
+TEST_F(UserDefaultTest, SettingsTooLargeToStoreAreKeptForTheRunOnly) {
+    store->setStringForKey("username", "kept");
+    const std::string before = readText(file);
+    engine::LogCapture logs;
+    store->setStringForKey("huge", std::string(1 << 20, 'x'));
+    EXPECT_EQ(logs.count("UserDefault: settings too large to store"), 1);
+    EXPECT_EQ(store->getStringForKey("huge").size(), 1u << 20);
+    EXPECT_EQ(readText(file), before);
+    EXPECT_FALSE(store->flush());
+
+    store->setStringForKey("huge", "small again");
+    EXPECT_TRUE(store->flush());
+    store->reload();
+    EXPECT_EQ(store->getStringForKey("huge"), "small again");
+    EXPECT_EQ(store->getStringForKey("username"), "kept");
 }
 
 TEST_F(UserDefaultTest, AnUnwritableFolderKeepsTheValuesForThisRun) {

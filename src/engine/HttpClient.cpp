@@ -6,13 +6,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 
 namespace engine {
 
 namespace {
 
 struct Address {
-    bool secure = false;
     std::string host;        // as connected to (no brackets)
     std::string hostHeader;  // as sent in the Host line
     int port = 80;
@@ -26,17 +26,17 @@ bool parseUrl(const std::string& url, Address& address, std::string& error) {
             return false;
         }
     }
-    std::string rest;
-    if (url.rfind("http://", 0) == 0) {
-        rest = url.substr(7);
-    } else if (url.rfind("https://", 0) == 0) {
-        rest = url.substr(8);
-        address.secure = true;
-        address.port = 443;
-    } else {
-        error = "only http:// and https:// addresses can be fetched";
+    // CivetWeb's client cannot check that a certificate belongs to the host it names, so an https
+    // answer would be no safer than a plain one while seeming to be.
+    if (url.rfind("https://", 0) == 0) {
+        error = "https addresses are not fetched: the server's certificate cannot be checked";
         return false;
     }
+    if (url.rfind("http://", 0) != 0) {
+        error = "only http:// addresses can be fetched";
+        return false;
+    }
+    std::string rest = url.substr(7);
     size_t slash = rest.find_first_of("/?#");
     std::string authority = rest.substr(0, slash);
     address.target = slash == std::string::npos ? "/" : rest.substr(slash);
@@ -148,9 +148,21 @@ void HttpClient::get(const std::string& url, const std::string& tag, Callback ca
                 ++m_shared->running;
             }
             auto done = std::make_shared<std::atomic<bool>>(false);
-            m_workers.push_back(Worker{std::thread(&HttpClient::run, this, m_shared, done, request, m_timeoutMs,
-                                                   std::move(callback)),
-                                       done});
+            try {
+                m_workers.push_back(
+                    Worker{std::thread(&HttpClient::run, this, m_shared, done, request, m_timeoutMs, callback), done});
+            } catch (const std::system_error&) {
+                // Out of threads: the request fails like any other instead of throwing at the caller.
+                {
+                    std::lock_guard<std::mutex> sharedLock(m_shared->mutex);
+                    --m_shared->running;
+                }
+                m_shared->idle.notify_all();
+                HttpResponse response;
+                response.request = request;
+                response.error = "cannot start a thread for the request";
+                deliver(this, m_shared, std::move(response), std::move(callback));
+            }
         }
     }
     if (responder) {
@@ -222,7 +234,7 @@ HttpResponse HttpClient::fetch(const HttpRequest& request, int timeoutMs) {
     }
     char error[256] = "";
     mg_connection* conn =
-        mg_connect_client(address.host.c_str(), address.port, address.secure ? 1 : 0, error, sizeof error);
+        mg_connect_client(address.host.c_str(), address.port, 0, error, sizeof error);
     if (conn == nullptr) {
         response.error = error[0] != '\0' ? error : "cannot connect";
         return response;

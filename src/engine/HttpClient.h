@@ -30,8 +30,9 @@ struct HttpResponse {
 
 // HTTP GET through CivetWeb's client calls, each request on a thread of its own, so one stalled
 // download never holds up the next. Each completion runs on the UI thread (Director::runOnUiThread)
-// with this client and the response, which lives only for the call. Only "http://" and "https://"
-// addresses are fetched; an address with spaces or control characters is refused, so it cannot add
+// with this client and the response, which lives only for the call. Only "http://" addresses are
+// fetched: "https://" is refused, since CivetWeb's client cannot check the server's certificate
+// against its host name. An address with spaces or control characters is refused, so it cannot add
 // lines to the request. Completions not yet run when the client is destroyed are dropped; the
 // destructor waits a moment for requests in flight and then leaves any that still hang on a silent
 // server to finish on their own (CivetWeb's body reads have no timeout).

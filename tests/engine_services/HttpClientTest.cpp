@@ -160,6 +160,8 @@ TEST_F(HttpClientTest, AddressesThatCannotBeFetchedFailWithoutTheNetwork) {
         {"", "only http"},
         {"ftp://127.0.0.1/x", "only http"},
         {"file:///etc/passwd", "only http"},
+        {"https://127.0.0.1/x", "certificate cannot be checked"},
+        {"HTTPS://127.0.0.1/x", "only http"},
         {"http://", "no host"},
         {"http://:80/", "no host"},
         {"http://127.0.0.1:0/", "bad port"},

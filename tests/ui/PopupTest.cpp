@@ -122,6 +122,23 @@ TEST_F(PopupTest, TextPopupWithoutCallbackStillCloses)
     EXPECT_TRUE(driver->findAll<GenericTextPopup>().empty());
 }
 
+TEST_F(PopupTest, CallbackMayReplaceTheSceneUnderThePopup)
+{
+    GenericTextPopup* popup = GenericTextPopup::show(0, "You Lost", "You lost the game.");
+    ASSERT_NE(popup, nullptr);
+    engine::RefPtr<engine::Scene> next(engine::Scene::create());
+    popup->setOkCallback([this, &next](Ref*) {
+        PopupManager::getInstance()->removeAll();
+        driver->runScene(next.get());
+    });
+    settle();
+    driver->tapNode(popup->okButton);
+    driver->step(2);
+    EXPECT_EQ(driver->scene(), next.get());
+    EXPECT_TRUE(driver->findAll<GenericTextPopup>().empty());
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+}
+
 TEST_F(PopupTest, TwoButtonPopupTellsTheButtonsApartByTag)
 {
     struct Case {

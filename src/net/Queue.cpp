@@ -42,6 +42,21 @@ int Queue::dequeue(unsigned char* out, int length)
     return static_cast<int>(n);
 }
 
+bool Queue::dequeueIfAtLeast(unsigned char* out, int length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (length <= 0) {
+        return true;
+    }
+    if (m_bytes.size() < static_cast<std::size_t>(length)) {
+        return false;
+    }
+    auto end = m_bytes.begin() + length;
+    std::copy(m_bytes.begin(), end, out);
+    m_bytes.erase(m_bytes.begin(), end);
+    return true;
+}
+
 int Queue::size() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -16,6 +16,9 @@ public:
     // Copies the first `length` bytes to `out` and removes them. The caller has made sure they are
     // there; should fewer be held, only those are taken. Returns the number taken.
     int dequeue(unsigned char* out, int length);
+    // Takes the first `length` bytes only if they are all there, in one step, so a clear() by
+    // another thread can never make the take come back short; returns whether it did.
+    bool dequeueIfAtLeast(unsigned char* out, int length);
     int size() const;
     void clear();
 

@@ -268,24 +268,27 @@ int SocketClient::sendExactSafe(const char* buffer, int n)
     return n;
 }
 
+// The reader thread may empty the read queue at any moment (it stops), so each look takes the
+// bytes in the same step as it counts them.
 int SocketClient::readExactSafe(char* buffer, int n)
 {
-    if (!connected || readQueue.size() < n) {
+    if (!connected || !readQueue.dequeueIfAtLeast(reinterpret_cast<unsigned char*>(buffer), n)) {
         throw SendException(socketFd);
     }
-    return readQueue.dequeue(reinterpret_cast<unsigned char*>(buffer), n);
+    return std::max(n, 0);
 }
 
 int SocketClient::readExactSafeSync(char* buffer, int n)
 {
     std::chrono::milliseconds pause(g_syncCheckPauseMs.load());
-    for (int check = 1; readQueue.size() < n; ++check) {
+    auto* out = reinterpret_cast<unsigned char*>(buffer);
+    for (int check = 1; !readQueue.dequeueIfAtLeast(out, n); ++check) {
         if (check == kSyncChecks) {
             throw SendException(socketFd);
         }
         readQueue.waitForBytes(n, pause);
     }
-    return readQueue.dequeue(reinterpret_cast<unsigned char*>(buffer), n);
+    return std::max(n, 0);
 }
 
 bool SocketClient::isReadytoRead()

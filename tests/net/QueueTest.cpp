@@ -65,3 +65,18 @@ TEST(Queue, WaitWakesAsSoonAsBytesArriveAndEndsOnInterrupt)
     EXPECT_FALSE(q.waitForBytes(3, 10s)) << "an interrupted queue never waits again";
     EXPECT_TRUE(q.waitForBytes(2, 10s));
 }
+
+TEST(Queue, DequeueIfAtLeastTakesAllOrNothing)
+{
+    Queue q;
+    const unsigned char a[] = {1, 2, 3};
+    q.enqueue(a, 3);
+    unsigned char out[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(q.dequeueIfAtLeast(out, 4));
+    EXPECT_EQ(q.size(), 3) << "nothing taken";
+    EXPECT_EQ(out[0], 9);
+    EXPECT_TRUE(q.dequeueIfAtLeast(out, 0));
+    EXPECT_TRUE(q.dequeueIfAtLeast(out, 2));
+    EXPECT_EQ(out[1], 2);
+    EXPECT_EQ(q.size(), 1);
+}

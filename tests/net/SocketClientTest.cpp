@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -525,4 +526,36 @@ TEST_F(Loopback, CloseWhileConnectingStopsTheConnect)
     closer.join();
     EXPECT_FALSE(c.connected);
     EXPECT_LT(took, 900ms) << "the close cut the one-second wait short";
+}
+
+TEST(SocketClientQueues, TakesAreWholeOrThrowWhileTheReaderEmptiesTheQueue)
+{
+    // The reader thread empties the read queue when it stops, while the server's loop may be
+    // between seeing enough bytes and taking them: a take must then fail, never come back short.
+    SocketClient::setSyncCheckPause(1ms);
+    SocketClient s;
+    s.connected = true;
+    std::atomic<bool> stop{false};
+    std::thread emptier([&] {
+        const unsigned char eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        while (!stop) {
+            s.readQueue.enqueue(eight, 8);
+            s.readQueue.clear();
+        }
+    });
+    int shortTakes = 0;
+    for (int i = 0; i < 20000; ++i) {
+        char out[8] = {};
+        try {
+            int got = (i % 2 == 0) ? s.readExactSafe(out, 8) : s.readExactSafeSync(out, 8);
+            if (got != 8 || out[7] != 8) {
+                ++shortTakes;
+            }
+        } catch (const SendException&) {
+        }
+    }
+    stop = true;
+    emptier.join();
+    SocketClient::setSyncCheckPause(1000ms);
+    EXPECT_EQ(shortTakes, 0);
 }

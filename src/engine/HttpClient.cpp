@@ -114,9 +114,6 @@ HttpClient::~HttpClient() {
             worker.thread.detach();
         }
     }
-    if (m_libraryStarted && allDone) {
-        mg_exit_library();
-    }
 }
 
 void HttpClient::joinFinishedLocked() {
@@ -139,10 +136,10 @@ void HttpClient::get(const std::string& url, const std::string& tag, Callback ca
         responder = m_responder;
         if (!responder) {
             joinFinishedLocked();
-            if (!m_libraryStarted) {
-                mg_init_library(0);
-                m_libraryStarted = true;
-            }
+            // Once for the process and never undone: the admin HTTP server may share the library,
+            // and a client going away must not tear it down under the server's threads.
+            static std::once_flag libraryStarted;
+            std::call_once(libraryStarted, [] { mg_init_library(0); });
             {
                 std::lock_guard<std::mutex> sharedLock(m_shared->mutex);
                 ++m_shared->running;

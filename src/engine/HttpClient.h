@@ -87,7 +87,6 @@ private:
     Responder m_responder;
     std::vector<HttpRequest> m_recorded;
     std::vector<Worker> m_workers;
-    bool m_libraryStarted = false;
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 

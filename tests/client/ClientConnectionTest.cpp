@@ -318,6 +318,10 @@ TEST_F(ClientConnection, PausedPingsWatchNoSilenceAndTheLossIsReportedOnResume)
     auto connection = connected();
     ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5000; }));
     connection->pausePingThread();
+    // A pass that began before the pause sends its ping and checks at once; let it finish.
+    server.setReadTimeout(30ms);
+    while (!server.readMessage().empty()) {
+    }
     Clock::advance(60);
     // Several passes of the pinging thread go by while paused.
     std::this_thread::sleep_for(50ms);

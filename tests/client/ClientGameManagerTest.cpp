@@ -1,0 +1,377 @@
+#include "app/UserPreferences.h"
+#include "client/ClientTestSupport.h"
+#include "client/FakeServer.h"
+#include "engine/UserDefault.h"
+#include "net/RfbProtocol.h"
+#include "net/WireBytes.h"
+#include "screens/CardLayer.h"
+#include "screens/ConnectionStatusLayer.h"
+#include "screens/GameManager.h"
+#include "screens/HUDLayer.h"
+#include "screens/ScoreBoardLayer.h"
+#include "util/ServerLog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace clienttest;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A game manager with the four layers, its stored settings in memory and its server played by
+// the test.
+class ClientGameManager : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServerLog::setLogLevel(0);
+        settings->useMemory();
+        setProfile("Bob", 4, true);
+        settings->setIntegerForKey("serverPort", server.port());
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        settings->useMemory();
+    }
+
+    static void setProfile(const std::string& name, int picture, bool singlePlayer)
+    {
+        UserPreferences* preferences = UserPreferences::getInstance();
+        preferences->setUsername(name);
+        preferences->setProfilePicId(picture);
+        preferences->setIsSinglePlayerPreferred(singlePlayer);
+    }
+
+    // Makes the game manager, writing what its construction writes into `constructionOutput`.
+    void makeManager()
+    {
+        testing::internal::CaptureStdout();
+        manager = std::make_unique<GameManager>(&cards, &status, &scoreBoard, &hud);
+        constructionOutput = testing::internal::GetCapturedStdout();
+    }
+
+    // Connects and reads the three first requests.
+    void connectAndSeat()
+    {
+        makeManager();
+        manager->triggerConnection();
+        ASSERT_TRUE(server.accept());
+        ASSERT_EQ(server.handshake(), RfbProtocol::versionMessage());
+        identity = server.readMessageSkippingPings();
+        roomListRequest = server.readMessageSkippingPings();
+        joinRequest = server.readMessageSkippingPings();
+    }
+
+    // The server's identity answer, with the line the game manager writes for it.
+    std::string answerIdentity(int clientId)
+    {
+        testing::internal::CaptureStdout();
+        server.send(identityMessage(clientId, "Bob", 4));
+        // The identity's line is written before the chat line behind it is handled.
+        server.send(chatMessage("sync"));
+        std::string chat;
+        eventually([&] {
+            return status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { chat = r.chatText; });
+        });
+        std::string text = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(chat, "sync");
+        EXPECT_EQ(manager->getMyClientId(), clientId);
+        return text;
+    }
+
+    // Waits for a state to reach the card table and returns it as the card table holds it.
+    Bytes cardTableState()
+    {
+        Bytes held;
+        eventually([&] { return cards.applyNewState([&](CribbageGameState& s) { held = encode(s); }); });
+        return held;
+    }
+
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    FakeServer server;
+    CardLayer cards;
+    ConnectionStatusLayer status;
+    ScoreBoardLayer scoreBoard;
+    HUDLayer hud;
+    std::unique_ptr<GameManager> manager;
+    std::string constructionOutput;
+    Bytes identity;
+    Bytes roomListRequest;
+    Bytes joinRequest;
+};
+
+TEST_F(ClientGameManager, TheStoredProfileAndPreferenceMakeTheFirstThreeRequests)
+{
+    struct Case {
+        const char* name;
+        int storedPicture;
+        bool singlePlayer;
+        int sentPicture;
+        int joinMode;
+    };
+    const std::vector<Case> cases = {
+        {"Bob", 4, true, 4, 0},
+        {"Al", 260, false, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer peer;
+        settings->setIntegerForKey("serverPort", peer.port());
+        setProfile(c.name, c.storedPicture, c.singlePlayer);
+        testing::internal::CaptureStdout();
+        GameManager gm(&cards, &status, &scoreBoard, &hud);
+        std::string text = testing::internal::GetCapturedStdout();
+        EXPECT_NE(text.find(std::string("RfbClientInfo::Name = ") + c.name), std::string::npos) << text;
+        EXPECT_EQ(gm.getMyClientId(), GameManager::kPlaceholderClientId);
+
+        gm.triggerConnection();
+        ASSERT_TRUE(peer.accept());
+        peer.handshake();
+        Bytes id = peer.readMessageSkippingPings();
+        ASSERT_EQ(id.size(), 48u);
+        EXPECT_EQ(id[0], rfbClientIdentity);
+        EXPECT_EQ(WireBytes::getInt32(&id[8]), 5);
+        EXPECT_STREQ(&id[12], c.name);
+        EXPECT_STREQ(&id[28], "fbid");
+        EXPECT_EQ(static_cast<unsigned char>(id[47]), c.sentPicture);
+        EXPECT_EQ(peer.readMessageSkippingPings(), Bytes({17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        Bytes join = peer.readMessageSkippingPings();
+        ASSERT_EQ(join.size(), 16u);
+        EXPECT_EQ(join[0], rfbRequestJoinRoom);
+        EXPECT_EQ(WireBytes::getInt32(&join[8]), c.joinMode);
+        EXPECT_EQ(WireBytes::getInt32(&join[12]), 0);
+    }
+}
+
+TEST_F(ClientGameManager, TheIdentityAnswerGivesTheClientIdAndStatesGoToAllThreeLayers)
+{
+    connectAndSeat();
+    std::string line = answerIdentity(12);
+    std::string expected = "ClientID:12Socket:" + std::to_string(manager->getConnection()->getSocket());
+    EXPECT_NE(line.find(expected), std::string::npos) << line;
+    EXPECT_EQ(manager->getMyInfo().clientId, 12);
+    EXPECT_STREQ(manager->getMyInfo().name, "Bob");
+
+    // A state holding the player's hand is passed on without the debug print.
+    Bytes withMe = encode(stateWithSeats({12, 66001}));
+    testing::internal::CaptureStdout();
+    server.send(withMe);
+    Bytes held = cardTableState();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(held, withMe);
+    EXPECT_EQ(printed.find("hand id:"), std::string::npos) << printed;
+    Bytes board;
+    EXPECT_TRUE(scoreBoard.applyNewData([&](const CribbageGameState& s, const RFBClientListClass&) { board = encode(s); }));
+    EXPECT_EQ(board, withMe);
+    Bytes controls;
+    EXPECT_TRUE(hud.applyNewState([&](const RFBGameStateClass& s) { controls = encode(s); }));
+    EXPECT_EQ(controls, withMe);
+
+    // One without it is printed for debugging and still reaches all three.
+    Bytes withoutMe = encode(stateWithSeats({7, 66001}));
+    testing::internal::CaptureStdout();
+    server.send(withoutMe);
+    held = cardTableState();
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(held, withoutMe);
+    EXPECT_NE(printed.find("hand id:7"), std::string::npos) << printed;
+    EXPECT_TRUE(scoreBoard.applyNewData([&](const CribbageGameState& s, const RFBClientListClass&) { board = encode(s); }));
+    EXPECT_EQ(board, withoutMe);
+    EXPECT_TRUE(hud.applyNewState([&](const RFBGameStateClass& s) { controls = encode(s); }));
+    EXPECT_EQ(controls, withoutMe);
+}
+
+TEST_F(ClientGameManager, ARoomListChangesNoLayer)
+{
+    connectAndSeat();
+    server.send(roomListMessage(3));
+    // A chat line behind it shows that the room list was read.
+    server.send(chatMessage("hello", 9, 9));
+    std::string text;
+    bool listChanged = true;
+    ASSERT_TRUE(eventually([&] {
+        return status.applyUpdates([&](const ConnectionStatusLayer::Received& r) {
+            text = r.chatText;
+            listChanged = r.listChanged;
+        });
+    }));
+    EXPECT_EQ(text, "hello");
+    EXPECT_FALSE(listChanged);
+    auto none = [](auto&&...) {};
+    EXPECT_FALSE(cards.applyNewState(none));
+    EXPECT_FALSE(scoreBoard.applyNewData(none));
+    EXPECT_FALSE(hud.applyNewState(none));
+}
+
+TEST_F(ClientGameManager, AChatLineReachesThePlayerListWithBothWords)
+{
+    connectAndSeat();
+    server.send(chatMessage("good game", 31, 32));
+    ConnectionStatusLayer::Received got;
+    ASSERT_TRUE(eventually([&] { return status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { got = r; }); }));
+    EXPECT_TRUE(got.chatArrived);
+    EXPECT_EQ(got.chatText, "good game");
+    EXPECT_EQ(got.chatWord1, 31);
+    EXPECT_EQ(got.chatWord2, 32);
+    EXPECT_FALSE(got.connectionLost);
+}
+
+TEST_F(ClientGameManager, AClientListReachesThePlayerListBeforeTheScoreBoard)
+{
+    connectAndSeat();
+    server.send(encode(stateWithSeats({12})));
+    ASSERT_FALSE(cardTableState().empty());
+
+    // The score board's frame holds its lock; the list must reach the player list meanwhile.
+    bool reachedPlayerListFirst = false;
+    int boardListDuring = -1;
+    ASSERT_TRUE(scoreBoard.applyNewData([&](const CribbageGameState&, const RFBClientListClass& list) {
+        boardListDuring = list.count;
+        server.send(clientListMessage({"Bob", "Ann"}));
+        reachedPlayerListFirst = eventually([&] {
+            int latest = 0;
+            status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { latest = r.latestList.count; });
+            return latest == 2;
+        });
+    }));
+    EXPECT_TRUE(reachedPlayerListFirst);
+    EXPECT_EQ(boardListDuring, 0);
+    RFBClientListClass onBoard;
+    ASSERT_TRUE(eventually([&] {
+        return scoreBoard.applyNewData([&](const CribbageGameState&, const RFBClientListClass& l) { onBoard = l; });
+    }));
+    ASSERT_EQ(onBoard.count, 2);
+    EXPECT_STREQ(onBoard.clients[1].name, "Ann");
+
+    // The next list pushes this one to the previous place.
+    server.send(clientListMessage({"Bob"}));
+    ConnectionStatusLayer::Received got;
+    ASSERT_TRUE(eventually([&] { return status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { got = r; }); }));
+    EXPECT_EQ(got.previousList.count, 2);
+    EXPECT_EQ(got.latestList.count, 1);
+}
+
+TEST_F(ClientGameManager, AnIdentityAnswerOfTheWrongLengthClosesAndReportsTheLoss)
+{
+    for (int length : {0, 39, 41, 400}) {
+        SCOPED_TRACE(length);
+        FakeServer peer;
+        ConnectionStatusLayer lostStatus;
+        settings->setIntegerForKey("serverPort", peer.port());
+        testing::internal::CaptureStdout();
+        GameManager gm(&cards, &lostStatus, &scoreBoard, &hud);
+        testing::internal::GetCapturedStdout();
+        gm.triggerConnection();
+        ASSERT_TRUE(peer.accept());
+        peer.handshake();
+        for (int i = 0; i < 3; ++i) {
+            peer.readMessageSkippingPings();
+        }
+        testing::internal::CaptureStdout();
+        peer.send(identityWithLength(length));
+        EXPECT_TRUE(peer.seesClose());
+        bool lost = eventually([&] { return gm.getConnection()->getState() == ServerConnection::kStateLost; });
+        std::string text = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(lost);
+        EXPECT_NE(text.find("\n<<<<<<<<<<protocol error>>>>>>>>>>>>>>>:::(buffLen != sz_rfbClientID)"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(gm.getMyClientId(), GameManager::kPlaceholderClientId);
+        bool connectionLost = false;
+        EXPECT_TRUE(lostStatus.applyUpdates(
+            [&](const ConnectionStatusLayer::Received& r) { connectionLost = r.connectionLost && r.listChanged; }));
+        EXPECT_TRUE(connectionLost);
+    }
+}
+
+TEST_F(ClientGameManager, AFailedFirstConnectionSendsNothingAndReachesThePlayerList)
+{
+    for (bool serverThere : {false, true}) {
+        SCOPED_TRACE(serverThere ? "the server closes before its version" : "no server at all");
+        FakeServer peer;
+        ConnectionStatusLayer lostStatus;
+        if (!serverThere) {
+            peer.stopListening();
+        }
+        settings->setIntegerForKey("serverPort", peer.port());
+        testing::internal::CaptureStdout();
+        GameManager gm(&cards, &lostStatus, &scoreBoard, &hud);
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStderr();
+        gm.triggerConnection();
+        if (serverThere) {
+            ASSERT_TRUE(peer.accept());
+            peer.closeClient();
+        }
+        bool reported = eventually([&] {
+            return lostStatus.applyUpdates([](const ConnectionStatusLayer::Received& r) { EXPECT_TRUE(r.connectionLost); });
+        });
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(gm.getConnection()->getState(), ServerConnection::kStateLost);
+        EXPECT_FALSE(gm.getConnection()->threadsStarted());
+    }
+}
+
+TEST_F(ClientGameManager, TheTableControlsAndCardTableSendThroughIt)
+{
+    connectAndSeat();
+    manager->SendMoveCardToServer(33, 12, -9, true, false);
+    EXPECT_EQ(server.readMessageSkippingPings(),
+              Bytes({15, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, -9, -1, -1, -1, 33, 1, 0}));
+    manager->SendOKToServer();
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({16, 0, 0, 0, 0, 0, 0, 0}));
+    RfbChatMsgClass line;
+    line.text = "gg";
+    manager->sendChatMsg(line);
+    EXPECT_EQ(server.readMessageSkippingPings(), chatMessage("gg"));
+
+    manager->closeServerConnection();
+    EXPECT_TRUE(server.seesClose());
+    EXPECT_FALSE(manager->getConnection()->threadsStarted());
+}
+
+TEST_F(ClientGameManager, ALossNoticedLaterReachesThePlayerList)
+{
+    connectAndSeat();
+    server.closeClient();
+    EXPECT_TRUE(eventually([&] {
+        manager->SendOKToServer();
+        return status.applyUpdates([](const ConnectionStatusLayer::Received& r) { EXPECT_TRUE(r.connectionLost); });
+    }));
+}
+
+TEST_F(ClientGameManager, SendsAndClosesBeforeTheConnectionExistsDoNothing)
+{
+    makeManager();
+    EXPECT_EQ(manager->getConnection(), nullptr);
+    manager->SendMoveCardToServer(1, 2, 3, false, false);
+    manager->SendOKToServer();
+    manager->sendChatMsg(RfbChatMsgClass());
+    manager->closeServerConnection();
+    // Closed before the connect thread ran: it opens nothing.
+    manager->triggerConnection();
+    EXPECT_FALSE(server.hasPendingConnection(50ms));
+    manager.reset();
+    EXPECT_FALSE(server.hasPendingConnection(0ms));
+}
+
+TEST_F(ClientGameManager, LeavingTheTableWhileConnectingIsSafe)
+{
+    int threadsBefore = threadCount();
+    makeManager();
+    manager->triggerConnection();
+    ASSERT_TRUE(server.accept());
+    // The server never answers the handshake; the player leaves.
+    std::this_thread::sleep_for(20ms);
+    manager.reset();
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(server.seesClose());
+}
+
+} // namespace

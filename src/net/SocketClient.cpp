@@ -179,8 +179,12 @@ bool SocketClient::Connect(const char* host, int port)
     if (ok) {
         setNoDelay(socketFd);
     }
-    // A Close() that came while connecting wins: the caller has given this socket up.
-    connected = ok && !m_closeRequested;
+    // A Close() that came while connecting wins: the caller has given this socket up. Storing
+    // first and checking after means a Close() landing between the two still leaves us closed.
+    connected = ok;
+    if (m_closeRequested) {
+        connected = false;
+    }
     return connected;
 }
 

@@ -559,3 +559,33 @@ TEST(SocketClientQueues, TakesAreWholeOrThrowWhileTheReaderEmptiesTheQueue)
     SocketClient::setSyncCheckPause(1000ms);
     EXPECT_EQ(shortTakes, 0);
 }
+
+TEST_F(Loopback, CloseAtAnyStageOfConnectLeavesTheSocketClosed)
+{
+    std::atomic<bool> accepting{true};
+    std::thread acceptor([&] {
+        while (accepting) {
+            int fd = acceptRaw();
+            if (fd < 0) {
+                return;
+            }
+            ::close(fd);
+        }
+    });
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 200; ++round) {
+        SocketClient c;
+        c.Create();
+        std::thread closer([&c, round] {
+            std::this_thread::sleep_for(std::chrono::microseconds(round % 50 * 4));
+            c.Close();
+        });
+        c.Connect("127.0.0.1", port);
+        closer.join();
+        ASSERT_FALSE(c.connected) << "round " << round;
+    }
+    testing::internal::GetCapturedStderr();
+    accepting = false;
+    listener.Close();
+    acceptor.join();
+}

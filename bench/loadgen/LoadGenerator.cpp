@@ -1,0 +1,589 @@
+#include "LoadGenerator.h"
+
+#include "model/HandIds.h"
+#include "model/RfbCardClass.h"
+#include "net/MessageFraming.h"
+#include "net/MsgType.h"
+#include "net/RfbProtocol.h"
+#include "net/WireBytes.h"
+#include "util/Random.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr auto kPingInterval = seconds(1);
+constexpr auto kConnectRetryPause = milliseconds(500);
+constexpr int kMaxConnectAttempts = 5;
+// How long one soak cycle may take before it counts as failed: the server gives a silent
+// client about three seconds.
+constexpr auto kCycleDeadline = seconds(15);
+// A connection whose final ACK met a full accept queue (the server listens with a backlog of 5)
+// can look established here while the server never saw it: with no version text by then, the
+// client connects again.
+constexpr auto kVersionWait = seconds(5);
+
+microseconds chatPause()
+{
+    return microseconds(20'000'000 + Random::below(40'000'000));
+}
+
+} // namespace
+
+LoadGenerator::LoadGenerator(int port) : m_port(port), m_epoll(epoll_create1(EPOLL_CLOEXEC)) {}
+
+LoadGenerator::~LoadGenerator()
+{
+    for (Client& c : m_clients) {
+        if (c.fd >= 0) {
+            ::close(c.fd);
+        }
+    }
+    ::close(m_epoll);
+}
+
+void LoadGenerator::addClient(Behaviour behaviour, int joinMode)
+{
+    Client c;
+    c.index = static_cast<int>(m_clients.size());
+    c.behaviour = behaviour;
+    c.joinMode = joinMode;
+    m_clients.push_back(std::move(c));
+}
+
+int LoadGenerator::openClients() const
+{
+    return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(), [](const Client& c) {
+        return c.state != State::Done && c.state != State::Waiting;
+    }));
+}
+
+int LoadGenerator::liveClients() const
+{
+    return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
+                                          [](const Client& c) { return c.state == State::Running; }));
+}
+
+int LoadGenerator::awaitingVersion() const
+{
+    return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
+                                          [](const Client& c) { return c.state == State::AwaitVersion; }));
+}
+
+int LoadGenerator::pendingClients() const
+{
+    return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
+                                          [](const Client& c) { return c.state != State::Done; }));
+}
+
+void LoadGenerator::updateInterest(Client& c)
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN | (c.wantWrite ? EPOLLOUT : 0u);
+    ev.data.u32 = static_cast<uint32_t>(c.index);
+    epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
+void LoadGenerator::startConnect(Client& c)
+{
+    ++c.attempts;
+    c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (c.fd < 0) {
+        ++m_counters.connectFailures;
+        c.state = State::Done;
+        return;
+    }
+    int on = 1;
+    setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int r = ::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    c.state = State::Connecting;
+    c.wantWrite = true;
+    c.deadline = SteadyClock::now() + kCycleDeadline;
+    ++m_connecting;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLOUT;
+    ev.data.u32 = static_cast<uint32_t>(c.index);
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, c.fd, &ev);
+    if (r < 0 && errno != EINPROGRESS) {
+        onWritable(c);
+    }
+}
+
+void LoadGenerator::onWritable(Client& c)
+{
+    if (c.state == State::Connecting) {
+        int error = 0;
+        socklen_t len = sizeof error;
+        getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &len);
+        if (error != 0) {
+            --m_connecting;
+            epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+            ::close(c.fd);
+            c.fd = -1;
+            if (c.attempts < kMaxConnectAttempts) {
+                c.state = State::Waiting;
+                c.nextAttempt = SteadyClock::now() + kConnectRetryPause;
+            } else {
+                ++m_counters.connectFailures;
+                c.state = State::Done;
+                if (c.behaviour != Behaviour::Player) {
+                    ++m_counters.cyclesFailed;
+                }
+            }
+            return;
+        }
+        c.state = State::AwaitVersion;
+        c.versionDeadline = SteadyClock::now() + kVersionWait;
+        c.wantWrite = false;
+        updateInterest(c);
+        return;
+    }
+    flush(c);
+}
+
+void LoadGenerator::queue(Client& c, const char* bytes, int length)
+{
+    c.out.insert(c.out.end(), bytes, bytes + length);
+    flush(c);
+}
+
+void LoadGenerator::flush(Client& c)
+{
+    while (!c.out.empty()) {
+        ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            }
+            finish(c, false);
+            return;
+        }
+        c.out.erase(c.out.begin(), c.out.begin() + n);
+    }
+    bool want = !c.out.empty();
+    if (want != c.wantWrite) {
+        c.wantWrite = want;
+        updateInterest(c);
+    }
+}
+
+void LoadGenerator::finish(Client& c, bool intended)
+{
+    if (c.state == State::Done) {
+        return;
+    }
+    if (c.state == State::Connecting || c.state == State::AwaitVersion) {
+        --m_connecting;
+    }
+    const bool soak = c.behaviour != Behaviour::Player;
+    if (soak) {
+        ++(intended ? m_counters.cyclesDone : m_counters.cyclesFailed);
+    } else if (!intended) {
+        ++m_counters.unexpectedDisconnects;
+    }
+    if (c.fd >= 0) {
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+        ::close(c.fd);
+        c.fd = -1;
+    }
+    c.state = State::Done;
+    c.in.clear();
+    c.in.shrink_to_fit();
+    c.out.clear();
+    c.out.shrink_to_fit();
+}
+
+void LoadGenerator::closeClients(int n)
+{
+    for (Client& c : m_clients) {
+        if (n == 0) {
+            break;
+        }
+        if (c.state == State::Running || c.state == State::AwaitVersion) {
+            finish(c, true);
+            --n;
+        }
+    }
+}
+
+void LoadGenerator::onReadable(Client& c)
+{
+    char chunk[16384];
+    while (true) {
+        ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            c.in.insert(c.in.end(), chunk, chunk + n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        // End of stream or an error: for the misbehaving soak clients that is the server doing
+        // its job; a polite cycle that is dropped before its reply failed.
+        const bool expected = c.behaviour == Behaviour::WrongVersion || c.behaviour == Behaviour::Silent ||
+                              c.behaviour == Behaviour::OversizedLength;
+        finish(c, expected);
+        return;
+    }
+    if (c.state == State::AwaitVersion) {
+        if (static_cast<int>(c.in.size()) < sz_rfbProtocolVersionMsg) {
+            return;
+        }
+        onVersion(c);
+        if (c.state != State::Running) {
+            return;
+        }
+    }
+    if (!drainMessages(c)) {
+        ++m_counters.protocolErrors;
+        finish(c, c.behaviour != Behaviour::Player);
+    }
+}
+
+void LoadGenerator::onVersion(Client& c)
+{
+    if (!RfbProtocol::isSameVersion(c.in.data())) {
+        ++m_counters.protocolErrors;
+        finish(c, false);
+        return;
+    }
+    c.in.erase(c.in.begin(), c.in.begin() + sz_rfbProtocolVersionMsg);
+    --m_connecting;
+    c.state = State::Running;
+    if (c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) {
+        ++m_counters.connected;
+    }
+    const std::string version = RfbProtocol::versionMessage();
+    char identity[48] = {};
+    identity[0] = static_cast<char>(rfbClientIdentity);
+    WireBytes::putInt32(identity + 4, sz_rfbClientID);
+    WireBytes::putInt32(identity + 8, 5);
+    std::string name = "load" + std::to_string(c.index);
+    std::memcpy(identity + 12, name.data(), std::min<std::size_t>(name.size(), 16));
+    std::memcpy(identity + 28, "fbid", 4);
+    identity[47] = static_cast<char>(c.index % 256);
+
+    switch (c.behaviour) {
+    case Behaviour::Player:
+    case Behaviour::Polite: {
+        char roomList[12] = {static_cast<char>(rfbRequestRoomList)};
+        char join[16] = {static_cast<char>(rfbRequestJoinRoom)};
+        WireBytes::putInt32(join + 8, c.joinMode);
+        std::string hello = version + std::string(identity, 48) + std::string(roomList, 12) + std::string(join, 16);
+        queue(c, hello.data(), static_cast<int>(hello.size()));
+        c.nextPing = SteadyClock::now() + kPingInterval;
+        c.nextChat = SteadyClock::now() + chatPause();
+        break;
+    }
+    case Behaviour::WrongVersion: {
+        const char wrong[] = "RFB 003.007\n";
+        queue(c, wrong, sz_rfbProtocolVersionMsg);
+        break;
+    }
+    case Behaviour::HalfMessage: {
+        std::string half = version + std::string(identity, 24);
+        queue(c, half.data(), static_cast<int>(half.size()));
+        finish(c, true);
+        break;
+    }
+    case Behaviour::Silent:
+        break;
+    case Behaviour::OversizedLength: {
+        char chat[16] = {static_cast<char>(rfbChat)};
+        WireBytes::putInt32(chat + 4, 50000);
+        std::string bad = version + std::string(chat, 16);
+        queue(c, bad.data(), static_cast<int>(bad.size()));
+        break;
+    }
+    }
+}
+
+bool LoadGenerator::drainMessages(Client& c)
+{
+    std::size_t pos = 0;
+    while (c.state == State::Running && pos < c.in.size()) {
+        const char* msg = c.in.data() + pos;
+        const int available = static_cast<int>(c.in.size() - pos);
+        int have = 1;
+        bool whole = false;
+        bool dropped = false;
+        while (true) {
+            FrameStep step = MessageFraming::next(FrameReceiver::Client, msg, have);
+            if (step.action == FrameStep::ReadMore) {
+                if (available < have + step.count) {
+                    break;
+                }
+                have += step.count;
+                continue;
+            }
+            if (step.action == FrameStep::Complete) {
+                whole = true;
+                break;
+            }
+            if (step.action == FrameStep::Discard) {
+                if (available < have + step.count) {
+                    break;
+                }
+                have += step.count;
+                whole = true;
+                dropped = true;
+                break;
+            }
+            return false;
+        }
+        if (!whole) {
+            break;
+        }
+        if (!dropped) {
+            onMessage(c, msg, have);
+        }
+        pos += static_cast<std::size_t>(have);
+    }
+    if (c.state == State::Running) {
+        c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(pos));
+    }
+    return true;
+}
+
+void LoadGenerator::onMessage(Client& c, const char* msg, int length)
+{
+    switch (static_cast<unsigned char>(msg[0])) {
+    case rfbClientIdentity:
+        if (length != 8 + sz_rfbClientID) {
+            ++m_counters.protocolErrors;
+            return;
+        }
+        c.id = WireBytes::getInt32(msg + 8);
+        break;
+    case rfbGameState:
+        onGameState(c, msg, length);
+        break;
+    case rfbClientList:
+        if (c.behaviour == Behaviour::Polite) {
+            finish(c, true);
+        }
+        break;
+    case rfbChat:
+        ++m_counters.chatsReceived;
+        break;
+    default:
+        break;
+    }
+}
+
+void LoadGenerator::onGameState(Client& c, const char* msg, int length)
+{
+    ++m_counters.gameStates;
+    if (c.moveInFlight) {
+        const auto took = duration_cast<microseconds>(SteadyClock::now() - c.moveSentAt).count();
+        m_latencies.push_back(static_cast<std::uint32_t>(took));
+        c.moveInFlight = false;
+    }
+    if (m_scratch.parseFromBuff(const_cast<char*>(msg), length) < 0) {
+        ++m_counters.protocolErrors;
+        return;
+    }
+    const int stage = m_scratch.getGameStage();
+    if (stage != c.lastStage) {
+        if (c.lastStage == STAGE_SHOW_CRIB) {
+            ++m_counters.dealsCompleted;
+        }
+        if (stage == STAGE_GAME_OVER) {
+            ++m_counters.gamesCompleted;
+        }
+        c.okSent = false;
+        c.lastStage = stage;
+    }
+    if (c.behaviour != Behaviour::Player || c.id < 0) {
+        return;
+    }
+    RFBHandClass* mine = m_scratch.getHandByID(c.id);
+    RFBHandClass* table = m_scratch.getHandByID(HAND_TABLE);
+    if (mine == nullptr || table == nullptr) {
+        return;
+    }
+    switch (stage) {
+    case STAGE_CUT:
+        if (mine->getNumCards() == 0 && table->getNumCards() > 0) {
+            const RfbCardClass& card = table->cards[static_cast<std::size_t>(Random::below(table->getNumCards()))];
+            sendMove(c, card.id, HAND_TABLE, c.id, true, true);
+        }
+        break;
+    case STAGE_DISCARD:
+        if (mine->getNumCards() > 4) {
+            sendMove(c, mine->cards.front().id, c.id, HAND_CRIB, false, true);
+        }
+        break;
+    case STAGE_PEGGING:
+        if (m_scratch.getCurrentTurnPlayerId() == c.id) {
+            const int count = table->getSum10();
+            for (const RfbCardClass& card : mine->cards) {
+                if (rank10(card.id) + count <= 31) {
+                    sendMove(c, card.id, c.id, HAND_TABLE, true, true);
+                    break;
+                }
+            }
+        }
+        break;
+    case STAGE_SHOW_HAND:
+    case STAGE_SHOW_CRIBBER_HAND:
+    case STAGE_SHOW_CRIB:
+    case STAGE_GAME_OVER:
+        if (!mine->ok && !c.okSent) {
+            sendOk(c);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void LoadGenerator::sendMove(Client& c, int cardId, int from, int to, bool faceUpPublic, bool faceUpOwner)
+{
+    if (c.moveInFlight) {
+        return;
+    }
+    char move[19] = {static_cast<char>(rfbCardMovedToHand)};
+    WireBytes::putInt32(move + 8, from);
+    WireBytes::putInt32(move + 12, to);
+    move[16] = static_cast<char>(cardId);
+    move[17] = faceUpPublic ? 1 : 0;
+    move[18] = faceUpOwner ? 1 : 0;
+    c.moveInFlight = true;
+    c.moveSentAt = SteadyClock::now();
+    ++m_counters.movesSent;
+    queue(c, move, sizeof move);
+}
+
+void LoadGenerator::sendOk(Client& c)
+{
+    char ok[8] = {static_cast<char>(rfbOk)};
+    c.okSent = true;
+    ++m_counters.oksSent;
+    queue(c, ok, sizeof ok);
+}
+
+void LoadGenerator::sendPing(Client& c)
+{
+    char ping[8] = {static_cast<char>(rfbPing)};
+    queue(c, ping, sizeof ping);
+}
+
+void LoadGenerator::sendChat(Client& c)
+{
+    const std::string text = "hello from " + std::to_string(c.index);
+    std::vector<char> chat(16 + text.size() + 1, 0);
+    chat[0] = static_cast<char>(rfbChat);
+    WireBytes::putInt32(chat.data() + 4, static_cast<int>(text.size() + 1));
+    std::memcpy(chat.data() + 16, text.data(), text.size());
+    ++m_counters.chatsSent;
+    queue(c, chat.data(), static_cast<int>(chat.size()));
+}
+
+void LoadGenerator::retryConnect(Client& c)
+{
+    ++m_counters.versionTimeouts;
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+    c.fd = -1;
+    c.in.clear();
+    c.out.clear();
+    c.wantWrite = false;
+    --m_connecting;
+    c.state = State::Waiting;
+    c.nextAttempt = SteadyClock::now();
+}
+
+void LoadGenerator::timers(SteadyClock::time_point now)
+{
+    for (Client& c : m_clients) {
+        if (c.state == State::AwaitVersion && now > c.versionDeadline) {
+            retryConnect(c);
+            continue;
+        }
+        if (c.state == State::Running && c.behaviour == Behaviour::Player) {
+            if (now >= c.nextPing) {
+                c.nextPing += kPingInterval;
+                if (c.nextPing < now) {
+                    c.nextPing = now + kPingInterval;
+                }
+                sendPing(c);
+            }
+            if (c.state == State::Running && now >= c.nextChat) {
+                c.nextChat = now + chatPause();
+                sendChat(c);
+            }
+        } else if (c.behaviour != Behaviour::Player && c.state != State::Done && c.state != State::Waiting &&
+                   now > c.deadline) {
+            finish(c, false);
+        }
+    }
+}
+
+void LoadGenerator::run(SteadyClock::time_point until, bool stopWhenIdle)
+{
+    std::vector<epoll_event> events(1024);
+    auto lastTimers = SteadyClock::now();
+    auto lastTick = lastTimers;
+    auto lastConnectCredit = lastTimers;
+    double credit = 0;
+    while (SteadyClock::now() < until) {
+        auto now = SteadyClock::now();
+        credit += duration<double>(now - lastConnectCredit).count() * m_connectRate;
+        credit = std::min(credit, static_cast<double>(m_maxConnecting));
+        lastConnectCredit = now;
+        for (Client& c : m_clients) {
+            if (credit < 1 || m_connecting >= m_maxConnecting) {
+                break;
+            }
+            if (c.state == State::Waiting && now >= c.nextAttempt) {
+                startConnect(c);
+                credit -= 1;
+            }
+        }
+        int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 5);
+        for (int i = 0; i < n; ++i) {
+            Client& c = m_clients[events[static_cast<std::size_t>(i)].data.u32];
+            const uint32_t what = events[static_cast<std::size_t>(i)].events;
+            if (c.state == State::Done) {
+                continue;
+            }
+            if ((what & EPOLLOUT) != 0u) {
+                onWritable(c);
+            }
+            if (c.state != State::Done && c.state != State::Waiting && c.state != State::Connecting &&
+                (what & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0u) {
+                onReadable(c);
+            }
+        }
+        now = SteadyClock::now();
+        if (now - lastTimers >= milliseconds(50)) {
+            timers(now);
+            lastTimers = now;
+        }
+        if (m_tick != nullptr && now - lastTick >= seconds(1)) {
+            lastTick = now;
+            m_tick(*this, m_tickData);
+        }
+        if (stopWhenIdle && pendingClients() == 0) {
+            break;
+        }
+    }
+}

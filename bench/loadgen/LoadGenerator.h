@@ -1,0 +1,129 @@
+#pragma once
+
+#include "model/RFBGameStateClass.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Many protocol clients on one epoll loop: non-blocking sockets, each client a small state
+// machine. In play mode every client handshakes, identifies, pings once a second, joins, cuts,
+// discards, plays a legal card on its turn, confirms every show and game over, and chats now and
+// then. In soak mode clients connect, handshake and leave, half of them misbehaving.
+class LoadGenerator {
+public:
+    using SteadyClock = std::chrono::steady_clock;
+
+    enum class Behaviour {
+        Player,
+        // Soak cycles.
+        Polite,
+        WrongVersion,
+        HalfMessage,
+        Silent,
+        OversizedLength,
+    };
+
+    struct Counters {
+        long connected = 0;
+        long connectFailures = 0;
+        long protocolErrors = 0;
+        long unexpectedDisconnects = 0;
+        long dealsCompleted = 0;
+        long gamesCompleted = 0;
+        long movesSent = 0;
+        long oksSent = 0;
+        long chatsSent = 0;
+        long chatsReceived = 0;
+        long gameStates = 0;
+        long cyclesDone = 0;
+        long cyclesFailed = 0;
+        long versionTimeouts = 0;
+    };
+
+    explicit LoadGenerator(int port);
+    ~LoadGenerator();
+    LoadGenerator(const LoadGenerator&) = delete;
+    LoadGenerator& operator=(const LoadGenerator&) = delete;
+
+    // Adds a client to be connected at the generator's pace; join mode 0 or 2 for players.
+    void addClient(Behaviour behaviour, int joinMode);
+    // Runs the loop until `until`, or until `stopWhenIdle` and every client is done.
+    void run(SteadyClock::time_point until, bool stopWhenIdle = false);
+    // Closes (on purpose) the first n clients still open.
+    void closeClients(int n);
+
+    int openClients() const;
+    // Clients whose handshake completed and that are still open.
+    int liveClients() const;
+    int pendingClients() const;
+    // Clients connecting or waiting for the server's version text.
+    int connectingClients() const { return m_connecting; }
+    int awaitingVersion() const;
+    const Counters& counters() const { return m_counters; }
+    // Move-to-state times in microseconds, in the order measured.
+    const std::vector<std::uint32_t>& latencies() const { return m_latencies; }
+
+    // Connection attempts started per second, and how many may be connecting or waiting for the
+    // version text at once: kept below the server's listen backlog of 5, so no connection is lost
+    // to a full accept queue.
+    int m_connectRate = 2000;
+    int m_maxConnecting = 4;
+    // Called about once a second from the loop; the caller prints progress.
+    void (*m_tick)(LoadGenerator&, void*) = nullptr;
+    void* m_tickData = nullptr;
+
+private:
+    enum class State { Waiting, Connecting, AwaitVersion, Running, Done };
+
+    struct Client {
+        int index = 0;
+        int fd = -1;
+        State state = State::Waiting;
+        Behaviour behaviour = Behaviour::Player;
+        int joinMode = 0;
+        int attempts = 0;
+        int id = -1;
+        std::vector<char> in;
+        std::vector<char> out;
+        bool wantWrite = false;
+        SteadyClock::time_point nextAttempt{};
+        SteadyClock::time_point nextPing{};
+        SteadyClock::time_point nextChat{};
+        SteadyClock::time_point deadline{};
+        SteadyClock::time_point versionDeadline{};
+        SteadyClock::time_point moveSentAt{};
+        bool moveInFlight = false;
+        int lastStage = -1;
+        bool okSent = false;
+    };
+
+    void startConnect(Client& c);
+    void onWritable(Client& c);
+    void onReadable(Client& c);
+    void onVersion(Client& c);
+    // Handles every whole message in c.in; false on a protocol error.
+    bool drainMessages(Client& c);
+    void onMessage(Client& c, const char* msg, int length);
+    void onGameState(Client& c, const char* msg, int length);
+    void queue(Client& c, const char* bytes, int length);
+    void flush(Client& c);
+    void sendMove(Client& c, int cardId, int from, int to, bool faceUpPublic, bool faceUpOwner);
+    void sendOk(Client& c);
+    void sendPing(Client& c);
+    void sendChat(Client& c);
+    void finish(Client& c, bool intended);
+    void retryConnect(Client& c);
+    void timers(SteadyClock::time_point now);
+    void updateInterest(Client& c);
+
+    int m_port;
+    int m_epoll;
+    std::vector<Client> m_clients;
+    std::size_t m_nextToConnect = 0;
+    int m_connecting = 0;
+    Counters m_counters;
+    std::vector<std::uint32_t> m_latencies;
+    RFBGameStateClass m_scratch;
+};

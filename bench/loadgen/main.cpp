@@ -1,0 +1,324 @@
+// Load generator for the cribbage game server: many real protocol clients on one epoll loop
+// against a server on 127.0.0.1, with the server's CPU, memory, threads and descriptors read
+// from /proc. Never part of the test run.
+
+#include "LoadGenerator.h"
+#include "ProcStats.h"
+#include "ServerProcess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono;
+
+const char* const kUsage =
+    "Usage: loadgen [options]\n"
+    "Play mode (default): N clients handshake, identify, ping each second, join, play every move\n"
+    "asked of them, confirm every show and chat now and then, for the given time.\n"
+    "  --clients N          clients (default 1000)\n"
+    "  --duration S         seconds of steady play after all have connected (default 60)\n"
+    "  --mode 0|2|mix       join mode: 0 against the computer, 2 in pairs, mix half each (default mix)\n"
+    "  --soak CYCLES        soak mode instead: connect/handshake/disconnect cycles, half misbehaving\n"
+    "  --concurrency K      soak cycles in flight at once (default 200)\n"
+    "  --exhaust LIMIT      descriptor exhaustion: the server runs with an open-file limit of LIMIT,\n"
+    "                       2 x LIMIT clients connect, half leave, the rest must get in\n"
+    "  --port P --pid PID   drive a running server instead of starting one\n"
+    "  --server PATH        the cribbage-server program to start (default: the one built beside)\n"
+    "  --max-connections M  max_connections of a started server (default clients + 100)\n"
+    "  --rate R             connection attempts per second (default 2000)\n"
+    "  --in-flight K        connections being set up at once (default 4, below the server's backlog)\n"
+    "  --help               this text\n";
+
+struct Options {
+    int clients = 1000;
+    int duration = 60;
+    std::string mode = "mix";
+    int soakCycles = 0;
+    int concurrency = 200;
+    long exhaustLimit = 0;
+    int port = -1;
+    pid_t pid = -1;
+    std::string server = CRIB_SERVER_PROGRAM;
+    int maxConnections = -1;
+    int rate = 2000;
+    int inFlight = 4;
+};
+
+struct Progress {
+    pid_t pid = -1;
+    steady_clock::time_point start;
+    ProcSample first;
+    long peakRssKiB = 0;
+    int peakThreads = 0;
+    int peakFds = 0;
+};
+
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+void tick(LoadGenerator& gen, void* data)
+{
+    auto* p = static_cast<Progress*>(data);
+    ProcSample s = ProcStats::sample(p->pid);
+    p->peakRssKiB = std::max(p->peakRssKiB, s.rssKiB);
+    p->peakThreads = std::max(p->peakThreads, s.threads);
+    p->peakFds = std::max(p->peakFds, s.openFds);
+    const auto& k = gen.counters();
+    const double t = duration<double>(steady_clock::now() - p->start).count();
+    static int every = 0;
+    if (++every % 10 == 0) {
+        std::printf("  t=%5.0fs setting_up=%d awaiting_version=%d live=%d connected=%ld states=%ld moves=%ld deals=%ld games=%ld errors=%ld "
+                    "drops=%ld | server rss=%ldMiB threads=%d fds=%d\n",
+                    t, gen.connectingClients(), gen.awaitingVersion(), gen.liveClients(), k.connected, k.gameStates, k.movesSent, k.dealsCompleted,
+                    k.gamesCompleted, k.protocolErrors, k.unexpectedDisconnects, s.rssKiB / 1024, s.threads,
+                    s.openFds);
+        std::fflush(stdout);
+    }
+}
+
+double percentile(std::vector<std::uint32_t> v, double q)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    std::size_t i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    return v[i] / 1000.0;
+}
+
+int runPlay(const Options& o, int port, pid_t pid)
+{
+    LoadGenerator gen(port);
+    gen.m_connectRate = o.rate;
+    gen.m_maxConnecting = o.inFlight;
+    for (int i = 0; i < o.clients; ++i) {
+        int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (i % 2 == 0 ? 0 : 2);
+        gen.addClient(LoadGenerator::Behaviour::Player, mode);
+    }
+    Progress p;
+    p.pid = pid;
+    p.start = steady_clock::now();
+    gen.m_tick = tick;
+    gen.m_tickData = &p;
+    std::printf("play: %d clients, join mode %s, %d s steady\n", o.clients, o.mode.c_str(), o.duration);
+    std::fflush(stdout);
+    // Connect everybody (at most two minutes), then measure the steady phase on its own.
+    auto connectLimit = steady_clock::now() + seconds(120);
+    while (steady_clock::now() < connectLimit && gen.counters().connected + gen.counters().connectFailures < o.clients) {
+        gen.run(steady_clock::now() + seconds(1));
+    }
+    const double rampSeconds = duration<double>(steady_clock::now() - p.start).count();
+    const LoadGenerator::Counters atStart = gen.counters();
+    const std::size_t latencyStart = gen.latencies().size();
+    ProcSample before = ProcStats::sample(pid);
+    auto steadyStart = steady_clock::now();
+    gen.run(steadyStart + seconds(o.duration));
+    ProcSample after = ProcStats::sample(pid);
+    const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
+    const auto& k = gen.counters();
+    std::vector<std::uint32_t> steadyLatencies(gen.latencies().begin() + static_cast<std::ptrdiff_t>(latencyStart),
+                                               gen.latencies().end());
+    std::printf("result: clients=%d connected=%ld (in %.1f s) connect_failures=%ld version_timeouts=%ld "
+                "live_at_end=%d\n",
+                o.clients, k.connected, rampSeconds, k.connectFailures, k.versionTimeouts, gen.liveClients());
+    std::printf("result: steady %.0f s: deals_completed=%ld games_completed=%ld (counted once per client seat; "
+                "whole run deals=%ld games=%ld)\n",
+                steadySeconds, k.dealsCompleted - atStart.dealsCompleted, k.gamesCompleted - atStart.gamesCompleted,
+                k.dealsCompleted, k.gamesCompleted);
+    std::printf("result: protocol_errors=%ld unexpected_disconnects=%ld moves=%ld oks=%ld chats_sent=%ld "
+                "chats_received=%ld game_states=%ld\n",
+                k.protocolErrors, k.unexpectedDisconnects, k.movesSent, k.oksSent, k.chatsSent, k.chatsReceived,
+                k.gameStates);
+    std::printf("result: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
+                steadyLatencies.size(), percentile(steadyLatencies, 0.5), percentile(steadyLatencies, 0.99),
+                percentile(steadyLatencies, 1.0));
+    if (before.ok && after.ok) {
+        std::printf("result: server cpu=%.2f cores (steady phase) rss=%ld MiB (peak %ld MiB) threads=%d (peak %d) "
+                    "open_fds=%d (peak %d)\n",
+                    (after.cpuSeconds - before.cpuSeconds) / steadySeconds, after.rssKiB / 1024, p.peakRssKiB / 1024,
+                    after.threads, p.peakThreads, after.openFds, p.peakFds);
+    }
+    std::fflush(stdout);
+    return k.protocolErrors == 0 && k.unexpectedDisconnects == 0 ? 0 : 1;
+}
+
+// Waits until the server's descriptors settle at or below `target`, at most `limit`.
+ProcSample settle(pid_t pid, int target, seconds limit)
+{
+    auto until = steady_clock::now() + limit;
+    ProcSample s = ProcStats::sample(pid);
+    while (steady_clock::now() < until && s.openFds > target) {
+        std::this_thread::sleep_for(milliseconds(250));
+        s = ProcStats::sample(pid);
+    }
+    return s;
+}
+
+int runSoak(const Options& o, int port, pid_t pid)
+{
+    std::printf("soak: %d cycles, %d at a time, half misbehaving\n", o.soakCycles, o.concurrency);
+    ProcSample start = ProcStats::sample(pid);
+    const LoadGenerator::Behaviour bad[] = {
+        LoadGenerator::Behaviour::WrongVersion,
+        LoadGenerator::Behaviour::HalfMessage,
+        LoadGenerator::Behaviour::Silent,
+        LoadGenerator::Behaviour::OversizedLength,
+    };
+    long done = 0;
+    long failed = 0;
+    long peakFds = start.openFds;
+    long peakRss = start.rssKiB;
+    int issued = 0;
+    auto began = steady_clock::now();
+    while (issued < o.soakCycles) {
+        const int batch = std::min(o.concurrency, o.soakCycles - issued);
+        LoadGenerator gen(port);
+        gen.m_connectRate = o.rate;
+        gen.m_maxConnecting = o.inFlight;
+        for (int i = 0; i < batch; ++i, ++issued) {
+            gen.addClient(issued % 2 == 0 ? LoadGenerator::Behaviour::Polite : bad[(issued / 2) % 4], 0);
+        }
+        gen.run(steady_clock::now() + seconds(30), true);
+        done += gen.counters().cyclesDone;
+        failed += gen.counters().cyclesFailed + gen.pendingClients();
+        ProcSample s = ProcStats::sample(pid);
+        peakFds = std::max<long>(peakFds, s.openFds);
+        peakRss = std::max(peakRss, s.rssKiB);
+    }
+    const double took = duration<double>(steady_clock::now() - began).count();
+    ProcSample end = settle(pid, start.openFds, seconds(20));
+    std::printf("result: cycles=%d done=%ld failed=%ld in %.1f s\n", o.soakCycles, done, failed, took);
+    std::printf("result: server open_fds start=%d peak=%ld end=%d; rss start=%ld KiB peak=%ld KiB end=%ld KiB; "
+                "threads start=%d end=%d\n",
+                start.openFds, peakFds, end.openFds, start.rssKiB, peakRss, end.rssKiB, start.threads, end.threads);
+    std::fflush(stdout);
+    return failed == 0 && end.openFds <= start.openFds ? 0 : 1;
+}
+
+int runExhaust(const Options& o, ServerProcess& server)
+{
+    const int clients = static_cast<int>(o.exhaustLimit * 2);
+    std::printf("exhaust: server open-file limit %ld, %d clients\n", o.exhaustLimit, clients);
+    LoadGenerator gen(server.gamePort());
+    gen.m_connectRate = o.rate;
+    gen.m_maxConnecting = o.inFlight;
+    for (int i = 0; i < clients; ++i) {
+        gen.addClient(LoadGenerator::Behaviour::Player, 0);
+    }
+    gen.run(steady_clock::now() + seconds(15));
+    ProcSample full = ProcStats::sample(server.pid());
+    std::printf("result: phase 1: live=%d of %d, server open_fds=%d, accept retries logged=%d, server alive=%s\n",
+                gen.liveClients(), clients, full.openFds, server.countLogLines("ERROR on accept, retrying"),
+                full.ok ? "yes" : "no");
+    const int leave = gen.liveClients();
+    gen.closeClients(leave);
+    gen.run(steady_clock::now() + seconds(20));
+    ProcSample later = ProcStats::sample(server.pid());
+    const auto& k = gen.counters();
+    std::printf("result: phase 2: %d left, then live=%d connected_total=%ld connect_failures=%ld "
+                "protocol_errors=%ld unexpected_disconnects=%ld server open_fds=%d alive=%s\n",
+                leave, gen.liveClients(), k.connected, k.connectFailures, k.protocolErrors,
+                k.unexpectedDisconnects, later.openFds, later.ok ? "yes" : "no");
+    std::fflush(stdout);
+    return later.ok && gen.liveClients() > 0 ? 0 : 1;
+}
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if ((a == "--clients") && (v = next())) {
+            o.clients = std::atoi(v);
+        } else if (a == "--duration" && (v = next())) {
+            o.duration = std::atoi(v);
+        } else if (a == "--mode" && (v = next())) {
+            o.mode = v;
+        } else if (a == "--soak" && (v = next())) {
+            o.soakCycles = std::atoi(v);
+        } else if (a == "--concurrency" && (v = next())) {
+            o.concurrency = std::max(1, std::atoi(v));
+        } else if (a == "--exhaust" && (v = next())) {
+            o.exhaustLimit = std::atol(v);
+        } else if (a == "--port" && (v = next())) {
+            o.port = std::atoi(v);
+        } else if (a == "--pid" && (v = next())) {
+            o.pid = static_cast<pid_t>(std::atoi(v));
+        } else if (a == "--server" && (v = next())) {
+            o.server = v;
+        } else if (a == "--max-connections" && (v = next())) {
+            o.maxConnections = std::atoi(v);
+        } else if (a == "--in-flight" && (v = next())) {
+            o.inFlight = std::max(1, std::atoi(v));
+        } else if (a == "--rate" && (v = next())) {
+            o.rate = std::max(1, std::atoi(v));
+        } else {
+            std::fprintf(stderr, "loadgen: bad argument \"%s\"\n%s", a.c_str(), kUsage);
+            return false;
+        }
+    }
+    return o.mode == "0" || o.mode == "2" || o.mode == "mix";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse(argc, argv, o)) {
+        return 2;
+    }
+    raiseOpenFileLimit();
+    ServerProcess server;
+    int port = o.port;
+    pid_t pid = o.pid;
+    if (port < 0) {
+        ServerProcess::Options so;
+        so.program = o.server;
+        so.maxConnections = o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100;
+        if (o.exhaustLimit > 0) {
+            so.maxConnections = static_cast<int>(o.exhaustLimit * 4);
+            so.openFileLimit = o.exhaustLimit;
+        }
+        if (!server.start(so)) {
+            std::fprintf(stderr, "loadgen: could not start %s\n", o.server.c_str());
+            return 1;
+        }
+        port = server.gamePort();
+        pid = server.pid();
+        std::printf("started %s pid %d on port %d, max_connections %d\n", o.server.c_str(), pid, port,
+                    so.maxConnections);
+    }
+    int status = 0;
+    if (o.exhaustLimit > 0) {
+        status = runExhaust(o, server);
+    } else if (o.soakCycles > 0) {
+        status = runSoak(o, port, pid);
+    } else {
+        status = runPlay(o, port, pid);
+    }
+    if (server.pid() > 0) {
+        const int exitStatus = server.stop();
+        std::printf("server ended with status %d\n", exitStatus);
+    }
+    return status;
+}

@@ -13,6 +13,16 @@ void RFBClientListClass::addClient(const RfbClientInfo& client)
     count = static_cast<int>(clients.size());
 }
 
+RFBClientListClass& RFBClientListClass::operator=(const RFBClientListClass& other)
+{
+    if (this != &other) {
+        std::vector<RfbClientInfo> copies(other.clients.begin(), other.clients.end());
+        clients = std::move(copies);
+        count = static_cast<int>(clients.size());
+    }
+    return *this;
+}
+
 int RFBClientListClass::getInBuff(char* buffer, int length) const
 {
     std::int64_t total =

@@ -9,6 +9,14 @@
 // the count client records from offset 12.
 class RFBClientListClass {
 public:
+    RFBClientListClass() = default;
+    RFBClientListClass(const RFBClientListClass& other) = default;
+    RFBClientListClass(RFBClientListClass&& other) noexcept = default;
+    // Replaces every record with a fresh copy, so no record keeps the connection descriptor of
+    // the one it replaces (an element-wise assignment would).
+    RFBClientListClass& operator=(const RFBClientListClass& other);
+    RFBClientListClass& operator=(RFBClientListClass&& other) noexcept = default;
+
     // Appends a copy (without its connection descriptor) and updates `count`.
     void addClient(const RfbClientInfo& client);
 

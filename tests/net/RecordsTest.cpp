@@ -190,6 +190,25 @@ TEST(RFBClientListClass, ParsingReplacesTheRecordsHeld)
     EXPECT_EQ(copy.clients[1].clientId, 101);
 }
 
+TEST(RFBClientListClass, AssignedRecordsNeverKeepAConnectionDescriptor)
+{
+    RFBClientListClass server = listOf(2);
+    server.clients[0].socket = 7;
+    RFBClientListClass target = listOf(3);
+    for (RfbClientInfo& c : target.clients) {
+        c.socket = 77;
+    }
+    target = server;
+    ASSERT_EQ(target.count, 2);
+    ASSERT_EQ(target.clients.size(), 2u);
+    for (const RfbClientInfo& c : target.clients) {
+        EXPECT_EQ(c.socket, -1) << "record " << c.clientId;
+    }
+    EXPECT_STREQ(target.clients[1].name, "P1");
+    RFBClientListClass copied(server);
+    EXPECT_EQ(copied.clients[0].socket, -1);
+}
+
 TEST(RFBClientListClass, ListsThatRunPastTheBytesGivenAreRejected)
 {
     std::vector<char> b(rfbMaxMessageSize);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 const char* const kFileName = "settings.txt";
 const char* const kHeader = "cribbage settings 1";
 const char* const kFooter = "end";
+const char* const kLockFileName = "settings.lock";
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -126,6 +128,28 @@ bool writeAll(int fd, const std::string& data) {
     }
     return true;
 }
+
+// Held while a save writes and renames the temporary file: another copy of the app saving at the
+// same moment would otherwise truncate that file under this one and rename a half-written file
+// into place.
+class SaveLock {
+public:
+    explicit SaveLock(const std::string& folder)
+        : m_fd(open((folder + kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~SaveLock() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 void syncFolder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -266,6 +290,7 @@ bool UserDefault::saveLocked() {
     }
     const std::string path = m_folder + kFileName;
     const std::string temporary = path + ".tmp";
+    SaveLock saveLock(m_folder);
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         log("UserDefault: cannot write %s (%s)", temporary.c_str(), std::strerror(errno));

@@ -11,7 +11,8 @@ namespace engine {
 //
 // Every set writes the whole store through at once, atomically: a temporary file in the same folder
 // is written and synced, then renamed over the old one, so a crash at any moment leaves either the
-// old or the new settings, never a mix. A damaged file is set aside as "settings.txt.damaged" and the
+// old or the new settings, never a mix; "settings.lock" beside it keeps two copies of the app from
+// saving through the same temporary file at once. A damaged file is set aside as "settings.txt.damaged" and the
 // defaults are used; so is anything in its place that is not a plain file of at most 1 MiB (a FIFO,
 // a device, a huge file), which is never read. Settings that would not fit in 1 MiB are kept for the
 // run but not stored. Values are text; a value that does not read as the asked type gives the default.

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using engine::UserDefault;
 
@@ -112,6 +118,23 @@ TEST_F(UserDefaultTest, ACrashBetweenWriteAndRenameKeepsTheOldSettings) {
     store->reload();
     EXPECT_EQ(store->getStringForKey("username"), "newer");
     EXPECT_EQ(store->getIntegerForKey("profilePicId", 0), 3);
+}
+
+TEST_F(UserDefaultTest, ASaveWaitsWhileAnotherCopyOfTheAppIsSaving) {
+    store->setStringForKey("username", "old");
+    const std::string before = readText(file);
+    int other = open((folder.path() + "cfg/cribbage/settings.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0) << "saves take the lock file";
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+
+    std::thread saver([this] { store->setStringForKey("username", "new"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for the saver to reach the lock
+    EXPECT_EQ(readText(file), before);
+    EXPECT_FALSE(exists(file + ".tmp")) << "the other copy's temporary file is left alone";
+    close(other);
+    saver.join();
+    store->reload();
+    EXPECT_EQ(store->getStringForKey("username"), "new");
 }
 
 TEST_F(UserDefaultTest, APendingChangeIsWrittenByFlush) {

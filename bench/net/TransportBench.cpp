@@ -4,6 +4,7 @@
 #include "net/MsgType.h"
 #include "net/RfbProtocol.h"
 #include "net/SocketClient.h"
+#include "net/WireBytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,8 +48,8 @@ void throughput(SocketClient& server, SocketClient& client)
     constexpr int kMessages = 100000;
     constexpr int kSize = 291;
     std::vector<char> state(kSize, 0);
-    state[0] = 13;
-    state[4] = static_cast<char>(kSize - sz_rfbGameStateHeader);
+    state[0] = static_cast<char>(rfbGameState);
+    WireBytes::putInt32(&state[rfbPayloadLengthOffset], kSize - sz_rfbGameStateHeader);
 
     std::thread reader([&] {
         std::vector<char> in(kSize);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -187,6 +188,34 @@ TEST_F(UserDefaultTest, ADamagedFileIsSetAsideAndDefaultsAreUsed) {
         store->setStringForKey("username", "fresh");
         store->reload();
         EXPECT_EQ(store->getStringForKey("username"), "fresh");
+    }
+}
+
+// Cut, overwritten and inserted bytes of a good file: each load either reads it or sets it aside,
+// and never reads past its data (the sanitizer build checks that).
+TEST_F(UserDefaultTest, RandomlyDamagedFilesAreEitherReadOrSetAside) {
+    store->setStringForKey("username", "tab\tand\\slash\nline");
+    store->setIntegerForKey("profilePicId", 4);
+    const std::string good = readText(file);
+    std::mt19937 chance(7);
+    const std::string bytes("\\\t\nrnt\0e", 10);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::string damaged = good;
+        switch (round % 3) {
+        case 0: damaged.resize(chance() % damaged.size()); break;
+        case 1: damaged[chance() % damaged.size()] = bytes[chance() % bytes.size()]; break;
+        default: damaged.insert(chance() % damaged.size(), 1, bytes[chance() % bytes.size()]); break;
+        }
+        std::filesystem::remove(file + ".damaged");
+        writeText(file, damaged);
+        store->reload();
+        if (exists(file)) {
+            EXPECT_EQ(readText(file), damaged) << "a file that was read is left as it is";
+        } else {
+            EXPECT_EQ(readText(file + ".damaged"), damaged);
+            EXPECT_EQ(store->getIntegerForKey("profilePicId", -1), -1);
+        }
     }
 }
 

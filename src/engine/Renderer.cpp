@@ -62,7 +62,8 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
 
 Renderer* Renderer::createOffscreen(int pixelsWide, int pixelsHigh)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_RGBA32);
+    // SDL's software blitters are fastest on ARGB8888.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         log("engine: cannot make an offscreen surface: %s", SDL_GetError());
         return nullptr;
@@ -155,12 +156,35 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& texRect, const R
     }
     Vec2 corners[4] = {{quad.getMinX(), quad.getMinY()}, {quad.getMaxX(), quad.getMinY()},
                        {quad.getMaxX(), quad.getMaxY()}, {quad.getMinX(), quad.getMaxY()}};
+    Vec2 px[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = unitsToPixels(world.apply(corners[i]));
+    }
+    // Upright, unflipped quads give the same pixels through SDL's blitter, which is several
+    // times faster on the software renderer than its triangle filler.
+    constexpr float kUpright = 1e-5f;
+    if (!flipX && !flipY && std::fabs(world.b) < kUpright && std::fabs(world.c) < kUpright && world.a > 0.0f &&
+        world.d > 0.0f) {
+        SDL_Rect src{static_cast<int>(std::lround(texRect.getMinX())), static_cast<int>(std::lround(texRect.getMinY())),
+                     static_cast<int>(std::lround(texRect.size.width)),
+                     static_cast<int>(std::lround(texRect.size.height))};
+        SDL_FRect dst{px[3].x, px[3].y, px[1].x - px[0].x, px[0].y - px[3].y};
+        SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(sdlTexture, color.a);
+        SDL_SetTextureBlendMode(sdlTexture,
+                                texture->isOpaque() && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(m_renderer, sdlTexture, &src, &dst);
+        m_triangles += 2;
+        return;
+    }
+    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture, 255);
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
     SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
     SDL_Vertex v[4];
     SDL_Color c = sdlColor(color);
     for (int i = 0; i < 4; ++i) {
-        Vec2 p = unitsToPixels(world.apply(corners[i]));
-        v[i].position = SDL_FPoint{p.x, p.y};
+        v[i].position = SDL_FPoint{px[i].x, px[i].y};
         v[i].color = c;
         v[i].tex_coord = uv[i];
     }
@@ -183,14 +207,32 @@ void Renderer::drawTriangles(const std::vector<Vec2>& points, const AffineTransf
         v[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
     }
     int count = static_cast<int>(points.size() / 3 * 3);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(m_renderer, nullptr, v.data(), count, nullptr, 0);
     m_triangles += static_cast<unsigned long>(count / 3);
 }
 
 void Renderer::drawPolygon(const std::vector<Vec2>& convexPoints, const AffineTransform& world, const Color4B& color)
 {
-    if (convexPoints.size() < 3) {
+    if (convexPoints.size() < 3 || color.a == 0) {
         return;
+    }
+    // An upright rectangle is a plain fill, far cheaper than two triangles in software.
+    constexpr float kUpright = 1e-5f;
+    if (convexPoints.size() == 4 && std::fabs(world.b) < kUpright && std::fabs(world.c) < kUpright) {
+        const std::vector<Vec2>& p = convexPoints;
+        bool rect = (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x) ||
+                    (p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y);
+        if (rect) {
+            Vec2 a = unitsToPixels(world.apply(p[0]));
+            Vec2 b = unitsToPixels(world.apply(p[2]));
+            SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+            SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(m_renderer, &r);
+            m_triangles += 2;
+            return;
+        }
     }
     std::vector<Vec2> triangles;
     triangles.reserve((convexPoints.size() - 2) * 3);
@@ -286,8 +328,10 @@ Color4B Renderer::readPixel(int px, int py) const
     if (m_surface != nullptr) {
         SDL_RenderFlush(m_renderer);
         const auto* row = static_cast<const std::uint8_t*>(m_surface->pixels) + py * m_surface->pitch;
-        const std::uint8_t* p = row + px * 4;
-        return Color4B(p[0], p[1], p[2], p[3]);
+        std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[px];
+        Color4B c;
+        SDL_GetRGBA(pixel, m_surface->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
     }
     SDL_Rect one{px, py, 1, 1};
     std::uint8_t p[4] = {0, 0, 0, 0};

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
+
 namespace engine {
 
 Texture2D* Texture2D::createWithSurface(SDL_Surface* surface)
@@ -17,6 +19,24 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface)
     t->m_surface = surface;
     t->m_width = surface->w;
     t->m_height = surface->h;
+    t->m_opaque = !SDL_ISPIXELFORMAT_ALPHA(surface->format->format);
+    if (!t->m_opaque && surface->format->BytesPerPixel == 4) {
+        t->m_opaque = true;
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h && t->m_opaque; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                std::uint8_t r, g, b, a;
+                SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+                if (a != 255) {
+                    t->m_opaque = false;
+                    break;
+                }
+            }
+        }
+        SDL_UnlockSurface(surface);
+    }
     t->autorelease();
     return t;
 }

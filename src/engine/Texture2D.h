@@ -24,6 +24,8 @@ public:
     int getPixelsHigh() const { return m_height; }
     Size getContentSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
     SDL_Surface* getSurface() const { return m_surface; }
+    // Every pixel fully opaque (drawn without blending when nothing fades it).
+    bool isOpaque() const { return m_opaque; }
     SDL_Texture* getSdlTexture(Renderer* renderer);
 
 private:
@@ -35,6 +37,7 @@ private:
     unsigned long m_generation = 0;
     int m_width = 0;
     int m_height = 0;
+    bool m_opaque = false;
 };
 
 // Images by full path, loaded once.

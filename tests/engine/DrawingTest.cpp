@@ -125,7 +125,7 @@ TEST_F(Drawing, DrawNodeFillsAndBorders)
     d->drawPolygon({Vec2(20, 20), Vec2(80, 20), Vec2(80, 80), Vec2(20, 80)}, Color4F(0, 0, 0, 0.3f), 2.0f,
                    Color4F(0, 0, 0, 1));
     driver.step(1);
-    EXPECT_TRUE(near(driver.pixelAt(Vec2(50, 50)), 178, 178, 178, 4));
+    EXPECT_TRUE(isColour(driver.pixelAt(Vec2(50, 50)), 178, 178, 178));
     EXPECT_TRUE(isColour(driver.pixelAt(Vec2(20.5f, 50)), 0, 0, 0));
     EXPECT_TRUE(isColour(driver.pixelAt(Vec2(10, 10)), 255, 255, 255));
 }
@@ -176,4 +176,28 @@ TEST_F(Drawing, ScreenshotIsAPngOfTheFrame)
     EXPECT_EQ(s->h, 32);
     SDL_FreeSurface(s);
     std::remove(path.c_str());
+}
+
+TEST_F(Drawing, UprightQuadsAndTurnedQuadsDrawAlike)
+{
+    // Upright quads go through SDL's blitter and turned ones through its triangles; a tinted,
+    // faded image must look the same either way.
+    TestDriver driver(Size(300, 100));
+    driver.add(LayerColor::create(Color4B(0, 0, 80, 255)));
+    Sprite* upright = driver.add(Sprite::create("quadrants.png"));
+    Sprite* turned = driver.add(Sprite::create("quadrants.png"));
+    for (Sprite* s : {upright, turned}) {
+        s->setColor(Color3B(255, 128, 255));
+        s->setOpacity(200);
+    }
+    upright->setPosition(75, 50);
+    turned->setPosition(225, 50);
+    turned->setRotation(0.01f);
+    driver.step(1);
+    for (Vec2 offset : {Vec2(-16, 16), Vec2(16, 16), Vec2(-16, -16), Vec2(16, -16), Vec2(40, 40)}) {
+        Color4B a = driver.pixelAt(Vec2(75, 50) + offset);
+        Color4B b = driver.pixelAt(Vec2(225, 50) + offset);
+        EXPECT_TRUE(near(a, b.r, b.g, b.b, 2)) << offset.x << "," << offset.y;
+    }
+    EXPECT_TRUE(near(driver.pixelAt(Vec2(59, 66)), 200, 0, 16, 3));
 }

@@ -86,7 +86,8 @@ public:
     // bytes; returns n. Otherwise throws SendException carrying socketFd.
     int sendExactSafe(const char* buffer, int n);
     // Takes n bytes from the read queue while connected and they are all there; returns n.
-    // Otherwise throws SendException carrying socketFd at once.
+    // Otherwise throws SendException carrying socketFd at once. Never returns short, even when
+    // the reader thread empties the queue meanwhile.
     int readExactSafe(char* buffer, int n);
     // Takes n bytes from the read queue, looking up to four times with a pause (one second, or
     // as set below) after each failed look; it wakes early once the bytes are there. Throws
@@ -96,8 +97,8 @@ public:
     bool isReadytoRead();
 
     // Start the reader or writer thread (detached, kThreadStackSize bytes of stack; the reader
-    // keeps its 10000-byte buffer on the heap). Log "\n Thread created successfully\n" or "\ncan't create thread" at level
-    // 3 and return whether it started.
+    // keeps its 10000-byte buffer on the heap). Log "\n Thread created successfully\n" or
+    // "\ncan't create thread" at level 3 and return whether it started.
     bool startReading();
     bool startWriting();
 

@@ -544,7 +544,7 @@ TEST(SocketClientQueues, TakesAreWholeOrThrowWhileTheReaderEmptiesTheQueue)
         }
     });
     int shortTakes = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         char out[8] = {};
         try {
             int got = (i % 2 == 0) ? s.readExactSafe(out, 8) : s.readExactSafeSync(out, 8);

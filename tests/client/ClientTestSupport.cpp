@@ -93,6 +93,13 @@ Bytes encode(const RFBGameStateClass& state)
 
 int threadCount()
 {
+    // ThreadSanitizer starts a helper thread with the first thread a process makes; let that
+    // happen before anything is counted.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     DIR* dir = opendir("/proc/self/task");
     if (dir == nullptr) {
         return -1;

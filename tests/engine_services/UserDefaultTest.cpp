@@ -198,7 +198,7 @@ TEST_F(UserDefaultTest, RandomlyDamagedFilesAreEitherReadOrSetAside) {
     store->setIntegerForKey("profilePicId", 4);
     const std::string good = readText(file);
     std::mt19937 chance(7);
-    const std::string bytes("\\\t\nrnt\0e", 10);
+    const std::string bytes("\\\t\nrnt\0e", 8);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         std::string damaged = good;

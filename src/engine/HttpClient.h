@@ -35,7 +35,8 @@ struct HttpResponse {
 // against its host name. An address with spaces or control characters is refused, so it cannot add
 // lines to the request. Completions not yet run when the client is destroyed are dropped; the
 // destructor waits a moment for requests in flight and then leaves any that still hang on a silent
-// server to finish on their own (CivetWeb's body reads have no timeout).
+// server to finish on their own (CivetWeb's body reads have no timeout). Destroy a client on the UI
+// thread, so that no completion of it can be running at that moment.
 //
 // Tests either fetch from a server of their own on 127.0.0.1 or set a fake responder, which answers
 // without the network (still on the UI thread). Every request is recorded either way.

@@ -205,6 +205,7 @@ TEST_F(Loopback, ReaderThreadQueuesEveryClientMessageWhole)
         withLength(17, 12, 3),
         bytes({19, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}),
         chatMsg,
+        withLength(23, 16, 1000),
     };
     sendVersion(*client);
     for (const auto& m : messages) {

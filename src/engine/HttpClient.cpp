@@ -12,6 +12,9 @@ namespace engine {
 
 namespace {
 
+// Enough for any test to look back on, without growing through a long run.
+const size_t kMaxRecorded = 1000;
+
 struct Address {
     std::string host;        // as connected to (no brackets)
     std::string hostHeader;  // as sent in the Host line
@@ -133,6 +136,9 @@ void HttpClient::get(const std::string& url, const std::string& tag, Callback ca
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_recorded.push_back(request);
+        if (m_recorded.size() > kMaxRecorded) {
+            m_recorded.erase(m_recorded.begin());
+        }
         responder = m_responder;
         if (!responder) {
             joinFinishedLocked();

@@ -39,7 +39,7 @@ struct HttpResponse {
 // thread, so that no completion of it can be running at that moment.
 //
 // Tests either fetch from a server of their own on 127.0.0.1 or set a fake responder, which answers
-// without the network (still on the UI thread). Every request is recorded either way.
+// without the network (still on the UI thread). The latest 1000 requests are recorded either way.
 class HttpClient {
 public:
     using Callback = std::function<void(HttpClient* client, const HttpResponse* response)>;
@@ -58,6 +58,7 @@ public:
     void setTimeoutMs(int timeoutMs);
     // Answers every later request through `responder` instead of the network; none restores it.
     void setFakeResponder(Responder responder);
+    // Oldest first.
     std::vector<HttpRequest> getRecordedRequests() const;
     // Waits until every request sent so far has been answered and its completion queued for the UI
     // thread. False if that took longer than `timeoutMs`.

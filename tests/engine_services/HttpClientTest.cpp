@@ -226,4 +226,15 @@ TEST_F(HttpClientTest, AFakeResponderAnswersWithoutTheNetwork) {
     EXPECT_EQ(server.seen().size(), 1u);
 }
 
+TEST_F(HttpClientTest, TheRecordKeepsOnlyTheLatestThousandRequests) {
+    client.setFakeResponder([](const engine::HttpRequest&) { return HttpResponse(); });
+    for (int i = 0; i < 1005; ++i) {
+        client.get("http://example.invalid/" + std::to_string(i), "t", nullptr);
+    }
+    std::vector<engine::HttpRequest> recorded = client.getRecordedRequests();
+    ASSERT_EQ(recorded.size(), 1000u);
+    EXPECT_EQ(recorded.front().url, "http://example.invalid/5");
+    EXPECT_EQ(recorded.back().url, "http://example.invalid/1004");
+}
+
 }  // namespace

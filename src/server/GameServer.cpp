@@ -499,6 +499,7 @@ void GameServer::handleJoinRoom(int sock)
     // A client seated twice would stay a member of its first room for good; it leaves it first.
     if (clientIdRoomIdMap.count(clientId) != 0) {
         leaveRoom(clientId);
+        removeEmptyRooms();
     }
     GameRoom* room = getFreeRoomAndAddPlayer(wantedRoomId, mode == rfbJoinModeOpponent, clientId);
     // Recorded before the sends, so a failed send cannot leave the client seated but unknown.

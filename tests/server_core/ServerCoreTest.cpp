@@ -18,16 +18,6 @@ std::unique_ptr<TestClient> witness(int port)
     return w;
 }
 
-std::vector<int> roomIds(const WireMessage& roomList)
-{
-    std::vector<int> ids;
-    const int count = roomList.int32At(8);
-    for (int i = 0; i < count; ++i) {
-        ids.push_back(roomList.int32At(12 + i * sz_rfbRoomEntry));
-    }
-    return ids;
-}
-
 TEST_F(ServerCore, FirstClientGetsItsSocketNumberAndRoomOne)
 {
     TestClient a(port_);
@@ -48,7 +38,7 @@ TEST_F(ServerCore, FirstClientGetsItsSocketNumberAndRoomOne)
     a.sendRoomListRequest();
     std::optional<WireMessage> rooms = a.expect(rfbRoomList);
     ASSERT_TRUE(rooms);
-    EXPECT_EQ(roomIds(*rooms), std::vector<int>{1});
+    EXPECT_EQ(roomIdsOf(*rooms), std::vector<int>{1});
     EXPECT_EQ(rooms->int32At(12 + 4), 1);
     EXPECT_EQ(rooms->int32At(4), sz_rfbRoomEntry);
 }
@@ -87,7 +77,7 @@ TEST_F(ServerCore, JoinModeOneSeatsNobodyAndSendsNothing)
     a.sendRoomListRequest();
     std::optional<WireMessage> rooms = a.expect(rfbRoomList);
     ASSERT_TRUE(rooms);
-    EXPECT_TRUE(roomIds(*rooms).empty());
+    EXPECT_TRUE(roomIdsOf(*rooms).empty());
     EXPECT_EQ(rooms->bytes.size(), 12u);
 }
 
@@ -110,7 +100,7 @@ TEST_F(ServerCore, LonePlayerGetsAComputerAfterTheWaitAndANewSeekerGetsANewRoom)
     b.sendRoomListRequest();
     std::optional<WireMessage> rooms = b.expect(rfbRoomList);
     ASSERT_TRUE(rooms);
-    EXPECT_EQ(roomIds(*rooms), (std::vector<int>{1, 2}));
+    EXPECT_EQ(roomIdsOf(*rooms), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ServerCore, ChatReachesEveryMemberWithTheFirstWordTwiceAndIsRecorded)
@@ -194,7 +184,7 @@ TEST_F(ServerCore, FortyRoomsGiveARoomListOfTheThirtySevenLowest)
     for (int id = 1; id <= 37; ++id) {
         expected.push_back(id);
     }
-    EXPECT_EQ(roomIds(*rooms), expected);
+    EXPECT_EQ(roomIdsOf(*rooms), expected);
     EXPECT_EQ(rooms->bytes.size(), static_cast<std::size_t>(12 + 37 * sz_rfbRoomEntry));
 }
 

@@ -54,6 +54,17 @@ struct WireMessage {
     }
 };
 
+// The room ids of a room-list reply, in order.
+inline std::vector<int> roomIdsOf(const WireMessage& roomList)
+{
+    std::vector<int> ids;
+    const int count = roomList.int32At(8);
+    for (int i = 0; i < count; ++i) {
+        ids.push_back(roomList.int32At(12 + i * sz_rfbRoomEntry));
+    }
+    return ids;
+}
+
 // A protocol client on a blocking loopback socket, written against the wire format alone.
 class TestClient {
 public:

@@ -245,6 +245,18 @@ TEST_F(ClientConnection, AMessageWithoutAHandlerEndsTheReadingLoop)
     EXPECT_FALSE(connection->threadsStarted());
 }
 
+// Bytes no server would send, the same in every run.
+Bytes garbage(int n)
+{
+    Bytes out;
+    unsigned value = 12345;
+    for (int i = 0; i < n; ++i) {
+        value = value * 1103515245u + 12345u;
+        out.push_back(static_cast<char>(value >> 16));
+    }
+    return out;
+}
+
 // Whatever the server sends, the client neither crashes nor keeps a thread; closing returns.
 TEST_F(ClientConnection, BrokenStreamsEndTheConnectionCleanly)
 {
@@ -259,6 +271,7 @@ TEST_F(ClientConnection, BrokenStreamsEndTheConnectionCleanly)
         {"a header cut short", Bytes{13, 0, 0, 0, 100, 0}, true},
         {"a payload cut short", withLength(rfbChat, 16, 200, 50), true},
         {"an identity whose length exceeds the buffer", withLength(rfbClientIdentity, 8, 9993, 0), false},
+        {"garbage, then the server leaves", garbage(3000), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

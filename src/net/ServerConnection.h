@@ -66,7 +66,8 @@ public:
     void pausePingThread();
     void resumePingThread();
 
-    // Closes the socket and returns once both threads have ended.
+    // Closes the socket and returns once both threads have ended. It waits for those threads, so
+    // a handler, which runs on one of them, uses dropConnection instead.
     void closeConnection();
     // Closes the socket without waiting for the threads, so it may be called from a handler on the
     // reading thread; the reading loop then ends at once and the pinging thread at its next pass.
@@ -94,9 +95,11 @@ private:
     bool startThread(std::thread& handle, void (ServerConnection::*loop)());
     // Sends under the send lock; a count that is not positive reports the loss.
     void send(const char* bytes, int length);
+    // The same, for a caller that already holds the send lock.
     void sendLocked(const char* bytes, int length);
     // A fresh, created transport, unless a close was requested; null then.
     SocketClient* newTransport();
+    // Reads the server's 12 version bytes, then sends ours; false when either fails.
     bool handshake();
     ServerResponseHandler* handlerFor(MsgType type);
 

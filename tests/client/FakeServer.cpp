@@ -191,14 +191,6 @@ void FakeServer::stopListening()
     }
 }
 
-int freePort()
-{
-    int port = 0;
-    int fd = boundSocket(&port);
-    ::close(fd);
-    return port;
-}
-
 Bytes ping()
 {
     Bytes m(sz_rfbPingMsg, 0);

@@ -55,9 +55,6 @@ private:
     std::chrono::milliseconds m_readTimeout{3000};
 };
 
-// A port on 127.0.0.1 where nothing listens.
-int freePort();
-
 // Messages as a server sends them.
 Bytes ping();
 Bytes identityMessage(int clientId, const std::string& name, int picture);

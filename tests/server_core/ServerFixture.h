@@ -54,6 +54,20 @@ struct WireMessage {
     }
 };
 
+// Polls `condition` for up to `timeoutMs`.
+template <typename F>
+bool eventually(F condition, int timeoutMs = 3000)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
 // The room ids of a room-list reply, in order.
 inline std::vector<int> roomIdsOf(const WireMessage& roomList)
 {
@@ -326,20 +340,6 @@ protected:
             witness.sendRoomListRequest();
             ASSERT_TRUE(witness.expect(rfbRoomList).has_value());
         }
-    }
-
-    // Polls `condition` for up to `timeoutMs`.
-    template <typename F>
-    static bool eventually(F condition, int timeoutMs = 3000)
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
     }
 
     // The server's descriptor for the connection whose other end is `client` (same process).

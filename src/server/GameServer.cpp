@@ -77,6 +77,12 @@ GameServer::GameServer() : m_readBuffer(rfbMaxMessageSize)
 ServerStartResult GameServer::startServer(bool localOnly)
 {
     ServerStartResult result;
+    if (m_listenSocket) {
+        // Already running.
+        result.httpStarted = m_httpContext != nullptr;
+        result.gamePortBound = true;
+        return result;
+    }
     const ServerConfig& config = ServerConfig::getInst();
     m_stopping = false;
     m_acceptLoopEnded = false;
@@ -600,25 +606,30 @@ void GameServer::PingAll()
         }
         // Marked first: a close that could not take the socket off the list must not loop.
         handled.insert(sock);
+        bool close = false;
         auto last = m_sockLastPingRecvTimeMap.find(sock);
         if (last != m_sockLastPingRecvTimeMap.end() && now - last->second > kPingTimeout) {
             ServerLog::log(LOGLEVEL_DEBUG, "Ping Time..");
-            actionOnSocketClose(sock);
-            i = 0;
-            continue;
-        }
-        auto connection = m_sockSocketClientMap.find(sock);
-        if (connection != m_sockSocketClientMap.end()) {
+            close = true;
+        } else if (auto connection = m_sockSocketClientMap.find(sock); connection != m_sockSocketClientMap.end()) {
             try {
                 connection->second->sendExactSafe(ping, sz_rfbPingMsg);
             } catch (const SendException&) {
                 ServerLog::log(LOGLEVEL_DEBUG, "*******************Caught an Exception*************");
-                actionOnSocketClose(sock);
-                i = 0;
-                continue;
+                close = true;
             }
         }
-        ++i;
+        if (!close) {
+            ++i;
+            continue;
+        }
+        const std::size_t before = m_socks.size();
+        actionOnSocketClose(sock);
+        // The list only shrank. Everything ahead of the old position was handled, so the walk
+        // goes on where the first unhandled entry can now be, as a restart from the first entry
+        // would, without walking the handled ones again.
+        const std::size_t removed = before - m_socks.size();
+        i = i > removed ? i - removed : 0;
     }
 }
 

@@ -110,7 +110,7 @@ TEST_F(ClientConnection, WithNoServerAtAllItWritesAllThreeTextsAndStartsNoThread
     EXPECT_EQ(text.find("Thread created"), std::string::npos) << text;
     EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
     EXPECT_FALSE(connection.threadsStarted());
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
     // The handler was registered before initialize, so the failure is reported.
     ASSERT_EQ(handler.calls().size(), 1u);
     EXPECT_EQ(handler.calls()[0].type, rfbSocketDisconnected);
@@ -298,7 +298,7 @@ TEST_F(ClientConnection, BrokenStreamsEndTheConnectionCleanly)
             connection.closeConnection();
             EXPECT_FALSE(connection.threadsStarted());
         }
-        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
         for (const auto& call : recorder.calls()) {
             EXPECT_EQ(call.type, rfbSocketDisconnected) << "a broken message reached a handler";
         }
@@ -449,9 +449,9 @@ TEST_F(ClientConnection, CloseConnectionReturnsOnlyAfterBothThreadsEnded)
 {
     int threadsBefore = threadCount();
     auto connection = connected();
-    EXPECT_EQ(threadCount(), threadsBefore + 2);
+    EXPECT_TRUE(threadCountSettlesAt(threadsBefore + 2));
     connection->closeConnection();
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
     EXPECT_FALSE(connection->threadsStarted());
     EXPECT_TRUE(server.seesClose());
     // Closing again, and destroying, are harmless.
@@ -464,7 +464,7 @@ TEST_F(ClientConnection, TheServerClosingEndsBothThreadsWithoutReportingALoss)
     int threadsBefore = threadCount();
     auto connection = connected();
     server.closeClient();
-    EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }));
+    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
     EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
     connection->closeConnection();
 }
@@ -482,7 +482,7 @@ TEST_F(ClientConnection, ClosingDuringTheHandshakeStopsInitializeWithoutThreads)
     connector.finish();
     EXPECT_FALSE(connection.threadsStarted());
     EXPECT_NE(connection.getState(), ServerConnection::kStateHandshaken);
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
 }
 
 TEST_F(ClientConnection, ClosingBeforeInitializeKeepsItFromConnecting)

@@ -370,7 +370,7 @@ TEST_F(ClientGameManager, LeavingTheTableWhileConnectingIsSafe)
     // The server never answers the handshake; the player leaves.
     std::this_thread::sleep_for(20ms);
     manager.reset();
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
     EXPECT_TRUE(server.seesClose());
 }
 

@@ -112,4 +112,9 @@ int threadCount()
     return n;
 }
 
+bool threadCountSettlesAt(int n)
+{
+    return eventually([n] { return threadCount() == n; }, std::chrono::milliseconds(1000));
+}
+
 } // namespace clienttest

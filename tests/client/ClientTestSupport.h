@@ -59,5 +59,8 @@ Bytes encode(const RFBGameStateClass& state);
 
 // The number of threads of this process.
 int threadCount();
+// Whether the number of threads comes to `n`: a joined thread may still be listed for a moment
+// while the system finishes removing it.
+bool threadCountSettlesAt(int n);
 
 } // namespace clienttest

@@ -45,6 +45,17 @@ FontCache* FontCache::getInstance()
     return &cache;
 }
 
+FontCache::~FontCache()
+{
+    for (auto& entry : m_fonts) {
+        TTF_CloseFont(entry.second);
+    }
+    m_fonts.clear();
+    if (m_ttfReady) {
+        TTF_Quit();
+    }
+}
+
 std::string FontCache::resolve(const std::string& fontName) const
 {
     if (fontName.empty()) {

@@ -24,8 +24,12 @@ public:
     // The font at a point size (rounded, at least 1), or none with a log line.
     TTF_Font* getFont(const std::string& fontName, float size);
 
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
 private:
     FontCache() = default;
+    ~FontCache();
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     bool m_ttfReady = false;
 };

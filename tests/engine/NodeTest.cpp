@@ -141,9 +141,9 @@ TEST(NodeTree, EnterHooksRunChildrenFirstAndHiddenNodesSkipThePreDrawHook)
 {
     std::vector<std::string> events;  // outlives the nodes that write to it
     TestDriver driver;
-    Recorder* parent = Recorder::make(&events, "parent");
+    RefPtr<Recorder> parent(Recorder::make(&events, "parent"));
     parent->addChild(Recorder::make(&events, "child"));
-    driver.add(parent);
+    driver.add(parent.get());
     EXPECT_EQ(events, (std::vector<std::string>{"enter child", "enter parent"}));
     EXPECT_TRUE(parent->getChildByName("child")->isRunning());
     events.clear();

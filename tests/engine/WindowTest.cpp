@@ -1,0 +1,129 @@
+#include "TestImages.h"
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/EditBox.h"
+#include "engine/Layer.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace engine;
+
+namespace {
+
+class Listener : public Layer {
+public:
+    static Listener* make()
+    {
+        auto* l = new Listener();
+        l->init();
+        l->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+        l->setTouchEnabled(true);
+        l->setKeyboardEnabled(true);
+        l->autorelease();
+        return l;
+    }
+    bool onTouchBegan(Touch* touch, Event*) override
+    {
+        began = touch->getLocation();
+        return true;
+    }
+    void onTouchEnded(Touch* touch, Event*) override { ended = touch->getLocation(); }
+    void onKeyReleased(int keyCode, Event*) override { keys.push_back(keyCode); }
+    Vec2 began{-1, -1};
+    Vec2 ended{-1, -1};
+    std::vector<int> keys;
+};
+
+class WindowedView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        enginetest::useTestAssets();
+        // SDL's offscreen video driver gives real windows without a display.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The software renderer keeps GL drivers (and what they never free) out of the test.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Director::getInstance()->reset();
+        Director::getInstance()->setWinSize(Size(200, 100));
+        if (!Director::getInstance()->initWindow("test", Size(400, 200))) {
+            GTEST_SKIP() << "no window available";
+        }
+    }
+    void TearDown() override { Director::getInstance()->reset(); }
+};
+
+void push(SDL_Event e)
+{
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(WindowedView, DrawsScaledAndReadsBackTheFrame)
+{
+    Director* d = Director::getInstance();
+    EXPECT_FALSE(d->isOffscreen());
+    EXPECT_EQ(d->getFrameSize(), Size(400, 200));
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    LayerColor* half = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+    scene->addChild(half);
+    d->step(0.05f);
+    std::string path = enginetest::useTestAssets() + "window.png";
+    ASSERT_TRUE(d->saveScreenshot(path));
+    Color4B left = d->readPixel(100, 100);
+    Color4B right = d->readPixel(300, 100);
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(right.r, 0);
+}
+
+TEST_F(WindowedView, MouseBecomesTouchesAndEscapeTheBackKeyAndTypingReachesTheBox)
+{
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    Listener* listener = Listener::make();
+    scene->addChild(listener);
+    EditBox* box = EditBox::create(Size(100, 30), Scale9Sprite::create("frame9.png"));
+    ASSERT_NE(box, nullptr);
+    box->setPosition(150, 20);
+    scene->addChild(box);
+    box->beginEditing();
+
+    // Typed first: the tap below lands outside the box and ends its editing.
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "hi", sizeof text.text.text);
+    push(text);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;  // pixels from the top left: units (50, 75)
+    e.button.y = 50;
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.x = 120;
+    push(e);
+    SDL_Event key{};
+    key.type = SDL_KEYUP;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    d->mainLoop();
+
+    EXPECT_TRUE(d->isEndRequested());
+    EXPECT_EQ(listener->began, Vec2(50, 75));
+    EXPECT_EQ(listener->ended, Vec2(60, 75));
+    EXPECT_EQ(listener->keys, (std::vector<int>{KEY_BACK}));
+    EXPECT_STREQ(box->getText(), "hi");
+    EXPECT_FALSE(box->isEditing());
+}

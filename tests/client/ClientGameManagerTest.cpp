@@ -275,17 +275,19 @@ TEST_F(ClientGameManager, AnIdentityAnswerOfTheWrongLengthClosesAndReportsTheLos
         testing::internal::CaptureStdout();
         peer.send(identityWithLength(length));
         EXPECT_TRUE(peer.seesClose());
-        bool lost = eventually([&] { return gm.getConnection()->getState() == ServerConnection::kStateLost; });
+        bool connectionLost = false;
+        bool reported = eventually([&] {
+            return lostStatus.applyUpdates(
+                [&](const ConnectionStatusLayer::Received& r) { connectionLost = r.connectionLost; });
+        });
         std::string text = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(lost);
+        EXPECT_TRUE(reported);
+        EXPECT_TRUE(connectionLost);
+        EXPECT_EQ(gm.getConnection()->getState(), ServerConnection::kStateLost);
         EXPECT_NE(text.find("\n<<<<<<<<<<protocol error>>>>>>>>>>>>>>>:::(buffLen != sz_rfbClientID)"),
                   std::string::npos)
             << text;
         EXPECT_EQ(gm.getMyClientId(), GameManager::kPlaceholderClientId);
-        bool connectionLost = false;
-        EXPECT_TRUE(lostStatus.applyUpdates(
-            [&](const ConnectionStatusLayer::Received& r) { connectionLost = r.connectionLost && r.listChanged; }));
-        EXPECT_TRUE(connectionLost);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "DemoScene.h"
+#include "TestImages.h"
 
 #include "engine/Scene.h"
 #include "engine/testing/TestDriver.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace engine;
 
@@ -27,8 +29,7 @@ TEST(DemoScene, ScreenshotShowsEveryKindOfNodeWhereItBelongs)
     TestDriver driver;
     driver.runScene(makeDemoScene(false));
     driver.step(1);
-    std::string path = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
-                       "/enginedemo-test.png";
+    std::string path = enginetest::useTestAssets() + "demo.png";
     ASSERT_TRUE(driver.saveScreenshot(path));
     SDL_Surface* shot = IMG_Load(path.c_str());
     ASSERT_NE(shot, nullptr);

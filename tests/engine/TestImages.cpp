@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <unistd.h>
@@ -58,11 +59,21 @@ std::string makeAssets()
 }
 }  // namespace
 
+// The folder goes when the test program ends.
+struct AssetFolder {
+    std::string root = makeAssets();
+    ~AssetFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
 std::string useTestAssets()
 {
-    static const std::string root = makeAssets();
-    engine::FileUtils::getInstance()->setAssetRoot(root);
-    return root;
+    static const AssetFolder folder;
+    engine::FileUtils::getInstance()->setAssetRoot(folder.root);
+    return folder.root;
 }
 
 }  // namespace enginetest

@@ -184,6 +184,7 @@ int runSoak(const Options& o, int port, pid_t pid)
     long peakFds = start.openFds;
     long peakRss = start.rssKiB;
     int issued = 0;
+    ProcSample warm;
     auto began = steady_clock::now();
     while (issued < o.soakCycles) {
         const int batch = std::min(o.concurrency, o.soakCycles - issued);
@@ -199,13 +200,17 @@ int runSoak(const Options& o, int port, pid_t pid)
         ProcSample s = ProcStats::sample(pid);
         peakFds = std::max<long>(peakFds, s.openFds);
         peakRss = std::max(peakRss, s.rssKiB);
+        if (!warm.ok) {
+            warm = settle(pid, start.openFds, seconds(10));
+        }
     }
     const double took = duration<double>(steady_clock::now() - began).count();
     ProcSample end = settle(pid, start.openFds, seconds(20));
     std::printf("result: cycles=%d done=%ld failed=%ld in %.1f s\n", o.soakCycles, done, failed, took);
-    std::printf("result: server open_fds start=%d peak=%ld end=%d; rss start=%ld KiB peak=%ld KiB end=%ld KiB; "
-                "threads start=%d end=%d\n",
-                start.openFds, peakFds, end.openFds, start.rssKiB, peakRss, end.rssKiB, start.threads, end.threads);
+    std::printf("result: server open_fds start=%d peak=%ld end=%d; threads start=%d end=%d\n", start.openFds, peakFds,
+                end.openFds, start.threads, end.threads);
+    std::printf("result: server rss start=%ld KiB, after the first %d cycles=%ld KiB, peak=%ld KiB, end=%ld KiB\n",
+                start.rssKiB, std::min(o.concurrency, o.soakCycles), warm.rssKiB, peakRss, end.rssKiB);
     std::fflush(stdout);
     return failed == 0 && end.openFds <= start.openFds ? 0 : 1;
 }

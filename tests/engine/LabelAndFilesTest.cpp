@@ -1,0 +1,104 @@
+#include "TestImages.h"
+
+#include "engine/FileUtils.h"
+#include "engine/FontCache.h"
+#include "engine/Label.h"
+#include "engine/testing/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+
+class Labels : public ::testing::Test {
+protected:
+    void SetUp() override { enginetest::useTestAssets(); }
+};
+
+TEST_F(Labels, MeasurementIsDeterministicForEmptySpaceAndText)
+{
+    TestDriver driver;
+    Label* empty = Label::create("", "Helvetica", 24);
+    Label* space = Label::create(" ", "Helvetica", 24);
+    Label* word = Label::create("Waiting..", "Helvetica", 24);
+    ASSERT_TRUE(empty && space && word);
+    EXPECT_EQ(empty->getContentSize().width, 0.0f);
+    EXPECT_GT(empty->getContentSize().height, 20.0f);
+    EXPECT_EQ(space->getContentSize().height, empty->getContentSize().height);
+    EXPECT_GT(space->getContentSize().width, 0.0f);
+    EXPECT_GT(word->getContentSize().width, space->getContentSize().width * 5);
+    Label* again = Label::create("Waiting..", "Helvetica", 24);
+    EXPECT_EQ(again->getContentSize(), word->getContentSize());
+    word->setString("");
+    EXPECT_EQ(word->getContentSize(), empty->getContentSize());
+}
+
+TEST_F(Labels, WrappingGrowsTheHeightAndATextAreaKeepsItsSize)
+{
+    TestDriver driver;
+    const std::string message = "Congratulations !! You Won the game as other player has left the room.";
+    Label* line = Label::create(message, "Helvetica", 28);
+    Label* wrapped = Label::create(message, "Helvetica", 28, Size(300, 0));
+    ASSERT_TRUE(line && wrapped);
+    EXPECT_EQ(line->getLines().size(), 1u);
+    EXPECT_GT(wrapped->getLines().size(), 2u);
+    EXPECT_EQ(wrapped->getContentSize().width, 300.0f);
+    EXPECT_GT(wrapped->getContentSize().height, 2.5f * line->getContentSize().height);
+    std::string joined;
+    for (const std::string& l : wrapped->getLines()) {
+        joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, message);
+    Label* area = Label::create("a\nb\nc\nd\ne\nf\ng", "Helvetica", 24, Size(200, 50), TextHAlignment::LEFT,
+                                TextVAlignment::TOP);
+    EXPECT_EQ(area->getContentSize(), Size(200, 50));
+    // A word longer than the line is cut between characters.
+    Label* longWord = Label::create("Supercalifragilisticexpialidocious", "Helvetica", 28, Size(100, 0));
+    EXPECT_GT(longWord->getLines().size(), 2u);
+}
+
+TEST_F(Labels, FontNamesMapToFilesAndTheirStandIns)
+{
+    FontCache* fonts = FontCache::getInstance();
+    for (const char* name : {"Helvetica", "Helvetica-Bold", "HelveticaNeue-Bold", "fonts/arial.ttf", "fonts/GROBOLD.ttf"}) {
+        EXPECT_FALSE(fonts->resolve(name).empty()) << name;
+    }
+    EXPECT_TRUE(fonts->resolve("fonts/none.ttf").empty());
+    std::string root = enginetest::useTestAssets();
+    std::filesystem::create_directories(root + "fonts");
+    std::filesystem::copy_file(fonts->resolve("Helvetica-Bold"), root + "fonts/Helvetica.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(fonts->resolve("Helvetica"), root + "fonts/Helvetica.ttf");
+    std::filesystem::remove_all(root + "fonts");
+}
+
+TEST(Files, AssetRelativeAndAbsolutePathsAndWholeFileReads)
+{
+    std::string root = enginetest::useTestAssets();
+    FileUtils* files = FileUtils::getInstance();
+    EXPECT_EQ(files->fullPathForFilename("red.png"), root + "red.png");
+    EXPECT_EQ(files->fullPathForFilename("/etc/hostname"), "/etc/hostname");
+    EXPECT_TRUE(files->isFileExist("red.png"));
+    EXPECT_TRUE(files->isFileExist(root + "red.png"));
+    EXPECT_FALSE(files->isFileExist("nope.png"));
+    EXPECT_FALSE(files->isFileExist(""));
+    {
+        std::ofstream out(root + "serverconfig.conf");
+        out << "game_server_port=5002\n";
+    }
+    long size = -1;
+    std::vector<unsigned char> data = files->getFileData("serverconfig.conf", "r", &size);
+    EXPECT_EQ(size, 22);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "game_server_port=5002\n");
+    EXPECT_EQ(files->getStringFromFile("serverconfig.conf"), "game_server_port=5002\n");
+    data = files->getFileData("missing.conf", "r", &size);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(size, 0);
+    std::remove((root + "serverconfig.conf").c_str());
+    files->setWritablePath(root + "writable");
+    EXPECT_EQ(files->getWritablePath(), root + "writable/");
+    EXPECT_TRUE(std::filesystem::is_directory(root + "writable"));
+}

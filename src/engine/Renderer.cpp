@@ -320,6 +320,22 @@ bool Renderer::savePng(const std::string& path) const
     return ok;
 }
 
+std::vector<std::uint8_t> Renderer::readFrame() const
+{
+    std::vector<std::uint8_t> rgba;
+    SDL_Surface* s = captureSurface();
+    if (s == nullptr) {
+        return rgba;
+    }
+    rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        std::copy(row, row + s->w * 4, rgba.begin() + static_cast<long>(y) * s->w * 4);
+    }
+    SDL_FreeSurface(s);
+    return rgba;
+}
+
 Color4B Renderer::readPixel(int px, int py) const
 {
     if (px < 0 || py < 0 || px >= m_pixelsWide || py >= m_pixelsHigh) {

@@ -2,6 +2,7 @@
 
 #include "engine/Geometry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
 
     // The last finished frame.
     bool savePng(const std::string& path) const;
+    // RGBA bytes, rows from the top; empty when it cannot be read.
+    std::vector<std::uint8_t> readFrame() const;
     Color4B readPixel(int px, int py) const;
     // Triangles sent in the last frame, for statistics.
     unsigned long getTrianglesLastFrame() const { return m_trianglesLastFrame; }

@@ -168,6 +168,10 @@ TEST_F(Drawing, ScreenshotIsAPngOfTheFrame)
     TestDriver driver(Size(64, 32));
     driver.add(LayerColor::create(Color4B(255, 0, 0, 255)));
     driver.step(1);
+    TestDriver::Frame frame = driver.captureFrame();
+    ASSERT_EQ(frame.width, 64);
+    ASSERT_EQ(frame.rgba.size(), 64u * 32u * 4u);
+    EXPECT_TRUE(isColour(frame.at(10, 10), 255, 0, 0));
     std::string path = enginetest::useTestAssets() + "shot.png";
     ASSERT_TRUE(driver.saveScreenshot(path));
     SDL_Surface* s = IMG_Load(path.c_str());

@@ -2,6 +2,7 @@
 
 #include "engine/Application.h"
 #include "engine/AutoreleasePool.h"
+#include "engine/Renderer.h"
 #include "engine/TextInputTarget.h"
 #include "engine/TouchDispatcher.h"
 
@@ -189,6 +190,30 @@ Color4B TestDriver::pixelAt(const Vec2& windowPoint) const
 {
     Vec2 px = Director::getInstance()->convertToPixels(windowPoint);
     return Director::getInstance()->readPixel(static_cast<int>(std::floor(px.x)), static_cast<int>(std::floor(px.y)));
+}
+
+TestDriver::Frame TestDriver::captureFrame() const
+{
+    Frame frame;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (renderer == nullptr) {
+        return frame;
+    }
+    frame.rgba = renderer->readFrame();
+    if (!frame.rgba.empty()) {
+        frame.width = renderer->getPixelsWide();
+        frame.height = renderer->getPixelsHigh();
+    }
+    return frame;
+}
+
+Color4B TestDriver::Frame::at(int px, int py) const
+{
+    if (px < 0 || py < 0 || px >= width || py >= height) {
+        return Color4B(0, 0, 0, 0);
+    }
+    const std::uint8_t* p = rgba.data() + (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 4;
+    return Color4B(p[0], p[1], p[2], p[3]);
 }
 
 bool TestDriver::saveScreenshot(const std::string& path) const

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/Touch.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,14 @@ public:
 
     // The last drawn frame, at a window point (units, origin bottom left).
     Color4B pixelAt(const Vec2& windowPoint) const;
+    // The last drawn frame as RGBA bytes, rows from the top, frame pixels.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgba;
+        Color4B at(int px, int py) const;
+    };
+    Frame captureFrame() const;
     bool saveScreenshot(const std::string& path) const;
 
     // Lines logged since the driver was made.

@@ -126,12 +126,32 @@ int main()
     }
     Figures u = summarise(update);
     Figures d = summarise(draw);
+    size_t running = director->getActionManager()->getNumberOfRunningActions();
+
+    // The same scene with every card at rest, as most frames of a game are.
+    for (Node* child : scene->getChildren()) {
+        if (child->getLocalZOrder() >= 2 && child->getLocalZOrder() < 100) {
+            child->stopAllActions();
+            child->setRotation(0.0f);
+            child->setScale(0.7f);
+        }
+    }
+    std::vector<double> restDraw;
+    for (int f = 0; f < frames; ++f) {
+        director->getActionManager()->update(dt);
+        auto t1 = clock::now();
+        director->drawScene();
+        restDraw.push_back(std::chrono::duration<double, std::milli>(clock::now() - t1).count());
+    }
+    Figures rest = summarise(restDraw);
     std::printf("engine frame, 1280 x 720 software renderer: 52 cards, 240 small sprites, 20 labels, %zu actions\n",
-                director->getActionManager()->getNumberOfRunningActions());
+                running);
     std::printf("actions update: mean %.3f ms, median %.3f ms, p95 %.3f ms per frame (goal < 0.2 ms)\n", u.mean,
                 u.median, u.p95);
     std::printf("drawing:        mean %.3f ms, median %.3f ms, p95 %.3f ms per frame (goal < 8 ms)\n", d.mean,
                 d.median, d.p95);
+    std::printf("drawing, cards at rest: mean %.3f ms, median %.3f ms, p95 %.3f ms per frame\n", rest.mean, rest.median,
+                rest.p95);
     director->reset();
     return 0;
 }

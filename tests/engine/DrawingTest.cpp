@@ -205,3 +205,19 @@ TEST_F(Drawing, UprightQuadsAndTurnedQuadsDrawAlike)
     }
     EXPECT_TRUE(near(driver.pixelAt(Vec2(59, 66)), 200, 0, 16, 3));
 }
+
+TEST_F(Drawing, NineSliceWithoutLeftAndTopCapsStretchesFromTheCorner)
+{
+    // Insets whose centre starts at the image's corner, as a button background may give them.
+    TestDriver driver(Size(200, 100));
+    Scale9Sprite* box = driver.add(Scale9Sprite::create("frame9.png", Rect(0, 0, 20, 20)));
+    ASSERT_NE(box, nullptr);
+    box->setPreferredSize(Size(100, 60));
+    box->setPosition(100, 50);
+    driver.step(1);
+    // Only the right and bottom caps (10 units of border) keep their size.
+    EXPECT_TRUE(isColour(driver.pixelAt(Vec2(145, 50)), 0, 0, 0));
+    EXPECT_TRUE(isColour(driver.pixelAt(Vec2(100, 25)), 0, 0, 0));
+    EXPECT_TRUE(isColour(driver.pixelAt(Vec2(125, 45)), 255, 255, 255));
+    EXPECT_TRUE(isColour(driver.pixelAt(Vec2(60, 70)), 0, 0, 0));
+}

@@ -48,7 +48,7 @@ public:
     bool claimEverything = false;
     std::function<void()> onEnd;
 
-private:
+protected:
     std::vector<std::string>* m_log = nullptr;
 };
 
@@ -241,4 +241,36 @@ TEST(DirectorServices, RunningSceneIsThereAtOnceAndLifecycleHooksAndUrlsAreRecor
     EXPECT_EQ(Application::getOpenedUrls(), (std::vector<std::string>{"https://example.org/store"}));
     driver.director()->end();
     EXPECT_TRUE(driver.director()->isEndRequested());
+}
+
+TEST(TouchDispatch, AHandlerMayDisableAnotherDuringDispatch)
+{
+    Log log;
+    TestDriver driver;
+    Target* lower = driver.add(Target::make("lower", &log));
+    lower->setPosition(100, 100);
+    lower->claimEverything = true;
+    struct Disabler : public Target {
+        bool onTouchBegan(Touch* touch, Event* event) override
+        {
+            victim->setTouchEnabled(false);
+            Target::onTouchBegan(touch, event);
+            return false;
+        }
+        Layer* victim = nullptr;
+        void setLog(std::vector<std::string>* log) { m_log = log; }
+    };
+    auto* upper = new Disabler();
+    upper->init();
+    upper->setName("upper");
+    upper->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+    upper->setTouchEnabled(true);
+    upper->claimEverything = true;
+    upper->victim = lower;
+    upper->setLog(&log);
+    upper->autorelease();
+    driver.add(upper);
+    // The upper handler looks, disables the lower one and declines: nobody takes the touch.
+    EXPECT_FALSE(driver.tap(Vec2(100, 100)));
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "lower began") == log.end());
 }

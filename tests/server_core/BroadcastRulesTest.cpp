@@ -1,0 +1,85 @@
+#include "ServerFixture.h"
+
+#include <memory>
+
+namespace {
+
+using BroadcastRules = ServerFixture;
+
+// Score lines of a pegging play go out once; those of a show go out with every state until every
+// person has confirmed it.
+TEST_F(BroadcastRules, ScoreLinesAreClearedAfterSendingExceptInAnUnconfirmedShow)
+{
+    std::lock_guard<std::mutex> lock(server_->m_mutex);
+    GameRoom room(0, false);
+    room.addPlayer(901);
+    room.addPlayer(902);
+    room.startGame();
+    CribbageGameState& game = *room.m_currentGameState;
+    RFBHandClass line;
+    line.setHandId(901);
+
+    struct Case {
+        GameStateStage stage;
+        bool allConfirmed;
+        bool keptAfterSending;
+    };
+    const Case cases[] = {
+        {STAGE_PEGGING, false, false},
+        {STAGE_SHOW_HAND, false, true},
+        {STAGE_SHOW_CRIBBER_HAND, false, true},
+        {STAGE_SHOW_CRIB, false, true},
+        {STAGE_SHOW_HAND, true, false},
+        {STAGE_GAME_OVER, false, false},
+    };
+    for (const Case& c : cases) {
+        game.clearScoreHands();
+        game.addScoreHand(line);
+        game.setGameStage(c.stage);
+        game.setOkForAll(c.allConfirmed);
+        server_->broadCastGameStateInRoom(&room);
+        EXPECT_EQ(game.numScoreHands == 1, c.keptAfterSending) << c.stage << " " << c.allConfirmed;
+        EXPECT_EQ(game.scoreHands.size(), static_cast<std::size_t>(game.numScoreHands));
+    }
+}
+
+// A room's messages reach its players, spectators and waiting players; the client list names
+// players, waiting players and computer players, never spectators.
+TEST_F(BroadcastRules, EveryMemberGetsTheRoomsMessagesAndTheClientListLeavesSpectatorsOut)
+{
+    TestClient player(port_);
+    const int idPlayer = player.joinAs("Player", rfbJoinModeComputer);
+    ASSERT_TRUE(player.expect(rfbClientList));
+    TestClient spectator(port_);
+    const int idSpectator = spectator.joinAs("Spectator", rfbJoinModeNoSeat);
+    TestClient waiting(port_);
+    const int idWaiting = waiting.joinAs("Waiting", rfbJoinModeNoSeat);
+    {
+        std::lock_guard<std::mutex> lock(server_->m_mutex);
+        GameRoom* room = server_->roomIdRoomMap.at(1).get();
+        room->addSpectator(idSpectator);
+        room->addWaitingPlayer(idWaiting);
+        room->addBot(66001, "Robo");
+        server_->broadCastClientListInRoom(room);
+        server_->broadCastChatInRoom(room, 3, 4, "to all");
+    }
+    for (TestClient* c : {&player, &spectator, &waiting}) {
+        std::optional<WireMessage> list = c->expect(rfbClientList);
+        ASSERT_TRUE(list);
+        RFBClientListClass clients = list->clientList();
+        ASSERT_EQ(clients.count, 3);
+        EXPECT_EQ(clients.clients[0].clientId, idPlayer);
+        EXPECT_EQ(clients.clients[1].clientId, idWaiting);
+        EXPECT_EQ(clients.clients[2].clientId, 66001);
+        EXPECT_STREQ(clients.clients[2].name, "Robo");
+        EXPECT_STREQ(clients.clients[2].fbid, "");
+        EXPECT_EQ(clients.clients[2].profilePicId, 0);
+        std::optional<WireMessage> chat = c->expect(rfbChat);
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(chat->chat().word1, 3);
+        EXPECT_EQ(chat->chat().word2, 4);
+    }
+    EXPECT_NE(server_->getAllChatHistory().find("Number of clients:3\n"), std::string::npos);
+}
+
+} // namespace

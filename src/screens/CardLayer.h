@@ -1,24 +1,87 @@
 #pragma once
 
+#include "app/AdsInterface.h"
+#include "engine/Geometry.h"
 #include "model/CribbageGameState.h"
 #include "model/RFBGameStateClass.h"
+#include "ui/XTLayer.h"
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
-// The card table. For now only its hand-over from the network: the reading thread copies each new
-// game state in under the state lock and sets the new-state flag; the UI thread takes it on the
-// next frame under the same lock.
-class CardLayer {
+class CardSprite;
+class GameManager;
+
+// The card table: every card of the latest game state drawn where it belongs (deck, the spread
+// for the cut, both hands, crib, the count on the table and the waste), and taps on cards turned
+// into moves. The layer decides each card's place, size, turn and face; each CardSprite glides
+// there by itself. Cards are found by their tag, the card id; once made they stay.
+//
+// Threads: gameStateFromServer runs on the network's reading thread and copies the state in under
+// the state lock; everything else is UI-thread only and takes the state up on the next frame.
+class CardLayer : public XTLayer, public AdsInterface {
 public:
+    // None when the cards cannot be made.
+    static CardLayer* create();
+    // A layer without cards still takes states over; create() makes the table. Public, and so is
+    // the destructor, so the hand-over also works for a layer that is a plain object.
+    CardLayer();
+    ~CardLayer() override;
+    // Makes all 52 cards, stacked face down on the deck, and counts the visit.
+    bool init() override;
+
+    // Not owned; set once, right after creation.
+    void setGameManager(GameManager* gameManager) { m_gameManager = gameManager; }
+
     // Reading thread: copies the state through its encoding and sets the new-state flag.
     void gameStateFromServer(const RFBGameStateClass& state);
-    // UI thread: when a state arrived since the last call, runs `apply` on the copy under the
-    // state lock and clears the flag. Returns whether it ran.
+    // When a state arrived since the last call, runs `apply` on the copy under the state lock and
+    // clears the flag. Returns whether it ran.
     bool applyNewState(const std::function<void(CribbageGameState&)>& apply);
 
+    // Gives every card of the state copy its target place, size, turn, face and pulse.
+    void updateCards();
+    // Makes the card's sprite, tagged with the id and tapping into cardClicked; none if it cannot.
+    CardSprite* addCardWithId(int cardId);
+
+    // Table geometry of the state copy: where the card at `index` of a hand of `count` cards
+    // goes, and the hand's scale, rotation (degrees) and elastic easing (non-zero: elastic).
+    engine::Vec2 getPositionForHand(int handId, int index, int count);
+    float getScaleForHand(int handId);
+    float getRotationForHand(int handId);
+    float getIfElasticMove(int handId);
+    // Whether a seat's hand is drawn at the bottom: the player's own, or for a watcher the seat
+    // with the lower id.
+    bool isHandAtBottom(int handId);
+
+    // A tap on a card: the cut, a discard to the crib or a card laid on the count, when the stage
+    // and the rules allow it; the move is made in the copy at once and sent to the server.
+    void cardClicked(CardSprite* card);
+
+    // No ads from the cut to the deal, nor from the discards to the end of the game.
+    bool canAdsBeShown() override;
+
+    // Takes up a state that arrived since the last frame.
+    void onBeforeDraw() override;
+
+    std::string getDescription() const override { return "CardLayer"; }
+
+    // The height of a card at scale 1; 0 until the first card is made.
+    float getCardHeight() const { return m_cardHeight; }
+
 private:
-    std::mutex m_stateLock;
+    // The local player's id, none without a game manager.
+    std::optional<int> localPlayerId() const;
+    // Whether the state copy holds the local player's own hand.
+    bool holdsLocalHand(const std::optional<int>& me) const;
+    bool isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, const std::optional<int>& me) const;
+    bool isPlayable(int cardId, const RFBHandClass& hand, const std::optional<int>& me) const;
+
+    GameManager* m_gameManager = nullptr;
+    // Recursive: the geometry reads the copy both inside updateCards and when asked alone.
+    std::recursive_mutex m_stateLock;
     CribbageGameState m_state;
     bool m_newState = false;
+    float m_cardHeight = 0.0f;
 };

@@ -1,0 +1,186 @@
+#include "screens/CardSprite.h"
+
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
+#include "ui/VoSprite.h"
+
+namespace {
+
+const char* const kBackFile = "cards/back.jpg";
+const char* const kHighlightFile = "cards/cardhighlight.png";
+// Above this horizontal scale the front counts as shown.
+constexpr float kFaceUpScale = 0.1f;
+constexpr float kElasticPeriod = 0.9f;
+constexpr float kPulseTime = 0.5f;
+constexpr float kTurnSkew = 5.0f;
+
+} // namespace
+
+CardSprite* CardSprite::create(int cardId)
+{
+    auto* card = new CardSprite();
+    if (!card->initWithId(cardId)) {
+        card->release();
+        return nullptr;
+    }
+    card->autorelease();
+    return card;
+}
+
+bool CardSprite::initWithId(int cardId)
+{
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    m_cardId = cardId;
+    const std::string faceFile = getCardFileNameFromId(cardId);
+    if (faceFile.empty()) {
+        return false;
+    }
+    m_front = VoSprite::create(faceFile.c_str());
+    m_back = VoSprite::create(kBackFile);
+    m_highlight = VoSprite::create(kHighlightFile);
+    if (m_front == nullptr || m_back == nullptr || m_highlight == nullptr) {
+        return false;
+    }
+    // In this order, so the highlight is drawn over whichever side shows.
+    addChild(m_front);
+    addChild(m_back);
+    addChild(m_highlight);
+
+    const engine::Size size = m_back->getContentSize();
+    setContentSize(size);
+    const engine::Vec2 centre(size.width / 2, size.height / 2);
+    m_front->setPosition(centre);
+    m_back->setPosition(centre);
+    m_highlight->setPosition(centre);
+    m_highlight->setOpacity(0);
+    m_highlight->setColor(engine::Color3B::YELLOW);
+
+    m_front->setScaleX(0.0f);
+    m_back->setScaleX(1.0f);
+    m_faceUp = false;
+
+    ignoreAnchorPointForPosition(false);
+    setTouchEnabled(true);
+    setTouchMode(engine::Touch::DispatchMode::ONE_BY_ONE);
+    return true;
+}
+
+std::string CardSprite::getCardFileNameFromId(int cardId)
+{
+    if (cardId < 1 || cardId > 52) {
+        return "";
+    }
+    static const char* const prefixes[] = {"cards/d", "cards/h", "cards/c", "cards/s"};
+    const int rank = cardId % 13 == 0 ? 13 : cardId % 13;
+    return std::string(prefixes[(cardId - 1) / 13]) + std::to_string(rank) + ".png";
+}
+
+engine::Rect CardSprite::rect() const
+{
+    return engine::Rect(engine::Vec2::ZERO, getContentSize());
+}
+
+bool CardSprite::isCurrentlyFaceUp() const
+{
+    return m_front->getScaleX() > kFaceUpScale;
+}
+
+void CardSprite::setFaceUpForce(bool faceUp)
+{
+    m_faceUp = faceUp;
+    m_back->setScaleX(faceUp ? 0.0f : 1.0f);
+    m_front->setScaleX(faceUp ? 1.0f : 0.0f);
+}
+
+void CardSprite::highLight()
+{
+    m_highlight->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::FadeIn::create(kPulseTime), engine::FadeOut::create(kPulseTime), nullptr)));
+}
+
+void CardSprite::stopHighLight()
+{
+    m_highlight->stopAllActions();
+    m_highlight->setOpacity(0);
+}
+
+bool CardSprite::isHighLighted() const
+{
+    return m_highlight->getNumberOfRunningActions() > 0;
+}
+
+void CardSprite::draw(engine::Renderer*, const engine::DrawState&) {}
+
+void CardSprite::onBeforeDraw()
+{
+    // A card in motion finishes first; the latest targets are taken up afterwards.
+    if (getNumberOfRunningActions() > 0 || m_front->getNumberOfRunningActions() > 0 ||
+        m_back->getNumberOfRunningActions() > 0) {
+        return;
+    }
+    if (m_targetPosition.x != getPositionX() || m_targetPosition.y != getPositionY()) {
+        startMove();
+    }
+    if (m_faceUp && !isCurrentlyFaceUp()) {
+        startTurn(m_back, m_front);
+    } else if (!m_faceUp && isCurrentlyFaceUp()) {
+        startTurn(m_front, m_back);
+    }
+}
+
+void CardSprite::startMove()
+{
+    engine::ActionInterval* move = engine::Spawn::create(engine::MoveTo::create(kMoveTime, m_targetPosition),
+                                                         engine::ScaleTo::create(kMoveTime, m_targetScale),
+                                                         engine::RotateTo::create(kMoveTime, m_targetRotation),
+                                                         nullptr);
+    if (m_elastic) {
+        runAction(engine::EaseElasticIn::create(move, kElasticPeriod));
+    } else {
+        runAction(engine::EaseSineOut::create(move));
+    }
+    setLocalZOrder(static_cast<int>(m_targetZOrder));
+}
+
+void CardSprite::startTurn(VoSprite* hide, VoSprite* show)
+{
+    hide->stopAllActions();
+    show->stopAllActions();
+    // Both wait out the move, so the card turns once it has arrived: one side folds away, then
+    // the other unfolds with a little twist.
+    hide->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kMoveTime),
+        engine::Spawn::create(engine::ScaleTo::create(kTurnHalfTime, 0.0f, 1.0f),
+                              engine::SkewTo::create(kTurnHalfTime, 0.0f, -kTurnSkew), nullptr),
+        nullptr));
+    show->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kMoveTime), engine::DelayTime::create(kTurnHalfTime),
+        engine::Spawn::create(engine::ScaleTo::create(kTurnHalfTime, 1.0f, 1.0f),
+                              engine::Sequence::create(engine::SkewTo::create(0.0f, 0.0f, kTurnSkew),
+                                                       engine::SkewTo::create(kTurnHalfTime, 0.0f, 0.0f), nullptr),
+                              nullptr),
+        nullptr));
+}
+
+bool CardSprite::isTouchOnCard(const engine::Touch* touch) const
+{
+    return rect().containsPoint(convertTouchToNodeSpace(touch));
+}
+
+bool CardSprite::onTouchBegan(engine::Touch* touch, engine::Event*)
+{
+    return isTouchOnCard(touch);
+}
+
+void CardSprite::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void CardSprite::onTouchEnded(engine::Touch* touch, engine::Event*)
+{
+    if (isTouchOnCard(touch) && m_tap) {
+        m_tap(this);
+    }
+}
+
+void CardSprite::onTouchCancelled(engine::Touch*, engine::Event*) {}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/Layer.h"
+
+#include <functional>
+#include <string>
+
+class VoSprite;
+
+// One card of the table. It shows its face or its back and glides, scales and turns toward the
+// place its layer gives it, taking up a new target once its running moves have ended. It is a
+// touchable layer, not a sprite: the front, back and highlight are its children, all centred in a
+// content rectangle the size of the back, and the card itself is placed by its centre.
+class CardSprite : public engine::Layer {
+public:
+    // None when the card's images cannot be loaded (an id outside 1 to 52 has no face).
+    static CardSprite* create(int cardId);
+    bool initWithId(int cardId);
+
+    // "cards/d1.png" .. "cards/s13.png"; empty for an id outside 1 to 52.
+    static std::string getCardFileNameFromId(int cardId);
+
+    // What a tap calls: a member of `target` taking the card. The target is not retained; the
+    // layer that owns the card is its target and outlives it.
+    template <typename T>
+    void setTarget(T* target, void (T::*handler)(CardSprite*))
+    {
+        m_tap = [target, handler](CardSprite* card) { (target->*handler)(card); };
+    }
+
+    int getCardId() const { return m_cardId; }
+    // The content rectangle in the card's own coordinates.
+    engine::Rect rect() const;
+
+    bool isCurrentlyFaceUp() const;
+    // Shows the side at once, without turning.
+    void setFaceUpForce(bool faceUp);
+
+    // Pulses the yellow overlay until stopHighLight.
+    void highLight();
+    void stopHighLight();
+    bool isHighLighted() const;
+
+    // Where the card goes, once its running moves have ended.
+    void setTargetPosition(const engine::Vec2& position) { m_targetPosition = position; }
+    const engine::Vec2& getTargetPosition() const { return m_targetPosition; }
+    // A whole number: the drawing order once the card moves.
+    void setTargetZOrder(float z) { m_targetZOrder = z; }
+    float getTargetZOrder() const { return m_targetZOrder; }
+    void setTargetScale(float scale) { m_targetScale = scale; }
+    float getTargetScale() const { return m_targetScale; }
+    // Degrees; reached the shorter way round.
+    void setTargetRotation(float degrees) { m_targetRotation = degrees; }
+    float getTargetRotation() const { return m_targetRotation; }
+    void setFaceUp(bool faceUp) { m_faceUp = faceUp; }
+    bool getFaceUp() const { return m_faceUp; }
+    void setElasticMove(bool elastic) { m_elastic = elastic; }
+    bool getElasticMove() const { return m_elastic; }
+
+    VoSprite* getFront() const { return m_front; }
+    VoSprite* getBack() const { return m_back; }
+    VoSprite* getHighlight() const { return m_highlight; }
+
+    // The children draw; the card itself draws nothing.
+    void draw(engine::Renderer* renderer, const engine::DrawState& state) override;
+    // Starts the move and the turn toward the targets when the card is at rest.
+    void onBeforeDraw() override;
+
+    // Claims a touch that begins on the card; a claimed touch ending on it is a tap.
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+
+    std::string getDescription() const override { return "CardSprite"; }
+
+    // How long a move lasts, and each half of a turn.
+    static constexpr float kMoveTime = 0.7f;
+    static constexpr float kTurnHalfTime = 0.35f;
+
+protected:
+    CardSprite() = default;
+
+private:
+    bool isTouchOnCard(const engine::Touch* touch) const;
+    void startMove();
+    void startTurn(VoSprite* hide, VoSprite* show);
+
+    int m_cardId = 0;
+    VoSprite* m_front = nullptr;
+    VoSprite* m_back = nullptr;
+    VoSprite* m_highlight = nullptr;
+    engine::Vec2 m_targetPosition;
+    float m_targetZOrder = 0.0f;
+    float m_targetScale = 1.0f;
+    float m_targetRotation = 0.0f;
+    bool m_faceUp = false;
+    bool m_elastic = false;
+    std::function<void(CardSprite*)> m_tap;
+};

@@ -6,6 +6,7 @@
 #include "engine/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -84,6 +85,11 @@ bool stillWants(Layer* layer, Touch::DispatchMode mode)
 }  // namespace
 
 TouchDispatcher::TouchDispatcher() = default;
+
+std::int64_t TouchDispatcher::now()
+{
+    return std::llround(Director::getInstance()->getTotalTime() * 1000.0);
+}
 TouchDispatcher::~TouchDispatcher() = default;
 
 bool TouchDispatcher::touchBegan(int id, const Vec2& location)
@@ -91,7 +97,7 @@ bool TouchDispatcher::touchBegan(int id, const Vec2& location)
     if (m_touch != nullptr) {
         return false;
     }
-    m_touch = std::make_unique<Touch>(id, location);
+    m_touch = std::make_unique<Touch>(id, location, now());
     m_claimers.clear();
     m_swallowed = false;
     Event event(Event::Type::TOUCH_BEGAN);
@@ -101,16 +107,18 @@ bool TouchDispatcher::touchBegan(int id, const Vec2& location)
             continue;
         }
         auto keep = dispatch::keepAlive(layer.get());
-        if (layer->onTouchBegan(m_touch.get(), &event)) {
-            taken = true;
+        const bool claimed = layer->onTouchBegan(m_touch.get(), &event);
+        taken = taken || claimed;
+        // The handler may have replaced the scene, which ends the touch: nobody holds it then.
+        if (m_touch == nullptr) {
+            return taken;
+        }
+        if (claimed) {
             m_claimers.push_back(layer);
             if (layer->isSwallowsTouches()) {
                 m_swallowed = true;
                 break;
             }
-        }
-        if (m_touch == nullptr) {
-            return taken;
         }
     }
     if (!m_swallowed) {
@@ -152,7 +160,7 @@ void TouchDispatcher::deliver(Phase phase, int id, const Vec2& location)
     std::vector<RefPtr<Layer>> claimers = m_claimers;
     bool swallowed = m_swallowed;
     Touch* current = m_touch.get();
-    current->moveTo(location);
+    current->moveTo(location, now());
     if (phase != Phase::MOVED) {
         touch = std::move(m_touch);
         m_claimers.clear();

@@ -3,6 +3,7 @@
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     void touchCancelled(int id, const Vec2& location);
 
     bool isTouchActive() const { return m_touch != nullptr; }
+    // The clock touches are stamped with: the time the frame loop has stepped through, in
+    // milliseconds. Tests move it by stepping frames; the windowed loop steps in real time.
+    static std::int64_t now();
     // The layers that claimed the current touch, topmost first.
     std::vector<Layer*> getClaimers() const;
     void reset();

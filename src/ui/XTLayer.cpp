@@ -2,7 +2,9 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/TouchDispatcher.h"
 
+#include <algorithm>
 #include <cmath>
 
 XTLayer* XTLayer::create()
@@ -27,7 +29,7 @@ void XTLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine:
         return;
     }
     moved = false;
-    startTime = millisecondNow();
+    startTime = static_cast<std::int32_t>(touches.front()->getTimestamp());
     touchStart = convertTouchToNodeSpace(touches.front());
     xtTouchesBegan(touchStart);
     xtTouchesBegan(touches, event);
@@ -50,7 +52,7 @@ void XTLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine:
     if (touches.empty()) {
         return;
     }
-    const long elapsed = static_cast<long>(millisecondNow()) - startTime;
+    const long elapsed = static_cast<long>(touches.front()->getTimestamp()) - startTime;
     engine::log("Deltatime %ld", elapsed);
     touchEnd = convertTouchToNodeSpace(touches.front());
 
@@ -59,7 +61,8 @@ void XTLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine:
     const float adx = std::fabs(dx);
     const float ady = std::fabs(dy);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const double time = static_cast<double>(elapsed);
+    // A touch that begins and ends within one millisecond is timed as one, so the speed stays finite.
+    const double time = static_cast<double>(std::max(elapsed, 1L));
 
     if (adx > ady && adx / win.width * 100.0f > swipeDistanceThreshold && elapsed < swipeTimeLimit) {
         direction = dx < 0 ? XTTouchDirectionRight : XTTouchDirectionLeft;
@@ -92,7 +95,7 @@ void XTLayer::tapHandler(float)
 
 std::int32_t XTLayer::millisecondNow() const
 {
-    return 0;
+    return static_cast<std::int32_t>(engine::TouchDispatcher::now());
 }
 
 void XTLayer::xtTouchesBegan(const std::vector<engine::Touch*>&, engine::Event*)

@@ -40,7 +40,8 @@ public:
     // the tap count only grows.
     void tapHandler(float dt);
 
-    // The clock that times a touch. It always answers 0, so every touch counts as quick.
+    // The clock touches are timed by (the engine's touch clock, milliseconds). A touch's duration
+    // is read from the timestamps it carries at its beginning and its end.
     std::int32_t millisecondNow() const;
 
     std::int32_t getTapCount() const { return tapCount; }

@@ -74,8 +74,8 @@ TEST_F(XTLayerTest, LongDragsAreSwipesInTheirDirection)
         EXPECT_EQ(layer->swipes[0].direction, c.direction);
         EXPECT_EQ(layer->getDirection(), c.direction);
         EXPECT_NEAR(layer->swipes[0].distance, c.distance, 0.01f);
-        // The touch clock always answers 0, so the speed is infinite.
-        EXPECT_TRUE(std::isinf(layer->swipes[0].speed));
+        // A drag with no frame in between is timed as one millisecond, never as none.
+        EXPECT_NEAR(layer->swipes[0].speed, c.distance, 0.01f);
         EXPECT_EQ(layer->getTapCount(), 0);
         EXPECT_EQ(layer->longTaps, 0);
         layer->removeFromParent();
@@ -104,6 +104,46 @@ TEST_F(XTLayerTest, ShortDragsAndTapsOnlyCountTaps)
     ASSERT_EQ(layer->began.size(), 3u);
     ASSERT_EQ(layer->ended.size(), 3u);
     EXPECT_EQ(layer->ended[1], at(0.5f, 0.5f));
+}
+
+// A touch held over frames is timed by the stepped clock: a quick swipe reports its speed, a slow
+// drag and a short hold are taps, a hold of two seconds is a long tap.
+TEST_F(XTLayerTest, TouchesAreTimedByTheFramesTheyLast)
+{
+    struct Case {
+        Vec2 from;
+        Vec2 to;
+        int frames;
+        size_t swipes;
+        int taps;
+        int longTaps;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {at(0.3f, 0.5f), at(0.7f, 0.5f), 5, 1, 0, 0, "Deltatime 250"},
+        {at(0.3f, 0.5f), at(0.7f, 0.5f), 10, 0, 1, 0, "Deltatime 500"},
+        {at(0.5f, 0.5f), at(0.5f, 0.5f), 39, 0, 1, 0, "Deltatime 1950"},
+        {at(0.5f, 0.5f), at(0.5f, 0.5f), 40, 0, 0, 1, "Deltatime 2000"},
+    };
+    for (const Case& c : cases) {
+        RecordingLayer* layer = driver->add(RecordingLayer::create());
+        engine::LogCapture log;
+        driver->touchBegan(c.from);
+        for (int i = 1; i <= c.frames; ++i) {
+            driver->step();
+            driver->touchMoved(c.from.lerp(c.to, static_cast<float>(i) / static_cast<float>(c.frames)));
+        }
+        driver->touchEnded(c.to);
+        EXPECT_TRUE(log.contains(c.logLine)) << c.frames;
+        ASSERT_EQ(layer->swipes.size(), c.swipes) << c.frames;
+        if (c.swipes == 1) {
+            EXPECT_EQ(layer->swipes[0].direction, XTLayer::XTTouchDirectionRight);
+            EXPECT_NEAR(layer->swipes[0].speed, 0.4f * W / 250.0f, 1e-4f);
+        }
+        EXPECT_EQ(layer->getTapCount(), c.taps) << c.frames;
+        EXPECT_EQ(layer->longTaps, c.longTaps) << c.frames;
+        layer->removeFromParent();
+    }
 }
 
 TEST_F(XTLayerTest, TapHandlerDispatchesTheCountAndResetsIt)

@@ -93,7 +93,9 @@ bool Sprite::initWithTexture(Texture2D* texture)
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
 {
-    if (texture == nullptr || !init()) {
+    // Not the overridable init(): a subclass whose init() loads its image through initWithFile
+    // would otherwise call itself without end.
+    if (texture == nullptr || !Sprite::init()) {
         return false;
     }
     m_texture = texture;

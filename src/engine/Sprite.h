@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/Node.h"
+// The image is held by a counted pointer; subclasses and users of getTexture() need its whole type.
+#include "engine/Texture2D.h"
 
 #include <string>
 
 namespace engine {
-
-class Texture2D;
 
 // An image. Content size is the image's size unless a subclass's setVertexRect says otherwise;
 // the colour multiplies the image. Anchor (0.5, 0.5), counting for position.

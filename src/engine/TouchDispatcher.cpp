@@ -13,30 +13,30 @@ namespace engine {
 namespace dispatch {
 
 namespace {
-void collect(Node* node, std::vector<Layer*>& out)
+void collect(Node* node, bool includeHidden, std::vector<Layer*>& out)
 {
-    if (!node->isVisible()) {
+    if (!includeHidden && !node->isVisible()) {
         return;
     }
     std::vector<Node*> children = node->getChildrenInDrawOrder();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        collect(children[i], out);
+        collect(children[i], includeHidden, out);
     }
     if (auto* layer = dynamic_cast<Layer*>(node)) {
         out.push_back(layer);
     }
     for (; i < children.size(); ++i) {
-        collect(children[i], out);
+        collect(children[i], includeHidden, out);
     }
 }
 }  // namespace
 
-std::vector<Layer*> layersInDrawOrder(Node* root)
+std::vector<Layer*> layersInDrawOrder(Node* root, bool includeHidden)
 {
     std::vector<Layer*> out;
     if (root != nullptr) {
-        collect(root, out);
+        collect(root, includeHidden, out);
     }
     return out;
 }
@@ -214,7 +214,7 @@ void TouchDispatcher::reset()
 
 void KeyDispatcher::keyReleased(int keyCode)
 {
-    std::vector<Layer*> layers = dispatch::layersInDrawOrder(Director::getInstance()->getRunningScene());
+    std::vector<Layer*> layers = dispatch::layersInDrawOrder(Director::getInstance()->getRunningScene(), true);
     std::vector<RefPtr<Layer>> handlers;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         if ((*it)->isKeyboardEnabled()) {

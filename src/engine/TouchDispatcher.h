@@ -44,15 +44,17 @@ private:
     bool m_swallowed = false;
 };
 
-// Key releases to every running layer with the keyboard on, topmost first.
+// Key releases to every running layer with the keyboard on, topmost first, hidden ones included:
+// hiding a layer takes it off the screen and out of touch, not out of hearing the back key.
 class KeyDispatcher {
 public:
     void keyReleased(int keyCode);
 };
 
-// The layers of a subtree in drawing order (hidden subtrees left out), and the keep-alive chain.
+// The layers of a subtree in drawing order (hidden subtrees left out unless asked for), and the
+// keep-alive chain.
 namespace dispatch {
-std::vector<Layer*> layersInDrawOrder(Node* root);
+std::vector<Layer*> layersInDrawOrder(Node* root, bool includeHidden = false);
 std::vector<RefPtr<Node>> keepAlive(Node* node);
 bool isReachable(const Node* node);
 }  // namespace dispatch

@@ -196,6 +196,49 @@ TEST(KeyDispatch, BackKeyReachesEveryRunningKeyboardLayer)
     offstage->setKeyboardEnabled(true);
     driver.keyRelease(KEY_BACK);
     EXPECT_EQ(log, (Log{"hud key 8", "menu key 8"}));
+
+    // Hidden is off the screen, not out of hearing: a hidden layer, or one under a hidden parent,
+    // still hears the back key.
+    log.clear();
+    hud->setVisible(false);
+    Layer* panel = driver.add(Layer::create());
+    Target* inner = Target::make("inner", &log);
+    inner->setKeyboardEnabled(true);
+    panel->addChild(inner);
+    panel->setVisible(false);
+    driver.keyRelease(KEY_BACK);
+    EXPECT_EQ(log, (Log{"inner key 8", "hud key 8", "menu key 8"}));
+}
+
+TEST(TouchDispatch, ASceneReplacedWhenATouchBeginsLeavesNoClaimerBehind)
+{
+    Log log;
+    TestDriver driver;
+    Target* below = driver.add(Target::make("below", &log, Size(1280, 720)));
+    below->claimEverything = true;
+    // The claim and the scene change come from one began handler.
+    struct Leaver : public Layer {
+        bool onTouchBegan(Touch*, Event*) override
+        {
+            Director::getInstance()->replaceScene(Scene::create());
+            return true;
+        }
+    };
+    auto* leaver = new Leaver();
+    leaver->init();
+    leaver->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+    leaver->setTouchEnabled(true);
+    leaver->autorelease();
+    driver.add(leaver, 1);
+    RefPtr<Layer> held(leaver);
+    driver.step();
+    EXPECT_TRUE(driver.touchBegan(Vec2(640, 360)));
+    EXPECT_FALSE(driver.director()->getTouchDispatcher()->isTouchActive());
+    EXPECT_TRUE(driver.director()->getTouchDispatcher()->getClaimers().empty());
+    // The old scene's layers are held by nothing of the dispatcher.
+    EXPECT_EQ(held->getReferenceCount(), 1u);
+    driver.touchEnded(Vec2(640, 360));
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(DirectorServices, UiThreadTasksFromOtherThreadsRunAtTheNextFrame)

@@ -34,6 +34,12 @@ bool VoLayer::canAdsBeShown()
 
 void VoLayer::addAnimationToNode(engine::Node* node, AnimationType type)
 {
+    if (node == nullptr) {
+        return;
+    }
+    if (enterAnimations.find(node) == enterAnimations.end() && node != this) {
+        registeredNodes.emplace_back(node);
+    }
     enterAnimations[node] = type;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Layer.h"
 
 #include <map>
+#include <vector>
 
 // The base of every screen layer and popup: a colour layer that plays entrance animations on the
 // nodes registered with it each time it enters the running scene.
@@ -24,7 +25,8 @@ public:
     void onEnter() override;
     bool canAdsBeShown() override;
 
-    // Registers `node` (not owned), or changes the type it is registered with.
+    // Registers `node`, or changes the type it is registered with. The layer keeps a registered
+    // node alive, so one taken away before a later entrance is never animated after it is freed.
     void addAnimationToNode(engine::Node* node, AnimationType type);
     // Starts every registered animation at once.
     void doEnterAnimation();
@@ -40,4 +42,8 @@ protected:
     VoLayer() = default;
 
     std::map<engine::Node*, AnimationType> enterAnimations;
+
+private:
+    // The registered nodes other than the layer itself (which would then never be freed).
+    std::vector<engine::RefPtr<engine::Node>> registeredNodes;
 };

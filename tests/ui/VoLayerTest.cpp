@@ -131,6 +131,27 @@ TEST_F(VoLayerTest, AnimationsRunAgainOnEveryEntrance)
     EXPECT_NEAR(node->getPositionY(), 0.5f * H, 0.01f);
 }
 
+// A registered node the screen takes away between two entrances is not freed under the layer; it
+// is still moved on the next entrance, held where nothing shows it.
+TEST_F(VoLayerTest, ANodeTakenAwayBetweenEntrancesStaysSafeToAnimate)
+{
+    VoLayer* layer = VoLayer::create();
+    engine::RefPtr<VoLayer> keep(layer);
+    Node* gone = makeChild(layer, Vec2(0.0f, 0.5f * H), VoLayer::Pop);
+    layer->addAnimationToNode(layer, VoLayer::Pop);
+    driver->add(layer);
+    driver->stepFor(1.0f);
+    layer->removeFromParent();
+    gone->removeFromParent();
+    driver->step();
+    driver->add(layer);
+    EXPECT_FLOAT_EQ(gone->getScale(), 0.8f);
+    EXPECT_EQ(gone->getNumberOfRunningActions(), 1u);
+    driver->stepFor(1.0f);
+    EXPECT_FLOAT_EQ(gone->getScale(), 0.8f);
+    EXPECT_FLOAT_EQ(layer->getScale(), 1.0f);
+}
+
 // Answers as told.
 class AdsChild : public engine::Layer, public AdsInterface {
 public:

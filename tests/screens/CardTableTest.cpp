@@ -1,0 +1,437 @@
+#include "app/GameConfig.h"
+#include "app/UserPreferences.h"
+#include "engine/FileUtils.h"
+#include "engine/UserDefault.h"
+#include "engine/testing/TestDriver.h"
+#include "model/HandIds.h"
+#include "net/RfbClientInfo.h"
+#include "net/RfbMessages.h"
+#include "net/RfbProtocol.h"
+#include "screens/CardLayer.h"
+#include "screens/CardSprite.h"
+#include "screens/GameManager.h"
+#include "ui/VoSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using engine::Vec2;
+
+constexpr int kMe = 12;
+constexpr int kBot = 66001;
+
+// A game between the player kMe and the computer kBot in `stage`: the player holds `mine`, the
+// computer `theirs`, the count `table`, and the rest of a shuffled deck is on the deck. The player
+// deals and is to move.
+RFBGameStateClass game(GameStateStage stage, const std::vector<int>& mine, const std::vector<int>& theirs,
+                       const std::vector<int>& table = {}, const std::vector<int>& crib = {},
+                       const std::vector<int>& waste = {})
+{
+    RFBGameStateClass s;
+    s.setGameStage(stage);
+    s.createNewHandWithId(kMe, true, false);
+    s.createNewHandWithId(kBot, true, true);
+    for (int c : mine) {
+        s.MoveCard(c, kMe, false, true);
+    }
+    for (int c : theirs) {
+        s.MoveCard(c, kBot, false, true);
+    }
+    for (int c : table) {
+        s.MoveCard(c, HAND_TABLE, true, true);
+    }
+    for (int c : crib) {
+        s.MoveCard(c, HAND_CRIB, false, true);
+    }
+    for (int c : waste) {
+        s.MoveCard(c, HAND_WASTE, false, true);
+    }
+    s.setCurrentTurnPlayerId(kMe);
+    s.setCribberId_(kMe);
+    return s;
+}
+
+// The card table on an offscreen window with the game's art, its game manager not connected.
+class CardTable : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::UserDefault::getInstance()->useMemory();
+        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+        driver = std::make_unique<engine::TestDriver>(windowSize());
+        GameConfig::reload();
+        W = GameConfig::Ins()->m_winSize.width;
+        H = GameConfig::Ins()->m_winSize.height;
+        layer = driver->add(CardLayer::create());
+        ASSERT_NE(layer, nullptr);
+        testing::internal::CaptureStdout();
+        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+    }
+
+    void TearDown() override { manager.reset(); }
+
+    virtual engine::Size windowSize() const { return engine::Size(1280, 720); }
+
+    // The server's identity answer gives the player this id.
+    void giveId(int id)
+    {
+        std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
+        testing::internal::CaptureStdout();
+        RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(id, "Bob", "fbid", 4));
+        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(manager->getMyClientId(), id);
+    }
+
+    void joinAsPlayer()
+    {
+        giveId(kMe);
+        layer->setGameManager(manager.get());
+    }
+
+    // A state as the game manager hands it over, taken up on the next frame.
+    void show(const RFBGameStateClass& state)
+    {
+        layer->gameStateFromServer(state);
+        driver->step(1);
+    }
+
+    // Long enough for a card that is still moving to arrive and then turn over.
+    void settle() { driver->stepFor(2.2f); }
+
+    CardSprite* card(int id) const { return dynamic_cast<CardSprite*>(layer->getChildByTag(id)); }
+
+    int cardCount() const
+    {
+        int n = 0;
+        for (engine::Node* child : layer->getChildren()) {
+            n += dynamic_cast<CardSprite*>(child) != nullptr ? 1 : 0;
+        }
+        return n;
+    }
+
+    float cardHeight() const { return layer->getCardHeight(); }
+
+    std::unique_ptr<engine::TestDriver> driver;
+    CardLayer* layer = nullptr;
+    std::unique_ptr<GameManager> manager;
+    float W = 0;
+    float H = 0;
+};
+
+TEST_F(CardTable, AFreshTableStacksAllFiftyTwoCardsFaceDownOnTheDeck)
+{
+    EXPECT_EQ(cardCount(), 52);
+    driver->step(1);
+    settle();
+    for (int id = 1; id <= 52; ++id) {
+        CardSprite* c = card(id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_EQ(c->getPosition(), c->getTargetPosition()) << id;
+        EXPECT_NEAR(c->getPositionX(), 0.9f * W, 2.61f);
+        EXPECT_FLOAT_EQ(c->getPositionY(), 0.5f * H);
+        EXPECT_FLOAT_EQ(c->getScaleX(), 0.7f);
+        EXPECT_FALSE(c->isCurrentlyFaceUp()) << id;
+        EXPECT_FALSE(c->isHighLighted()) << id;
+    }
+    EXPECT_TRUE(layer->canAdsBeShown()) << "no game yet";
+    EXPECT_FLOAT_EQ(cardHeight(), card(1)->getBack()->getContentSize().height);
+}
+
+TEST_F(CardTable, OpeningTheTableIsCounted)
+{
+    UserPreferences* preferences = UserPreferences::getInstance();
+    const int before = preferences->getNumTimesStartInfoShowed();
+    ASSERT_NE(CardLayer::create(), nullptr);
+    EXPECT_EQ(preferences->getNumTimesStartInfoShowed(), before + 1);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("numTimesStartInfoShowed", 0), before + 1);
+}
+
+TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulses)
+{
+    joinAsPlayer();
+    CribbageGameState cut;
+    cut.setGameStage(STAGE_CUT);
+    cut.createNewHandWithId(kMe, true, false);
+    cut.createNewHandWithId(kBot, true, true);
+    cut.showCardsForCut();
+    show(cut);
+    const RFBHandClass& spread = *cut.getHandByID(HAND_TABLE);
+    ASSERT_EQ(spread.getNumCards(), 52);
+    for (int i = 0; i < 52; ++i) {
+        CardSprite* c = card(spread.cards[i].id);
+        const float x = 0.5f * W - 0.26f * W + static_cast<float>(i) * W / 100;
+        EXPECT_NEAR(c->getTargetPosition().x, x, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(c->getTargetPosition().y, 0.5f * H);
+        EXPECT_EQ(c->getTargetZOrder(), std::trunc(10 * c->getTargetPosition().x));
+        EXPECT_FLOAT_EQ(c->getTargetScale(), 0.7f);
+        EXPECT_FLOAT_EQ(c->getTargetRotation(), 360.0f);
+        EXPECT_FALSE(c->getElasticMove());
+        EXPECT_FALSE(c->getFaceUp());
+        EXPECT_TRUE(c->isHighLighted()) << i;
+    }
+    settle();
+    EXPECT_EQ(card(spread.cards[51].id)->getLocalZOrder(), static_cast<int>(card(spread.cards[51].id)->getTargetZOrder()));
+    EXPECT_FALSE(layer->canAdsBeShown());
+}
+
+// Where every pile lies during the pegging, on a landscape and a portrait window.
+class CardTableLayout : public CardTable, public testing::WithParamInterface<engine::Size> {
+protected:
+    engine::Size windowSize() const override { return GetParam(); }
+};
+
+TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
+{
+    joinAsPlayer();
+    const std::vector<int> mine = {1, 15, 29, 43};
+    const std::vector<int> theirs = {2, 16, 30};
+    const std::vector<int> table = {3, 17};
+    const std::vector<int> crib = {4, 18, 31, 44};
+    const std::vector<int> waste = {5, 19};
+    RFBGameStateClass s = game(STAGE_PEGGING, mine, theirs, table, crib, waste);
+    show(s);
+    settle();
+
+    struct Pile {
+        const std::vector<int>& cards;
+        Vec2 anchor;
+        float step;
+        float scale;
+        float rotation;
+        bool elastic;
+    };
+    const float bottomY = std::trunc(0.55f * cardHeight());
+    const float topY = std::trunc(H - 0.3f * cardHeight());
+    const std::vector<Pile> piles = {
+        {mine, Vec2(0.5f * W, bottomY), W / 9, 1.0f, 0.0f, false},
+        {theirs, Vec2(0.5f * W, topY), W / 9 * 0.5f, 0.5f, 0.0f, false},
+        {table, Vec2(0.15f * W, 0.5f * H), W / 30, 0.7f, 360.0f, false},
+        {crib, Vec2(0.1f * W, 0.25f * H), W / 100, 0.6f, -180.0f, true},
+        {waste, Vec2(0.03f * W, 0.6f * H), W / 100, 0.2f, 0.0f, false},
+    };
+    for (const Pile& pile : piles) {
+        const int n = static_cast<int>(pile.cards.size());
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(pile.cards[i]);
+            CardSprite* c = card(pile.cards[i]);
+            const Vec2 expected(pile.anchor.x + pile.step * static_cast<float>(i) - pile.step * static_cast<float>(n) / 2,
+                                pile.anchor.y);
+            EXPECT_NEAR(c->getPositionX(), expected.x, 1e-3f);
+            EXPECT_FLOAT_EQ(c->getPositionY(), expected.y);
+            EXPECT_FLOAT_EQ(c->getScaleX(), pile.scale);
+            EXPECT_FLOAT_EQ(c->getRotation(), pile.rotation);
+            EXPECT_EQ(c->getElasticMove(), pile.elastic);
+        }
+    }
+    // The whole of both hands is on screen.
+    const float halfWidth = card(1)->getContentSize().width / 2;
+    EXPECT_GE(card(1)->getPositionX() - halfWidth, 0.0f);
+    EXPECT_LE(card(43)->getPositionX() + halfWidth, W);
+    EXPECT_GE(bottomY - cardHeight() / 2, 0.0f);
+    EXPECT_LE(topY + cardHeight() / 4, H);
+
+    // The crib goes to the dealer's side.
+    s.setCribberId_(kBot);
+    show(s);
+    EXPECT_FLOAT_EQ(card(4)->getTargetPosition().y, 0.75f * H);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CardTableLayout, testing::Values(engine::Size(1280, 720), engine::Size(720, 1280)),
+                         [](const testing::TestParamInfo<engine::Size>& info) {
+                             return info.param.width > info.param.height ? "Landscape" : "Portrait";
+                         });
+
+TEST_F(CardTable, APlayerSeesOwnCardsAndPublicOnesTheRestFaceDown)
+{
+    RFBGameStateClass s = game(STAGE_PEGGING, {1, 2}, {14, 15}, {27}, {40, 41});
+    // The start card, turned up on the deck.
+    const int startCard = s.getHandByID(HAND_DECK)->getTopCard().id;
+    s.getHandByID(HAND_DECK)->setFaceUpForPublic(startCard, true);
+
+    // Before the game manager is set, only public cards show.
+    show(s);
+    EXPECT_FALSE(card(1)->getFaceUp());
+    EXPECT_TRUE(card(27)->getFaceUp());
+    EXPECT_TRUE(card(startCard)->getFaceUp());
+
+    joinAsPlayer();
+    show(s);
+    settle();
+    struct Expect {
+        int id;
+        bool faceUp;
+    };
+    for (const Expect& e : std::vector<Expect>{{1, true}, {2, true}, {14, false}, {15, false}, {27, true},
+                                               {40, false}, {41, false}, {startCard, true}}) {
+        EXPECT_EQ(card(e.id)->isCurrentlyFaceUp(), e.faceUp) << e.id;
+    }
+    for (int id = 3; id <= 13; ++id) {
+        if (id != startCard) {
+            EXPECT_FALSE(card(id)->isCurrentlyFaceUp()) << "deck card " << id;
+        }
+    }
+}
+
+TEST_F(CardTable, AWatcherSeesBothHandsFaceUpWithTheLowerIdAtTheBottom)
+{
+    giveId(77);
+    layer->setGameManager(manager.get());
+    RFBGameStateClass s = game(STAGE_PEGGING, {1, 2}, {14, 15}, {}, {40, 41});
+    show(s);
+    settle();
+    for (int id : {1, 2, 14, 15}) {
+        EXPECT_TRUE(card(id)->isCurrentlyFaceUp()) << id;
+    }
+    EXPECT_FALSE(card(40)->isCurrentlyFaceUp()) << "the crib stays hidden";
+    EXPECT_TRUE(layer->isHandAtBottom(kMe));
+    EXPECT_FALSE(layer->isHandAtBottom(kBot));
+    EXPECT_FLOAT_EQ(card(1)->getPositionY(), std::trunc(0.55f * cardHeight()));
+    EXPECT_FLOAT_EQ(card(14)->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(card(40)->getPositionY(), 0.25f * H) << "the dealer kMe sits at the bottom";
+}
+
+TEST_F(CardTable, OnlyCardsThePlayerMayPlayPulse)
+{
+    joinAsPlayer();
+    // Discarding: every card of the player's own hand.
+    show(game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19}));
+    for (int id : {1, 2, 3, 4, 5, 6}) {
+        EXPECT_TRUE(card(id)->isHighLighted()) << id;
+    }
+    for (int id : {14, 15, 16, 17, 18, 19, 30}) {
+        EXPECT_FALSE(card(id)->isHighLighted()) << id;
+    }
+
+    // Pegging on a count of 25: a six pulses, a seven would make 32.
+    const std::vector<int> count = {10, 24, 5}; // ten, jack, five
+    RFBGameStateClass pegging = game(STAGE_PEGGING, {19, 20}, {40}, count);
+    show(pegging);
+    EXPECT_TRUE(card(19)->isHighLighted());
+    EXPECT_FALSE(card(20)->isHighLighted());
+    EXPECT_FALSE(card(40)->isHighLighted());
+    for (int id : count) {
+        EXPECT_FALSE(card(id)->isHighLighted());
+    }
+    EXPECT_FALSE(card(1)->isHighLighted()) << "discard pulses stop";
+
+    pegging.setCurrentTurnPlayerId(kBot);
+    show(pegging);
+    EXPECT_FALSE(card(19)->isHighLighted()) << "not on the other player's turn";
+
+    show(game(STAGE_SHOW_HAND, {19, 20}, {40}));
+    EXPECT_FALSE(card(19)->isHighLighted());
+}
+
+TEST_F(CardTable, AdsOnlyBetweenGamesAndAtTheDeal)
+{
+    const std::vector<std::pair<int, bool>> stages = {
+        {0, true},   {2, false},  {3, false},  {4, false},  {5, true},   {6, false},  {7, false},
+        {9, false},  {11, false}, {12, true},  {13, false}, {14, false}, {18, false}, {19, false},
+        {20, true},  {21, true},
+    };
+    for (const auto& [stage, allowed] : stages) {
+        RFBGameStateClass s;
+        s.setGameStage(static_cast<GameStateStage>(stage));
+        show(s);
+        EXPECT_EQ(layer->canAdsBeShown(), allowed) << stage;
+    }
+}
+
+TEST_F(CardTable, ANewStateMidMoveLetsTheCardFinishThenMovesItOn)
+{
+    joinAsPlayer();
+    show(game(STAGE_PEGGING, {19, 20}, {40}));
+    settle();
+    CardSprite* six = card(19);
+    const Vec2 inHand = six->getPosition();
+
+    show(game(STAGE_PEGGING, {20}, {40}, {19})); // laid on the count
+    const Vec2 onTable = six->getTargetPosition();
+    ASSERT_NE(onTable, inHand);
+    driver->step(5);
+    ASSERT_NE(six->getPosition(), onTable);
+    show(game(STAGE_PEGGING, {20}, {40}, {}, {}, {19})); // the count is over: to the waste
+    const Vec2 inWaste = six->getTargetPosition();
+    ASSERT_NE(inWaste, onTable);
+    driver->step(8);
+    EXPECT_EQ(six->getPosition(), onTable) << "the move under way ends where it was going";
+    driver->step(14);
+    EXPECT_EQ(six->getPosition(), inWaste);
+    EXPECT_FLOAT_EQ(six->getScaleX(), 0.2f);
+    EXPECT_EQ(card(19), six) << "one sprite per card, kept";
+    EXPECT_EQ(cardCount(), 52);
+}
+
+TEST_F(CardTable, BrokenStatesAreDrawnAsFarAsTheyGoAndNeverCrash)
+{
+    joinAsPlayer();
+    std::vector<RFBGameStateClass> states;
+    {
+        // Hands the table does not know, cards that do not exist, a card in two hands.
+        RFBGameStateClass s = game(STAGE_PEGGING, {1, 2}, {14});
+        RFBHandClass stranger;
+        stranger.setHandId(999);
+        stranger.addCard(RfbCardClass(3));
+        stranger.addCard(RfbCardClass(0));
+        stranger.addCard(RfbCardClass(53));
+        stranger.addCard(RfbCardClass(200));
+        stranger.addCard(RfbCardClass(1));
+        s.addHand(stranger);
+        RFBHandClass zero;
+        zero.addCard(RfbCardClass(4));
+        s.addHand(zero);
+        s.setCribberId_(4242);
+        states.push_back(s);
+    }
+    // Without the player's hand, in every stage that takes taps.
+    for (GameStateStage stage : {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING}) {
+        RFBGameStateClass s;
+        s.setGameStage(stage);
+        s.createNewHandWithId(30, true, false);
+        s.createNewHandWithId(31, true, false);
+        s.MoveCard(7, 30, false, true);
+        s.setCurrentTurnPlayerId(kMe);
+        states.push_back(s);
+    }
+    {
+        // No hands at all, and a stage that does not exist.
+        RFBGameStateClass s;
+        s.hands.clear();
+        s.numHands = 0;
+        s.setGameStage(static_cast<GameStateStage>(77));
+        states.push_back(s);
+    }
+    for (const RFBGameStateClass& s : states) {
+        show(s);
+        settle();
+        for (int id = 1; id <= 52; ++id) {
+            driver->tapNode(card(id));
+        }
+        driver->step(2);
+        EXPECT_EQ(cardCount(), 52);
+    }
+    EXPECT_EQ(layer->getParent(), driver->scene());
+}
+
+TEST_F(CardTable, TouchesNoCardClaimsReachTheGestureLayer)
+{
+    joinAsPlayer();
+    show(game(STAGE_PEGGING, {19}, {40}));
+    settle();
+    driver->log().clear();
+    driver->tapNode(card(19));
+    EXPECT_EQ(driver->log().count("Deltatime"), 0) << "the card took the touch";
+    driver->tap(Vec2(0.5f * W, 0.4f * H));
+    EXPECT_EQ(driver->log().count("Deltatime 0"), 1);
+    driver->drag(Vec2(0.3f * W, 0.4f * H), Vec2(0.7f * W, 0.4f * H));
+    EXPECT_EQ(layer->getDirection(), XTLayer::XTTouchDirectionRight);
+}
+
+} // namespace

@@ -241,17 +241,31 @@ void Label::layout()
     m_textureDirty = true;
 }
 
-void Label::renderTexture()
+void Label::renderTexture(float scale)
 {
     m_textureDirty = false;
     m_texture.reset();
+    m_textureScale = scale;
     const Size& size = getContentSize();
     int w = static_cast<int>(std::ceil(size.width));
     int h = static_cast<int>(std::ceil(size.height));
+    m_textureUnits = Size(static_cast<float>(w), static_cast<float>(h));
     if (w <= 0 || h <= 0) {
         return;
     }
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    TTF_Font* font = m_font;
+    if (scale != 1.0f) {
+        font = FontCache::getInstance()->getFont(m_fontName, m_fontSize * scale);
+        if (font == nullptr) {
+            font = m_font;
+            scale = 1.0f;
+            m_textureScale = 1.0f;
+        }
+    }
+    auto pixels = [scale](int units) { return static_cast<int>(std::lround(static_cast<float>(units) * scale)); };
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(std::ceil(static_cast<float>(w) * scale)),
+                                                         static_cast<int>(std::ceil(static_cast<float>(h) * scale)), 32,
+                                                         SDL_PIXELFORMAT_RGBA32);
     if (canvas == nullptr) {
         return;
     }
@@ -267,7 +281,7 @@ void Label::renderTexture()
         if (m_lines[i].empty()) {
             continue;
         }
-        SDL_Surface* line = TTF_RenderUTF8_Blended(m_font, m_lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* line = TTF_RenderUTF8_Blended(font, m_lines[i].c_str(), SDL_Color{255, 255, 255, 255});
         if (line == nullptr) {
             continue;
         }
@@ -279,7 +293,7 @@ void Label::renderTexture()
         }
         // Lines do not overlap, so copying keeps the glyphs' own alpha.
         SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, y, line->w, line->h};
+        SDL_Rect dst{pixels(x), pixels(y), line->w, line->h};
         SDL_BlitSurface(line, nullptr, canvas, &dst);
         SDL_FreeSurface(line);
     }
@@ -288,14 +302,16 @@ void Label::renderTexture()
 
 void Label::draw(Renderer* renderer, const DrawState& state)
 {
-    if (m_textureDirty) {
-        renderTexture();
+    // Text is drawn at the frame's resolution, never below unit size.
+    const float scale = std::max(1.0f, std::max(renderer->getUnitScaleX(), renderer->getUnitScaleY()));
+    if (m_textureDirty || scale != m_textureScale) {
+        renderTexture(scale);
     }
     if (!m_texture) {
         return;
     }
     Rect tex(Vec2::ZERO, m_texture->getContentSize());
-    Rect quad(Vec2::ZERO, m_texture->getContentSize());
+    Rect quad(Vec2::ZERO, m_textureUnits);
     if (m_shadow) {
         auto alpha = static_cast<std::uint8_t>(std::lround(m_shadowOpacity * state.opacity));
         Rect shadowQuad(Vec2(m_shadowOffset.width, m_shadowOffset.height), quad.size);

@@ -19,7 +19,9 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 // Content size: without a text area, the widest line by the lines' height (one line for "" and
 // " ", so an empty label is one line high and 0 wide); with a width only, text wraps at word
 // boundaries to that width and the height grows; with both, the area itself, the text aligned in
-// it. Anchor (0.5, 0.5), counting for position.
+// it. Anchor (0.5, 0.5), counting for position. On a frame with more pixels than units the text
+// is drawn at the frame's resolution, so it stays sharp; sizes are always those measured at unit
+// size.
 class Label : public Node {
 public:
     // None, with a log line, when the font cannot be loaded.
@@ -74,7 +76,9 @@ protected:
 
 private:
     void layout();
-    void renderTexture();
+    // Draws the text at `scale` pixels per unit (1 outside high-resolution frames); the layout
+    // stays the one measured at unit size.
+    void renderTexture(float scale);
 
     std::string m_text;
     std::string m_fontName;
@@ -88,6 +92,9 @@ private:
     int m_lineSkip = 0;
     int m_fontHeight = 0;
     RefPtr<Texture2D> m_texture;
+    // The texture's size in units, and the pixels per unit it was drawn at.
+    Size m_textureUnits;
+    float m_textureScale = 1.0f;
     bool m_textureDirty = true;
     bool m_shadow = false;
     Size m_shadowOffset;

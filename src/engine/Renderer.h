@@ -41,6 +41,8 @@ public:
 
     // How many pixels one drawing unit covers, and the window height in units.
     void setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float winHeightUnits);
+    float getUnitScaleX() const { return m_scaleX; }
+    float getUnitScaleY() const { return m_scaleY; }
     Vec2 unitsToPixels(const Vec2& p) const;
 
     void beginFrame(const Color4B& clearColor);

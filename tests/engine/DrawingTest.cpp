@@ -163,6 +163,42 @@ TEST_F(Drawing, FrameLargerThanTheWindowScalesTheDrawing)
     EXPECT_TRUE(isColour(driver.pixelAt(Vec2(42, 30)), 255, 0, 0));
 }
 
+// Text on a frame of two pixels per unit is drawn at the frame's resolution: its pixels match the
+// same text at twice the size on a frame of one pixel per unit, not a blown-up copy of the small
+// text, whose soft edges would be twice as wide. Its size in units stays the one measured.
+TEST_F(Drawing, TextStaysSharpOnAFrameLargerThanTheWindow)
+{
+    struct Coverage {
+        int solid = 0;
+        int soft = 0;
+        Size size;
+    };
+    auto draw = [](const Size& win, float fontSize) {
+        TestDriver driver(win, Size(400, 200));
+        Label* label = driver.add(Label::create("Wag", "Helvetica-Bold", fontSize));
+        label->setPosition(win.width / 2, win.height / 2);
+        driver.step(1);
+        TestDriver::Frame frame = driver.captureFrame();
+        Coverage c;
+        c.size = label->getContentSize();
+        for (int py = 0; py < frame.height; ++py) {
+            for (int px = 0; px < frame.width; ++px) {
+                const int v = frame.at(px, py).r;
+                c.solid += v >= 224 ? 1 : 0;
+                c.soft += v > 32 && v < 224 ? 1 : 0;
+            }
+        }
+        return c;
+    };
+    const Coverage reference = draw(Size(400, 200), 60);
+    const Coverage small = draw(Size(400, 200), 30);
+    const Coverage hires = draw(Size(200, 100), 30);
+    EXPECT_EQ(hires.size, small.size);
+    ASSERT_GT(reference.solid, 0);
+    EXPECT_NEAR(hires.solid, reference.solid, reference.solid * 0.1);
+    EXPECT_NEAR(hires.soft, reference.soft, reference.soft * 0.25);
+}
+
 TEST_F(Drawing, ScreenshotIsAPngOfTheFrame)
 {
     TestDriver driver(Size(64, 32));

@@ -1,0 +1,132 @@
+// The desktop app: the game in a window, with its own game server inside, or headless for a
+// picture of a screen.
+#include "app/AppDelegate.h"
+#include "app/SceneManager.h"
+#include "app/UserPreferences.h"
+#include "engine/Director.h"
+#include "engine/UserDefault.h"
+#include "server/GameServer.h"
+#include "util/UtilityFuncsCPP.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage()
+{
+    std::printf(
+        "usage: cribbage [--server-port N] [--portrait]\n"
+        "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--portrait]\n"
+        "  Plays cribbage in a 1280 x 720 window, against the computer or a person online.\n"
+        "  --server-port N    the in-process game server's port and the one the table connects to\n"
+        "                     (0: a free one); stored as the setting \"serverPort\"\n"
+        "  --portrait         a 720 x 1280 window\n"
+        "  --offscreen        draw with the software renderer into memory, no display needed; the\n"
+        "                     stored settings are neither read nor written\n"
+        "  --screenshot FILE  with --offscreen: save the last frame as a PNG\n"
+        "  --frames N         with --offscreen: frames of 0.05 s to draw first (default 20)\n"
+        "  --table            with --offscreen: tap \"Play\" after launch and show the game table\n");
+}
+
+struct Options {
+    bool offscreen = false;
+    bool table = false;
+    bool portrait = false;
+    std::string screenshot;
+    int frames = 20;
+    int serverPort = -1;
+};
+
+// False when the arguments are not understood.
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--offscreen") {
+            options.offscreen = true;
+        } else if (arg == "--table") {
+            options.table = true;
+        } else if (arg == "--portrait") {
+            options.portrait = true;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (arg == "--frames" && hasValue) {
+            options.frames = UtilityFuncsCPP::stringToInt(argv[++i]);
+        } else if (arg == "--server-port" && hasValue) {
+            options.serverPort = UtilityFuncsCPP::stringToInt(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    if (options.offscreen != !options.screenshot.empty() || options.frames < 1 || options.serverPort > 65535) {
+        return false;
+    }
+    return !(options.table && !options.offscreen);
+}
+
+void shutDown()
+{
+    SceneManager::destroyInst();
+    GameServer::inst()->stopServer();
+    engine::Director::getInstance()->reset();
+}
+
+int runOffscreen(const Options& options, const engine::Size& size)
+{
+    // A headless picture needs no sound card; the sound calls still run, silently.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->initOffscreen(size)) {
+        return 1;
+    }
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    settings->useMemory();
+    settings->setIntegerForKey(AppDelegate::kServerPortKey, options.serverPort >= 0 ? options.serverPort : 0);
+    settings->setIntegerForKey(AppDelegate::kServerHttpPortKey, 0);
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    if (options.table) {
+        if (UserPreferences::getInstance()->getUserName().empty()) {
+            UserPreferences::getInstance()->setUsername("Player");
+        }
+        SceneManager::getInst()->changeScene(SCENE_GAME_TABLE);
+    }
+    for (int i = 0; i < options.frames; ++i) {
+        director->step(0.05f);
+    }
+    const bool saved = director->saveScreenshot(options.screenshot);
+    shutDown();
+    return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage();
+            return 0;
+        }
+    }
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    const engine::Size size = options.portrait ? engine::Size(720, 1280) : engine::Size(1280, 720);
+    if (options.offscreen) {
+        return runOffscreen(options, size);
+    }
+    if (options.serverPort >= 0) {
+        engine::UserDefault::getInstance()->setIntegerForKey(AppDelegate::kServerPortKey, options.serverPort);
+    }
+    AppDelegate app;
+    const int status = app.run("Cribbage", size);
+    shutDown();
+    return status;
+}

@@ -1,0 +1,111 @@
+#include "app/AppDelegate.h"
+
+#include "app/SceneManager.h"
+#include "app/UserPreferences.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/PluginManager.h"
+#include "engine/UserDefault.h"
+#include "screens/GameManager.h"
+#include "server/ServerConfig.h"
+
+namespace {
+
+const char* const kConfigFile = "serverconfig.conf";
+const char* const kBackgroundMusic = "bg1.mp3";
+const char* const kPushPlugin = "ParseNotification";
+const char* const kPushAppIdKey = "ParseAppId";
+const char* const kPushClientKeyKey = "ParseClientKey";
+
+void pausePings(bool pause)
+{
+    GameManager* gameManager = SceneManager::getInst()->m_gameManager;
+    ServerConnection* connection = gameManager != nullptr ? gameManager->getConnection() : nullptr;
+    if (connection == nullptr) {
+        return;
+    }
+    if (pause) {
+        connection->pausePingThread();
+    } else {
+        connection->resumePingThread();
+    }
+}
+
+}  // namespace
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(0.05);
+
+    UserPreferences::getInstance();
+    engine::log("appdelegate 1/10");
+
+    startInProcessServer();
+    SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
+    loadPushPlugin();
+    engine::AudioEngine::getInstance()->playBackgroundMusic(kBackgroundMusic, true);
+    return true;
+}
+
+void AppDelegate::startInProcessServer()
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    ServerConfig& config = ServerConfig::getInst();
+    const std::string path = files->fullPathForFilename(kConfigFile);
+    long length = 0;
+    const std::vector<unsigned char> data = files->getFileData(path, "r", &length);
+    // Without the file the server goes without settings.
+    config.setPreloadedData(std::string(data.begin(), data.begin() + length));
+    config.setConfigFilePath(path);
+    config.load();
+    GameServer* server = GameServer::inst();
+
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    const int gamePort = settings->getIntegerForKey(kServerPortKey, -1);
+    const int httpPort = settings->getIntegerForKey(kServerHttpPortKey, -1);
+    if (gamePort >= 0) {
+        config.m_gameServerPort = gamePort;
+    }
+    if (httpPort >= 0) {
+        config.m_httpListenPort = httpPort;
+    }
+    // The device's own client is the only one meant to sit at this server. A port that cannot be
+    // bound is logged by the server; the table then finds whichever server answers.
+    m_serverStart = server->startServer(true);
+    if (gamePort == 0 && server->gamePort() > 0) {
+        settings->setIntegerForKey(kServerPortKey, server->gamePort());
+    }
+}
+
+void AppDelegate::loadPushPlugin()
+{
+    auto* push = dynamic_cast<engine::PushPlugin*>(engine::PluginManager::getInstance()->loadPlugin(kPushPlugin));
+    if (push == nullptr) {
+        return;
+    }
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    push->configure({{kPushAppIdKey, settings->getStringForKey(kPushAppIdKey)},
+                     {kPushClientKeyKey, settings->getStringForKey(kPushClientKeyKey)}});
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    engine::Director::getInstance()->stopAnimation();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->pauseBackgroundMusic();
+    audio->pauseAllEffects();
+    pausePings(true);
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    engine::Director::getInstance()->startAnimation();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->resumeBackgroundMusic();
+    audio->resumeAllEffects();
+    pausePings(false);
+}

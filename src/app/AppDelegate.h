@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/Application.h"
+#include "server/GameServer.h"
+
+// The app's life cycle: launch loads the settings, starts the in-process game server on
+// 127.0.0.1 and shows the main menu; the background stops the frames, the sound and the pings,
+// and the foreground brings them back. UI thread only.
+class AppDelegate : public engine::Application {
+public:
+    // Stored settings that move the in-process server's ports off the configuration's (tests, a
+    // second copy of the app). Port 0 binds a free port, which is then stored under the same key, so
+    // the table connects to it.
+    static constexpr const char* kServerPortKey = "serverPort";
+    static constexpr const char* kServerHttpPortKey = "serverHttpPort";
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // What the in-process server brought up at launch.
+    ServerStartResult getServerStartResult() const { return m_serverStart; }
+
+private:
+    void startInProcessServer();
+    void loadPushPlugin();
+
+    ServerStartResult m_serverStart;
+};

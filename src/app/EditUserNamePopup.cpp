@@ -1,0 +1,138 @@
+#include "app/EditUserNamePopup.h"
+
+#include "app/GameConfig.h"
+#include "app/UserPreferences.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Scale9Sprite.h"
+#include "ui/PopupManager.h"
+#include "ui/VoSprite.h"
+
+namespace {
+
+// The first `count` characters of UTF-8 text, never splitting one.
+std::string firstCharacters(const std::string& text, int count)
+{
+    std::size_t end = 0;
+    for (int seen = 0; end < text.size() && seen < count; ++seen) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+    }
+    return text.substr(0, end);
+}
+
+int characterCount(const std::string& text)
+{
+    int count = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+EditUserNamePopup* EditUserNamePopup::create()
+{
+    EditUserNamePopup* popup = new EditUserNamePopup();
+    if (!popup->init()) {
+        popup->release();
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+bool EditUserNamePopup::init()
+{
+    if (!initWithBG("popup/background_small.png", true, "Select a user name") || background == nullptr) {
+        return false;
+    }
+    const engine::Size size = getPopUpSize();
+    const engine::Vec2 centre(size.width / 2.0f, size.height / 2.0f);
+
+    m_textInputSprite = VoSprite::create("popup/textinput_bg.png");
+    engine::Scale9Sprite* boxBackground = engine::Scale9Sprite::create("popup/textinput_bg.png");
+    if (m_textInputSprite == nullptr || boxBackground == nullptr) {
+        return false;
+    }
+    m_textInputSprite->setPosition(centre);
+    addChildToBg(m_textInputSprite);
+
+    m_editBox = engine::EditBox::create(m_textInputSprite->getContentSize(), boxBackground);
+    if (m_editBox == nullptr) {
+        return false;
+    }
+    m_editBox->setPosition(centre);
+    m_editBox->setFont("fonts/arial.ttf", 25);
+    m_editBox->setFontColor(engine::Color3B::RED);
+    m_editBox->setPlaceHolder("Name:");
+    m_editBox->setPlaceholderFontColor(engine::Color3B::WHITE);
+    m_editBox->setMaxLength(kMaxTypedLength);
+    m_editBox->setReturnType(engine::EditBox::KeyboardReturnType::DONE);
+    m_editBox->setInputFlag(engine::EditBox::InputFlag::INITIAL_CAPS_SENTENCE);
+    m_editBox->setDelegate(this);
+    addChildToBg(m_editBox);
+
+    m_okButton = engine::MenuItemImage::create("popup/button_bg_small.png", "popup/button_bg_small.png",
+                                               [this](engine::Ref* sender) { click(sender); });
+    engine::Label* ok = engine::Label::create("OK", "Helvetica-Bold", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    if (m_okButton == nullptr || ok == nullptr) {
+        return false;
+    }
+    m_okButton->setPosition(size.width / 2.0f, size.height / 6.0f);
+    const engine::Size button = m_okButton->getContentSize();
+    ok->setPosition(button.width / 2.0f, button.height / 2.0f);
+    m_okButton->addChild(ok);
+    engine::Menu* menu = engine::Menu::create(m_okButton, nullptr);
+    menu->setPosition(engine::Vec2::ZERO);
+    addChildToBg(menu);
+    return true;
+}
+
+engine::Vec2 EditUserNamePopup::getPopUpPosition()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    return engine::Vec2(win.width / 2.0f, win.height * 0.7f);
+}
+
+void EditUserNamePopup::click(engine::Ref* sender)
+{
+    // Removing the popup may drop the last other reference to it.
+    engine::RefPtr<EditUserNamePopup> keep(this);
+    if (sender != nullptr && sender == m_okButton) {
+        PopupManager::getInstance()->removePopup(this);
+    }
+    Popup::click(sender);
+}
+
+void EditUserNamePopup::editBoxEditingDidBegin(engine::EditBox* editBox)
+{
+    engine::log("editBox %p DidBegin !", static_cast<void*>(editBox));
+}
+
+void EditUserNamePopup::editBoxEditingDidEnd(engine::EditBox* editBox)
+{
+    engine::log("editBox %p DidEnd !", static_cast<void*>(editBox));
+}
+
+void EditUserNamePopup::editBoxTextChanged(engine::EditBox* editBox, const std::string& text)
+{
+    if (characterCount(text) > kMaxNameLength) {
+        editBox->setText(firstCharacters(text, kMaxNameLength).c_str());
+    }
+    const std::string name = editBox->getText();
+    UserPreferences::getInstance()->setUsername(name);
+    engine::log("username: %s", name.c_str());
+}
+
+void EditUserNamePopup::editBoxReturn(engine::EditBox*)
+{
+    // Return only ends the typing; the name was stored with every change.
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/EditBox.h"
+#include "ui/Popup.h"
+
+#include <string>
+
+namespace engine {
+class MenuItemImage;
+}  // namespace engine
+
+// Asks for the user name. Every change of the text is stored at once, so whatever the box holds
+// when the popup closes is the name, an empty one included. Stands high, above the keyboard.
+class EditUserNamePopup : public Popup, public engine::EditBoxDelegate {
+public:
+    // The longest name kept; the box itself admits kMaxTypedLength.
+    static constexpr int kMaxNameLength = 10;
+    static constexpr int kMaxTypedLength = 8;
+
+    // None when a part of it cannot be made.
+    static EditUserNamePopup* create();
+
+    bool init() override;
+    engine::Vec2 getPopUpPosition() override;
+    bool canAdsBeShown() override { return false; }
+    // The OK button removes the popup; the close button closes it.
+    void click(engine::Ref* sender) override;
+
+    void editBoxEditingDidBegin(engine::EditBox* editBox) override;
+    void editBoxEditingDidEnd(engine::EditBox* editBox) override;
+    void editBoxTextChanged(engine::EditBox* editBox, const std::string& text) override;
+    void editBoxReturn(engine::EditBox* editBox) override;
+
+    std::string getDescription() const override { return "EditUserNamePopup"; }
+
+    engine::Sprite* m_textInputSprite = nullptr;
+    engine::EditBox* m_editBox = nullptr;
+    engine::MenuItemImage* m_okButton = nullptr;
+
+protected:
+    EditUserNamePopup() = default;
+};

@@ -1,0 +1,122 @@
+#include "app/MainMenuLayer.h"
+
+#include "app/AdsHelper.h"
+#include "app/EditUserNamePopup.h"
+#include "app/GameConfig.h"
+#include "app/SceneManager.h"
+#include "app/SelectProfilePicPopup.h"
+#include "app/UserPreferences.h"
+#include "engine/Application.h"
+#include "engine/ControlButton.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Touch.h"
+#include "engine/UserDefault.h"
+#include "ui/PopupManager.h"
+#include "ui/VoContainer.h"
+#include "ui/VoSprite.h"
+#include "ui/VoUI.h"
+
+MainMenuLayer* MainMenuLayer::create()
+{
+    MainMenuLayer* layer = new MainMenuLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool MainMenuLayer::init()
+{
+    if (!VoLayer::init()) {
+        return false;
+    }
+    setKeyboardEnabled(true);
+    GameConfig* config = GameConfig::Ins();
+    const engine::Size win = config->m_winSize;
+
+    m_background = VoSprite::create("score_board_layer/game_bg.png");
+    if (m_background != nullptr) {
+        const engine::Size bg = m_background->getContentSize();
+        if (bg.width > 0.0f && bg.height > 0.0f) {
+            m_background->setScaleX(win.width / bg.width);
+            m_background->setScaleY(win.height / bg.height);
+        }
+        m_background->setPosition(win.width / 2.0f, win.height / 2.0f);
+        addChild(m_background);
+    }
+
+    const std::string font = config->getFontName("arial");
+    engine::log("heyheyheyhey %s", font.c_str());
+    m_playButton = VoUI::getButtonWithText("Play", font.c_str(), FONTSIZE_XLARGE);
+    m_changeNameButton = VoUI::getButtonWithText("Change Name", font.c_str(), FONTSIZE_XLARGE);
+    m_changePicButton = VoUI::getButtonWithText("Change ProfilePic", font.c_str(), FONTSIZE_XLARGE);
+    if (m_playButton == nullptr || m_changeNameButton == nullptr || m_changePicButton == nullptr) {
+        return false;
+    }
+    VoContainer* column = VoContainer::create();
+    column->setPosition(win.width / 2.0f, win.height / 2.0f);
+    for (engine::ControlButton* button : {m_playButton, m_changeNameButton, m_changePicButton}) {
+        button->addTargetWithActionForControlEvents(this, &MainMenuLayer::menuButtonReleased,
+                                                    engine::Control::EventType::TOUCH_UP_INSIDE);
+        column->addChild(button);
+    }
+    addAnimationToNode(m_playButton, SlideUp);
+    addAnimationToNode(m_changeNameButton, SlideUp);
+    VoUI::EqualizeSizes(m_playButton, m_changeNameButton, m_changePicButton, nullptr);
+    column->alignItemsVerticallyWithPadding(0.0f);
+    addChild(column);
+
+    m_rateUsButton = engine::MenuItemImage::create("start_screen/rate_us_button.png", "start_screen/rate_us_button.png",
+                                                   this, &MainMenuLayer::rateUsClicked);
+    if (m_rateUsButton != nullptr) {
+        m_rateUsButton->setPosition(win.width * 0.7f, win.height * 0.2f);
+        engine::Menu* menu = engine::Menu::create(m_rateUsButton, nullptr);
+        menu->setPosition(engine::Vec2::ZERO);
+        addChild(menu);
+    }
+    return true;
+}
+
+void MainMenuLayer::onEnter()
+{
+    AdsHelper::Ins()->checkAndShowAds();
+    VoLayer::onEnter();
+}
+
+void MainMenuLayer::onKeyReleased(int keyCode, engine::Event*)
+{
+    if (keyCode == engine::KEY_BACK) {
+        engine::Director::getInstance()->end();
+    }
+}
+
+void MainMenuLayer::menuButtonReleased(engine::Ref* sender)
+{
+    UserPreferences* preferences = UserPreferences::getInstance();
+    if (preferences->getUserName().empty()) {
+        PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
+    } else if (sender == m_changePicButton) {
+        PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create());
+    } else if (sender == m_playButton) {
+        preferences->setIsSinglePlayerPreferred(false);
+        SceneManager::getInst()->changeScene(SCENE_GAME_TABLE);
+    } else if (sender == m_changeNameButton) {
+        PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
+        AdsHelper::Ins()->checkAndShowAds();
+    }
+}
+
+void MainMenuLayer::rateUsClicked(engine::Ref*)
+{
+    const std::string url = engine::UserDefault::getInstance()->getStringForKey("rateUsUrl");
+    if (url.empty()) {
+        engine::log("rate us: no store address is set");
+        return;
+    }
+    engine::Application::openURL(url);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/VoLayer.h"
+
+namespace engine {
+class ControlButton;
+class MenuItemImage;
+class Sprite;
+}  // namespace engine
+
+// The first screen: "Play", "Change Name", "Change ProfilePic" and the rate-us button. As long as
+// the stored user name is empty, every menu button opens the name popup instead. The back key ends
+// the app.
+class MainMenuLayer : public VoLayer {
+public:
+    // None when a part of the menu cannot be made.
+    static MainMenuLayer* create();
+
+    bool init() override;
+    // Asks for ads, then plays the entrance.
+    void onEnter() override;
+    void onKeyReleased(int keyCode, engine::Event* event) override;
+
+    // Touch-up-inside of the three menu buttons.
+    void menuButtonReleased(engine::Ref* sender);
+    // Opens the store page named by the setting "rateUsUrl".
+    void rateUsClicked(engine::Ref* sender);
+
+    std::string getDescription() const override { return "MainMenuLayer"; }
+
+    engine::Sprite* m_background = nullptr;
+    engine::ControlButton* m_playButton = nullptr;
+    engine::ControlButton* m_changeNameButton = nullptr;
+    engine::ControlButton* m_changePicButton = nullptr;
+    engine::MenuItemImage* m_rateUsButton = nullptr;
+
+protected:
+    MainMenuLayer() = default;
+};

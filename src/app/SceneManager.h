@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Scene;
+}  // namespace engine
+
+class CardLayer;
+class ConnectionStatusLayer;
+class GameManager;
+class HUDLayer;
+class ScoreBoardLayer;
+
+// The app's screens.
+enum SceneEnum {
+    SCENE_MAIN_MENU = 0,
+    SCENE_GAME_TABLE = 1,
+};
+
+// Holds the one scene the app runs and switches the screen inside it: the main menu, or the game
+// table with its four layers and the game manager that joins them to the server. UI thread only.
+class SceneManager {
+public:
+    // Made on first use; making it creates the root scene and has the director run it.
+    static SceneManager* getInst();
+    // Leaves any table (closing its connection) and forgets the instance, so the next getInst()
+    // starts on the director's current state. For the app's end and for tests.
+    static void destroyInst();
+
+    // Leaving the table closes its connection first. Any other value than the two screens only
+    // leaves the table.
+    void changeScene(SceneEnum scene);
+
+    // The game manager of the table on screen, or none.
+    GameManager* m_gameManager = nullptr;
+    engine::Scene* m_rootScene = nullptr;
+    CardLayer* m_cardLayer = nullptr;
+    ConnectionStatusLayer* m_connectionStatusLayer = nullptr;
+    ScoreBoardLayer* m_scoreBoardLayer = nullptr;
+    HUDLayer* m_hudLayer = nullptr;
+
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+private:
+    SceneManager();
+    ~SceneManager();
+
+    void leaveTable();
+    void showMainMenu();
+    void showGameTable();
+
+    engine::RefPtr<engine::Scene> m_rootSceneRef;
+    std::unique_ptr<GameManager> m_ownedGameManager;
+    // Table layers that are not nodes of the scene graph are kept here while the table lives.
+    std::vector<std::shared_ptr<void>> m_plainLayers;
+};

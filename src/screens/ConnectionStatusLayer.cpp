@@ -1,5 +1,90 @@
 #include "screens/ConnectionStatusLayer.h"
 
+#include "app/GameConfig.h"
+#include "engine/ActionInterval.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "screens/PlayerCell.h"
+#include "ui/VoSprite.h"
+
+#include <cstring>
+
+namespace {
+
+std::string clientName(const RfbClientInfo& client)
+{
+    return std::string(client.name, strnlen(client.name, sizeof(client.name)));
+}
+
+}  // namespace
+
+ConnectionStatusLayer* ConnectionStatusLayer::create()
+{
+    ConnectionStatusLayer* layer = new ConnectionStatusLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+ConnectionStatusLayer::ConnectionStatusLayer() = default;
+
+ConnectionStatusLayer::~ConnectionStatusLayer() = default;
+
+bool ConnectionStatusLayer::init()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_received.listChanged = false;
+        m_received.chatArrived = false;
+        m_received.connectionLost = false;
+    }
+    if (!VoLayer::init()) {
+        return false;
+    }
+    GameConfig* config = GameConfig::Ins();
+    const engine::Size win = config->m_winSize;
+
+    m_statusLabel = engine::Label::create("+0", "HelveticaNeue-Bold", 15.0f);
+    if (m_statusLabel == nullptr) {
+        return false;
+    }
+    addChild(m_statusLabel, 1);
+
+    m_chatBubble = VoSprite::create("popup/chat_bg.png");
+    if (m_chatBubble == nullptr) {
+        return false;
+    }
+    m_chatBubble->setOpacity(0);
+    addChild(m_chatBubble);
+
+    const engine::Size bubble = m_chatBubble->getContentSize();
+    m_chatLabel = engine::Label::create(" ", "HelveticaNeue-Bold", config->getAbsoluteFontSize(FONTSIZE_SMALL),
+                                        engine::Size(0.95f * bubble.width, 0.9f * bubble.height),
+                                        engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
+    if (m_chatLabel == nullptr) {
+        return false;
+    }
+    m_chatLabel->setColor(engine::Color3B(25, 25, 0));
+    m_chatLabel->setOpacity(0);
+    m_chatBubble->addChild(m_chatLabel);
+
+    m_playerList = engine::TableView::create(this, engine::Size(0.2f * win.width, 0.2f * win.height));
+    if (m_playerList == nullptr) {
+        return false;
+    }
+    m_playerList->setDirection(engine::ScrollView::Direction::VERTICAL);
+    m_playerList->setDelegate(this);
+    m_playerList->setPosition(0.8f * win.width, 0.8f * win.height);
+    m_playerList->setVisible(false);
+    addChild(m_playerList);
+    m_playerList->reloadData();
+    setpositions();
+    return true;
+}
+
 void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -34,4 +119,100 @@ bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received
     m_received.listChanged = false;
     m_received.chatArrived = false;
     return true;
+}
+
+void ConnectionStatusLayer::setpositions()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const engine::Size status = m_statusLabel->getContentSize();
+    m_statusLabel->setPosition(win.width - status.width / 2.0f, win.height - status.height);
+    const engine::Size bubble = m_chatBubble->getContentSize();
+    m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
+    m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
+}
+
+void ConnectionStatusLayer::showChat()
+{
+    m_chatLabel->setString(m_shownChat);
+    m_chatBubble->stopAllActions();
+    m_chatLabel->stopAllActions();
+    m_chatBubble->runAction(engine::Sequence::create({
+        engine::FadeIn::create(kChatFadeTime),
+        engine::DelayTime::create(kBubbleWait),
+        engine::FadeOut::create(kChatFadeTime),
+    }));
+    m_chatLabel->runAction(engine::Sequence::create({
+        engine::FadeIn::create(kChatFadeTime),
+        engine::DelayTime::create(kTextWait),
+        engine::FadeOut::create(kChatFadeTime),
+    }));
+}
+
+void ConnectionStatusLayer::onBeforeDraw()
+{
+    if (m_statusLabel == nullptr) {
+        return;
+    }
+    bool listChanged = false;
+    bool chatArrived = false;
+    bool connectionLost = false;
+    applyUpdates([&](const Received& received) {
+        listChanged = received.listChanged;
+        chatArrived = received.chatArrived;
+        connectionLost = received.connectionLost;
+        if (listChanged) {
+            m_shownNames.clear();
+            for (const RfbClientInfo& client : received.latestList.clients) {
+                m_shownNames.push_back(clientName(client));
+            }
+        }
+        if (chatArrived) {
+            m_shownChat = received.chatText;
+        }
+    });
+    if (listChanged) {
+        m_statusLabel->setString(connectionLost ? "Connection Error!" : "");
+        m_playerList->reloadData();
+        setpositions();
+    }
+    if (chatArrived) {
+        showChat();
+    }
+}
+
+void ConnectionStatusLayer::scrollViewDidScroll(engine::ScrollView*) {}
+
+void ConnectionStatusLayer::scrollViewDidZoom(engine::ScrollView*) {}
+
+void ConnectionStatusLayer::tableCellTouched(engine::TableView*, engine::TableViewCell* cell)
+{
+    engine::log("cell touched at index: %i", static_cast<int>(cell->getIdx()));
+}
+
+engine::Size ConnectionStatusLayer::tableCellSizeForIndex(engine::TableView* table, ssize_t)
+{
+    const engine::Size view = table->getViewSize();
+    return engine::Size(0.98f * view.width, 0.4f * view.height);
+}
+
+engine::TableViewCell* ConnectionStatusLayer::tableCellAtIndex(engine::TableView* table, ssize_t idx)
+{
+    if (idx < 0 || idx >= static_cast<ssize_t>(m_shownNames.size())) {
+        return nullptr;
+    }
+    const std::string& name = m_shownNames[static_cast<size_t>(idx)];
+    if (auto* reused = dynamic_cast<PlayerCell*>(table->dequeueCell())) {
+        reused->getNameLabel()->setString(name);
+        return reused;
+    }
+    PlayerCell* cell = PlayerCell::create(tableCellSizeForIndex(table, idx));
+    if (cell != nullptr) {
+        cell->initWithName(name);
+    }
+    return cell;
+}
+
+ssize_t ConnectionStatusLayer::numberOfCellsInTableView(engine::TableView*)
+{
+    return static_cast<ssize_t>(m_shownNames.size());
 }

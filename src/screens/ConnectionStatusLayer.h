@@ -1,16 +1,28 @@
 #pragma once
 
+#include "engine/TableView.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
+#include "ui/VoLayer.h"
 
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
-// The player list, the chat line and the connection status of the table. For now only their
-// hand-over from the network: the reading thread writes under the lock and sets the flags; the UI
-// thread reads and clears them on the next frame under the same lock.
-class ConnectionStatusLayer {
+namespace engine {
+class Label;
+}  // namespace engine
+
+class VoSprite;
+
+// The table's connection and chat display: the latest chat line in a bubble at the top, "Connection
+// Error!" at the top right once the connection is lost, and a hidden list of the players' names.
+//
+// Threads: ClientListFromServer, chatFromServer and serverSocketTimeout run on the network's
+// reading thread and write under the lock; the UI thread takes the news up on the next frame
+// under the same lock. The player list reads a copy of the names that belongs to the UI thread.
+class ConnectionStatusLayer : public VoLayer, public engine::TableViewDataSource, public engine::TableViewDelegate {
 public:
     // Everything the reading thread writes.
     struct Received {
@@ -27,6 +39,19 @@ public:
         std::string chatText;
     };
 
+    // How long the chat bubble and its text fade in and out, and how long each stays.
+    static constexpr float kChatFadeTime = 0.5f;
+    static constexpr float kBubbleWait = 2.5f;
+    static constexpr float kTextWait = 1.5f;
+
+    // None when a part of it cannot be made.
+    static ConnectionStatusLayer* create();
+    // A layer without nodes still takes the news over; create() makes the display. Public, and so
+    // is the destructor, so the hand-over also works for a layer that is a plain object.
+    ConnectionStatusLayer();
+    ~ConnectionStatusLayer() override;
+    bool init() override;
+
     // Reading thread: the latest list becomes the previous one, `list` the latest.
     void ClientListFromServer(RFBClientListClass& list);
     // Reading thread: keeps the line; one that arrives before the last was shown replaces it.
@@ -37,7 +62,37 @@ public:
     // was received under the lock and clears those two flags. Returns whether it ran.
     bool applyUpdates(const std::function<void(const Received&)>& apply);
 
+    void setpositions();
+    // Fades the bubble and the last line in and out again.
+    void showChat();
+
+    // Takes up the news that arrived since the last frame.
+    void onBeforeDraw() override;
+
+    void scrollViewDidScroll(engine::ScrollView* view) override;
+    void scrollViewDidZoom(engine::ScrollView* view) override;
+    void tableCellTouched(engine::TableView* table, engine::TableViewCell* cell) override;
+    engine::Size tableCellSizeForIndex(engine::TableView* table, ssize_t idx) override;
+    engine::TableViewCell* tableCellAtIndex(engine::TableView* table, ssize_t idx) override;
+    ssize_t numberOfCellsInTableView(engine::TableView* table) override;
+
+    std::string getDescription() const override { return "ConnectionStatusLayer"; }
+
+    engine::Label* getStatusLabel() const { return m_statusLabel; }
+    VoSprite* getChatBubble() const { return m_chatBubble; }
+    engine::Label* getChatText() const { return m_chatLabel; }
+    engine::TableView* getPlayerList() const { return m_playerList; }
+
 private:
     std::mutex m_lock;
     Received m_received;
+
+    // UI thread: the last line taken up and the names of the latest list, as the nodes show them.
+    std::string m_shownChat;
+    std::vector<std::string> m_shownNames;
+
+    engine::Label* m_statusLabel = nullptr;
+    VoSprite* m_chatBubble = nullptr;
+    engine::Label* m_chatLabel = nullptr;
+    engine::TableView* m_playerList = nullptr;
 };

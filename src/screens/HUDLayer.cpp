@@ -1,6 +1,118 @@
 #include "screens/HUDLayer.h"
 
+#include "app/GameConfig.h"
+#include "app/SceneManager.h"
+#include "app/UserPreferences.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "net/RfbChatMsgClass.h"
+#include "screens/ChatPopup.h"
+#include "screens/ExplainScorePopup.h"
+#include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
+#include "ui/ActivityIndicator.h"
+#include "ui/GenericTwoButtonPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/VoSpotLight.h"
+#include "ui/VoSprite.h"
+#include "util/Random.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The spotlight points at the OK button on the first three states that show it.
+constexpr int kSpotLightShows = 2;
+constexpr float kSpotLightSize = 100.0f;
+
+bool showsOkButton(GameStateStage stage)
+{
+    return stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND || stage == STAGE_SHOW_CRIB ||
+           stage == STAGE_GAME_OVER;
+}
+
+bool showsExplainButton(GameStateStage stage)
+{
+    return stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND || stage == STAGE_SHOW_CRIB;
+}
+
+}  // namespace
+
+HUDLayer* HUDLayer::create()
+{
+    HUDLayer* layer = new HUDLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+HUDLayer::HUDLayer() = default;
+
+HUDLayer::~HUDLayer() = default;
+
+engine::MenuItemSprite* HUDLayer::makeButton(const char* normal, const char* pressed)
+{
+    VoSprite* normalImage = VoSprite::create(normal);
+    VoSprite* pressedImage = VoSprite::create(pressed);
+    if (normalImage == nullptr || pressedImage == nullptr) {
+        return nullptr;
+    }
+    return engine::MenuItemSprite::create(normalImage, pressedImage, this, &HUDLayer::click);
+}
+
+bool HUDLayer::init()
+{
+    if (!VoLayer::init()) {
+        return false;
+    }
+    setKeyboardEnabled(true);
+    m_okButton = makeButton("hud/button_ok.png", "hud/button_ok_h.png");
+    m_homeButton = makeButton("hud/home_h.png", "hud/home.png");
+    m_explainButton = makeButton("hud/button_explain.png", "hud/button_explain_h.png");
+    m_chatButton = makeButton("hud/button_chat.png", "hud/button_chat.png");
+    if (m_okButton == nullptr || m_homeButton == nullptr || m_explainButton == nullptr || m_chatButton == nullptr) {
+        return false;
+    }
+    m_menu = engine::Menu::create(m_okButton, m_homeButton, m_explainButton, m_chatButton);
+    m_menu->setPosition(engine::Vec2::ZERO);
+    for (engine::Node* button : {m_okButton, m_homeButton, m_explainButton, m_chatButton}) {
+        addAnimationToNode(button, SlideUp);
+    }
+    addChild(m_menu);
+    positionAll();
+    enableOkButton(false);
+
+    m_spotLight = VoSpotLight::create();
+    if (m_spotLight == nullptr) {
+        return false;
+    }
+    m_spotLight->unfocus();
+    addChild(m_spotLight);
+    return true;
+}
+
+void HUDLayer::positionAll()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const engine::Size home = m_homeButton->getContentSize();
+    const engine::Size explain = m_explainButton->getContentSize();
+    const engine::Size chat = m_chatButton->getContentSize();
+    m_okButton->setPosition(0.8f * win.width, 0.2f * win.height);
+    m_homeButton->setPosition(home.width / 2.0f, win.height - home.height / 2.0f);
+    m_explainButton->setPosition(explain.width / 2.0f, 0.4f * win.height);
+    m_chatButton->setPosition(0.8f * win.width - chat.width / 2.0f, 0.95f * win.height - chat.height / 2.0f);
+}
+
+void HUDLayer::enableOkButton(bool enable)
+{
+    if (m_okButton != nullptr) {
+        m_okButton->setVisible(enable);
+    }
+}
 
 void HUDLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
@@ -19,4 +131,118 @@ bool HUDLayer::applyNewState(const std::function<void(const RFBGameStateClass&)>
     apply(m_state);
     m_newState = false;
     return true;
+}
+
+bool HUDLayer::localPlayerId(int& id) const
+{
+    if (m_gameManager == nullptr) {
+        return false;
+    }
+    id = m_gameManager->getMyClientId();
+    return true;
+}
+
+void HUDLayer::checkOkButton()
+{
+    const GameStateStage stage = m_state.getGameStage();
+    if (stage != STAGE_IDLE) {
+        ActivityIndicator::hide();
+    }
+    int me = 0;
+    const RFBHandClass* mine = localPlayerId(me) ? m_state.getHandByID(me) : nullptr;
+    if (mine == nullptr || m_okButton == nullptr) {
+        return;
+    }
+    if (showsOkButton(stage) && !mine->ok) {
+        enableOkButton(true);
+        UserPreferences* preferences = UserPreferences::getInstance();
+        const int shown = preferences->getnumOfOkShowed();
+        preferences->setnumOfOkShowed(shown + 1);
+        if (shown <= kSpotLightShows) {
+            const engine::Vec2 at = m_okButton->getPosition();
+            m_spotLight->focusAt(engine::Rect(at.x, at.y, kSpotLightSize, kSpotLightSize));
+        }
+        return;
+    }
+    m_spotLight->unfocus();
+    enableOkButton(false);
+}
+
+void HUDLayer::checkExplainButton()
+{
+    if (m_explainButton != nullptr) {
+        m_explainButton->setVisible(showsExplainButton(m_state.getGameStage()));
+    }
+}
+
+void HUDLayer::onEnter()
+{
+    const long seconds = Random::next() % 10 + 15;
+    const std::string text = "Finding another player. Expected time " + std::to_string(seconds) + " seconds";
+    ActivityIndicator::show(text.c_str());
+    VoLayer::onEnter();
+}
+
+void HUDLayer::onBeforeDraw()
+{
+    applyNewState([this](const RFBGameStateClass&) {
+        checkOkButton();
+        checkExplainButton();
+    });
+}
+
+void HUDLayer::onKeyReleased(int keyCode, engine::Event*)
+{
+    if (keyCode == kBackKey) {
+        showQuitPopup("Wanna Quit?");
+    }
+}
+
+void HUDLayer::showQuitPopup(const char* title)
+{
+    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show(title, "Do you want to quit the game?", "YES", "NO");
+    if (popup != nullptr) {
+        popup->setButtonCallback(this, &HUDLayer::popupCallback);
+    }
+}
+
+void HUDLayer::click(engine::Ref* sender)
+{
+    if (sender == nullptr) {
+        return;
+    }
+    if (sender == m_okButton) {
+        if (m_gameManager != nullptr) {
+            m_gameManager->SendOKToServer();
+        }
+    } else if (sender == m_homeButton) {
+        showQuitPopup("QUIT");
+    } else if (sender == m_explainButton) {
+        std::vector<RFBHandClass> scoreHands;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            scoreHands = m_state.scoreHands;
+        }
+        if (ExplainScorePopup* popup = ExplainScorePopup::create(scoreHands)) {
+            PopupManager::getInstance()->addPopup(popup);
+        }
+    } else if (sender == m_chatButton) {
+        m_chatPopup = ChatPopup::show([this](engine::Ref* popup) { click(popup); });
+    } else if (sender == m_chatPopup) {
+        RfbChatMsgClass line;
+        line.word1 = 0;
+        line.word2 = 0;
+        line.text = m_chatPopup->getChatString();
+        if (m_gameManager != nullptr) {
+            m_gameManager->sendChatMsg(line);
+        }
+    }
+}
+
+void HUDLayer::popupCallback(engine::Ref* sender)
+{
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kLeftTag) {
+        SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
+    }
 }

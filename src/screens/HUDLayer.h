@@ -1,23 +1,92 @@
 #pragma once
 
 #include "model/RFBGameStateClass.h"
+#include "ui/VoLayer.h"
 
 #include <functional>
 #include <mutex>
 
-// The table controls. For now only their hand-over from the network: the reading thread copies
-// each new game state in under the lock and sets the new-state flag; the UI thread takes it on the
-// next frame under the same lock.
-class HUDLayer {
+namespace engine {
+class Menu;
+class MenuItemSprite;
+}  // namespace engine
+
+class ChatPopup;
+class GameManager;
+class VoSpotLight;
+
+// The table controls, the top layer of the table: the OK button that confirms a shown hand, crib
+// or game end, the button explaining the last score, the chat and home buttons, the back key, the
+// waiting message while an opponent is found, and a spotlight on the OK button its first times.
+//
+// Threads: gameStateFromServer runs on the network's reading thread and copies the state in under
+// the lock; everything else is UI-thread only and takes the state up on the next frame.
+class HUDLayer : public VoLayer {
 public:
+    // Key code of the device's back button.
+    static constexpr int kBackKey = 8;
+
+    // None when a button cannot be made.
+    static HUDLayer* create();
+    // A layer without buttons still takes states over; create() makes the controls. Public, and so
+    // is the destructor, so the hand-over also works for a layer that is a plain object.
+    HUDLayer();
+    ~HUDLayer() override;
+    bool init() override;
+
+    // Not owned; set once, right after creation.
+    void setGameManager(GameManager* gameManager) { m_gameManager = gameManager; }
+
     // Reading thread: copies the state through its encoding and sets the new-state flag.
     void gameStateFromServer(const RFBGameStateClass& state);
     // UI thread: when a state arrived since the last call, runs `apply` on the copy under the lock
     // and clears the flag. Returns whether it ran.
     bool applyNewState(const std::function<void(const RFBGameStateClass&)>& apply);
 
+    void positionAll();
+    void enableOkButton(bool enable);
+    // Both read the state copy; the caller holds the lock.
+    void checkOkButton();
+    void checkExplainButton();
+
+    // The four buttons' handler, and the chat popup's callback.
+    void click(engine::Ref* sender);
+    // The quit popups' button handler: the first button leaves the table.
+    void popupCallback(engine::Ref* sender);
+
+    // Shows the waiting message, then slides the buttons in.
+    void onEnter() override;
+    // Takes up a state that arrived since the last frame.
+    void onBeforeDraw() override;
+    // The back key offers to leave the table.
+    void onKeyReleased(int keyCode, engine::Event* event) override;
+
+    std::string getDescription() const override { return "HUDLayer"; }
+
+    engine::MenuItemSprite* getOkButton() const { return m_okButton; }
+    engine::MenuItemSprite* getHomeButton() const { return m_homeButton; }
+    engine::MenuItemSprite* getExplainButton() const { return m_explainButton; }
+    engine::MenuItemSprite* getChatButton() const { return m_chatButton; }
+    VoSpotLight* getSpotLight() const { return m_spotLight; }
+
 private:
+    // A button of two images calling click; none if an image cannot load.
+    engine::MenuItemSprite* makeButton(const char* normal, const char* pressed);
+    // The local player's id, or false without a game manager.
+    bool localPlayerId(int& id) const;
+    void showQuitPopup(const char* title);
+
+    GameManager* m_gameManager = nullptr;
     std::mutex m_lock;
     RFBGameStateClass m_state;
     bool m_newState = false;
+
+    engine::Menu* m_menu = nullptr;
+    engine::MenuItemSprite* m_okButton = nullptr;
+    engine::MenuItemSprite* m_homeButton = nullptr;
+    engine::MenuItemSprite* m_explainButton = nullptr;
+    engine::MenuItemSprite* m_chatButton = nullptr;
+    VoSpotLight* m_spotLight = nullptr;
+    // Recognises the chat popup when it calls back; compared only, never dereferenced.
+    ChatPopup* m_chatPopup = nullptr;
 };

@@ -1,0 +1,127 @@
+#include "screens/ChatPopup.h"
+
+#include "app/GameConfig.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Scale9Sprite.h"
+#include "ui/PopupManager.h"
+
+ChatPopup* ChatPopup::show(Callback callback)
+{
+    ChatPopup* popup = create(std::move(callback));
+    if (popup != nullptr) {
+        PopupManager::getInstance()->addPopup(popup);
+    }
+    return popup;
+}
+
+ChatPopup* ChatPopup::create(Callback callback)
+{
+    ChatPopup* popup = new ChatPopup();
+    if (!popup->init(std::move(callback))) {
+        popup->release();
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+bool ChatPopup::init(Callback callback)
+{
+    if (!initWithBG("popup/background_small.png", true, "Chat") || background == nullptr) {
+        return false;
+    }
+    m_callback = std::move(callback);
+    const engine::Size size = getPopUpSize();
+    const engine::Vec2 centre(size.width / 2.0f, size.height / 2.0f);
+
+    m_inputBackground = VoSprite::create("popup/chat_textinput_bg.png");
+    if (m_inputBackground == nullptr) {
+        return false;
+    }
+    m_inputBackground->setPosition(centre);
+    addChildToBg(m_inputBackground);
+
+    engine::Scale9Sprite* boxImage = engine::Scale9Sprite::create("popup/textinput_bg.png");
+    if (boxImage == nullptr) {
+        return false;
+    }
+    m_editBox = engine::EditBox::create(m_inputBackground->getContentSize(), boxImage);
+    if (m_editBox == nullptr) {
+        return false;
+    }
+    m_editBox->setPosition(m_inputBackground->getPosition());
+    m_editBox->setFont("fonts/arial.ttf", 25);
+    m_editBox->setFontColor(engine::Color3B(255, 0, 0));
+    m_editBox->setPlaceHolder("Type here");
+    m_editBox->setPlaceholderFontColor(engine::Color3B(255, 255, 255));
+    m_editBox->setMaxLength(kMaxLength);
+    m_editBox->setReturnType(engine::EditBox::KeyboardReturnType::DONE);
+    m_editBox->setDelegate(this);
+    addChildToBg(m_editBox);
+
+    GameConfig* config = GameConfig::Ins();
+    m_okButton = engine::MenuItemImage::create("popup/button_bg_small.png", "popup/button_bg_small.png",
+                                               [this](engine::Ref* sender) { click(sender); });
+    engine::Label* label =
+        engine::Label::create("OK", "Helvetica-Bold", config->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    if (m_okButton == nullptr || label == nullptr) {
+        return false;
+    }
+    m_okButton->setPosition(size.width / 2.0f, size.height / 6.0f);
+    const engine::Size button = m_okButton->getContentSize();
+    label->setPosition(button.width / 2.0f, button.height / 2.0f);
+    m_okButton->addChild(label);
+    m_menu = engine::Menu::create(m_okButton);
+    m_menu->setPosition(engine::Vec2::ZERO);
+    addChildToBg(m_menu);
+    return true;
+}
+
+bool ChatPopup::canAdsBeShown()
+{
+    return false;
+}
+
+engine::Vec2 ChatPopup::getPopUpPosition()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    return engine::Vec2(0.5f * win.width, 0.75f * win.height);
+}
+
+void ChatPopup::click(engine::Ref* sender)
+{
+    // The callback or the removal may drop the last other reference.
+    engine::RefPtr<ChatPopup> keep(this);
+    if (sender != nullptr && sender == m_okButton) {
+        if (m_callback) {
+            m_callback(this);
+        }
+        PopupManager::getInstance()->removePopup(this);
+    }
+    Popup::click(sender);
+}
+
+std::string ChatPopup::getChatString() const
+{
+    return m_editBox != nullptr ? std::string(m_editBox->getText()) : std::string();
+}
+
+void ChatPopup::editBoxEditingDidBegin(engine::EditBox* editBox)
+{
+    engine::log("editBox %p DidBegin !", static_cast<void*>(editBox));
+}
+
+void ChatPopup::editBoxEditingDidEnd(engine::EditBox* editBox)
+{
+    engine::log("editBox %p DidEnd !", static_cast<void*>(editBox));
+}
+
+void ChatPopup::editBoxTextChanged(engine::EditBox*, const std::string& text)
+{
+    engine::log("editBox Text Now: %s", text.c_str());
+}
+
+void ChatPopup::editBoxReturn(engine::EditBox*) {}

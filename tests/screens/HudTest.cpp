@@ -1,0 +1,426 @@
+#include "app/GameConfig.h"
+#include "app/SceneManager.h"
+#include "app/UserPreferences.h"
+#include "client/FakeServer.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/MenuItem.h"
+#include "engine/UserDefault.h"
+#include "engine/testing/TestDriver.h"
+#include "net/MsgType.h"
+#include "net/RfbChatMsgClass.h"
+#include "net/RfbProtocol.h"
+#include "screens/ChatPopup.h"
+#include "screens/ConnectionStatusLayer.h"
+#include "screens/ExplainScorePopup.h"
+#include "screens/GameManager.h"
+#include "screens/HUDLayer.h"
+#include "ui/ActivityIndicator.h"
+#include "ui/GenericTwoButtonPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/VoSpotLight.h"
+#include "util/ServerLog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Vec2;
+using namespace std::chrono_literals;
+
+// The id the game manager gives the local player until a server answers.
+constexpr int kMe = GameManager::kPlaceholderClientId;
+constexpr int kOther = 66001;
+
+// A state of `stage` with the local player's seat (its OK flag as given) and a computer's seat,
+// and a score line of a fifteen.
+RFBGameStateClass tableState(GameStateStage stage, bool myOk = false, bool withMe = true)
+{
+    RFBGameStateClass state;
+    if (withMe) {
+        state.createNewHandWithId(kMe, true, false);
+        state.getHandByID(kMe)->ok = myOk;
+    }
+    state.createNewHandWithId(kOther, true, true);
+    RFBHandClass fifteen;
+    fifteen.setHandId(kMe);
+    fifteen.textId = 1;
+    fifteen.score = 2;
+    fifteen.addCard(5);
+    fifteen.addCard(23);
+    state.addScoreHand(fifteen);
+    state.setGameStage(stage);
+    return state;
+}
+
+// The table controls on a running offscreen scene with the game's art, their game manager
+// unconnected (the local player is the placeholder id) and the stored settings in memory.
+class HudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServerLog::setLogLevel(0);
+        engine::UserDefault::getInstance()->useMemory();
+        UserPreferences::getInstance()->setnumOfOkShowed(0);
+        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+        driver = std::make_unique<engine::TestDriver>(winSize());
+        GameConfig::reload();
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        ActivityIndicator::hide();
+        PopupManager::getInstance()->removeAll();
+        SceneManager::destroyInst();
+        driver.reset();
+        GameConfig::reload();
+    }
+
+    virtual engine::Size winSize() const { return engine::Size(1280.0f, 720.0f); }
+
+    // Makes the layer and its game manager, lets the buttons slide in and, with `seated`, takes the
+    // waiting message away with a first state.
+    void makeHud(bool seated = true)
+    {
+        status = driver->add(ConnectionStatusLayer::create());
+        hud = driver->add(HUDLayer::create());
+        ASSERT_NE(hud, nullptr);
+        manager = std::make_unique<GameManager>(nullptr, status, nullptr, hud);
+        hud->setGameManager(manager.get());
+        driver->stepFor(1.0f);
+        if (seated) {
+            deliver(tableState(STAGE_DEAL, true));
+        }
+    }
+
+    void deliver(const RFBGameStateClass& state)
+    {
+        hud->gameStateFromServer(state);
+        driver->step(2);
+    }
+
+    std::vector<GenericTwoButtonPopup*> quitPopups() { return driver->findAll<GenericTwoButtonPopup>(); }
+
+    std::unique_ptr<engine::TestDriver> driver;
+    ConnectionStatusLayer* status = nullptr;
+    HUDLayer* hud = nullptr;
+    std::unique_ptr<GameManager> manager;
+};
+
+TEST_F(HudTest, WaitingMessageNamesFifteenToTwentyFourSecondsUntilAStageIsUnderWay)
+{
+    const std::regex text("Finding another player\\. Expected time (\\d+) seconds");
+    for (int visit = 0; visit < 12; ++visit) {
+        SCOPED_TRACE(visit);
+        HUDLayer* layer = driver->add(HUDLayer::create());
+        ASSERT_NE(layer, nullptr);
+        driver->step();
+        ASSERT_NE(ActivityIndicator::current(), nullptr);
+        std::vector<engine::Label*> labels = driver->findAll<engine::Label>(ActivityIndicator::current());
+        ASSERT_EQ(labels.size(), 1u);
+        std::smatch match;
+        const std::string shown = labels[0]->getString();
+        ASSERT_TRUE(std::regex_match(shown, match, text)) << shown;
+        const int seconds = std::stoi(match[1]);
+        EXPECT_GE(seconds, 15);
+        EXPECT_LE(seconds, 24);
+        layer->removeFromParent();
+    }
+
+    makeHud(false);
+    deliver(tableState(STAGE_IDLE, true, false));
+    EXPECT_NE(ActivityIndicator::current(), nullptr);
+    // A watcher's first state under way still ends the wait.
+    deliver(tableState(STAGE_CUT, true, false));
+    EXPECT_EQ(ActivityIndicator::current(), nullptr);
+}
+
+TEST_F(HudTest, ButtonsSlideUpIntoTheirPlaces)
+{
+    hud = driver->add(HUDLayer::create());
+    ASSERT_NE(hud, nullptr);
+    const float W = 1280.0f;
+    const float H = 720.0f;
+    driver->step();
+    EXPECT_LT(hud->getChatButton()->getPositionY(), 0.0f);
+    driver->stepFor(1.0f);
+
+    const engine::Size home = hud->getHomeButton()->getContentSize();
+    const engine::Size explain = hud->getExplainButton()->getContentSize();
+    const engine::Size chat = hud->getChatButton()->getContentSize();
+    EXPECT_EQ(hud->getOkButton()->getPosition(), Vec2(0.8f * W, 0.2f * H));
+    EXPECT_EQ(hud->getHomeButton()->getPosition(), Vec2(home.width / 2, H - home.height / 2));
+    EXPECT_EQ(hud->getExplainButton()->getPosition(), Vec2(explain.width / 2, 0.4f * H));
+    EXPECT_EQ(hud->getChatButton()->getPosition(), Vec2(0.8f * W - chat.width / 2, 0.95f * H - chat.height / 2));
+
+    // Before any state: everything but OK, and no spotlight.
+    EXPECT_FALSE(hud->getOkButton()->isVisible());
+    EXPECT_TRUE(hud->getHomeButton()->isVisible());
+    EXPECT_TRUE(hud->getExplainButton()->isVisible());
+    EXPECT_TRUE(hud->getChatButton()->isVisible());
+    EXPECT_FALSE(hud->getSpotLight()->isVisible());
+}
+
+TEST_F(HudTest, OkShowsWhileAShowAwaitsTheLocalPlayerAndExplainDuringTheShows)
+{
+    struct Case {
+        GameStateStage stage;
+        bool myOk;
+        bool ok;
+        bool explain;
+    };
+    const std::vector<Case> cases = {
+        {STAGE_SHOW_HAND, false, true, true},       {STAGE_SHOW_CRIBBER_HAND, false, true, true},
+        {STAGE_SHOW_CRIB, false, true, true},       {STAGE_GAME_OVER, false, true, false},
+        {STAGE_SHOW_HAND, true, false, true},       {STAGE_PEGGING, false, false, false},
+        {STAGE_GAME_OVER_PENDING, false, false, false}, {STAGE_DISCARD, false, false, false},
+    };
+    makeHud();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        SCOPED_TRACE(c.myOk);
+        deliver(tableState(c.stage, c.myOk));
+        EXPECT_EQ(hud->getOkButton()->isVisible(), c.ok);
+        EXPECT_EQ(hud->getExplainButton()->isVisible(), c.explain);
+        EXPECT_TRUE(hud->getHomeButton()->isVisible());
+        EXPECT_TRUE(hud->getChatButton()->isVisible());
+    }
+}
+
+TEST_F(HudTest, SpotlightOnTheFirstThreeShowsOfOkAndNeverAgain)
+{
+    makeHud();
+    UserPreferences* preferences = UserPreferences::getInstance();
+    for (int before = 0; before < 5; ++before) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(preferences->getnumOfOkShowed(), before);
+        deliver(tableState(STAGE_SHOW_HAND));
+        EXPECT_TRUE(hud->getOkButton()->isVisible());
+        EXPECT_EQ(hud->getSpotLight()->isVisible(), before <= 2);
+        EXPECT_EQ(preferences->getnumOfOkShowed(), before + 1);
+        EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("numOfOkShowed", 0), before + 1);
+        // Confirmed: the button and the light go.
+        deliver(tableState(STAGE_SHOW_HAND, true));
+        EXPECT_FALSE(hud->getOkButton()->isVisible());
+        EXPECT_FALSE(hud->getSpotLight()->isVisible());
+    }
+    preferences->setnumOfOkShowed(0);
+    deliver(tableState(STAGE_SHOW_CRIB));
+    const Vec2 ok = hud->getOkButton()->getPosition();
+    EXPECT_EQ(hud->getSpotLight()->getPosition(), Vec2(ok.x + 50, ok.y + 50));
+    EXPECT_FLOAT_EQ(hud->getSpotLight()->getScale(), 5.0f);
+}
+
+TEST_F(HudTest, StatesWithoutTheLocalSeatLeaveOkAndSpotlightAlone)
+{
+    makeHud();
+    deliver(tableState(STAGE_SHOW_HAND));
+    ASSERT_TRUE(hud->getOkButton()->isVisible());
+    ASSERT_TRUE(hud->getSpotLight()->isVisible());
+    deliver(tableState(STAGE_PEGGING, false, false));
+    EXPECT_TRUE(hud->getOkButton()->isVisible());
+    EXPECT_TRUE(hud->getSpotLight()->isVisible());
+    EXPECT_FALSE(hud->getExplainButton()->isVisible());
+    EXPECT_EQ(UserPreferences::getInstance()->getnumOfOkShowed(), 1);
+}
+
+TEST_F(HudTest, BadStatesAndOtherKeysChangeNothingHarmful)
+{
+    makeHud();
+    RFBGameStateClass empty;
+    empty.setGameStage(STAGE_SHOW_HAND);
+    deliver(empty);
+    EXPECT_FALSE(hud->getOkButton()->isVisible());
+
+    // Stages nobody uses, a huge pile of score lines with cards that do not exist.
+    RFBGameStateClass odd = tableState(static_cast<GameStateStage>(77));
+    for (int i = 0; i < 200; ++i) {
+        RFBHandClass line;
+        line.setHandId(-99);
+        line.textId = 1000 + i;
+        line.score = -i;
+        line.addCard(0);
+        line.addCard(99);
+        odd.addScoreHand(line);
+    }
+    deliver(odd);
+    EXPECT_FALSE(hud->getOkButton()->isVisible());
+    EXPECT_FALSE(hud->getExplainButton()->isVisible());
+
+    for (int key : {0, 7, 9, 27, -1}) {
+        driver->keyRelease(key);
+    }
+    driver->step();
+    EXPECT_TRUE(quitPopups().empty());
+}
+
+TEST_F(HudTest, BackKeyAndHomeOfferToQuitAndNoLeavesTheTableAsItWas)
+{
+    makeHud();
+    struct Case {
+        const char* title;
+        bool viaBackKey;
+    };
+    for (const Case& c : {Case{"Wanna Quit?", true}, Case{"QUIT", false}}) {
+        SCOPED_TRACE(c.title);
+        if (c.viaBackKey) {
+            driver->keyRelease(HUDLayer::kBackKey);
+        } else {
+            ASSERT_TRUE(driver->tapNode(hud->getHomeButton()));
+        }
+        driver->stepFor(0.5f);
+        std::vector<GenericTwoButtonPopup*> popups = quitPopups();
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0]->titleLabel->getString(), c.title);
+        std::vector<engine::Label*> labels = driver->findAll<engine::Label>(popups[0]);
+        bool asks = false;
+        for (engine::Label* label : labels) {
+            asks = asks || label->getString() == "Do you want to quit the game?";
+        }
+        EXPECT_TRUE(asks);
+
+        ASSERT_TRUE(driver->tapNode(popups[0]->rightButton));
+        driver->step();
+        EXPECT_TRUE(quitPopups().empty());
+        EXPECT_EQ(hud->getParent(), driver->scene());
+        EXPECT_TRUE(hud->isRunning());
+    }
+}
+
+TEST_F(HudTest, YesReturnsToTheMainMenu)
+{
+    makeHud();
+    engine::Scene* table = driver->scene();
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->stepFor(0.5f);
+    std::vector<GenericTwoButtonPopup*> popups = quitPopups();
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_TRUE(driver->tapNode(popups[0]->leftButton));
+    driver->step();
+    engine::Scene* now = driver->scene();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, table);
+    EXPECT_NE(driver->find([](engine::Node* n) { return n->getDescription() == "MainMenuLayer"; }), nullptr);
+    EXPECT_EQ(driver->findAll<HUDLayer>().size(), 0u);
+}
+
+TEST_F(HudTest, ExplainOpensThePopupWithTheScoreLinesOfTheLatestState)
+{
+    makeHud();
+    deliver(tableState(STAGE_SHOW_HAND));
+    ASSERT_TRUE(driver->tapNode(hud->getExplainButton()));
+    driver->step();
+    std::vector<ExplainScorePopup*> popups = driver->findAll<ExplainScorePopup>();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0]->getTotalScore(), 2);
+    EXPECT_EQ(popups[0]->titleLabel->getString(), "Total Score = 2");
+    EXPECT_EQ(popups[0]->numberOfCellsInTableView(popups[0]->getTableView()), 1);
+}
+
+// Against a server played by the test: what the buttons send.
+class HudWithServerTest : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        engine::UserDefault::getInstance()->setIntegerForKey("serverPort", server.port());
+        makeHud();
+        manager->triggerConnection();
+        ASSERT_TRUE(server.accept());
+        ASSERT_EQ(server.handshake(), RfbProtocol::versionMessage());
+        for (int request = 0; request < 3; ++request) {
+            ASSERT_FALSE(server.readMessageSkippingPings().empty());
+        }
+        ASSERT_TRUE(clienttest::eventually([&] { return manager->getConnection() != nullptr; }));
+    }
+
+    // Sends a chat line through the popup after typing `typed`.
+    void sendChat(const std::string& typed)
+    {
+        ASSERT_TRUE(driver->tapNode(hud->getChatButton()));
+        driver->stepFor(0.5f);
+        std::vector<ChatPopup*> popups = driver->findAll<ChatPopup>();
+        ASSERT_EQ(popups.size(), 1u);
+        ASSERT_TRUE(driver->tapNode(popups[0]->getEditBox()));
+        driver->typeText(typed);
+        ASSERT_TRUE(driver->tapNode(popups[0]->getOkButton()));
+        driver->step();
+        EXPECT_TRUE(driver->findAll<ChatPopup>().empty());
+    }
+
+    clienttest::FakeServer server;
+};
+
+TEST_F(HudWithServerTest, OkSendsOneConfirmation)
+{
+    deliver(tableState(STAGE_SHOW_HAND));
+    ASSERT_TRUE(hud->getOkButton()->isVisible());
+    ASSERT_TRUE(driver->tapNode(hud->getOkButton()));
+    clienttest::Bytes ok = server.readMessageSkippingPings();
+    ASSERT_FALSE(ok.empty());
+    EXPECT_EQ(ok[0], static_cast<char>(rfbOk));
+    // The button stays until the server's answer; nothing more was sent.
+    EXPECT_TRUE(hud->getOkButton()->isVisible());
+    server.setReadTimeout(300ms);
+    EXPECT_TRUE(server.readMessageSkippingPings().empty());
+}
+
+TEST_F(HudWithServerTest, TypedChatGoesOutWithZeroWordsAndAtMostFiftyCharacters)
+{
+    struct Case {
+        std::string typed;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {"good game", "good game"},
+        {"", ""},
+        {std::string(60, 'x'), std::string(50, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        sendChat(c.typed);
+        clienttest::Bytes message = server.readMessageSkippingPings();
+        ASSERT_FALSE(message.empty());
+        ASSERT_EQ(message[0], static_cast<char>(rfbChat));
+        RfbChatMsgClass line;
+        ASSERT_GT(line.parseFromBuff(message.data(), static_cast<int>(message.size())), 0);
+        EXPECT_EQ(line.word1, 0);
+        EXPECT_EQ(line.word2, 0);
+        EXPECT_EQ(line.text, c.sent);
+    }
+}
+
+// The controls on a phone held upright.
+class HudPortraitTest : public HudTest {
+protected:
+    engine::Size winSize() const override { return engine::Size(720.0f, 1280.0f); }
+};
+
+TEST_F(HudPortraitTest, ButtonsStayOnScreenAndApart)
+{
+    makeHud();
+    deliver(tableState(STAGE_SHOW_HAND));
+    std::vector<engine::Rect> boxes;
+    for (engine::MenuItemSprite* button :
+         {hud->getOkButton(), hud->getHomeButton(), hud->getExplainButton(), hud->getChatButton()}) {
+        const engine::Rect box = button->getBoundingBox();
+        const float slack = 0.01f;
+        EXPECT_GE(box.getMinX(), -slack);
+        EXPECT_GE(box.getMinY(), -slack);
+        EXPECT_LE(box.getMaxX(), 720.0f + slack);
+        EXPECT_LE(box.getMaxY(), 1280.0f + slack);
+        for (const engine::Rect& other : boxes) {
+            EXPECT_FALSE(box.intersectsRect(other));
+        }
+        boxes.push_back(box);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,236 @@
 #include "screens/ScoreBoardLayer.h"
 
+#include "app/GameConfig.h"
+#include "app/ProfilePicSprite.h"
+#include "app/SceneManager.h"
+#include "engine/ActionInterval.h"
+#include "engine/Label.h"
+#include "model/GameStateStage.h"
+#include "model/GameText.h"
+#include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
+#include "ui/GenericTextPopup.h"
+#include "ui/VoCircleTimer.h"
+#include "ui/VoSprite.h"
+#include "ui/VoUI.h"
+#include "util/UtilityFuncsCPP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kPi = 3.14159265;
+// A status text id: the seat has said GO.
+constexpr int kGoTextId = 13;
+// Holes of a track: every score from 1 to 120; 121 wins and lies one step past hole 120.
+constexpr int kWinningScore = 121;
+
+using engine::Vec2;
+
+}  // namespace
+
+ScoreBoardLayer* ScoreBoardLayer::create()
+{
+    auto* layer = new ScoreBoardLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+ScoreBoardLayer::ScoreBoardLayer() : m_self(std::make_shared<ScoreBoardLayer*>(this)) {}
+
+ScoreBoardLayer::~ScoreBoardLayer()
+{
+    *m_self = nullptr;
+}
+
+bool ScoreBoardLayer::init()
+{
+    if (!VoLayer::init()) {
+        return false;
+    }
+    m_bottomHandId = -1;
+    m_topHandId = -1;
+    m_gameManager = nullptr;
+    m_newData = false;
+    if (!initializeLayout()) {
+        return false;
+    }
+    m_state = CribbageGameState();
+    if (!addHoles() || !addPegs() || !addCount() || !addPictures()) {
+        return false;
+    }
+    InitializeInitialAnimation();
+    return true;
+}
+
+bool ScoreBoardLayer::initializeLayout()
+{
+    const GameConfig* config = GameConfig::Ins();
+    const float W = config->m_winSize.width;
+    const float H = config->m_winSize.height;
+    const std::string grobold = config->getFontName("GROBOLD");
+
+    m_background = VoSprite::create("score_board_layer/game_bg.png");
+    m_board = VoSprite::create("score_board_layer/board.png");
+    m_crib = VoSprite::create("score_board_layer/crib.png");
+    m_bottomTimer = VoCircleTimer::create();
+    m_topTimer = VoCircleTimer::create();
+    const float xlarge = config->getAbsoluteFontSize(FONTSIZE_XLARGE);
+    m_bottomPoints = engine::Label::create("0", "HelveticaNeue-Bold", xlarge);
+    m_topPoints = engine::Label::create("0", "HelveticaNeue-Bold", xlarge);
+    const float medium = config->getAbsoluteFontSize(FONTSIZE_MEDIUM);
+    m_bottomKeptLine = engine::Label::create(" ", grobold, medium);
+    m_topKeptLine = engine::Label::create(" ", grobold, medium);
+    const float tiny = config->getAbsoluteFontSize(FONTSIZE_TINY);
+    m_bottomShownLine = engine::Label::create("", grobold, tiny);
+    m_topShownLine = engine::Label::create("", grobold, tiny);
+    const float large = config->getAbsoluteFontSize(FONTSIZE_LARGE);
+    m_bottomGo = engine::Label::create("Go!", "HelveticaNeue-Bold", large);
+    m_topGo = engine::Label::create("Go!", "HelveticaNeue-Bold", large);
+    if (m_background == nullptr || m_board == nullptr || m_crib == nullptr || m_bottomTimer == nullptr ||
+        m_topTimer == nullptr || m_bottomPoints == nullptr || m_topPoints == nullptr ||
+        m_bottomKeptLine == nullptr || m_topKeptLine == nullptr || m_bottomShownLine == nullptr ||
+        m_topShownLine == nullptr || m_bottomGo == nullptr || m_topGo == nullptr) {
+        return false;
+    }
+
+    m_background->setPosition(Vec2(0.5f * W, 0.5f * H));
+    addChild(m_background);
+    m_board->setPosition(Vec2(0.55f * W, 0.54f * H));
+    addChild(m_board);
+    addChild(m_crib);
+    m_bottomTimer->setPosition(Vec2(0.8f * W, 0.2f * H));
+    addChild(m_bottomTimer);
+    m_topTimer->setPosition(Vec2(0.7f * W, 0.78f * H));
+    m_topTimer->setOpacity(200);
+    addChild(m_topTimer);
+
+    m_bottomPoints->setPosition(Vec2(0.7f * W, 0.3f * H));
+    m_bottomPoints->setOpacity(0);
+    addChild(m_bottomPoints);
+    m_topPoints->setPosition(Vec2(0.7f * W, 0.78f * H));
+    m_topPoints->setOpacity(0);
+    addChild(m_topPoints);
+
+    // The kept lines only hold text; the shown lines sit just beside them.
+    m_bottomKeptLine->setPosition(Vec2(0.5f * W, 0.34f * H));
+    m_bottomKeptLine->setVisible(false);
+    addChild(m_bottomKeptLine);
+    m_topKeptLine->setPosition(Vec2(0.5f * W, 0.72f * H));
+    m_topKeptLine->setVisible(false);
+    addChild(m_topKeptLine);
+    const float gap = m_bottomKeptLine->getContentSize().height / 2.0f + m_bottomShownLine->getContentSize().height;
+    m_bottomShownLine->setPosition(m_bottomKeptLine->getPosition() + Vec2(0.0f, gap));
+    m_bottomShownLine->setOpacity(150);
+    addChild(m_bottomShownLine);
+    m_topShownLine->setPosition(m_topKeptLine->getPosition() - Vec2(0.0f, gap));
+    m_topShownLine->setOpacity(150);
+    addChild(m_topShownLine);
+
+    m_bottomGo->setPosition(Vec2(0.3f * W, 0.3f * H));
+    m_bottomGo->setOpacity(0);
+    addChild(m_bottomGo);
+    m_topGo->setPosition(Vec2(0.3f * W, 0.75f * H));
+    m_topGo->setOpacity(0);
+    addChild(m_topGo);
+
+    setPositions();
+    return true;
+}
+
+bool ScoreBoardLayer::addHoles()
+{
+    for (bool bottomTrack : {false, true}) {
+        std::vector<VoSprite*>& holes = bottomTrack ? m_bottomHoles : m_topHoles;
+        holes.clear();
+        for (int score = 1; score <= kHolesPerTrack; ++score) {
+            VoSprite* hole = VoSprite::create("score_board_layer/hole.png");
+            if (hole == nullptr) {
+                return false;
+            }
+            hole->setPosition(getPositionForScore(score, bottomTrack));
+            addChild(hole, 1);
+            holes.push_back(hole);
+        }
+    }
+    return true;
+}
+
+bool ScoreBoardLayer::addPegs()
+{
+    m_topPeg = VoSprite::create("score_board_layer/peg2.png");
+    m_bottomPeg = VoSprite::create("score_board_layer/peg1.png");
+    if (m_topPeg == nullptr || m_bottomPeg == nullptr) {
+        return false;
+    }
+    m_topPeg->setPosition(getPositionForScore(0, false) + Vec2(0.0f, 0.4f * m_topPeg->getContentSize().height));
+    addChild(m_topPeg, 1);
+    m_bottomPeg->setPosition(getPositionForScore(0, true) + Vec2(0.0f, 0.4f * m_bottomPeg->getContentSize().height));
+    addChild(m_bottomPeg, 1);
+    return true;
+}
+
+bool ScoreBoardLayer::addCount()
+{
+    const GameConfig* config = GameConfig::Ins();
+    const float W = config->m_winSize.width;
+    const float H = config->m_winSize.height;
+    m_countBackground = VoSprite::create("score_board_layer/count_bg.png");
+    m_count = engine::Label::create("1", "Helvetica", config->getAbsoluteFontSize(FONTSIZE_LARGE));
+    if (m_countBackground == nullptr || m_count == nullptr) {
+        return false;
+    }
+    m_countBackground->setPosition(Vec2(0.2f * W, H / 3.0f));
+    addChild(m_countBackground);
+    m_count->setPosition(m_countBackground->getPosition());
+    addChild(m_count);
+    return true;
+}
+
+bool ScoreBoardLayer::addPictures()
+{
+    const GameConfig* config = GameConfig::Ins();
+    const float W = config->m_winSize.width;
+    const float H = config->m_winSize.height;
+    m_bottomPicture = ProfilePicSprite::create("profile_pics/profile_pic0.png");
+    m_topPicture = ProfilePicSprite::create("profile_pics/profile_pic0.png");
+    if (m_bottomPicture == nullptr || m_topPicture == nullptr) {
+        return false;
+    }
+    const engine::Size bottom = m_bottomPicture->getContentSize();
+    m_bottomPicture->setScale(0.85f);
+    m_bottomPicture->setPosition(Vec2(W - 0.85f * bottom.width, 0.85f * bottom.height / 2.0f));
+    addChild(m_bottomPicture);
+    m_topPicture->setScale(0.85f);
+    m_topPicture->setPosition(
+        Vec2(W - 0.85f * bottom.width, H - 0.85f * m_topPicture->getContentSize().height / 2.0f));
+    addChild(m_topPicture);
+    return true;
+}
+
+void ScoreBoardLayer::InitializeInitialAnimation()
+{
+    addAnimationToNode(m_topPeg, SlideUp);
+    addAnimationToNode(m_bottomPeg, SlideUp);
+    addAnimationToNode(m_crib, SlideUp);
+}
+
+void ScoreBoardLayer::setPositions()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const engine::Size bg = m_background->getContentSize();
+    if (bg.width > 0.0f && bg.height > 0.0f) {
+        m_background->setScaleX(win.width / bg.width);
+        m_background->setScaleY(win.height / bg.height);
+    }
+    setCribPosition();
+}
 
 void ScoreBoardLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
@@ -27,4 +257,332 @@ bool ScoreBoardLayer::applyNewData(
     apply(m_state, m_clientList);
     m_newData = false;
     return true;
+}
+
+std::optional<int> ScoreBoardLayer::localPlayerId() const
+{
+    if (m_gameManager == nullptr) {
+        return std::nullopt;
+    }
+    return m_gameManager->getMyClientId();
+}
+
+void ScoreBoardLayer::onBeforeDraw()
+{
+    if (m_board == nullptr) {
+        return;
+    }
+    // Asked before the lock is taken: the game manager has locks of its own.
+    const std::optional<int> me = localPlayerId();
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_newData || m_state.getGameStage() == STAGE_IDLE) {
+        return;
+    }
+    m_localId = me;
+    setHandPositions();
+    updateScoresLabels();
+    updateNameLabels();
+    showScoreAnimation();
+    updateTimer();
+    updateGoLabels();
+    updatePegPositions();
+    setCribPosition();
+    updateTableCount();
+    m_newData = false;
+}
+
+void ScoreBoardLayer::setHandPositions()
+{
+    const RFBHandClass* own = m_localId ? m_state.getHandByID(*m_localId) : nullptr;
+    int bottom = -1;
+    if (own != nullptr) {
+        bottom = own->getId();
+    } else {
+        // Someone watching sees the seat with the lower id at the bottom, as on the card table.
+        for (const RFBHandClass& hand : m_state.hands) {
+            if (hand.IsPlayer() && (bottom == -1 || hand.getId() < bottom)) {
+                bottom = hand.getId();
+            }
+        }
+    }
+    int top = -1;
+    for (const RFBHandClass& hand : m_state.hands) {
+        if (hand.IsPlayer() && hand.getId() != bottom) {
+            top = hand.getId();
+        }
+    }
+    m_bottomHandId = bottom;
+    m_topHandId = top;
+}
+
+void ScoreBoardLayer::updateScoresLabels()
+{
+    if (const RFBHandClass* bottom = m_state.getHandByID(m_bottomHandId)) {
+        m_bottomPicture->setScore(bottom->score);
+    }
+    if (const RFBHandClass* top = m_state.getHandByID(m_topHandId)) {
+        m_topPicture->setScore(top->score);
+    }
+}
+
+void ScoreBoardLayer::updateNameLabels()
+{
+    for (const RFBHandClass& hand : m_state.hands) {
+        if (!hand.IsPlayer() && !hand.IsBot()) {
+            continue;
+        }
+        const auto entry = std::find_if(m_clientList.clients.begin(), m_clientList.clients.end(),
+                                        [&hand](const RfbClientInfo& c) { return c.clientId == hand.getId(); });
+        if (entry == m_clientList.clients.end()) {
+            continue;
+        }
+        const std::string name(entry->name);
+        if (hand.getId() == m_bottomHandId) {
+            m_bottomPicture->setUserName(name);
+            m_bottomPicture->setProfilePicId(entry->profilePicId);
+        } else {
+            m_topPicture->setUserName(name.empty() ? "Bot" : name);
+            m_topPicture->setProfilePicId(entry->profilePicId);
+        }
+    }
+}
+
+std::string ScoreBoardLayer::scoreLineText(int& total) const
+{
+    std::string text;
+    total = 0;
+    for (const RFBHandClass& line : m_state.scoreHands) {
+        // The formats are our own fixed texts; the id from the network only picks one of them.
+        const std::string format = GameText::getTextForID(line.textId);
+        char piece[128];
+        std::snprintf(piece, sizeof piece, format.c_str(), line.score);
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += piece;
+        total += line.score;
+    }
+    return text;
+}
+
+void ScoreBoardLayer::revealKeptLine(engine::Label* kept, engine::Label* shown)
+{
+    if (!kept->getString().empty()) {
+        shown->setString(kept->getString());
+    }
+}
+
+void ScoreBoardLayer::showScoreAnimation()
+{
+    const GameStateStage stage = m_state.getGameStage();
+    if (stage == STAGE_OPPONENT_LEFT) {
+        showEndPopup("You Win", "Congratulations !! You Won the game as other player has left the room.");
+    }
+    if (stage == STAGE_CUT) {
+        for (engine::Label* line : {m_bottomKeptLine, m_topKeptLine, m_bottomShownLine, m_topShownLine}) {
+            line->setString("");
+        }
+    }
+    if (stage == STAGE_GAME_OVER) {
+        const std::string over = GameText::getTextForID(TEXT_GAME_OVER);
+        m_bottomKeptLine->setString(over);
+        m_topKeptLine->setString(over);
+        m_bottomShownLine->setString("");
+        m_topShownLine->setString("");
+        showWinLoosePopup();
+    }
+    if (m_state.scoreHands.empty()) {
+        revealKeptLine(m_bottomKeptLine, m_bottomShownLine);
+        revealKeptLine(m_topKeptLine, m_topShownLine);
+        m_bottomKeptLine->setString("");
+        m_topKeptLine->setString("");
+        return;
+    }
+    int total = 0;
+    const std::string text = scoreLineText(total);
+    const bool bottom = m_state.scoreHands.front().getId() == m_bottomHandId;
+    engine::Label* kept = bottom ? m_bottomKeptLine : m_topKeptLine;
+    engine::Label* shown = bottom ? m_bottomShownLine : m_topShownLine;
+    engine::Label* points = bottom ? m_bottomPoints : m_topPoints;
+    revealKeptLine(kept, shown);
+    kept->setString(text);
+    points->setString("+" + UtilityFuncsCPP::intToString(total));
+    showTintAnimationOnNode(points);
+}
+
+void ScoreBoardLayer::showTintAnimationOnNode(engine::Node* node)
+{
+    // A new flash replaces one still running, which would otherwise fade it out halfway.
+    node->stopAllActions();
+    node->runAction(VoUI::getTintAndFadeoutAction(0.3f, 1.0f));
+}
+
+void ScoreBoardLayer::updateTimer()
+{
+    if (m_state.getGameStage() != STAGE_PEGGING) {
+        m_bottomTimer->stopTimer();
+        m_topTimer->stopTimer();
+        return;
+    }
+    // The bottom seat is the player's own whenever the state holds it.
+    const int turn = m_state.getCurrentTurnPlayerId();
+    if (m_bottomHandId != -1 && turn == m_bottomHandId) {
+        m_bottomTimer->startTimer(kTurnSeconds);
+        m_topTimer->stopTimer();
+    } else {
+        m_topTimer->startTimer(kTurnSeconds);
+        m_bottomTimer->stopTimer();
+    }
+}
+
+void ScoreBoardLayer::updateGoLabels()
+{
+    if (m_state.getGameStage() != STAGE_PEGGING) {
+        return;
+    }
+    for (const RFBHandClass& hand : m_state.hands) {
+        if (hand.IsPlayer() && hand.textId == kGoTextId) {
+            showTintAnimationOnNode(hand.getId() == m_bottomHandId ? m_bottomGo : m_topGo);
+        }
+    }
+}
+
+void ScoreBoardLayer::hopPegTo(VoSprite* peg, const Vec2& target)
+{
+    const Vec2 current = peg->getPosition();
+    if (current == target) {
+        return;
+    }
+    const float lift = GameConfig::Ins()->m_winSize.height / 4.0f;
+    engine::BezierConfig path;
+    path.controlPoint_1 = Vec2(current.x, current.y + lift);
+    path.controlPoint_2 = Vec2(target.x, target.y + lift);
+    path.endPosition = target;
+    peg->stopAllActions();
+    peg->runAction(engine::BezierTo::create(0.5f, path));
+}
+
+void ScoreBoardLayer::updatePegPositions()
+{
+    setHandPositions();
+    const RFBHandClass* bottom = m_state.getHandByID(m_bottomHandId);
+    const RFBHandClass* top = m_state.getHandByID(m_topHandId);
+    // Past the last hole a peg waits in the game hole, one step beyond hole 120.
+    auto hole = [](const RFBHandClass* hand) { return hand != nullptr ? std::clamp(hand->score, 0, kWinningScore) : 0; };
+    const float shift = -0.1f * m_bottomPeg->getContentSize().width;
+    hopPegTo(m_bottomPeg, getPositionForScore(hole(bottom), true) +
+                              Vec2(shift, 0.4f * m_bottomPeg->getContentSize().height));
+    hopPegTo(m_topPeg, getPositionForScore(hole(top), false) + Vec2(shift, 0.4f * m_topPeg->getContentSize().height));
+}
+
+void ScoreBoardLayer::setCribPosition()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const int cribber = m_state.getCribberId_();
+    const bool ours = m_bottomHandId != -1 && cribber == m_bottomHandId;
+    m_crib->setPosition(Vec2(0.1f * win.width, (ours ? 0.25f : 0.75f) * win.height));
+}
+
+void ScoreBoardLayer::updateTableCount()
+{
+    const GameStateStage stage = m_state.getGameStage();
+    if (stage != STAGE_CUT && stage != STAGE_CUT_DONE) {
+        m_count->setString(UtilityFuncsCPP::intToString(m_state.getSumOnTable()));
+    }
+}
+
+Vec2 ScoreBoardLayer::getPositionForScore(int score, bool bottomTrack) const
+{
+    const double bx = m_board->getPosition().x;
+    const double by = m_board->getPosition().y;
+    const double bw = m_board->getContentSize().width;
+    const double bh = m_board->getContentSize().height;
+    const double x0 = bx - 0.4 * bw;
+    const double y0 = by + 0.3 * bh;
+    const double h = 0.32 * bh;
+    const double d = h / 4.0;
+    const double L = 0.77 * bw;
+    const double step = L / 35.0;
+    const double s = score;
+
+    double x = 0.0;
+    double y = 0.0;
+    if (score <= 35) {
+        x = x0 + (s - 1.0) * step;
+        y = bottomTrack ? y0 - d : y0;
+    } else if (score <= 45) {
+        const double cx = std::trunc(x0 + 34.0 * step);
+        const double cy = std::trunc(y0 - h);
+        const double r = bottomTrack ? h - d : h;
+        const double a = (s - 35.0) * kPi / 11.0;
+        x = cx + r * std::sin(a);
+        y = cy + r * std::cos(a);
+    } else if (score <= 80) {
+        x = x0 + L - (s - 45.0) * step;
+        y = y0 - 2.0 * h + (bottomTrack ? d : 0.0);
+    } else if (score <= 85) {
+        const double cx = std::trunc(x0);
+        const double cy = std::trunc(y0 - 2.0 * h + h / 1.75);
+        const double r = bottomTrack ? h / 1.75 - d : h / 1.75;
+        const double a = (86.0 - s) * kPi / 6.0;
+        x = cx - r * std::sin(a);
+        y = cy + r * std::cos(a);
+    } else {
+        x = x0 + (s - 86.0) * step;
+        y = y0 - 2.0 * h + 2.0 * (h / 1.7) - (bottomTrack ? d : 0.0);
+    }
+    // The board is drawn with a slight slant upwards to the right.
+    y += 0.025 * (x - x0);
+    return Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+VoSprite* ScoreBoardLayer::getHole(int score, bool bottomTrack) const
+{
+    const std::vector<VoSprite*>& holes = bottomTrack ? m_bottomHoles : m_topHoles;
+    if (score < 1 || score > static_cast<int>(holes.size())) {
+        return nullptr;
+    }
+    return holes[static_cast<size_t>(score - 1)];
+}
+
+void ScoreBoardLayer::showWinLoosePopup()
+{
+    const RFBHandClass* own = m_localId ? m_state.getHandByID(*m_localId) : nullptr;
+    bool won = false;
+    if (own != nullptr) {
+        for (const RFBHandClass& hand : m_state.hands) {
+            if (hand.IsPlayer() && hand.getId() != own->getId() && own->score >= hand.score) {
+                won = true;
+            }
+        }
+    }
+    if (won) {
+        showEndPopup("You Win", "Congratulations !! You Won the game!!");
+    } else {
+        showEndPopup("You Lost", "You lost the game.");
+    }
+}
+
+void ScoreBoardLayer::showEndPopup(const char* title, const char* text)
+{
+    GenericTextPopup* popup = GenericTextPopup::show(kEndPopupTag, title, text);
+    if (popup == nullptr) {
+        return;
+    }
+    popup->setOkCallback([self = m_self](engine::Ref* sender) {
+        if (*self != nullptr) {
+            (*self)->click(sender);
+        }
+    });
+}
+
+void ScoreBoardLayer::click(engine::Ref* sender)
+{
+    auto* popup = dynamic_cast<Popup*>(sender);
+    if (popup == nullptr || popup->getTag() != kEndPopupTag) {
+        return;
+    }
+    popup->stash();
+    // Leaving the table destroys this layer: nothing of it is touched after this.
+    SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
 }

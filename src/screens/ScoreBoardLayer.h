@@ -1,28 +1,165 @@
 #pragma once
 
+#include "engine/Geometry.h"
 #include "model/CribbageGameState.h"
 #include "model/RFBGameStateClass.h"
 #include "net/RFBClientListClass.h"
+#include "ui/VoLayer.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
-// The score board. For now only its hand-over from the network: the reading thread copies each
-// new game state and client list in under the lock and sets the new-data flag; the UI thread takes
-// both on the next frame under the same lock, holding it for its whole update.
-class ScoreBoardLayer {
+namespace engine {
+class Label;
+class Node;
+class Ref;
+}  // namespace engine
+class GameManager;
+class ProfilePicSprite;
+class VoCircleTimer;
+class VoSprite;
+
+// The layer behind the cards: the table, the board with both tracks of 120 holes and the two
+// pegs, both players' pictures with names and scores, the count on the table, the crib marker, a
+// turn timer per player, the "Go!" marks, the points just scored and each player's previous score
+// line, and the win or loss popup at the end of a game.
+//
+// Threads: gameStateFromServer and ClientListFromServer run on the network's reading thread and
+// copy in under the lock; everything else is UI-thread only. The frame hook takes both copies up
+// under the same lock, holding it for the whole update.
+class ScoreBoardLayer : public VoLayer {
 public:
+    // The number of holes of one track.
+    static constexpr int kHolesPerTrack = 120;
+    // Seconds a player has for a move while pegging.
+    static constexpr float kTurnSeconds = 20.0f;
+    // Tag of the end-of-game popups; their OK leaves the table.
+    static constexpr int kEndPopupTag = 0;
+
+    // None when the art cannot be loaded.
+    static ScoreBoardLayer* create();
+    // A layer without nodes still takes states and lists over; create() builds the board. Public,
+    // like the destructor, so the hand-over also works for a layer that is a plain object.
+    ScoreBoardLayer();
+    ~ScoreBoardLayer() override;
+    bool init() override;
+
+    // Not owned; set once, right after creation.
+    void setGameManager(GameManager* gameManager) { m_gameManager = gameManager; }
+
     // Reading thread: copies the state through its encoding and sets the new-data flag.
     void gameStateFromServer(const RFBGameStateClass& state);
     // Reading thread: the list becomes the client list copy; sets the new-data flag.
     void ClientListFromServer(RFBClientListClass& list);
-    // UI thread: when a state or a list arrived since the last call, runs `apply` on both copies
-    // under the lock and clears the flag. Returns whether it ran.
+    // When a state or a list arrived since the last call, runs `apply` on both copies under the
+    // lock and clears the flag. Returns whether it ran.
     bool applyNewData(const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply);
 
+    // Applies what arrived since the last frame, once the game has left the idle stage.
+    void onBeforeDraw() override;
+
+    // The steps of an update, in the order the frame hook runs them; the lock is held.
+    void setHandPositions();
+    void updateScoresLabels();
+    void updateNameLabels();
+    void showScoreAnimation();
+    void updateTimer();
+    void updateGoLabels();
+    void updatePegPositions();
+    void setCribPosition();
+    void updateTableCount();
+
+    // Where the hole of `score` lies on the bottom player's track (true) or the top player's.
+    // Score 0 is one step left of hole 1, where the pegs start.
+    engine::Vec2 getPositionForScore(int score, bool bottomTrack) const;
+
+    void showWinLoosePopup();
+    // Opaque at once, flashed red twice, then faded out.
+    void showTintAnimationOnNode(engine::Node* node);
+    // Stretches the background over the window and places the crib marker.
+    void setPositions();
+    // The OK (or close) of an end-of-game popup: dismisses it and goes back to the main menu.
+    void click(engine::Ref* sender);
+
+    std::string getDescription() const override { return "ScoreBoardLayer"; }
+
+    int getBottomHandId() const { return m_bottomHandId; }
+    int getTopHandId() const { return m_topHandId; }
+    VoSprite* getBoard() const { return m_board; }
+    VoSprite* getCribMarker() const { return m_crib; }
+    VoSprite* getBottomPeg() const { return m_bottomPeg; }
+    VoSprite* getTopPeg() const { return m_topPeg; }
+    // Hole of a score from 1 to 120 on a track; null otherwise.
+    VoSprite* getHole(int score, bool bottomTrack) const;
+    VoCircleTimer* getBottomTimer() const { return m_bottomTimer; }
+    VoCircleTimer* getTopTimer() const { return m_topTimer; }
+    engine::Label* getBottomPoints() const { return m_bottomPoints; }
+    engine::Label* getTopPoints() const { return m_topPoints; }
+    engine::Label* getBottomKeptLine() const { return m_bottomKeptLine; }
+    engine::Label* getTopKeptLine() const { return m_topKeptLine; }
+    engine::Label* getBottomShownLine() const { return m_bottomShownLine; }
+    engine::Label* getTopShownLine() const { return m_topShownLine; }
+    engine::Label* getBottomGo() const { return m_bottomGo; }
+    engine::Label* getTopGo() const { return m_topGo; }
+    engine::Label* getCount() const { return m_count; }
+    ProfilePicSprite* getBottomPicture() const { return m_bottomPicture; }
+    ProfilePicSprite* getTopPicture() const { return m_topPicture; }
+
 private:
+    // The nodes from the background to the GO marks, then setPositions.
+    bool initializeLayout();
+    bool addHoles();
+    bool addPegs();
+    bool addCount();
+    bool addPictures();
+    // The pegs and the crib marker slide up into place when the layer comes on screen.
+    void InitializeInitialAnimation();
+
+    // The player's own client id, none without a game manager.
+    std::optional<int> localPlayerId() const;
+    // The text of the score lines of the state copy, joined with ", ", and their total.
+    std::string scoreLineText(int& total) const;
+    // The kept line moves into view as the shown line, if it holds anything.
+    static void revealKeptLine(engine::Label* kept, engine::Label* shown);
+    // An end-of-game popup whose OK comes back to click() while this layer lives.
+    void showEndPopup(const char* title, const char* text);
+    // Starts a peg's hop to `target` unless it stands there already.
+    void hopPegTo(VoSprite* peg, const engine::Vec2& target);
+
+    GameManager* m_gameManager = nullptr;
     std::mutex m_lock;
     bool m_newData = false;
     CribbageGameState m_state;
     RFBClientListClass m_clientList;
+    // Read once per update, before the lock is taken.
+    std::optional<int> m_localId;
+    int m_bottomHandId = -1;
+    int m_topHandId = -1;
+    // Cleared by the destructor, so a popup that outlives the layer no longer calls it.
+    std::shared_ptr<ScoreBoardLayer*> m_self;
+
+    VoSprite* m_background = nullptr;
+    VoSprite* m_board = nullptr;
+    VoSprite* m_crib = nullptr;
+    VoCircleTimer* m_bottomTimer = nullptr;
+    VoCircleTimer* m_topTimer = nullptr;
+    engine::Label* m_bottomPoints = nullptr;
+    engine::Label* m_topPoints = nullptr;
+    engine::Label* m_bottomKeptLine = nullptr;
+    engine::Label* m_topKeptLine = nullptr;
+    engine::Label* m_bottomShownLine = nullptr;
+    engine::Label* m_topShownLine = nullptr;
+    engine::Label* m_bottomGo = nullptr;
+    engine::Label* m_topGo = nullptr;
+    std::vector<VoSprite*> m_topHoles;
+    std::vector<VoSprite*> m_bottomHoles;
+    VoSprite* m_topPeg = nullptr;
+    VoSprite* m_bottomPeg = nullptr;
+    VoSprite* m_countBackground = nullptr;
+    engine::Label* m_count = nullptr;
+    ProfilePicSprite* m_bottomPicture = nullptr;
+    ProfilePicSprite* m_topPicture = nullptr;
 };

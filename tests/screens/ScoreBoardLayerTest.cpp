@@ -1,0 +1,561 @@
+#include "app/GameConfig.h"
+#include "app/ProfilePicSprite.h"
+#include "app/SceneManager.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/UserDefault.h"
+#include "engine/testing/TestDriver.h"
+#include "model/CribbageGameState.h"
+#include "model/GameText.h"
+#include "model/HandIds.h"
+#include "net/RFBClientListClass.h"
+#include "screens/GameManager.h"
+#include "screens/ScoreBoardLayer.h"
+#include "ui/GenericTextPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/VoCircleTimer.h"
+#include "util/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using engine::Vec2;
+
+// The player's own seat (the game manager's id before the server answers) and the other seat.
+constexpr int kMe = GameManager::kPlaceholderClientId;
+constexpr int kOther = 7;
+
+struct Seat {
+    int id;
+    int score;
+    int textId = 0;
+    bool isBot = false;
+};
+
+CribbageGameState makeState(GameStateStage stage, std::initializer_list<Seat> seats, int turn = -1, int cribber = -1)
+{
+    CribbageGameState state;
+    state.setGameStage(stage);
+    for (const Seat& seat : seats) {
+        state.createNewHandWithId(seat.id, true, seat.isBot);
+        RFBHandClass* hand = state.getHandByID(seat.id);
+        hand->score = seat.score;
+        hand->textId = seat.textId;
+    }
+    state.setCurrentTurnPlayerId(turn);
+    state.setCribberId_(cribber);
+    return state;
+}
+
+void addScoreLine(CribbageGameState& state, int id, int textId, int points)
+{
+    RFBHandClass line;
+    line.setHandId(id);
+    line.textId = textId;
+    line.score = points;
+    state.addScoreHand(line);
+}
+
+RFBClientListClass makeList(std::initializer_list<RfbClientInfo> clients)
+{
+    RFBClientListClass list;
+    for (const RfbClientInfo& c : clients) {
+        list.addClient(c);
+    }
+    return list;
+}
+
+class ScoreBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(engine::Size(1280.0f, 720.0f)); }
+
+    void start(const engine::Size& win)
+    {
+        engine::UserDefault::getInstance()->useMemory();
+        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+        driver = std::make_unique<engine::TestDriver>(win);
+        GameConfig::reload();
+        board = driver->add(ScoreBoardLayer::create());
+        ASSERT_NE(board, nullptr);
+        manager = std::make_unique<GameManager>(nullptr, nullptr, board, nullptr);
+        board->setGameManager(manager.get());
+        // The pegs and the crib marker slide into place first.
+        driver->stepFor(2.0f);
+    }
+
+    void TearDown() override
+    {
+        PopupManager::getInstance()->removeAll();
+        manager.reset();
+        SceneManager::destroyInst();
+        driver.reset();
+        GameConfig::reload();
+    }
+
+    // Hands the state over as the reading thread does and lets one frame take it up.
+    void push(const CribbageGameState& state)
+    {
+        board->gameStateFromServer(state);
+        driver->step(1);
+    }
+    void push(RFBClientListClass list)
+    {
+        board->ClientListFromServer(list);
+        driver->step(1);
+    }
+
+    Vec2 pegTarget(int score, bool bottom) const
+    {
+        VoSprite* peg = bottom ? board->getBottomPeg() : board->getTopPeg();
+        return board->getPositionForScore(score, bottom) +
+               Vec2(-0.1f * board->getBottomPeg()->getContentSize().width, 0.4f * peg->getContentSize().height);
+    }
+
+    GenericTextPopup* lastPopup() const
+    {
+        auto popups = driver->findAll<GenericTextPopup>();
+        return popups.empty() ? nullptr : popups.back();
+    }
+
+    std::unique_ptr<engine::TestDriver> driver;
+    ScoreBoardLayer* board = nullptr;
+    std::unique_ptr<GameManager> manager;
+};
+
+void expectNear(const Vec2& a, const Vec2& b, float tolerance = 0.01f)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+}
+
+TEST_F(ScoreBoardTest, HolesLieWhereTheTrackFormulaPutsThem)
+{
+    const Vec2 b = board->getBoard()->getPosition();
+    const float bw = board->getBoard()->getContentSize().width;
+    const float bh = board->getBoard()->getContentSize().height;
+    ASSERT_GT(bw, 0.0f);
+    const float x0 = b.x - 0.4f * bw;
+    const float y0 = b.y + 0.3f * bh;
+    const float step = 0.77f * bw / 35.0f;
+    const float h = 0.32f * bh;
+    const float d = h / 4.0f;
+
+    expectNear(board->getPositionForScore(1, false), Vec2(x0, y0));
+    expectNear(board->getPositionForScore(35, false), Vec2(x0 + 34 * step, y0 + 0.025f * 34 * step));
+    expectNear(board->getPositionForScore(0, false), Vec2(x0 - step, y0 - 0.025f * step));
+    expectNear(board->getPositionForScore(1, true), Vec2(x0, y0 - d));
+    // The middle row, before the slant.
+    const float y100 = y0 - 2 * h + 2 * (h / 1.7f) - d;
+    expectNear(board->getPositionForScore(100, true), Vec2(x0 + 14 * step, y100 + 0.025f * 14 * step));
+
+    // Down the right end, back along the bottom row, up the left end into the middle row.
+    EXPECT_NEAR(board->getPositionForScore(46, false).x, board->getPositionForScore(35, false).x, 0.01f);
+    EXPECT_LT(board->getPositionForScore(46, false).y, board->getPositionForScore(40, false).y);
+    EXPECT_NEAR(board->getPositionForScore(86, false).x, board->getPositionForScore(80, false).x, 0.01f);
+    EXPECT_GT(board->getPositionForScore(86, false).y, board->getPositionForScore(80, false).y);
+    for (bool bottom : {false, true}) {
+        const Vec2 p80 = board->getPositionForScore(80, bottom);
+        const Vec2 p86 = board->getPositionForScore(86, bottom);
+        EXPECT_LT(board->getPositionForScore(81, bottom).distance(p80), board->getPositionForScore(81, bottom).distance(p86));
+        EXPECT_LT(board->getPositionForScore(85, bottom).distance(p86), board->getPositionForScore(85, bottom).distance(p80));
+        for (int s = 81; s < 86; ++s) {
+            EXPECT_LT(board->getPositionForScore(s, bottom).y, board->getPositionForScore(s + 1, bottom).y) << s;
+        }
+        // No two holes of a track share a place.
+        for (int s = 1; s < 120; ++s) {
+            EXPECT_GT(board->getPositionForScore(s, bottom).distance(board->getPositionForScore(s + 1, bottom)), 1.0f) << s;
+        }
+    }
+
+    // 240 holes above everything but the pegs, each at its score's place.
+    int holes = 0;
+    for (bool bottom : {false, true}) {
+        for (int s = 1; s <= 120; ++s) {
+            VoSprite* hole = board->getHole(s, bottom);
+            ASSERT_NE(hole, nullptr);
+            EXPECT_EQ(hole->getLocalZOrder(), 1);
+            EXPECT_EQ(hole->getPosition(), board->getPositionForScore(s, bottom));
+            ++holes;
+        }
+    }
+    EXPECT_EQ(holes, 240);
+    EXPECT_EQ(board->getHole(0, true), nullptr);
+    EXPECT_EQ(board->getHole(121, false), nullptr);
+}
+
+TEST_F(ScoreBoardTest, LayoutBeforeTheFirstStateShowsThePlaceholders)
+{
+    const float W = 1280.0f;
+    const float H = 720.0f;
+    EXPECT_EQ(board->getCount()->getString(), "1");
+    EXPECT_EQ(board->getCount()->getPosition(), Vec2(0.2f * W, H / 3.0f));
+    EXPECT_EQ(board->getBottomTimer()->getPosition(), Vec2(0.8f * W, 0.2f * H));
+    EXPECT_EQ(board->getTopTimer()->getOpacity(), 200);
+    EXPECT_EQ(board->getBottomPoints()->getOpacity(), 0);
+    EXPECT_EQ(board->getTopGo()->getString(), "Go!");
+    EXPECT_EQ(board->getTopGo()->getOpacity(), 0);
+    EXPECT_EQ(board->getBottomShownLine()->getOpacity(), 150);
+    EXPECT_GT(board->getBottomShownLine()->getPosition().y, board->getBottomKeptLine()->getPosition().y);
+    EXPECT_LT(board->getTopShownLine()->getPosition().y, board->getTopKeptLine()->getPosition().y);
+    EXPECT_EQ(board->getCribMarker()->getPosition(), Vec2(0.1f * W, 0.75f * H));
+    expectNear(board->getBottomPeg()->getPosition(),
+               board->getPositionForScore(0, true) + Vec2(0, 0.4f * board->getBottomPeg()->getContentSize().height));
+    EXPECT_FLOAT_EQ(board->getBottomPicture()->getScale(), 0.85f);
+    EXPECT_EQ(board->getBottomPicture()->getPosition(),
+              Vec2(W - 0.85f * board->getBottomPicture()->getContentSize().width,
+                   0.85f * board->getBottomPicture()->getContentSize().height / 2));
+    // The pegs are drawn above the holes, the bottom peg above the top one.
+    EXPECT_EQ(board->getBottomPeg()->getLocalZOrder(), 1);
+    const auto& children = board->getChildren();
+    EXPECT_LT(std::find(children.begin(), children.end(), board->getTopPeg()),
+              std::find(children.begin(), children.end(), board->getBottomPeg()));
+}
+
+TEST_F(ScoreBoardTest, AStateInTheIdleStageWaitsUntilTheGameStarts)
+{
+    push(makeState(STAGE_IDLE, {{kMe, 30}, {kOther, 40}}));
+    EXPECT_EQ(board->getBottomHandId(), -1);
+    EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "Waiting..");
+
+    push(makeList({RfbClientInfo(kMe, "Alice", "", 3)}));
+    EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Waiting..");
+
+    push(makeState(STAGE_DISCARD, {{kMe, 30}, {kOther, 40}}));
+    EXPECT_EQ(board->getBottomHandId(), kMe);
+    EXPECT_EQ(board->getTopHandId(), kOther);
+    EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "30");
+    EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "40");
+}
+
+TEST_F(ScoreBoardTest, APegHopsUpAndOverToItsNewHoleInHalfASecond)
+{
+    push(makeState(STAGE_PEGGING, {{kMe, 10}, {kOther, 0}}));
+    VoSprite* peg = board->getBottomPeg();
+    const Vec2 start = board->getPositionForScore(0, true) + Vec2(0, 0.4f * peg->getContentSize().height);
+    const Vec2 target = pegTarget(10, true);
+    EXPECT_EQ(peg->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(peg->getPosition(), start);
+
+    driver->step(5);
+    // Halfway along a cubic with both control points a quarter of the window higher.
+    EXPECT_NEAR(peg->getPosition().y, (start.y + target.y) / 2 + 0.75f * 720.0f / 4, 0.5f);
+    driver->step(4);
+    EXPECT_NE(peg->getPosition(), target);
+    driver->step(1);
+    EXPECT_EQ(peg->getPosition(), target);
+    EXPECT_EQ(peg->getNumberOfRunningActions(), 0u);
+    // The top peg moved only by the small shift to the left of score 0.
+    expectNear(board->getTopPeg()->getPosition(), pegTarget(0, false));
+
+    // The same score again: no hop.
+    push(makeState(STAGE_PEGGING, {{kMe, 10}, {kOther, 0}}));
+    EXPECT_EQ(peg->getNumberOfRunningActions(), 0u);
+
+    // A new score mid-hop starts over from where the peg is.
+    push(makeState(STAGE_PEGGING, {{kMe, 50}, {kOther, 0}}));
+    driver->step(3);
+    const Vec2 midway = peg->getPosition();
+    push(makeState(STAGE_PEGGING, {{kMe, 60}, {kOther, 0}}));
+    EXPECT_EQ(peg->getNumberOfRunningActions(), 1u);
+    EXPECT_LT(peg->getPosition().distance(midway), 60.0f);
+    driver->step(9);
+    EXPECT_NE(peg->getPosition(), pegTarget(60, true));
+    driver->step(1);
+    EXPECT_EQ(peg->getPosition(), pegTarget(60, true));
+}
+
+TEST_F(ScoreBoardTest, ScoresPastTheTrackPutThePegInTheGameHole)
+{
+    // The wire carries scores as unsigned 16 bits, so the largest arrives as it is.
+    push(makeState(STAGE_GAME_OVER, {{kMe, 300}, {kOther, 65535}}));
+    driver->step(12);
+    EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(121, true));
+    EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(121, false));
+    EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "65535");
+    EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "300");
+    // One step past hole 120, on the middle row.
+    const Vec2 p120 = board->getPositionForScore(120, true);
+    const Vec2 p121 = board->getPositionForScore(121, true);
+    EXPECT_GT(p121.x, p120.x);
+    EXPECT_NEAR(p121.distance(p120), board->getPositionForScore(119, true).distance(p120), 0.01f);
+}
+
+TEST_F(ScoreBoardTest, ScoresGoMarksAndCountFollowTheState)
+{
+    CribbageGameState state = makeState(STAGE_PEGGING, {{kMe, 12, 13}, {kOther, 30}}, kOther);
+    RFBHandClass* table = state.getHandByID(HAND_TABLE);
+    table->addCard(RfbCardClass(13));  // a king: 10
+    table->addCard(RfbCardClass(18));  // a five of hearts
+    push(state);
+    EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "12");
+    EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "30");
+    EXPECT_EQ(board->getCount()->getString(), "15");
+    driver->step(1);
+    EXPECT_EQ(board->getBottomGo()->getOpacity(), 255);
+    EXPECT_EQ(board->getTopGo()->getOpacity(), 0);
+    // Flashed twice, then faded out.
+    driver->stepFor(2.3f);
+    EXPECT_EQ(board->getBottomGo()->getOpacity(), 0);
+    EXPECT_EQ(board->getBottomGo()->getNumberOfRunningActions(), 0u);
+
+    // GO of the other seat; outside pegging nobody's GO flashes.
+    push(makeState(STAGE_PEGGING, {{kMe, 12}, {kOther, 30, 13}}, kMe));
+    driver->step(1);
+    EXPECT_EQ(board->getTopGo()->getOpacity(), 255);
+    EXPECT_EQ(board->getBottomGo()->getOpacity(), 0);
+    driver->stepFor(2.3f);
+    push(makeState(STAGE_DISCARD, {{kMe, 12, 13}, {kOther, 30, 13}}));
+    driver->step(1);
+    EXPECT_EQ(board->getBottomGo()->getOpacity(), 0);
+    EXPECT_EQ(board->getTopGo()->getOpacity(), 0);
+    EXPECT_EQ(board->getCount()->getString(), "0");
+
+    // The cut keeps the count as it was.
+    CribbageGameState cut = makeState(STAGE_CUT, {{kMe, 12}, {kOther, 30}});
+    cut.getHandByID(HAND_TABLE)->addCard(RfbCardClass(1));
+    push(cut);
+    EXPECT_EQ(board->getCount()->getString(), "0");
+}
+
+TEST_F(ScoreBoardTest, TheTimerOfThePlayerToMoveRunsDuringPegging)
+{
+    push(makeState(STAGE_PEGGING, {{kMe, 0}, {kOther, 0}}, kMe));
+    EXPECT_TRUE(board->getBottomTimer()->isRunning());
+    EXPECT_FALSE(board->getTopTimer()->isRunning());
+
+    driver->stepFor(6.0f);
+    const int slicesAfterSixSeconds = board->getBottomTimer()->getSliceCount();
+    EXPECT_GT(slicesAfterSixSeconds, 1);
+    // Every new state restarts the timer from zero.
+    push(makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 0}}, kMe));
+    EXPECT_LT(board->getBottomTimer()->getSliceCount(), slicesAfterSixSeconds);
+
+    push(makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 0}}, kOther));
+    EXPECT_FALSE(board->getBottomTimer()->isRunning());
+    EXPECT_TRUE(board->getTopTimer()->isRunning());
+
+    push(makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 0}}, kMe));
+    EXPECT_FALSE(board->getBottomTimer()->isRunning());
+    EXPECT_FALSE(board->getTopTimer()->isRunning());
+}
+
+TEST_F(ScoreBoardTest, AScoreLineFlashesItsPointsAndMovesIntoViewWithTheNextState)
+{
+    CribbageGameState scored = makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 0}}, kOther);
+    addScoreLine(scored, kMe, 1, 2);
+    push(scored);
+    const std::string line = "2 for 15";
+    EXPECT_EQ(board->getBottomKeptLine()->getString(), line);
+    EXPECT_FALSE(board->getBottomKeptLine()->isVisible());
+    EXPECT_EQ(board->getBottomPoints()->getString(), "+2");
+    driver->step(1);
+    EXPECT_EQ(board->getBottomPoints()->getOpacity(), 255);
+    driver->step(5);
+    EXPECT_EQ(board->getBottomPoints()->getColor(), engine::Color3B::RED);
+    driver->stepFor(2.0f);
+    EXPECT_EQ(board->getBottomPoints()->getOpacity(), 0);
+
+    push(makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 0}}, kMe));
+    EXPECT_EQ(board->getBottomShownLine()->getString(), line);
+    EXPECT_EQ(board->getBottomShownLine()->getOpacity(), 150);
+    EXPECT_EQ(board->getBottomKeptLine()->getString(), "");
+
+    // Several lines for the other seat: joined, summed, on the top side; the previous top line
+    // moves into view when the next one arrives.
+    CribbageGameState show = makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 8}});
+    addScoreLine(show, kOther, 1, 4);
+    addScoreLine(show, kOther, 5, 2);
+    push(show);
+    EXPECT_EQ(board->getTopKeptLine()->getString(), "4 for 15, 2 for Pair");
+    EXPECT_EQ(board->getTopPoints()->getString(), "+6");
+    CribbageGameState again = makeState(STAGE_SHOW_CRIB, {{kMe, 2}, {kOther, 9}});
+    addScoreLine(again, kOther, 11, 1);
+    push(again);
+    EXPECT_EQ(board->getTopShownLine()->getString(), "4 for 15, 2 for Pair");
+    EXPECT_EQ(board->getTopKeptLine()->getString(), "1 for Nob");
+    EXPECT_EQ(board->getBottomShownLine()->getString(), line);
+
+    // A line of neither seat goes to the top; the cut clears every line.
+    CribbageGameState stranger = makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 9}});
+    addScoreLine(stranger, 99, 7, 1);
+    push(stranger);
+    EXPECT_EQ(board->getTopKeptLine()->getString(), "1 for Last Card");
+    push(makeState(STAGE_CUT, {{kMe, 2}, {kOther, 9}}));
+    for (engine::Label* l : {board->getBottomKeptLine(), board->getTopKeptLine(), board->getBottomShownLine(),
+                             board->getTopShownLine()}) {
+        EXPECT_EQ(l->getString(), "");
+    }
+}
+
+struct EndCase {
+    int mine;
+    int theirs;
+    const char* title;
+    const char* text;
+};
+
+TEST_F(ScoreBoardTest, TheEndOfTheGameShowsTheWinOrLossPopupEveryTime)
+{
+    const EndCase cases[] = {
+        {121, 100, "You Win", "Congratulations !! You Won the game!!"},
+        {121, 121, "You Win", "Congratulations !! You Won the game!!"},
+        {90, 121, "You Lost", "You lost the game."},
+    };
+    for (const EndCase& c : cases) {
+        PopupManager::getInstance()->removeAll();
+        push(makeState(STAGE_GAME_OVER, {{kMe, c.mine}, {kOther, c.theirs}}));
+        ASSERT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << c.mine;
+        GenericTextPopup* popup = lastPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->getTag(), 0);
+        EXPECT_EQ(popup->titleLabel->getString(), c.title);
+        EXPECT_NE(driver->find([&](engine::Node* n) {
+                      auto* l = dynamic_cast<engine::Label*>(n);
+                      return l != nullptr && l->getString() == c.text;
+                  }, popup),
+                  nullptr)
+            << c.text;
+        EXPECT_EQ(board->getBottomShownLine()->getString(), "Game Over!");
+        EXPECT_EQ(board->getTopShownLine()->getString(), "Game Over!");
+    }
+    // A second state in the same stage shows it again.
+    push(makeState(STAGE_GAME_OVER, {{kMe, 90}, {kOther, 121}}));
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 2);
+}
+
+TEST_F(ScoreBoardTest, TheOpponentLeavingWinsTheGameAndOkGoesBackToTheMainMenu)
+{
+    push(makeState(STAGE_OPPONENT_LEFT, {{kMe, 40}}));
+    ASSERT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1);
+    GenericTextPopup* popup = lastPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->titleLabel->getString(), "You Win");
+    EXPECT_NE(driver->find([](engine::Node* n) {
+                  auto* l = dynamic_cast<engine::Label*>(n);
+                  return l != nullptr &&
+                         l->getString() == "Congratulations !! You Won the game as other player has left the room.";
+              }, popup),
+              nullptr);
+
+    // A sender that is not an end-of-game popup changes nothing.
+    board->click(board);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1);
+
+    driver->stepFor(0.6f);
+    ASSERT_TRUE(driver->tapNode(popup->okButton));
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(SceneManager::getInst()->m_scoreBoardLayer, nullptr);
+    EXPECT_EQ(driver->director()->getRunningScene(), SceneManager::getInst()->m_rootScene);
+}
+
+TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
+{
+    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+    Random::seed(3);
+    push(makeList({RfbClientInfo(kMe, "Alice", "", 3), RfbClientInfo(kOther, "", "", 0)}));
+    EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alice");
+    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 3);
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bot");
+    EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 0);
+    ASSERT_NE(board->getTopPicture()->getPicture(), nullptr);
+
+    // A list without the other seat leaves its picture and name alone.
+    VoSprite* topPicture = board->getTopPicture()->getPicture();
+    push(makeList({RfbClientInfo(kMe, "Alicia", "", 4)}));
+    EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alicia");
+    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 4);
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bot");
+    EXPECT_EQ(board->getTopPicture()->getPicture(), topPicture);
+
+    // A person's name is kept as it is.
+    push(makeList({RfbClientInfo(kMe, "Alicia", "", 4), RfbClientInfo(kOther, "Bob", "", 6)}));
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bob");
+    EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 6);
+}
+
+TEST_F(ScoreBoardTest, TheCribMarkerSitsWithTheCribbersSide)
+{
+    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0}}, -1, kMe));
+    EXPECT_EQ(board->getCribMarker()->getPosition(), Vec2(128.0f, 0.25f * 720.0f));
+    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0}}, -1, kOther));
+    EXPECT_EQ(board->getCribMarker()->getPosition(), Vec2(128.0f, 0.75f * 720.0f));
+}
+
+TEST_F(ScoreBoardTest, SomeoneWatchingSeesTheLowerSeatAtTheBottom)
+{
+    board->setGameManager(nullptr);
+    push(makeState(STAGE_PEGGING, {{12, 40}, {9, 20}}, 9, 9));
+    EXPECT_EQ(board->getBottomHandId(), 9);
+    EXPECT_EQ(board->getTopHandId(), 12);
+    EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "20");
+    EXPECT_TRUE(board->getBottomTimer()->isRunning());
+    EXPECT_EQ(board->getCribMarker()->getPosition().y, 0.25f * 720.0f);
+}
+
+TEST_F(ScoreBoardTest, BrokenOrOddInputNeverCrashes)
+{
+    push(makeList({}));
+    push(makeState(STAGE_PEGGING, {}, 77, 55));
+    EXPECT_EQ(board->getBottomHandId(), -1);
+    EXPECT_EQ(board->getTopHandId(), -1);
+    push(makeState(STAGE_PEGGING, {{kMe, 5, 13}}, kMe));
+    EXPECT_EQ(board->getTopHandId(), -1);
+    push(makeState(STAGE_GAME_OVER, {{kMe, 5}}));
+    EXPECT_EQ(lastPopup()->titleLabel->getString(), "You Lost");
+
+    CribbageGameState odd = makeState(STAGE_PEGGING, {{kMe, 500}, {kOther, -999, 99}}, 1234);
+    for (int i = 0; i < 40; ++i) {
+        addScoreLine(odd, i % 2 == 0 ? kMe : 4321, i % 20 - 3, 1000000);
+    }
+    push(odd);
+    push(makeList({RfbClientInfo(4321, "Nobody", "", 200), RfbClientInfo(kOther, "", "", 255)}));
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bot");
+    ASSERT_NE(board->getTopPicture()->getPicture(), nullptr);
+    driver->stepFor(3.0f);
+    EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(121, true));
+    EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(121, false));
+}
+
+// Saves what the board looks like in the middle of a game, for a look by eye, when
+// CRIB_SCREENSHOT_DIR names a folder.
+void playAGame(engine::TestDriver& driver, ScoreBoardLayer* board, const char* file)
+{
+    CribbageGameState state = makeState(STAGE_PEGGING, {{kMe, 47, 13}, {kOther, 88}}, kMe, kOther);
+    state.getHandByID(HAND_TABLE)->addCard(RfbCardClass(12));
+    state.getHandByID(HAND_TABLE)->addCard(RfbCardClass(20));
+    addScoreLine(state, kMe, 1, 2);
+    addScoreLine(state, kMe, 5, 2);
+    RFBClientListClass list = makeList({RfbClientInfo(kMe, "Alice", "", 2), RfbClientInfo(kOther, "", "", 5)});
+    board->ClientListFromServer(list);
+    board->gameStateFromServer(state);
+    driver.stepFor(0.9f);
+    if (const char* dir = std::getenv("CRIB_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(driver.saveScreenshot(std::string(dir) + "/" + file));
+    }
+}
+
+TEST_F(ScoreBoardTest, MidGameLandscape)
+{
+    playAGame(*driver, board, "scoreboard_landscape.png");
+    EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(47, true));
+}
+
+class ScoreBoardPortraitTest : public ScoreBoardTest {
+protected:
+    void SetUp() override { start(engine::Size(720.0f, 1280.0f)); }
+};
+
+TEST_F(ScoreBoardPortraitTest, MidGamePortrait)
+{
+    playAGame(*driver, board, "scoreboard_portrait.png");
+    EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(88, false));
+    EXPECT_EQ(board->getCount()->getString(), "17");
+}
+
+}  // namespace

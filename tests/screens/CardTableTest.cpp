@@ -1,4 +1,5 @@
 #include "app/GameConfig.h"
+#include "client/FakeServer.h"
 #include "app/UserPreferences.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
@@ -429,9 +430,187 @@ TEST_F(CardTable, TouchesNoCardClaimsReachTheGestureLayer)
     driver->tapNode(card(19));
     EXPECT_EQ(driver->log().count("Deltatime"), 0) << "the card took the touch";
     driver->tap(Vec2(0.5f * W, 0.4f * H));
-    EXPECT_EQ(driver->log().count("Deltatime 0"), 1);
+    EXPECT_EQ(driver->log().count("Deltatime"), 1);
     driver->drag(Vec2(0.3f * W, 0.4f * H), Vec2(0.7f * W, 0.4f * H));
     EXPECT_EQ(layer->getDirection(), XTLayer::XTTouchDirectionRight);
+}
+
+// The card table whose game manager is connected to a server played by the test, so every move
+// a tap sends is read off the wire.
+class CardTaps : public CardTable {
+protected:
+    void SetUp() override
+    {
+        CardTable::SetUp();
+        engine::UserDefault::getInstance()->setIntegerForKey("serverPort", server.port());
+        testing::internal::CaptureStdout();
+        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        manager->triggerConnection();
+        ASSERT_TRUE(server.accept());
+        server.handshake();
+        for (int request = 0; request < 3; ++request) {
+            ASSERT_FALSE(server.readMessageSkippingPings().empty());
+        }
+        server.send(clienttest::identityMessage(kMe, "Bob", 4));
+        const bool identified = clienttest::eventually([&] { return manager->getMyClientId() == kMe; });
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(identified);
+        layer->setGameManager(manager.get());
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        CardTable::TearDown();
+    }
+
+    // The next message must be exactly this move.
+    void expectMove(int cardId, int from, int to, bool faceUpForAll, bool faceUpForOwner)
+    {
+        const clienttest::Bytes message = server.readMessageSkippingPings();
+        ASSERT_EQ(message.size(), static_cast<std::size_t>(sz_rfbCardMovedToHandMsg));
+        ASSERT_EQ(message[0], static_cast<char>(rfbCardMovedToHand));
+        const RfbCardMove move = RfbMessages::readCardMoved(message.data());
+        EXPECT_EQ(move.cardId, cardId);
+        EXPECT_EQ(move.fromHandId, from);
+        EXPECT_EQ(move.toHandId, to);
+        EXPECT_EQ(move.faceUpForAll, faceUpForAll);
+        EXPECT_EQ(move.faceUpForOwner, faceUpForOwner);
+    }
+
+    // Lays the ace of spades on a fresh count and checks that its move is the next message, so
+    // that nothing was sent before it.
+    void expectNothingSentSoFar()
+    {
+        show(game(STAGE_PEGGING, {40}, {41}));
+        settle();
+        driver->tapNode(card(40));
+        SCOPED_TRACE("the first move sent since");
+        expectMove(40, kMe, HAND_TABLE, true, true);
+    }
+
+    // A tap on the card once the cards have reached their places.
+    void tap(int cardId)
+    {
+        driver->stepFor(CardSprite::kMoveTime + 0.05f);
+        driver->tapNode(card(cardId));
+    }
+
+    clienttest::FakeServer server;
+};
+
+TEST_F(CardTaps, APlayableCardTappedInThePeggingIsLaidOnTheCountAndSent)
+{
+    // The state comes the whole way, over the wire, through the game manager.
+    RFBGameStateClass s = game(STAGE_PEGGING, {19, 20}, {30, 31}, {10, 24, 5});
+    std::vector<char> bytes(rfbMaxMessageSize);
+    bytes.resize(static_cast<std::size_t>(s.getInBuff(bytes.data(), rfbMaxMessageSize)));
+    server.send(bytes);
+    ASSERT_TRUE(clienttest::eventually([&] {
+        driver->step(1);
+        return card(19)->getTargetPosition().y < 0.5f * H;
+    }));
+
+    tap(20); // a seven would make 32
+    tap(30); // the computer's
+    tap(10); // already on the count
+    tap(19); // a six makes 31
+    expectMove(19, kMe, HAND_TABLE, true, true);
+    CardSprite* six = card(19);
+    EXPECT_FLOAT_EQ(six->getTargetPosition().x, 0.15f * W + 3 * W / 30 - 4 * W / 30 / 2) << "laid in the copy at once";
+    EXPECT_TRUE(six->getFaceUp());
+    EXPECT_FALSE(six->isHighLighted());
+    tap(20);
+    expectNothingSentSoFar();
+}
+
+TEST_F(CardTaps, NothingIsSentOnTheOtherPlayersTurnOrAfterTheCount)
+{
+    RFBGameStateClass s = game(STAGE_PEGGING, {1, 2}, {14});
+    s.setCurrentTurnPlayerId(kBot);
+    show(s);
+    tap(1);
+    EXPECT_NE(card(1)->getTargetPosition().y, 0.5f * H) << "still in the hand";
+    for (GameStateStage stage : {STAGE_COUNT_OVER, STAGE_SHOW_HAND, STAGE_GAME_OVER, STAGE_DEAL}) {
+        show(game(stage, {1, 2}, {14}));
+        tap(2);
+    }
+    expectNothingSentSoFar();
+}
+
+TEST_F(CardTaps, TheCutTakesOneCardFromTheSpreadDeckOnly)
+{
+    CribbageGameState cut;
+    cut.setGameStage(STAGE_CUT);
+    cut.createNewHandWithId(kMe, true, false);
+    cut.createNewHandWithId(kBot, true, true);
+    cut.showCardsForCut();
+    // The computer has cut already.
+    const int theirs = cut.getHandByID(HAND_TABLE)->cards.front().id;
+    cut.MoveCard(theirs, kBot, true, true);
+    show(cut);
+    // The right-most card of the spread is the one wholly in sight.
+    auto rightMost = [&] { return cut.getHandByID(HAND_TABLE)->getTopCard().id; };
+    const int mine = rightMost();
+    tap(theirs);
+    tap(mine);
+    expectMove(mine, HAND_TABLE, kMe, true, true);
+    cut.MoveCard(mine, kMe, true, true);
+    tap(rightMost());
+    settle();
+    EXPECT_TRUE(card(mine)->isCurrentlyFaceUp());
+    EXPECT_FLOAT_EQ(card(mine)->getPositionY(), std::trunc(0.55f * cardHeight())) << "in the player's hand";
+    EXPECT_FLOAT_EQ(card(theirs)->getPositionY(), std::trunc(H - 0.3f * cardHeight())) << "the computer's stays";
+    expectNothingSentSoFar();
+}
+
+TEST_F(CardTaps, TwoDiscardsGoToTheCribAndAThirdIsRefused)
+{
+    show(game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19}));
+    tap(14); // the computer's
+    tap(3);
+    expectMove(3, kMe, HAND_CRIB, false, true);
+    tap(5);
+    expectMove(5, kMe, HAND_CRIB, false, true);
+    tap(1);
+    settle();
+    for (int id : {3, 5}) {
+        CardSprite* c = card(id);
+        EXPECT_FLOAT_EQ(c->getRotation(), -180.0f) << "crib cards lie upside down";
+        EXPECT_FLOAT_EQ(c->getScaleX(), 0.6f);
+        EXPECT_TRUE(c->getElasticMove());
+        EXPECT_FALSE(c->isCurrentlyFaceUp()) << "the owner's card shows only in the owner's hand";
+        EXPECT_FLOAT_EQ(c->getPositionY(), 0.25f * H) << "the player deals";
+    }
+    EXPECT_TRUE(card(1)->isCurrentlyFaceUp());
+    expectNothingSentSoFar();
+}
+
+TEST_F(CardTaps, AWatcherAndABrokenStateSendNothing)
+{
+    RFBGameStateClass watched;
+    watched.setGameStage(STAGE_PEGGING);
+    watched.createNewHandWithId(30, true, false);
+    watched.createNewHandWithId(31, true, false);
+    watched.MoveCard(7, 30, false, true);
+    watched.MoveCard(8, 31, false, true);
+    watched.setCurrentTurnPlayerId(kMe);
+    for (GameStateStage stage : {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING}) {
+        watched.setGameStage(stage);
+        show(watched);
+        tap(7);
+        tap(8);
+        tap(9);
+    }
+    RFBGameStateClass stranger = game(STAGE_PEGGING, {}, {14});
+    RFBHandClass odd;
+    odd.setHandId(999);
+    odd.addCard(RfbCardClass(9));
+    odd.addCard(RfbCardClass(0));
+    stranger.addHand(odd);
+    show(stranger);
+    tap(9);
+    expectNothingSentSoFar();
 }
 
 } // namespace

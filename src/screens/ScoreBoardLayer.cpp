@@ -103,6 +103,11 @@ bool ScoreBoardLayer::initializeLayout()
     m_background->setPosition(Vec2(0.5f * W, 0.5f * H));
     addChild(m_background);
     m_board->setPosition(Vec2(0.55f * W, 0.54f * H));
+    // A narrow window (portrait) would cut the board off at the right: shrink it, with its holes
+    // and pegs, until it fits. A landscape window shows it at its own size.
+    const float boardWidth = m_board->getContentSize().width;
+    m_boardScale = boardWidth > 0.0f ? std::min(1.0f, 0.86f * W / boardWidth) : 1.0f;
+    m_board->setScale(m_boardScale);
     addChild(m_board);
     addChild(m_crib);
     m_bottomTimer->setPosition(Vec2(0.8f * W, 0.2f * H));
@@ -154,6 +159,7 @@ bool ScoreBoardLayer::addHoles()
             if (hole == nullptr) {
                 return false;
             }
+            hole->setScale(m_boardScale);
             hole->setPosition(getPositionForScore(score, bottomTrack));
             addChild(hole, 1);
             holes.push_back(hole);
@@ -169,9 +175,11 @@ bool ScoreBoardLayer::addPegs()
     if (m_topPeg == nullptr || m_bottomPeg == nullptr) {
         return false;
     }
-    m_topPeg->setPosition(getPositionForScore(0, false) + Vec2(0.0f, 0.4f * m_topPeg->getContentSize().height));
+    m_topPeg->setScale(m_boardScale);
+    m_topPeg->setPosition(getPositionForScore(0, false) + Vec2(0.0f, 0.4f * onBoard(m_topPeg).height));
     addChild(m_topPeg, 1);
-    m_bottomPeg->setPosition(getPositionForScore(0, true) + Vec2(0.0f, 0.4f * m_bottomPeg->getContentSize().height));
+    m_bottomPeg->setScale(m_boardScale);
+    m_bottomPeg->setPosition(getPositionForScore(0, true) + Vec2(0.0f, 0.4f * onBoard(m_bottomPeg).height));
     addChild(m_bottomPeg, 1);
     return true;
 }
@@ -469,10 +477,9 @@ void ScoreBoardLayer::updatePegPositions()
     const RFBHandClass* top = m_state.getHandByID(m_topHandId);
     // Past the last hole a peg waits in the game hole, one step beyond hole 120.
     auto hole = [](const RFBHandClass* hand) { return hand != nullptr ? std::clamp(hand->score, 0, kWinningScore) : 0; };
-    const float shift = -0.1f * m_bottomPeg->getContentSize().width;
-    hopPegTo(m_bottomPeg, getPositionForScore(hole(bottom), true) +
-                              Vec2(shift, 0.4f * m_bottomPeg->getContentSize().height));
-    hopPegTo(m_topPeg, getPositionForScore(hole(top), false) + Vec2(shift, 0.4f * m_topPeg->getContentSize().height));
+    const float shift = -0.1f * onBoard(m_bottomPeg).width;
+    hopPegTo(m_bottomPeg, getPositionForScore(hole(bottom), true) + Vec2(shift, 0.4f * onBoard(m_bottomPeg).height));
+    hopPegTo(m_topPeg, getPositionForScore(hole(top), false) + Vec2(shift, 0.4f * onBoard(m_topPeg).height));
 }
 
 void ScoreBoardLayer::setCribPosition()
@@ -495,8 +502,8 @@ Vec2 ScoreBoardLayer::getPositionForScore(int score, bool bottomTrack) const
 {
     const double bx = m_board->getPosition().x;
     const double by = m_board->getPosition().y;
-    const double bw = m_board->getContentSize().width;
-    const double bh = m_board->getContentSize().height;
+    const double bw = onBoard(m_board).width;
+    const double bh = onBoard(m_board).height;
     const double x0 = bx - 0.4 * bw;
     const double y0 = by + 0.3 * bh;
     const double h = 0.32 * bh;
@@ -534,6 +541,11 @@ Vec2 ScoreBoardLayer::getPositionForScore(int score, bool bottomTrack) const
     // The board is drawn with a slight slant upwards to the right.
     y += 0.025 * (x - x0);
     return Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+engine::Size ScoreBoardLayer::onBoard(const engine::Node* node) const
+{
+    return node->getContentSize() * m_boardScale;
 }
 
 VoSprite* ScoreBoardLayer::getHole(int score, bool bottomTrack) const

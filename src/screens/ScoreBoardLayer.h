@@ -89,6 +89,7 @@ public:
     int getBottomHandId() const { return m_bottomHandId; }
     int getTopHandId() const { return m_topHandId; }
     VoSprite* getBoard() const { return m_board; }
+    float getBoardScale() const { return m_boardScale; }
     VoSprite* getCribMarker() const { return m_crib; }
     VoSprite* getBottomPeg() const { return m_bottomPeg; }
     VoSprite* getTopPeg() const { return m_topPeg; }
@@ -126,6 +127,8 @@ private:
     static void revealKeptLine(engine::Label* kept, engine::Label* shown);
     // An end-of-game popup whose OK comes back to click() while this layer lives.
     void showEndPopup(const char* title, const char* text);
+    // The drawn size of the board or of a hole or peg on it.
+    engine::Size onBoard(const engine::Node* node) const;
     // Starts a peg's hop to `target` unless it stands there already.
     void hopPegTo(VoSprite* peg, const engine::Vec2& target);
 
@@ -143,6 +146,8 @@ private:
 
     VoSprite* m_background = nullptr;
     VoSprite* m_board = nullptr;
+    // 1 unless the window is too narrow for the board.
+    float m_boardScale = 1.0f;
     VoSprite* m_crib = nullptr;
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;

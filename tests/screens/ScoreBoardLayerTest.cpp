@@ -113,8 +113,10 @@ protected:
     Vec2 pegTarget(int score, bool bottom) const
     {
         VoSprite* peg = bottom ? board->getBottomPeg() : board->getTopPeg();
+        const float scale = board->getBoardScale();
         return board->getPositionForScore(score, bottom) +
-               Vec2(-0.1f * board->getBottomPeg()->getContentSize().width, 0.4f * peg->getContentSize().height);
+               Vec2(-0.1f * board->getBottomPeg()->getContentSize().width * scale,
+                    0.4f * peg->getContentSize().height * scale);
     }
 
     GenericTextPopup* lastPopup() const
@@ -136,6 +138,7 @@ void expectNear(const Vec2& a, const Vec2& b, float tolerance = 0.01f)
 
 TEST_F(ScoreBoardTest, HolesLieWhereTheTrackFormulaPutsThem)
 {
+    EXPECT_FLOAT_EQ(board->getBoardScale(), 1.0f);
     const Vec2 b = board->getBoard()->getPosition();
     const float bw = board->getBoard()->getContentSize().width;
     const float bh = board->getBoard()->getContentSize().height;
@@ -533,6 +536,13 @@ void playAGame(engine::TestDriver& driver, ScoreBoardLayer* board, const char* f
     addScoreLine(state, kMe, 5, 2);
     RFBClientListClass list = makeList({RfbClientInfo(kMe, "Alice", "", 2), RfbClientInfo(kOther, "", "", 5)});
     board->ClientListFromServer(list);
+    // The other player's last line, already in view.
+    CribbageGameState earlier = makeState(STAGE_PEGGING, {{kMe, 43, 13}, {kOther, 88}}, kMe, kOther);
+    addScoreLine(earlier, kOther, 2, 2);
+    board->gameStateFromServer(earlier);
+    driver.step(1);
+    board->gameStateFromServer(makeState(STAGE_PEGGING, {{kMe, 43, 13}, {kOther, 88}}, kMe, kOther));
+    driver.step(1);
     board->gameStateFromServer(state);
     driver.stepFor(0.9f);
     if (const char* dir = std::getenv("CRIB_SCREENSHOT_DIR")) {
@@ -553,6 +563,17 @@ protected:
 
 TEST_F(ScoreBoardPortraitTest, MidGamePortrait)
 {
+    // The board, its holes and its pegs shrink to fit the narrow window; the track follows.
+    const float scale = board->getBoardScale();
+    EXPECT_LT(scale, 1.0f);
+    const engine::Rect box = board->getBoard()->getBoundingBox();
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), 720.0f);
+    const Vec2 b = board->getBoard()->getPosition();
+    const engine::Size size = board->getBoard()->getContentSize() * scale;
+    expectNear(board->getPositionForScore(1, false), Vec2(b.x - 0.4f * size.width, b.y + 0.3f * size.height));
+    EXPECT_FLOAT_EQ(board->getHole(7, true)->getScale(), scale);
+    EXPECT_FLOAT_EQ(board->getTopPeg()->getScale(), scale);
     playAGame(*driver, board, "scoreboard_portrait.png");
     EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(88, false));
     EXPECT_EQ(board->getCount()->getString(), "17");

@@ -115,6 +115,10 @@ void CardSprite::draw(engine::Renderer*, const engine::DrawState&) {}
 
 void CardSprite::onBeforeDraw()
 {
+    // A side folded to no width is hidden: a turned or rotated image of zero width would still
+    // leave a hairline across the side that shows.
+    m_front->setVisible(m_front->getScaleX() != 0.0f);
+    m_back->setVisible(m_back->getScaleX() != 0.0f);
     // A card in motion finishes first; the latest targets are taken up afterwards.
     if (getNumberOfRunningActions() > 0 || m_front->getNumberOfRunningActions() > 0 ||
         m_back->getNumberOfRunningActions() > 0) {

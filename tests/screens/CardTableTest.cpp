@@ -2,6 +2,7 @@
 #include "client/FakeServer.h"
 #include "app/UserPreferences.h"
 #include "engine/FileUtils.h"
+#include "engine/Layer.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"
 #include "model/HandIds.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -242,6 +245,42 @@ TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
     s.setCribberId_(kBot);
     show(s);
     EXPECT_FLOAT_EQ(card(4)->getTargetPosition().y, 0.75f * H);
+}
+
+TEST_P(CardTableLayout, TheCardsAreDrawnWhereTheyLie)
+{
+    joinAsPlayer();
+    // A felt under the table, as the score board lays one.
+    engine::LayerColor* felt = engine::LayerColor::create(engine::Color4B(20, 90, 50, 255));
+    driver->add(felt, -1);
+    RFBGameStateClass s = game(STAGE_PEGGING, {1, 15, 29, 43}, {2, 16, 30}, {3, 17}, {4, 18, 31, 44}, {5, 19});
+    s.getHandByID(HAND_DECK)->setFaceUpForPublic(s.getHandByID(HAND_DECK)->getTopCard().id, true);
+    show(s);
+    settle();
+    driver->step(1);
+    const engine::Color4B background = driver->pixelAt(Vec2(0.5f * W, 0.5f * H));
+    EXPECT_EQ(background, engine::Color4B(20, 90, 50, 255));
+    for (int id : {1, 43, 2, 3, 17}) {
+        const Vec2 centre = engine::TestDriver::worldCentre(card(id));
+        EXPECT_NE(driver->pixelAt(centre + Vec2(0, 0.2f * card(id)->getContentSize().height * card(id)->getScaleY())),
+                  background)
+            << "card " << id;
+    }
+    // The four of hearts lies face up on the count, turned a full circle: nothing of its folded
+    // back shows across the blank middle of its face.
+    const Vec2 middle = engine::TestDriver::worldCentre(card(17));
+    const engine::Color4B paper = driver->pixelAt(middle + Vec2(12, 0));
+    int marks = 0;
+    for (int dy = -12; dy <= 12; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            const engine::Color4B p = driver->pixelAt(middle + Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+            marks += std::abs(p.r - paper.r) + std::abs(p.g - paper.g) + std::abs(p.b - paper.b) > 24 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(marks, 0);
+    if (const char* folder = std::getenv("CRIB_CARDS_SCREENSHOT")) {
+        EXPECT_TRUE(driver->saveScreenshot(std::string(folder) + (W > H ? "/landscape.png" : "/portrait.png")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CardTableLayout, testing::Values(engine::Size(1280, 720), engine::Size(720, 1280)),

@@ -97,9 +97,13 @@ bool TouchDispatcher::touchBegan(int id, const Vec2& location)
     if (m_touch != nullptr) {
         return false;
     }
-    m_touch = std::make_unique<Touch>(id, location, now());
+    m_touch = std::make_shared<Touch>(id, location, now());
     m_claimers.clear();
     m_swallowed = false;
+    // Held here, so a handler that ends the touch (by replacing the scene) leaves it valid for the
+    // rest of its own call; nobody hears it after that.
+    const std::shared_ptr<Touch> touch = m_touch;
+    const unsigned long touchNumber = ++m_touchNumber;
     Event event(Event::Type::TOUCH_BEGAN);
     bool taken = false;
     for (RefPtr<Layer>& layer : handlersTopmostFirst(Touch::DispatchMode::ONE_BY_ONE)) {
@@ -107,10 +111,10 @@ bool TouchDispatcher::touchBegan(int id, const Vec2& location)
             continue;
         }
         auto keep = dispatch::keepAlive(layer.get());
-        const bool claimed = layer->onTouchBegan(m_touch.get(), &event);
+        const bool claimed = layer->onTouchBegan(touch.get(), &event);
         taken = taken || claimed;
         // The handler may have replaced the scene, which ends the touch: nobody holds it then.
-        if (m_touch == nullptr) {
+        if (m_touchNumber != touchNumber) {
             return taken;
         }
         if (claimed) {
@@ -122,8 +126,11 @@ bool TouchDispatcher::touchBegan(int id, const Vec2& location)
         }
     }
     if (!m_swallowed) {
-        std::vector<Touch*> touches{m_touch.get()};
+        std::vector<Touch*> touches{touch.get()};
         for (RefPtr<Layer>& layer : handlersTopmostFirst(Touch::DispatchMode::ALL_AT_ONCE)) {
+            if (m_touchNumber != touchNumber) {
+                break;
+            }
             if (!stillWants(layer.get(), Touch::DispatchMode::ALL_AT_ONCE)) {
                 continue;
             }
@@ -156,19 +163,25 @@ void TouchDispatcher::deliver(Phase phase, int id, const Vec2& location)
         return;
     }
     // The touch and the claim list live on the stack, so a handler may start a new touch state.
-    std::unique_ptr<Touch> touch;
+    // A handler that ends the touch (by replacing the scene) is the last to hear it.
+    const std::shared_ptr<Touch> touch = m_touch;
     std::vector<RefPtr<Layer>> claimers = m_claimers;
     bool swallowed = m_swallowed;
-    Touch* current = m_touch.get();
+    Touch* current = touch.get();
     current->moveTo(location, now());
     if (phase != Phase::MOVED) {
-        touch = std::move(m_touch);
+        m_touch.reset();
         m_claimers.clear();
+        ++m_touchNumber;
     }
+    const unsigned long touchNumber = m_touchNumber;
     Event event(phase == Phase::MOVED   ? Event::Type::TOUCH_MOVED
                 : phase == Phase::ENDED ? Event::Type::TOUCH_ENDED
                                         : Event::Type::TOUCH_CANCELLED);
     for (RefPtr<Layer>& layer : claimers) {
+        if (m_touchNumber != touchNumber) {
+            return;
+        }
         if (!layer->isTouchEnabled() || !layer->isRunning()) {
             continue;
         }
@@ -179,11 +192,14 @@ void TouchDispatcher::deliver(Phase phase, int id, const Vec2& location)
         case Phase::CANCELLED: layer->onTouchCancelled(current, &event); break;
         }
     }
-    if (swallowed) {
+    if (swallowed || m_touchNumber != touchNumber) {
         return;
     }
     std::vector<Touch*> touches{current};
     for (RefPtr<Layer>& layer : handlersTopmostFirst(Touch::DispatchMode::ALL_AT_ONCE)) {
+        if (m_touchNumber != touchNumber) {
+            return;
+        }
         if (!stillWants(layer.get(), Touch::DispatchMode::ALL_AT_ONCE)) {
             continue;
         }
@@ -207,6 +223,7 @@ std::vector<Layer*> TouchDispatcher::getClaimers() const
 
 void TouchDispatcher::reset()
 {
+    ++m_touchNumber;
     m_touch.reset();
     m_claimers.clear();
     m_swallowed = false;

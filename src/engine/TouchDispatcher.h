@@ -39,9 +39,12 @@ private:
     enum class Phase { MOVED, ENDED, CANCELLED };
     void deliver(Phase phase, int id, const Vec2& location);
 
-    std::unique_ptr<Touch> m_touch;
+    // Shared with the dispatch in progress, which keeps it while a handler ends it.
+    std::shared_ptr<Touch> m_touch;
     std::vector<RefPtr<Layer>> m_claimers;
     bool m_swallowed = false;
+    // Counts touches begun and ended (a reset ends one), so a dispatch sees that its touch is over.
+    unsigned long m_touchNumber = 0;
 };
 
 // Key releases to every running layer with the keyboard on, topmost first, hidden ones included:

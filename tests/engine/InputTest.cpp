@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 #include "engine/Layer.h"
+#include "engine/Scene.h"
 #include "engine/TouchDispatcher.h"
 #include "engine/testing/TestDriver.h"
 
@@ -48,7 +49,6 @@ public:
     bool claimEverything = false;
     std::function<void()> onEnd;
 
-protected:
     std::vector<std::string>* m_log = nullptr;
 };
 
@@ -208,6 +208,87 @@ TEST(KeyDispatch, BackKeyReachesEveryRunningKeyboardLayer)
     panel->setVisible(false);
     driver.keyRelease(KEY_BACK);
     EXPECT_EQ(log, (Log{"inner key 8", "hud key 8", "menu key 8"}));
+}
+
+// A handler that replaces the scene in the middle of a touch ends that touch: nothing after it
+// hears the touch, in the old scene or the new one (whose gesture layer never saw it begin).
+TEST(TouchDispatch, ASceneReplacedByAHandlerEndsTheTouchForEveryoneElse)
+{
+    const Event::Type phases[] = {Event::Type::TOUCH_BEGAN, Event::Type::TOUCH_MOVED, Event::Type::TOUCH_ENDED};
+    for (Event::Type phase : phases) {
+        Log log;
+        TestDriver driver;
+        // Reads the touch it is handed, as a gesture layer does.
+        struct Reader : public Layer {
+            Log* log = nullptr;
+            void onTouchesBegan(const std::vector<Touch*>& t, Event*) override { note("began", t); }
+            void onTouchesMoved(const std::vector<Touch*>& t, Event*) override { note("moved", t); }
+            void onTouchesEnded(const std::vector<Touch*>& t, Event*) override { note("ended", t); }
+            void note(const std::string& what, const std::vector<Touch*>& t)
+            {
+                log->push_back(getName() + " " + what + " " + std::to_string(static_cast<int>(t.front()->getLocation().x)));
+            }
+        };
+        auto* next = Scene::create();
+        auto* reader = new Reader();
+        reader->init();
+        reader->log = &log;
+        reader->setName("next");
+        reader->setTouchEnabled(true);
+        reader->autorelease();
+        next->addChild(reader);
+        // A claim that does not swallow, whose handler for `phase` leaves for the next scene.
+        struct Changer : public Target {
+            Scene* next = nullptr;
+            Event::Type phase = Event::Type::TOUCH_BEGAN;
+            void change(Event* event)
+            {
+                if (event->getType() == phase) {
+                    Director::getInstance()->replaceScene(next);
+                }
+            }
+            bool onTouchBegan(Touch* t, Event* e) override
+            {
+                Target::onTouchBegan(t, e);
+                change(e);
+                return true;
+            }
+            void onTouchMoved(Touch* t, Event* e) override
+            {
+                Target::onTouchMoved(t, e);
+                change(e);
+            }
+            void onTouchEnded(Touch* t, Event* e) override
+            {
+                Target::onTouchEnded(t, e);
+                change(e);
+            }
+        };
+        auto* changer = new Changer();
+        changer->init();
+        changer->setName("changer");
+        changer->claimEverything = true;
+        changer->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+        changer->setTouchEnabled(true);
+        changer->setSwallowsTouches(false);
+        changer->next = next;
+        changer->phase = phase;
+        changer->autorelease();
+        changer->m_log = &log;
+        driver.add(changer);
+        driver.touchBegan(Vec2(10, 10));
+        driver.touchMoved(Vec2(20, 20));
+        driver.touchEnded(Vec2(30, 30));
+        Log expected{"changer began"};
+        if (phase != Event::Type::TOUCH_BEGAN) {
+            expected.push_back("changer moved");
+        }
+        if (phase == Event::Type::TOUCH_ENDED) {
+            expected.push_back("changer ended");
+        }
+        EXPECT_EQ(log, expected) << static_cast<int>(phase);
+        EXPECT_FALSE(driver.director()->getTouchDispatcher()->isTouchActive());
+    }
 }
 
 TEST(TouchDispatch, ASceneReplacedWhenATouchBeginsLeavesNoClaimerBehind)

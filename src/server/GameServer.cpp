@@ -311,18 +311,22 @@ void GameServer::readThreadLoop()
             ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: after calling actionOnSocketClose");
         }
         for (auto it = m_sockSocketClientMap.begin(); it != m_sockSocketClientMap.end();) {
+            if (!it->second->isReadytoRead()) {
+                ++it;
+                continue;
+            }
             const int sock = it->first;
             std::shared_ptr<SocketClient> connection = it->second;
-            if (connection->isReadytoRead()) {
-                try {
-                    handleMessage(*connection, sock);
-                } catch (const SendException& e) {
-                    ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop*******************Exception:closing socket*************");
-                    actionOnSocketClose(e.getSocket());
-                    break;
-                }
+            const std::uint64_t closesBefore = m_closeCount;
+            try {
+                handleMessage(*connection, sock);
+            } catch (const SendException& e) {
+                ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop*******************Exception:closing socket*************");
+                actionOnSocketClose(e.getSocket());
+                break;
             }
-            it = m_sockSocketClientMap.upper_bound(sock);
+            // A message whose handling closed some connection may have taken this entry too.
+            it = m_closeCount == closesBefore ? std::next(it) : m_sockSocketClientMap.upper_bound(sock);
         }
     }
 }
@@ -692,6 +696,7 @@ void GameServer::leaveRoom(int clientId)
 void GameServer::actionOnSocketClose(int sock)
 {
     ServerLog::log(LOGLEVEL_INFO, "**********actionOnSocketClose*************");
+    ++m_closeCount;
     auto connection = m_sockSocketClientMap.find(sock);
     if (connection != m_sockSocketClientMap.end()) {
         // Its reader and writer end at once and the last of them frees it, descriptor included.

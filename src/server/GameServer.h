@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -121,6 +122,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_acceptLoopEnded{false};
     int m_nextRoomId = 1;
+    // Counts actionOnSocketClose calls, so the read loop knows when its place in the table moved.
+    std::uint64_t m_closeCount = 0;
     std::vector<char> m_readBuffer;
     ServerThread m_acceptThread;
     ServerThread m_readThread;

@@ -137,6 +137,7 @@ void LoadGenerator::onWritable(Client& c)
             if (c.attempts < kMaxConnectAttempts) {
                 c.state = State::Waiting;
                 c.nextAttempt = SteadyClock::now() + kConnectRetryPause;
+                m_retries.push_back(static_cast<std::size_t>(c.index));
             } else {
                 ++m_counters.connectFailures;
                 c.state = State::Done;
@@ -509,6 +510,7 @@ void LoadGenerator::retryConnect(Client& c)
     --m_connecting;
     c.state = State::Waiting;
     c.nextAttempt = SteadyClock::now();
+    m_retries.push_back(static_cast<std::size_t>(c.index));
 }
 
 void LoadGenerator::timers(SteadyClock::time_point now)
@@ -549,14 +551,17 @@ void LoadGenerator::run(SteadyClock::time_point until, bool stopWhenIdle)
         credit += duration<double>(now - lastConnectCredit).count() * m_connectRate;
         credit = std::min(credit, static_cast<double>(m_maxConnecting));
         lastConnectCredit = now;
-        for (Client& c : m_clients) {
-            if (credit < 1 || m_connecting >= m_maxConnecting) {
-                break;
-            }
-            if (c.state == State::Waiting && now >= c.nextAttempt) {
-                startConnect(c);
-                credit -= 1;
-            }
+        // Retries first, then clients never tried, in order.
+        while (credit >= 1 && m_connecting < m_maxConnecting && !m_retries.empty() &&
+               now >= m_clients[m_retries.front()].nextAttempt) {
+            Client& c = m_clients[m_retries.front()];
+            m_retries.pop_front();
+            startConnect(c);
+            credit -= 1;
+        }
+        while (credit >= 1 && m_connecting < m_maxConnecting && m_nextToConnect < m_clients.size()) {
+            startConnect(m_clients[m_nextToConnect++]);
+            credit -= 1;
         }
         int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 5);
         for (int i = 0; i < n; ++i) {
@@ -577,13 +582,13 @@ void LoadGenerator::run(SteadyClock::time_point until, bool stopWhenIdle)
         if (now - lastTimers >= milliseconds(50)) {
             timers(now);
             lastTimers = now;
+            if (stopWhenIdle && pendingClients() == 0) {
+                break;
+            }
         }
         if (m_tick != nullptr && now - lastTick >= seconds(1)) {
             lastTick = now;
             m_tick(*this, m_tickData);
-        }
-        if (stopWhenIdle && pendingClients() == 0) {
-            break;
         }
     }
 }

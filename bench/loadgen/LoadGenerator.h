@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ private:
     int m_epoll;
     std::vector<Client> m_clients;
     std::size_t m_nextToConnect = 0;
+    // Clients to connect again, in the order they failed (each waits its pause).
+    std::deque<std::size_t> m_retries;
     int m_connecting = 0;
     Counters m_counters;
     std::vector<std::uint32_t> m_latencies;

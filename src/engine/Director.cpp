@@ -260,6 +260,12 @@ void Director::drawScene()
     m_renderer->endFrame();
 }
 
+Vec2 Director::convertFromWindowPoint(int x, int y) const
+{
+    Vec2 point(static_cast<float>(x), static_cast<float>(y));
+    return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
+}
+
 void Director::pollEvents()
 {
     SDL_Event e;
@@ -270,20 +276,17 @@ void Director::pollEvents()
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
-                m_touchDispatcher->touchBegan(0, convertFromPixels(Vec2(static_cast<float>(e.button.x),
-                                                                        static_cast<float>(e.button.y))));
+                m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
             if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
-                m_touchDispatcher->touchMoved(0, convertFromPixels(Vec2(static_cast<float>(e.motion.x),
-                                                                        static_cast<float>(e.motion.y))));
+                m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) {
-                m_touchDispatcher->touchEnded(0, convertFromPixels(Vec2(static_cast<float>(e.button.x),
-                                                                        static_cast<float>(e.button.y))));
+                m_touchDispatcher->touchEnded(0, convertFromWindowPoint(e.button.x, e.button.y));
             }
             break;
         case SDL_KEYDOWN:

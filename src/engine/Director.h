@@ -115,6 +115,8 @@ private:
     void runQueuedTasks();
     // Turns pending SDL events into touches, keys, text and lifecycle calls.
     void pollEvents();
+    // A mouse position (window points, origin top left) in drawing units.
+    Vec2 convertFromWindowPoint(int x, int y) const;
 
     void applyUnitScale();
 

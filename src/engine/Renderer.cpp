@@ -108,6 +108,26 @@ void Renderer::setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float wi
     m_winHeight = winHeightUnits;
 }
 
+Vec2 Renderer::windowPointToPixel(const Vec2& windowPoint) const
+{
+    if (m_window == nullptr) {
+        return windowPoint;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return windowPointToPixel(windowPoint, Size(static_cast<float>(w), static_cast<float>(h)),
+                              Size(static_cast<float>(m_pixelsWide), static_cast<float>(m_pixelsHigh)));
+}
+
+Vec2 Renderer::windowPointToPixel(const Vec2& windowPoint, const Size& windowPoints, const Size& pixels)
+{
+    if (windowPoints.width <= 0.0f || windowPoints.height <= 0.0f) {
+        return windowPoint;
+    }
+    return {windowPoint.x * pixels.width / windowPoints.width, windowPoint.y * pixels.height / windowPoints.height};
+}
+
 Vec2 Renderer::unitsToPixels(const Vec2& p) const
 {
     return {p.x * m_scaleX, (m_winHeight - p.y) * m_scaleY};

@@ -41,6 +41,10 @@ public:
 
     // How many pixels one drawing unit covers, and the window height in units.
     void setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float winHeightUnits);
+    // Mouse and touch events come in window points, which on a high-resolution display are fewer
+    // than the pixels drawn; this gives the frame pixel under a window point.
+    Vec2 windowPointToPixel(const Vec2& windowPoint) const;
+    static Vec2 windowPointToPixel(const Vec2& windowPoint, const Size& windowPoints, const Size& pixels);
     float getUnitScaleX() const { return m_scaleX; }
     float getUnitScaleY() const { return m_scaleY; }
     Vec2 unitsToPixels(const Vec2& p) const;

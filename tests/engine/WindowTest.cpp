@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/Layer.h"
+#include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 
@@ -126,4 +127,24 @@ TEST_F(WindowedView, MouseBecomesTouchesAndEscapeTheBackKeyAndTypingReachesTheBo
     EXPECT_EQ(listener->keys, (std::vector<int>{KEY_BACK}));
     EXPECT_STREQ(box->getText(), "hi");
     EXPECT_FALSE(box->isEditing());
+}
+
+// On a high-resolution display the window has fewer points than the frame has pixels; mouse events
+// come in points, so a click lands where it is drawn.
+TEST(WindowPoints, MousePointsMapToThePixelsBeneathThem)
+{
+    struct Case {
+        Vec2 point;
+        Size points;
+        Size pixels;
+        Vec2 pixel;
+    };
+    const Case cases[] = {
+        {Vec2(640, 360), Size(1280, 720), Size(2560, 1440), Vec2(1280, 720)},
+        {Vec2(100, 50), Size(400, 200), Size(400, 200), Vec2(100, 50)},
+        {Vec2(30, 20), Size(0, 0), Size(400, 200), Vec2(30, 20)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Renderer::windowPointToPixel(c.point, c.points, c.pixels), c.pixel);
+    }
 }

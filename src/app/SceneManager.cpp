@@ -11,37 +11,9 @@
 #include "screens/ScoreBoardLayer.h"
 #include "ui/PopupManager.h"
 
-#include <type_traits>
-
 namespace {
 
 SceneManager* g_instance = nullptr;
-
-// A table layer that is a node is made by its create() and added to the scene; one that is not
-// yet a node is kept alive in `plain` instead.
-template <typename T>
-T* addTableLayer(engine::Scene* root, std::vector<std::shared_ptr<void>>& plain)
-{
-    if constexpr (std::is_base_of_v<engine::Node, T>) {
-        T* layer = T::create();
-        if (layer != nullptr) {
-            root->addChild(layer);
-        }
-        return layer;
-    } else {
-        auto layer = std::make_shared<T>();
-        plain.push_back(layer);
-        return layer.get();
-    }
-}
-
-template <typename T>
-void handGameManager(T* layer, GameManager* gameManager)
-{
-    if constexpr (requires { layer->setGameManager(gameManager); }) {
-        layer->setGameManager(gameManager);
-    }
-}
 
 }  // namespace
 
@@ -104,7 +76,6 @@ void SceneManager::leaveTable()
     m_scoreBoardLayer = nullptr;
     m_hudLayer = nullptr;
     m_rootScene->removeAllChildren();
-    m_plainLayers.clear();
 }
 
 void SceneManager::showMainMenu()
@@ -121,25 +92,28 @@ void SceneManager::showGameTable()
 {
     PopupManager::getInstance()->removeAll();
     m_rootScene->removeAllChildren();
-    // Added bottom to top: each is drawn above, and takes touches before, the ones added earlier.
-    ScoreBoardLayer* scoreBoard = addTableLayer<ScoreBoardLayer>(m_rootScene, m_plainLayers);
-    CardLayer* cards = addTableLayer<CardLayer>(m_rootScene, m_plainLayers);
-    ConnectionStatusLayer* status = addTableLayer<ConnectionStatusLayer>(m_rootScene, m_plainLayers);
-    HUDLayer* hud = addTableLayer<HUDLayer>(m_rootScene, m_plainLayers);
+    CardLayer* cards = CardLayer::create();
+    ConnectionStatusLayer* status = ConnectionStatusLayer::create();
+    ScoreBoardLayer* scoreBoard = ScoreBoardLayer::create();
+    HUDLayer* hud = HUDLayer::create();
     if (scoreBoard == nullptr || cards == nullptr || status == nullptr || hud == nullptr) {
         engine::log("game table could not be built");
-        m_plainLayers.clear();
         showMainMenu();
         return;
     }
+    // Bottom to top: each is drawn above, and takes touches before, the ones added earlier.
+    m_rootScene->addChild(scoreBoard);
+    m_rootScene->addChild(cards);
+    m_rootScene->addChild(status);
+    m_rootScene->addChild(hud);
     m_ownedGameManager = std::make_unique<GameManager>(cards, status, scoreBoard, hud);
     m_gameManager = m_ownedGameManager.get();
     m_cardLayer = cards;
     m_connectionStatusLayer = status;
     m_scoreBoardLayer = scoreBoard;
     m_hudLayer = hud;
-    handGameManager(cards, m_gameManager);
-    handGameManager(scoreBoard, m_gameManager);
-    handGameManager(hud, m_gameManager);
+    cards->setGameManager(m_gameManager);
+    scoreBoard->setGameManager(m_gameManager);
+    hud->setGameManager(m_gameManager);
     m_gameManager->triggerConnection();
 }

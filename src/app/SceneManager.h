@@ -3,7 +3,6 @@
 #include "engine/Ref.h"
 
 #include <memory>
-#include <vector>
 
 namespace engine {
 class Scene;
@@ -55,7 +54,6 @@ private:
     void showGameTable();
 
     engine::RefPtr<engine::Scene> m_rootSceneRef;
+    // Made with each table and destroyed when the table goes, before its layers.
     std::unique_ptr<GameManager> m_ownedGameManager;
-    // Table layers that are not nodes of the scene graph are kept here while the table lives.
-    std::vector<std::shared_ptr<void>> m_plainLayers;
 };

@@ -1,0 +1,71 @@
+#include "shell/ShellTestSupport.h"
+
+#include "app/GameConfig.h"
+#include "app/SceneManager.h"
+#include "app/UserPreferences.h"
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+#include "engine/PluginManager.h"
+#include "engine/UserDefault.h"
+#include "server/GameServer.h"
+#include "ui/PopupManager.h"
+#include "util/Clock.h"
+#include "util/ServerLog.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+void ShellTest::SetUp()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    settings->useMemory();
+    settings->setIntegerForKey(AppDelegate::kServerPortKey, 0);
+    settings->setIntegerForKey(AppDelegate::kServerHttpPortKey, 0);
+    UserPreferences* preferences = UserPreferences::getInstance();
+    preferences->setUsername("");
+    preferences->setProfilePicId(-1);
+    preferences->setIsSinglePlayerPreferred(true);
+    engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+    engine::PluginManager::getInstance()->reset();
+    engine::AudioEngine::getInstance()->clearRecordedCalls();
+    engine::Application::clearOpenedUrls();
+    Clock::setManual(200000);
+    driver = std::make_unique<engine::TestDriver>();
+    GameConfig::reload();
+    app = std::make_unique<AppDelegate>();
+}
+
+void ShellTest::TearDown()
+{
+    SceneManager::destroyInst();
+    PopupManager::getInstance()->removeAll();
+    GameServer::inst()->stopServer();
+    app.reset();
+    driver.reset();
+    Clock::useSystem();
+    engine::UserDefault::getInstance()->useMemory();
+}
+
+void ShellTest::launch()
+{
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
+    // The server's own log stays quiet, whatever the configuration says.
+    ServerLog::setLogLevel(0);
+}
+
+bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
+{
+    for (int frame = 1; frame <= 2500; ++frame) {
+        if (done()) {
+            return true;
+        }
+        driver->step();
+        if (clockEvery > 0 && frame % clockEvery == 0) {
+            Clock::advance(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "engine/testing/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A launched app on the offscreen director: settings in memory, the game's own art, the
+// in-process server on free ports, the test's clock. Each test starts from a fresh install.
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the launch hook, as the engine does once the window exists.
+    void launch();
+    // Steps frames, giving the network threads a moment between them, until `done` holds or about
+    // five seconds have passed. With `clockEvery` > 0 the test clock moves on a second every that
+    // many frames, so the server's room checks run.
+    bool pumpUntil(const std::function<bool()>& done, int clockEvery = 0);
+
+    template <typename T>
+    T* findFirst()
+    {
+        auto all = driver->findAll<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    std::unique_ptr<engine::TestDriver> driver;
+    std::unique_ptr<AppDelegate> app;
+};

@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -116,7 +115,8 @@ protected:
 
 TEST_F(HudTest, WaitingMessageNamesFifteenToTwentyFourSecondsUntilAStageIsUnderWay)
 {
-    const std::regex text("Finding another player\\. Expected time (\\d+) seconds");
+    const std::string before = "Finding another player. Expected time ";
+    const std::string after = " seconds";
     for (int visit = 0; visit < 12; ++visit) {
         SCOPED_TRACE(visit);
         HUDLayer* layer = driver->add(HUDLayer::create());
@@ -125,10 +125,13 @@ TEST_F(HudTest, WaitingMessageNamesFifteenToTwentyFourSecondsUntilAStageIsUnderW
         ASSERT_NE(ActivityIndicator::current(), nullptr);
         std::vector<engine::Label*> labels = driver->findAll<engine::Label>(ActivityIndicator::current());
         ASSERT_EQ(labels.size(), 1u);
-        std::smatch match;
         const std::string shown = labels[0]->getString();
-        ASSERT_TRUE(std::regex_match(shown, match, text)) << shown;
-        const int seconds = std::stoi(match[1]);
+        ASSERT_GT(shown.size(), before.size() + after.size()) << shown;
+        ASSERT_EQ(shown.substr(0, before.size()), before) << shown;
+        ASSERT_EQ(shown.substr(shown.size() - after.size()), after) << shown;
+        const std::string number = shown.substr(before.size(), shown.size() - before.size() - after.size());
+        ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << shown;
+        const int seconds = std::stoi(number);
         EXPECT_GE(seconds, 15);
         EXPECT_LE(seconds, 24);
         layer->removeFromParent();

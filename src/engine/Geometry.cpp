@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -103,7 +104,10 @@ AffineTransform AffineTransform::invert() const
 {
     float det = a * d - b * c;
     if (det == 0.0f) {
-        return IDENTITY;
+        // A collapsed node (a scale of 0, as a card has halfway through its turn) covers no area:
+        // no window point lies in it, so none may map into its content rectangle.
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        return {none, none, none, none, none, none};
     }
     float inv = 1.0f / det;
     return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};

@@ -145,6 +145,7 @@ struct AffineTransform {
     Rect apply(const Rect& r) const;
     // This transform followed by `then` (points go through this first).
     AffineTransform concat(const AffineTransform& then) const;
+    // Of a collapsed transform: one that maps every point to not-a-number.
     AffineTransform invert() const;
     AffineTransform translate(float x, float y) const;
     // Degrees, positive clockwise, as node rotation is given.

@@ -99,6 +99,15 @@ TEST(TouchDispatch, HitTestFollowsRotationAndScale)
         log.clear();
         EXPECT_EQ(driver.tap(c.point), c.hit) << c.point.x << "," << c.point.y;
     }
+
+    // Halfway through a turn a card has no width: nothing hits it, not even a point that lies in
+    // its content rectangle read as window coordinates.
+    card->setRotation(0.0f);
+    card->setScale(0.0f, 1.0f);
+    for (const Vec2& point : {Vec2(400, 300), Vec2(50, 30)}) {
+        EXPECT_FALSE(driver.tap(point)) << point.x << "," << point.y;
+    }
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(TouchDispatch, LaterPopupSwallowsTouchesOverAnEarlierOne)

@@ -1,0 +1,123 @@
+#include "shell/ShellTestSupport.h"
+
+#include "app/EditUserNamePopup.h"
+#include "app/GameConfig.h"
+#include "app/MainMenuLayer.h"
+#include "app/ProfilePicCell.h"
+#include "app/SceneManager.h"
+#include "app/SelectProfilePicPopup.h"
+#include "app/UserPreferences.h"
+#include "engine/ControlButton.h"
+#include "engine/Label.h"
+#include "screens/CardSprite.h"
+#include "ui/PopupManager.h"
+
+#include <string>
+
+using engine::Color4B;
+using engine::Vec2;
+
+namespace {
+
+bool greenFelt(const Color4B& c)
+{
+    return c.g > c.r + 30 && c.g > c.b + 10;
+}
+
+bool redButton(const Color4B& c)
+{
+    return c.r > c.g + 60 && c.r > c.b + 60;
+}
+
+std::string sizeName(const engine::Size& size)
+{
+    return std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
+}
+
+}  // namespace
+
+class ScreenshotTest : public ShellTest, public testing::WithParamInterface<engine::Size> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        driver.reset();
+        driver = std::make_unique<engine::TestDriver>(GetParam());
+        GameConfig::reload();
+        UserPreferences::getInstance()->setUsername("Bo");
+        launch();
+    }
+};
+
+TEST_P(ScreenshotTest, TheMenuShowsItsButtonsOnTheFelt)
+{
+    driver->step(30);
+    ASSERT_TRUE(driver->saveScreenshot("shell_menu_" + sizeName(GetParam()) + ".png"));
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    const engine::Size win = GetParam();
+    EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.9f))));
+    EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.1f))));
+    for (engine::ControlButton* button : {menu->m_playButton, menu->m_changeNameButton, menu->m_changePicButton}) {
+        const engine::Rect box = button->getBoundingBox();
+        // Beside the text, inside the rim.
+        const Vec2 inside = button->getParent()->convertToWorldSpace(
+            Vec2(box.getMinX() + box.size.width * 0.08f, box.getMidY()));
+        EXPECT_TRUE(redButton(driver->pixelAt(inside))) << button->getTitleLabel()->getString();
+    }
+}
+
+TEST_P(ScreenshotTest, TheTableShowsTheDeckAndItsControlsOnTheFelt)
+{
+    SceneManager::getInst()->changeScene(SCENE_GAME_TABLE);
+    driver->step(30);
+    ASSERT_TRUE(driver->saveScreenshot("shell_table_" + sizeName(GetParam()) + ".png"));
+    auto cards = driver->findAll<CardSprite>();
+    ASSERT_EQ(cards.size(), 52u);
+    // The deck shows a card back, which is not felt.
+    const Color4B back = driver->pixelAt(engine::TestDriver::worldCentre(cards.back()));
+    EXPECT_FALSE(greenFelt(back));
+    // Several colours: the board, the buttons and the pictures are drawn over the felt.
+    const auto frame = driver->captureFrame();
+    int felt = 0;
+    int other = 0;
+    for (int y = 0; y < frame.height; y += 16) {
+        for (int x = 0; x < frame.width; x += 16) {
+            (greenFelt(frame.at(x, y)) ? felt : other) += 1;
+        }
+    }
+    EXPECT_GT(felt, other) << "mostly felt";
+    EXPECT_GT(other * 10, felt) << "with plenty drawn over it";
+}
+
+TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
+{
+    driver->step(30);
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    driver->tapNode(menu->m_changeNameButton);
+    EditUserNamePopup* name = findFirst<EditUserNamePopup>();
+    ASSERT_NE(name, nullptr);
+    driver->step(30);
+    ASSERT_TRUE(driver->saveScreenshot("shell_name_popup_" + sizeName(GetParam()) + ".png"));
+    // The red name on the input field.
+    const Color4B text = driver->pixelAt(engine::TestDriver::worldCentre(name->m_editBox));
+    EXPECT_FALSE(greenFelt(text));
+    PopupManager::getInstance()->removePopup(name);
+
+    driver->tapNode(menu->m_changePicButton);
+    SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
+    ASSERT_NE(pictures, nullptr);
+    driver->step(30);
+    driver->tapNode(pictures->m_tableView->cellAtIndex(1));
+    driver->step(2);
+    ASSERT_TRUE(driver->saveScreenshot("shell_picture_popup_" + sizeName(GetParam()) + ".png"));
+    auto* cell = dynamic_cast<ProfilePicCell*>(pictures->m_tableView->cellAtIndex(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(greenFelt(driver->pixelAt(engine::TestDriver::worldCentre(cell->m_picture))));
+    EXPECT_FALSE(greenFelt(driver->pixelAt(engine::TestDriver::worldCentre(cell->m_tick))));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindowShapes, ScreenshotTest,
+                         testing::Values(engine::Size(1280.0f, 720.0f), engine::Size(720.0f, 1280.0f)),
+                         [](const testing::TestParamInfo<engine::Size>& info) { return sizeName(info.param); });

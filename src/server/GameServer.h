@@ -63,6 +63,8 @@ public:
     void acceptThreadLooop();
     void readThreadLoop();
 
+    // From here down to broadCastChatInRoom the caller holds the server lock. A failed send
+    // (SendException) is not caught here: it ends the broadcast at the failing member.
     void periodicCheck();
     void PingAll();
     GameRoom* getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, int clientId);

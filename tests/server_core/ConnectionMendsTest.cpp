@@ -173,6 +173,10 @@ TEST_F(ConnectionMends, BindFailureIsReportedNotFatal)
 // descriptors are free again.
 TEST_F(ConnectionMends, AcceptRidesOutDescriptorExhaustion)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer runtimes open descriptors of their own to check memory and would misreport.
+    GTEST_SKIP() << "needs a process without sanitizers";
+#endif
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
     rlimit saved{};
     getrlimit(RLIMIT_NOFILE, &saved);

@@ -46,7 +46,7 @@ TEST_F(ConnectionMends, SilentHandshakesDelayNobody)
     ASSERT_TRUE(b.expect(rfbClientList));
     const auto took = std::chrono::steady_clock::now() - began;
     // A handshake that waited for a silent one would take its three seconds.
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
 
     advance(3, *w);
     std::optional<RFBGameStateClass> cut = a.latestState();

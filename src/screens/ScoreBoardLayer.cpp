@@ -335,6 +335,11 @@ void ScoreBoardLayer::updateScoresLabels()
 
 void ScoreBoardLayer::updateNameLabels()
 {
+    // A seat missing from the list gets an empty name but keeps its picture.
+    std::string bottomName;
+    std::string topName;
+    std::optional<int> bottomPicture;
+    std::optional<int> topPicture;
     for (const RFBHandClass& hand : m_state.hands) {
         if (!hand.IsPlayer() && !hand.IsBot()) {
             continue;
@@ -344,14 +349,24 @@ void ScoreBoardLayer::updateNameLabels()
         if (entry == m_clientList.clients.end()) {
             continue;
         }
-        const std::string name(entry->name);
         if (hand.getId() == m_bottomHandId) {
-            m_bottomPicture->setUserName(name);
-            m_bottomPicture->setProfilePicId(entry->profilePicId);
+            bottomName = entry->name;
+            bottomPicture = entry->profilePicId;
         } else {
-            m_topPicture->setUserName(name.empty() ? "Bot" : name);
-            m_topPicture->setProfilePicId(entry->profilePicId);
+            topName = entry->name;
+            topPicture = entry->profilePicId;
         }
+    }
+    if (topName.empty()) {
+        topName = "Bot";
+    }
+    m_bottomPicture->setUserName(bottomName);
+    m_topPicture->setUserName(topName);
+    if (bottomPicture) {
+        m_bottomPicture->setProfilePicId(*bottomPicture);
+    }
+    if (topPicture) {
+        m_topPicture->setProfilePicId(*topPicture);
     }
 }
 

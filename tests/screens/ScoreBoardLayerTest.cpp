@@ -468,7 +468,7 @@ TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
     EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 0);
     ASSERT_NE(board->getTopPicture()->getPicture(), nullptr);
 
-    // A list without the other seat leaves its picture and name alone.
+    // A list without the other seat leaves its picture alone.
     VoSprite* topPicture = board->getTopPicture()->getPicture();
     push(makeList({RfbClientInfo(kMe, "Alicia", "", 4)}));
     EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alicia");
@@ -479,6 +479,14 @@ TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
     // A person's name is kept as it is.
     push(makeList({RfbClientInfo(kMe, "Alicia", "", 4), RfbClientInfo(kOther, "Bob", "", 6)}));
     EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bob");
+    EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 6);
+
+    // Whoever is missing from the list has no name (the other seat reads "Bot") and the same picture.
+    push(makeList({RfbClientInfo(kOther, "Bob", "", 6)}));
+    EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "");
+    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 4);
+    push(makeList({}));
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bot");
     EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 6);
 }
 

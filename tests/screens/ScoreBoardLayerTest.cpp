@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -531,6 +533,28 @@ TEST_F(ScoreBoardTest, BrokenOrOddInputNeverCrashes)
     driver->stepFor(3.0f);
     EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(121, true));
     EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(121, false));
+}
+
+TEST_F(ScoreBoardTest, StatesAndListsFromTheReadingThreadArriveWhileFramesAreDrawn)
+{
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (int score = 1; score <= 120; ++score) {
+            board->gameStateFromServer(makeState(STAGE_PEGGING, {{kMe, score}, {kOther, 120 - score}}, kMe));
+            RFBClientListClass list = makeList({RfbClientInfo(kMe, "Alice", "", score % 7 + 1)});
+            board->ClientListFromServer(list);
+        }
+        done = true;
+    });
+    while (!done) {
+        driver->step(1);
+    }
+    reader.join();
+    driver->stepFor(0.6f);
+    EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "120");
+    EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "0");
+    EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(120, true));
+    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 120 % 7 + 1);
 }
 
 // Saves what the board looks like in the middle of a game, for a look by eye, when

@@ -418,9 +418,10 @@ TEST_F(ClientConnection, AChatLineAndPingsSentTogetherArriveWhole)
     });
     int chats = 0;
     int pings = 0;
-    while (chats < kLines) {
+    // A fast chatter can finish before the pinging thread first runs, so read on until a ping too.
+    while (chats < kLines || pings == 0) {
         Bytes m = server.readMessage();
-        ASSERT_FALSE(m.empty()) << "after " << chats << " lines";
+        ASSERT_FALSE(m.empty()) << "after " << chats << " lines and " << pings << " pings";
         if (m == ping()) {
             ++pings;
             continue;
@@ -430,7 +431,6 @@ TEST_F(ClientConnection, AChatLineAndPingsSentTogetherArriveWhole)
         ++chats;
     }
     chatter.join();
-    EXPECT_GT(pings, 0);
 }
 
 TEST_F(ClientConnection, AFailedSendReportsTheLoss)

@@ -4,6 +4,7 @@
 #include "app/SceneManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/PluginManager.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -131,4 +133,25 @@ TEST_F(ShellTest, BackgroundStopsFramesAndSoundAndForegroundBringsThemBack)
     EXPECT_TRUE(director->isAnimating());
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_TRUE(contains(audio->getRecordedCalls(), "resumeAllEffects"));
+}
+
+TEST_F(ShellTest, WithoutItsConfigurationFileTheAppStillShowsTheMenu)
+{
+    // The game's art without "serverconfig.conf".
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("shell-assets-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    for (const auto& entry : fs::directory_iterator(CRIB_GAME_ASSETS)) {
+        if (entry.path().filename() != "serverconfig.conf") {
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+        }
+    }
+    engine::FileUtils::getInstance()->setAssetRoot(root.string());
+    launch();
+    EXPECT_FALSE(ServerConfig::getInst().load().ok) << "the server has no settings";
+    engine::Scene* scene = SceneManager::getInst()->m_rootScene;
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<MainMenuLayer*>(scene->getChildren().front()), nullptr);
+    engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+    fs::remove_all(root);
 }

@@ -56,10 +56,9 @@ void AppDelegate::startInProcessServer()
     engine::FileUtils* files = engine::FileUtils::getInstance();
     ServerConfig& config = ServerConfig::getInst();
     const std::string path = files->fullPathForFilename(kConfigFile);
-    long length = 0;
-    const std::vector<unsigned char> data = files->getFileData(path, "r", &length);
+    const std::vector<unsigned char> data = files->getFileData(path, "r", nullptr);
     // Without the file the server goes without settings.
-    config.setPreloadedData(std::string(data.begin(), data.begin() + length));
+    config.setPreloadedData(std::string(data.begin(), data.end()));
     config.setConfigFilePath(path);
     config.load();
     GameServer* server = GameServer::inst();

@@ -109,11 +109,11 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
     ASSERT_NE(pictures, nullptr);
     driver->step(30);
-    driver->tapNode(pictures->m_tableView->cellAtIndex(1));
-    driver->step(2);
-    ASSERT_TRUE(driver->saveScreenshot("shell_picture_popup_" + sizeName(GetParam()) + ".png"));
     auto* cell = dynamic_cast<ProfilePicCell*>(pictures->m_tableView->cellAtIndex(1));
     ASSERT_NE(cell, nullptr);
+    driver->tapNode(cell);
+    driver->step(2);
+    ASSERT_TRUE(driver->saveScreenshot("shell_picture_popup_" + sizeName(GetParam()) + ".png"));
     EXPECT_FALSE(greenFelt(driver->pixelAt(engine::TestDriver::worldCentre(cell->m_picture))));
     EXPECT_FALSE(greenFelt(driver->pixelAt(engine::TestDriver::worldCentre(cell->m_tick))));
 }

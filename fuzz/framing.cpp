@@ -7,7 +7,7 @@
 #include "net/Queue.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <cstdint>
 #include <cstdlib>

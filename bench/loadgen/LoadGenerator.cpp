@@ -5,7 +5,7 @@
 #include "net/MessageFraming.h"
 #include "net/MsgType.h"
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "util/Random.h"
 
 #include <algorithm>

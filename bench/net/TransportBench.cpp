@@ -4,7 +4,7 @@
 #include "net/MsgType.h"
 #include "net/RfbProtocol.h"
 #include "net/SocketClient.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,37 +1,13 @@
 #include "model/RFBGameStateClass.h"
 
 #include "util/Random.h"
+#include "util/WireBytes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
 
 namespace {
-
-void putInt32(unsigned char* out, std::uint32_t u)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
-}
-
-void putUInt16(unsigned char* out, int v)
-{
-    out[0] = static_cast<unsigned char>(v & 0xFF);
-    out[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
-
-std::int32_t getInt32(const unsigned char* in)
-{
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
-
-int getUInt16(const unsigned char* in)
-{
-    return in[0] | (in[1] << 8);
-}
 
 // Parses n hands one after another into out; the position after them, or -1 when one runs past len.
 int parseHands(char* buf, int pos, int len, int n, std::vector<RFBHandClass>& out)
@@ -217,12 +193,12 @@ int RFBGameStateClass::getInBuff(char* buf, int len) const
             pos += h.getInBuff(buf + pos, len - pos);
     out[0] = MESSAGE_TYPE;
     out[1] = out[2] = out[3] = 0;
-    putInt32(out + 4, static_cast<std::uint32_t>(pos - HEADER_SIZE));
-    putInt32(out + 8, static_cast<std::uint32_t>(currentTurnPlayerId));
-    putInt32(out + 12, static_cast<std::uint32_t>(cribberId));
-    putUInt16(out + 16, numHands);
-    putUInt16(out + 18, numOldHands);
-    putUInt16(out + 20, numScoreHands);
+    WireBytes::putInt32(buf + 4, pos - HEADER_SIZE);
+    WireBytes::putInt32(buf + 8, currentTurnPlayerId);
+    WireBytes::putInt32(buf + 12, cribberId);
+    WireBytes::putUInt16(buf + 16, numHands);
+    WireBytes::putUInt16(buf + 18, numOldHands);
+    WireBytes::putUInt16(buf + 20, numScoreHands);
     out[22] = static_cast<unsigned char>(stage & 0xFF);
     return pos;
 }
@@ -232,9 +208,9 @@ int RFBGameStateClass::parseFromBuff(char* buf, int len)
     if (len < HEADER_SIZE)
         return -1;
     const auto* in = reinterpret_cast<const unsigned char*>(buf);
-    const int nHands = getUInt16(in + 16);
-    const int nOld = getUInt16(in + 18);
-    const int nScore = getUInt16(in + 20);
+    const int nHands = WireBytes::getUInt16(buf + 16);
+    const int nOld = WireBytes::getUInt16(buf + 18);
+    const int nScore = WireBytes::getUInt16(buf + 20);
 
     std::vector<RFBHandClass> newHands, newOld, newScore;
     int pos = parseHands(buf, HEADER_SIZE, len, nHands, newHands);
@@ -245,8 +221,8 @@ int RFBGameStateClass::parseFromBuff(char* buf, int len)
     if (pos < 0)
         return -1;
 
-    currentTurnPlayerId = getInt32(in + 8);
-    cribberId = getInt32(in + 12);
+    currentTurnPlayerId = WireBytes::getInt32(buf + 8);
+    cribberId = WireBytes::getInt32(buf + 12);
     stage = static_cast<GameStateStage>(in[22]);
     hands = std::move(newHands);
     oldHands = std::move(newOld);

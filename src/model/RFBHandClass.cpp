@@ -1,39 +1,10 @@
 #include "model/RFBHandClass.h"
 
 #include "util/Random.h"
+#include "util/WireBytes.h"
 
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-void putInt32(unsigned char* out, std::int32_t v)
-{
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
-}
-
-void putUInt16(unsigned char* out, int v)
-{
-    out[0] = static_cast<unsigned char>(v & 0xFF);
-    out[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
-
-std::int32_t getInt32(const unsigned char* in)
-{
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
-
-int getUInt16(const unsigned char* in)
-{
-    return in[0] | (in[1] << 8);
-}
-
-}
 
 void RFBHandClass::clear()
 {
@@ -121,10 +92,10 @@ void RFBHandClass::setFaceUpForPublic(int cardId, bool v)
 int RFBHandClass::getInBuff(char* buf, int len) const
 {
     auto* out = reinterpret_cast<unsigned char*>(buf);
-    putInt32(out, count);
-    putInt32(out + 4, id);
-    putUInt16(out + 8, textId);
-    putUInt16(out + 10, score);
+    WireBytes::putInt32(buf, count);
+    WireBytes::putInt32(buf + 4, id);
+    WireBytes::putUInt16(buf + 8, textId);
+    WireBytes::putUInt16(buf + 10, score);
     out[12] = isPlayer ? 1 : 0;
     out[13] = isBot ? 1 : 0;
     out[14] = ok ? 1 : 0;
@@ -139,15 +110,15 @@ int RFBHandClass::parseFromBuff(char* buf, int len)
     if (len < HEADER_SIZE)
         return -1;
     const auto* in = reinterpret_cast<const unsigned char*>(buf);
-    const std::int32_t declared = getInt32(in);
+    const std::int32_t declared = WireBytes::getInt32(buf);
     const std::int64_t n = declared > 0 ? declared : 0;
     if (HEADER_SIZE + RfbCardClass::ENCODED_SIZE * n > len)
         return -1;
 
     RFBHandClass parsed;
-    parsed.id = getInt32(in + 4);
-    parsed.textId = getUInt16(in + 8);
-    parsed.score = getUInt16(in + 10);
+    parsed.id = WireBytes::getInt32(buf + 4);
+    parsed.textId = WireBytes::getUInt16(buf + 8);
+    parsed.score = WireBytes::getUInt16(buf + 10);
     parsed.isPlayer = in[12] != 0;
     parsed.isBot = in[13] != 0;
     parsed.ok = in[14] != 0;

@@ -1,7 +1,7 @@
 #include "net/MessageFraming.h"
 
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "net/MsgType.h"
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "net/RfbClientInfo.h"
 
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "net/MsgType.h"
 #include "net/RfbClientInfo.h"
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Sizes and fixed texts of the wire protocol. Integers on the wire are little-endian (WireBytes.h);
+// Sizes and fixed texts of the wire protocol. Integers on the wire are little-endian (util/WireBytes.h);
 // bytes 1 to 3 of every typed message are written as zero and ignored on receipt.
 
 constexpr int sz_rfbProtocolVersionMsg = 12;

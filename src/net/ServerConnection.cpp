@@ -4,7 +4,7 @@
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
 #include "net/SocketByteSource.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "util/Clock.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "server/AdminHttpInterface.h"
 #include "server/ServerConfig.h"
 #include "util/Clock.h"

@@ -2,7 +2,7 @@
 #include "client/FakeServer.h"
 #include "net/RfbProtocol.h"
 #include "net/ServerConnection.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 

@@ -3,7 +3,7 @@
 #include "client/FakeServer.h"
 #include "engine/UserDefault.h"
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "screens/CardLayer.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/GameManager.h"

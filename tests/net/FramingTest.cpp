@@ -3,7 +3,7 @@
 #include "net/MessageReader.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <gtest/gtest.h>
 

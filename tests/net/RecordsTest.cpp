@@ -2,7 +2,7 @@
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 
 #include <gtest/gtest.h>
 

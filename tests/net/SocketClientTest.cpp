@@ -4,7 +4,7 @@
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
 #include "net/SocketClient.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "util/ServerLog.h"
 
 #include <gtest/gtest.h>

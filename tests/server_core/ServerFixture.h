@@ -6,7 +6,7 @@
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbProtocol.h"
-#include "net/WireBytes.h"
+#include "util/WireBytes.h"
 #include "server/GameServer.h"
 #include "server/ServerConfig.h"
 #include "util/Clock.h"

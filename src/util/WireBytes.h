@@ -22,4 +22,16 @@ public:
         }
         return static_cast<std::int32_t>(v);
     }
+
+    // The low 16 bits of value; reads back zero-extended.
+    static void putUInt16(char* at, int value)
+    {
+        at[0] = static_cast<char>(value & 0xFF);
+        at[1] = static_cast<char>((value >> 8) & 0xFF);
+    }
+
+    static int getUInt16(const char* at)
+    {
+        return static_cast<unsigned char>(at[0]) | (static_cast<unsigned char>(at[1]) << 8);
+    }
 };

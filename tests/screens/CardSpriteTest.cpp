@@ -1,6 +1,5 @@
-#include "app/GameConfig.h"
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "ScreenTestFixture.h"
+
 #include "engine/testing/TestDriver.h"
 #include "screens/CardSprite.h"
 #include "ui/VoSprite.h"
@@ -18,14 +17,11 @@ using engine::TestDriver;
 using engine::Vec2;
 
 // Cards on an offscreen 1280 x 720 table with the game's own art.
-class CardSpriteTest : public testing::Test {
+class CardSpriteTest : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<TestDriver>();
-        GameConfig::reload();
+        openScreens();
     }
 
     // A card resting at `at`, tapping into `taps`.
@@ -42,7 +38,6 @@ protected:
 
     void onTap(CardSprite* card) { taps.push_back(card->getCardId()); }
 
-    std::unique_ptr<TestDriver> driver;
     std::vector<int> taps;
 };
 

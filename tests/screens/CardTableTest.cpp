@@ -1,7 +1,8 @@
+#include "ScreenTestFixture.h"
+
 #include "app/GameConfig.h"
 #include "client/FakeServer.h"
 #include "app/UserPreferences.h"
-#include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"
@@ -61,14 +62,11 @@ RFBGameStateClass game(GameStateStage stage, const std::vector<int>& mine, const
 }
 
 // The card table on an offscreen window with the game's art, its game manager not connected.
-class CardTable : public testing::Test {
+class CardTable : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>(windowSize());
-        GameConfig::reload();
+        openScreens(windowSize());
         W = GameConfig::Ins()->m_winSize.width;
         H = GameConfig::Ins()->m_winSize.height;
         layer = driver->add(CardLayer::create());
@@ -122,7 +120,6 @@ protected:
 
     float cardHeight() const { return layer->getCardHeight(); }
 
-    std::unique_ptr<engine::TestDriver> driver;
     CardLayer* layer = nullptr;
     std::unique_ptr<GameManager> manager;
     float W = 0;

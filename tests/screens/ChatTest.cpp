@@ -1,9 +1,7 @@
-#include "app/GameConfig.h"
-#include "engine/FileUtils.h"
+#include "ScreenTestFixture.h"
+
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
-#include "engine/UserDefault.h"
-#include "engine/testing/TestDriver.h"
 #include "net/RfbChatMsgClass.h"
 #include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
@@ -21,21 +19,17 @@ namespace {
 
 using engine::Vec2;
 
-class ChatTest : public ::testing::Test {
+class ChatTest : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>();
-        GameConfig::reload();
+        openScreens();
     }
 
     void TearDown() override
     {
         PopupManager::getInstance()->removeAll();
-        driver.reset();
-        GameConfig::reload();
+        closeScreens();
     }
 
     // Shows a chat popup whose callback counts its calls and keeps the text it read.
@@ -60,7 +54,6 @@ protected:
         status->chatFromServer(line);
     }
 
-    std::unique_ptr<engine::TestDriver> driver;
     ConnectionStatusLayer* status = nullptr;
     int calls = 0;
     std::string sent;

@@ -1,8 +1,7 @@
+#include "ScreenTestFixture.h"
+
 #include "app/GameConfig.h"
-#include "engine/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/UserDefault.h"
-#include "engine/testing/TestDriver.h"
 #include "model/GameText.h"
 #include "screens/CardSprite.h"
 #include "screens/ExplainScorePopup.h"
@@ -32,21 +31,17 @@ RFBHandClass scoreLine(int textId, int score, const std::vector<int>& cards)
     return line;
 }
 
-class ExplainTest : public ::testing::Test {
+class ExplainTest : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>();
-        GameConfig::reload();
+        openScreens();
     }
 
     void TearDown() override
     {
         PopupManager::getInstance()->removeAll();
-        driver.reset();
-        GameConfig::reload();
+        closeScreens();
     }
 
     ExplainScorePopup* show(const std::vector<RFBHandClass>& lines)
@@ -93,7 +88,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<engine::TestDriver> driver;
 };
 
 TEST_F(ExplainTest, AFifteenAndAPairGiveTwoRowsTheirTextsAndTheTotal)

@@ -1,12 +1,11 @@
-#include "app/GameConfig.h"
+#include "ScreenTestFixture.h"
+
 #include "app/SceneManager.h"
 #include "app/UserPreferences.h"
 #include "client/FakeServer.h"
-#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
-#include "engine/testing/TestDriver.h"
 #include "net/MsgType.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbProtocol.h"
@@ -60,16 +59,13 @@ RFBGameStateClass tableState(GameStateStage stage, bool myOk = false, bool withM
 
 // The table controls on a running offscreen scene with the game's art, their game manager
 // unconnected (the local player is the placeholder id) and the stored settings in memory.
-class HudTest : public ::testing::Test {
+class HudTest : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
         ServerLog::setLogLevel(0);
-        engine::UserDefault::getInstance()->useMemory();
+        openScreens(winSize());
         UserPreferences::getInstance()->setnumOfOkShowed(0);
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>(winSize());
-        GameConfig::reload();
     }
 
     void TearDown() override
@@ -78,8 +74,7 @@ protected:
         ActivityIndicator::hide();
         PopupManager::getInstance()->removeAll();
         SceneManager::destroyInst();
-        driver.reset();
-        GameConfig::reload();
+        closeScreens();
     }
 
     virtual engine::Size winSize() const { return engine::Size(1280.0f, 720.0f); }
@@ -107,7 +102,6 @@ protected:
 
     std::vector<GenericTwoButtonPopup*> quitPopups() { return driver->findAll<GenericTwoButtonPopup>(); }
 
-    std::unique_ptr<engine::TestDriver> driver;
     ConnectionStatusLayer* status = nullptr;
     HUDLayer* hud = nullptr;
     std::unique_ptr<GameManager> manager;

@@ -1,8 +1,6 @@
-#include "app/GameConfig.h"
-#include "engine/FileUtils.h"
+#include "ScreenTestFixture.h"
+
 #include "engine/Label.h"
-#include "engine/UserDefault.h"
-#include "engine/testing/TestDriver.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbClientInfo.h"
 #include "screens/ConnectionStatusLayer.h"
@@ -33,14 +31,11 @@ RFBClientListClass listOf(const std::vector<std::string>& names)
     return list;
 }
 
-class PlayersTest : public ::testing::Test {
+class PlayersTest : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>();
-        GameConfig::reload();
+        openScreens();
         status = driver->add(ConnectionStatusLayer::create());
         ASSERT_NE(status, nullptr);
         driver->step();
@@ -48,8 +43,7 @@ protected:
 
     void TearDown() override
     {
-        driver.reset();
-        GameConfig::reload();
+        closeScreens();
     }
 
     void deliver(const std::vector<std::string>& names)
@@ -72,7 +66,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<engine::TestDriver> driver;
     ConnectionStatusLayer* status = nullptr;
 };
 

@@ -1,9 +1,8 @@
-#include "app/GameConfig.h"
+#include "ScreenTestFixture.h"
+
 #include "app/ProfilePicSprite.h"
 #include "app/SceneManager.h"
-#include "engine/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"
 #include "model/CribbageGameState.h"
 #include "model/GameText.h"
@@ -73,16 +72,13 @@ RFBClientListClass makeList(std::initializer_list<RfbClientInfo> clients)
     return list;
 }
 
-class ScoreBoardTest : public ::testing::Test {
+class ScoreBoardTest : public ScreenTestFixture {
 protected:
     void SetUp() override { start(engine::Size(1280.0f, 720.0f)); }
 
     void start(const engine::Size& win)
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>(win);
-        GameConfig::reload();
+        openScreens(win);
         board = driver->add(ScoreBoardLayer::create());
         ASSERT_NE(board, nullptr);
         manager = std::make_unique<GameManager>(nullptr, nullptr, board, nullptr);
@@ -96,8 +92,7 @@ protected:
         PopupManager::getInstance()->removeAll();
         manager.reset();
         SceneManager::destroyInst();
-        driver.reset();
-        GameConfig::reload();
+        closeScreens();
     }
 
     // Hands the state over as the reading thread does and lets one frame take it up.
@@ -127,7 +122,6 @@ protected:
         return popups.empty() ? nullptr : popups.back();
     }
 
-    std::unique_ptr<engine::TestDriver> driver;
     ScoreBoardLayer* board = nullptr;
     std::unique_ptr<GameManager> manager;
 };

@@ -1,8 +1,7 @@
+#include "ScreenTestFixture.h"
+
 #include "app/GameConfig.h"
 #include "app/ProfilePicSprite.h"
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
-#include "engine/testing/TestDriver.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +13,15 @@ namespace {
 
 using engine::Vec2;
 
-class ProfilePicSpriteTest : public ::testing::Test {
+class ProfilePicSpriteTest : public ScreenTestFixture {
 protected:
     void SetUp() override
     {
-        engine::UserDefault::getInstance()->useMemory();
-        engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
-        driver = std::make_unique<engine::TestDriver>();
-        GameConfig::reload();
+        openScreens();
     }
     void TearDown() override
     {
-        driver.reset();
-        GameConfig::reload();
+        closeScreens();
     }
 
     ProfilePicSprite* make()
@@ -36,7 +31,6 @@ protected:
         return pic;
     }
 
-    std::unique_ptr<engine::TestDriver> driver;
 };
 
 TEST_F(ProfilePicSpriteTest, PictureInTheMiddleNameAboveScoreBelowAnchoredAtTheCentre)

@@ -7,7 +7,7 @@ struct Point {
     double y = 0;
 };
 
-// Where the score board puts each hole of its two tracks: the same formula as the game's score board,
+// Where the score board puts each hole of its two tracks: the game's own formula,
 // so the holes drawn on the board art sit under the hole sprites. Coordinates have y pointing up.
 class PeggingTrack {
 public:

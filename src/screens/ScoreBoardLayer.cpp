@@ -9,6 +9,7 @@
 #include "model/GameText.h"
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
+#include "screens/PeggingHoles.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
@@ -16,12 +17,10 @@
 #include "util/UtilityFuncsCPP.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
 
-constexpr double kPi = 3.14159265;
 // A status text id: the seat has said GO.
 constexpr int kGoTextId = 13;
 // Holes of a track: every score from 1 to 120; 121 wins and lies one step past hole 120.
@@ -515,47 +514,11 @@ void ScoreBoardLayer::updateTableCount()
 
 Vec2 ScoreBoardLayer::getPositionForScore(int score, bool bottomTrack) const
 {
-    const double bx = m_board->getPosition().x;
-    const double by = m_board->getPosition().y;
-    const double bw = onBoard(m_board).width;
-    const double bh = onBoard(m_board).height;
-    const double x0 = bx - 0.4 * bw;
-    const double y0 = by + 0.3 * bh;
-    const double h = 0.32 * bh;
-    const double d = h / 4.0;
-    const double L = 0.77 * bw;
-    const double step = L / 35.0;
-    const double s = score;
-
-    double x = 0.0;
-    double y = 0.0;
-    if (score <= 35) {
-        x = x0 + (s - 1.0) * step;
-        y = bottomTrack ? y0 - d : y0;
-    } else if (score <= 45) {
-        const double cx = std::trunc(x0 + 34.0 * step);
-        const double cy = std::trunc(y0 - h);
-        const double r = bottomTrack ? h - d : h;
-        const double a = (s - 35.0) * kPi / 11.0;
-        x = cx + r * std::sin(a);
-        y = cy + r * std::cos(a);
-    } else if (score <= 80) {
-        x = x0 + L - (s - 45.0) * step;
-        y = y0 - 2.0 * h + (bottomTrack ? d : 0.0);
-    } else if (score <= 85) {
-        const double cx = std::trunc(x0);
-        const double cy = std::trunc(y0 - 2.0 * h + h / 1.75);
-        const double r = bottomTrack ? h / 1.75 - d : h / 1.75;
-        const double a = (86.0 - s) * kPi / 6.0;
-        x = cx - r * std::sin(a);
-        y = cy + r * std::cos(a);
-    } else {
-        x = x0 + (s - 86.0) * step;
-        y = y0 - 2.0 * h + 2.0 * (h / 1.7) - (bottomTrack ? d : 0.0);
-    }
-    // The board is drawn with a slight slant upwards to the right.
-    y += 0.025 * (x - x0);
-    return Vec2(static_cast<float>(x), static_cast<float>(y));
+    const engine::Size size = onBoard(m_board);
+    const PeggingHoles::Point p =
+        PeggingHoles::position(score, bottomTrack, m_board->getPosition().x, m_board->getPosition().y, size.width,
+                               size.height);
+    return Vec2(static_cast<float>(p.x), static_cast<float>(p.y));
 }
 
 engine::Size ScoreBoardLayer::onBoard(const engine::Node* node) const

@@ -38,13 +38,7 @@ void ActionEase::update(float t)
 
 EaseSineOut* EaseSineOut::create(ActionInterval* action)
 {
-    auto* e = new EaseSineOut();
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(new EaseSineOut(), action);
 }
 
 float EaseSineOut::ease(float t) const
@@ -54,18 +48,12 @@ float EaseSineOut::ease(float t) const
 
 EaseSineOut* EaseSineOut::clone() const
 {
-    return EaseSineOut::create(static_cast<ActionInterval*>(m_inner->clone()));
+    return EaseSineOut::create(cloneInner());
 }
 
 EaseSineIn* EaseSineIn::create(ActionInterval* action)
 {
-    auto* e = new EaseSineIn();
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(new EaseSineIn(), action);
 }
 
 float EaseSineIn::ease(float t) const
@@ -75,18 +63,12 @@ float EaseSineIn::ease(float t) const
 
 EaseSineIn* EaseSineIn::clone() const
 {
-    return EaseSineIn::create(static_cast<ActionInterval*>(m_inner->clone()));
+    return EaseSineIn::create(cloneInner());
 }
 
 EaseSineInOut* EaseSineInOut::create(ActionInterval* action)
 {
-    auto* e = new EaseSineInOut();
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(new EaseSineInOut(), action);
 }
 
 float EaseSineInOut::ease(float t) const
@@ -96,19 +78,14 @@ float EaseSineInOut::ease(float t) const
 
 EaseSineInOut* EaseSineInOut::clone() const
 {
-    return EaseSineInOut::create(static_cast<ActionInterval*>(m_inner->clone()));
+    return EaseSineInOut::create(cloneInner());
 }
 
 EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period)
 {
     auto* e = new EaseElasticIn();
     e->m_period = period;
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(e, action);
 }
 
 float EaseElasticIn::ease(float t) const
@@ -123,19 +100,14 @@ float EaseElasticIn::ease(float t) const
 
 EaseElasticIn* EaseElasticIn::clone() const
 {
-    return EaseElasticIn::create(static_cast<ActionInterval*>(m_inner->clone()), m_period);
+    return EaseElasticIn::create(cloneInner(), m_period);
 }
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period)
 {
     auto* e = new EaseElasticOut();
     e->m_period = period;
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(e, action);
 }
 
 float EaseElasticOut::ease(float t) const
@@ -149,19 +121,14 @@ float EaseElasticOut::ease(float t) const
 
 EaseElasticOut* EaseElasticOut::clone() const
 {
-    return EaseElasticOut::create(static_cast<ActionInterval*>(m_inner->clone()), m_period);
+    return EaseElasticOut::create(cloneInner(), m_period);
 }
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate)
 {
     auto* e = new EaseIn();
     e->m_rate = rate;
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(e, action);
 }
 
 float EaseIn::ease(float t) const
@@ -171,19 +138,14 @@ float EaseIn::ease(float t) const
 
 EaseIn* EaseIn::clone() const
 {
-    return EaseIn::create(static_cast<ActionInterval*>(m_inner->clone()), m_rate);
+    return EaseIn::create(cloneInner(), m_rate);
 }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate)
 {
     auto* e = new EaseOut();
     e->m_rate = rate;
-    if (!e->initWithAction(action)) {
-        e->release();
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return wrap(e, action);
 }
 
 float EaseOut::ease(float t) const
@@ -193,7 +155,7 @@ float EaseOut::ease(float t) const
 
 EaseOut* EaseOut::clone() const
 {
-    return EaseOut::create(static_cast<ActionInterval*>(m_inner->clone()), m_rate);
+    return EaseOut::create(cloneInner(), m_rate);
 }
 
 }  // namespace engine

@@ -14,6 +14,19 @@ public:
 
 protected:
     bool initWithAction(ActionInterval* action);
+    // The end of every create(): the easing wrapped round `action` and auto-released, or, with no action,
+    // nothing (and the easing freed).
+    template <typename E>
+    static E* wrap(E* e, ActionInterval* action)
+    {
+        if (!e->initWithAction(action)) {
+            e->release();
+            return nullptr;
+        }
+        e->autorelease();
+        return e;
+    }
+    ActionInterval* cloneInner() const { return static_cast<ActionInterval*>(m_inner->clone()); }
     virtual float ease(float t) const = 0;
     RefPtr<ActionInterval> m_inner;
 };

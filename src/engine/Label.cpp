@@ -135,13 +135,9 @@ Label::Label()
 bool Label::initWithFont(const std::string& text, const std::string& fontName, float fontSize,
                          const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    TTF_Font* font = FontCache::getInstance()->getFont(fontName, fontSize);
-    if (font == nullptr) {
+    if (!loadFont(fontName, fontSize)) {
         return false;
     }
-    m_font = font;
-    m_fontName = fontName;
-    m_fontSize = fontSize;
     m_text = text;
     m_dimensions = dimensions;
     m_hAlignment = hAlignment;
@@ -161,6 +157,15 @@ void Label::setString(const std::string& text)
 
 bool Label::setFont(const std::string& fontName, float fontSize)
 {
+    if (!loadFont(fontName, fontSize)) {
+        return false;
+    }
+    layout();
+    return true;
+}
+
+bool Label::loadFont(const std::string& fontName, float fontSize)
+{
     TTF_Font* font = FontCache::getInstance()->getFont(fontName, fontSize);
     if (font == nullptr) {
         return false;
@@ -168,7 +173,6 @@ bool Label::setFont(const std::string& fontName, float fontSize)
     m_font = font;
     m_fontName = fontName;
     m_fontSize = fontSize;
-    layout();
     return true;
 }
 

@@ -75,6 +75,8 @@ protected:
     ~Label() override;
 
 private:
+    // Takes the font from the cache; false, changing nothing, when it cannot be opened.
+    bool loadFont(const std::string& fontName, float fontSize);
     void layout();
     // Draws the text at `scale` pixels per unit (1 outside high-resolution frames); the layout
     // stays the one measured at unit size.

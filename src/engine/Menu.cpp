@@ -86,14 +86,10 @@ void Menu::onTouchEnded(Touch* touch, Event*)
     if (!m_tracking) {
         return;
     }
-    m_tracking = false;
-    RefPtr<MenuItem> item = std::move(m_selectedItem);
-    if (item) {
-        item->unselected();
-        // The end point counts even when no move reported the way there.
-        if (itemForTouch(touch) == item.get()) {
-            item->activate();
-        }
+    RefPtr<MenuItem> item = endTracking();
+    // The end point counts even when no move reported the way there.
+    if (item && itemForTouch(touch) == item.get()) {
+        item->activate();
     }
 }
 
@@ -102,11 +98,17 @@ void Menu::onTouchCancelled(Touch*, Event*)
     if (!m_tracking) {
         return;
     }
+    endTracking();
+}
+
+RefPtr<MenuItem> Menu::endTracking()
+{
     m_tracking = false;
     RefPtr<MenuItem> item = std::move(m_selectedItem);
     if (item) {
         item->unselected();
     }
+    return item;
 }
 
 void Menu::onExit()

@@ -44,6 +44,8 @@ protected:
 
 private:
     MenuItem* itemForTouch(const Touch* touch) const;
+    // Ends the touch under way: the item it had selected, now unselected, or none.
+    RefPtr<MenuItem> endTracking();
     RefPtr<MenuItem> m_selectedItem;
     bool m_enabled = true;
     bool m_tracking = false;

@@ -27,13 +27,7 @@ protected:
 
     RFBHandClass& hand(int id) { return *game.getHandByID(id); }
 
-    void setPile(int id, const std::vector<const char*>& names)
-    {
-        RFBHandClass& h = hand(id);
-        h.clear();
-        for (const char* n : names)
-            h.addCard(cid(n));
-    }
+    void setPile(int id, const std::vector<const char*>& names) { setCards(hand(id), names); }
 
     // The card the bot lays on the given table from the given hand, or 0 when it lays none.
     int laid(const std::vector<const char*>& handCards, const std::vector<const char*>& table, int level = 4)

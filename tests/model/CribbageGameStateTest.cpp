@@ -24,13 +24,7 @@ protected:
 
     RFBHandClass& hand(int id) { return *game.getHandByID(id); }
 
-    void setPile(int id, const std::vector<const char*>& names)
-    {
-        RFBHandClass& h = hand(id);
-        h.clear();
-        for (const char* n : names)
-            h.addCard(cid(n));
-    }
+    void setPile(int id, const std::vector<const char*>& names) { setCards(hand(id), names); }
 
     // A dealt and discarded round: kept hands saved, crib full, start card on top of the deck.
     void dealtRound(const std::vector<const char*>& human, const std::vector<const char*>& bot,

@@ -22,6 +22,14 @@ inline RFBHandClass handOfNames(std::initializer_list<const char*> names)
     return h;
 }
 
+// Makes the pile hold exactly the named cards, the last name on top.
+inline void setCards(RFBHandClass& h, const std::vector<const char*>& names)
+{
+    h.clear();
+    for (const char* n : names)
+        h.addCard(cid(n));
+}
+
 inline std::vector<int> cardIds(const RFBHandClass& h)
 {
     std::vector<int> ids;

@@ -4,10 +4,8 @@
 #include "engine/Scene.h"
 #include "engine/testing/TestDriver.h"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,14 +27,7 @@ TEST(DemoScene, ScreenshotShowsEveryKindOfNodeWhereItBelongs)
     TestDriver driver;
     driver.runScene(makeDemoScene(false));
     driver.step(1);
-    std::string path = enginetest::useTestAssets() + "demo.png";
-    ASSERT_TRUE(driver.saveScreenshot(path));
-    SDL_Surface* shot = IMG_Load(path.c_str());
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->w, 1280);
-    EXPECT_EQ(shot->h, 720);
-    SDL_FreeSurface(shot);
-    std::remove(path.c_str());
+    ASSERT_NO_FATAL_FAILURE(enginetest::expectScreenshotSize(driver, "demo.png", 1280, 720));
 
     EXPECT_TRUE(looksLike(driver.pixelAt(Vec2(20, 20)), 20, 90, 50));      // the green background
     EXPECT_TRUE(looksLike(driver.pixelAt(Vec2(110, 550)), 255, 255, 255));  // plain card, white

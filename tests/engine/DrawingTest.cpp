@@ -7,10 +7,7 @@
 #include "engine/Sprite.h"
 #include "engine/testing/TestDriver.h"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 using namespace engine;
 
@@ -208,14 +205,7 @@ TEST_F(Drawing, ScreenshotIsAPngOfTheFrame)
     ASSERT_EQ(frame.width, 64);
     ASSERT_EQ(frame.rgba.size(), 64u * 32u * 4u);
     EXPECT_TRUE(isColour(frame.at(10, 10), 255, 0, 0));
-    std::string path = enginetest::useTestAssets() + "shot.png";
-    ASSERT_TRUE(driver.saveScreenshot(path));
-    SDL_Surface* s = IMG_Load(path.c_str());
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->w, 64);
-    EXPECT_EQ(s->h, 32);
-    SDL_FreeSurface(s);
-    std::remove(path.c_str());
+    ASSERT_NO_FATAL_FAILURE(enginetest::expectScreenshotSize(driver, "shot.png", 64, 32));
 }
 
 TEST_F(Drawing, UprightQuadsAndTurnedQuadsDrawAlike)

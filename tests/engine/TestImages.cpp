@@ -1,11 +1,15 @@
 #include "TestImages.h"
 
 #include "engine/FileUtils.h"
+#include "engine/testing/TestDriver.h"
+
+#include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -74,6 +78,18 @@ std::string useTestAssets()
     static const AssetFolder folder;
     engine::FileUtils::getInstance()->setAssetRoot(folder.root);
     return folder.root;
+}
+
+void expectScreenshotSize(engine::TestDriver& driver, const std::string& file, int w, int h)
+{
+    const std::string path = useTestAssets() + file;
+    ASSERT_TRUE(driver.saveScreenshot(path));
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, w);
+    EXPECT_EQ(shot->h, h);
+    SDL_FreeSurface(shot);
+    std::remove(path.c_str());
 }
 
 }  // namespace enginetest

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace engine {
+class TestDriver;
+}
+
 namespace enginetest {
 
 // A private asset folder of small images made at run time, set as the asset root:
@@ -11,5 +15,8 @@ namespace enginetest {
 //   "half.png"     20 x 20, white at alpha 128
 // Made once per process; each call points the asset root at it again.
 std::string useTestAssets();
+
+// Saves the driver's frame as `file` in that folder, checks it reads back as a w x h image, and removes it.
+void expectScreenshotSize(engine::TestDriver& driver, const std::string& file, int w, int h);
 
 }  // namespace enginetest

@@ -204,6 +204,13 @@ std::string cardFile(int id) {
     return std::string(prefixes[(id - 1) / 13]) + std::to_string(rank) + ".png";
 }
 
+// The felt, stretched over the whole window as the score board stretches it.
+void background(Table& t) {
+    double bgW = 0, bgH = 0;
+    t.size("score_board_layer/game_bg.png", bgW, bgH);
+    t.sprite("score_board_layer/game_bg.png", t.W() / 2, t.H() / 2, t.W() / bgW, t.H() / bgH);
+}
+
 // One hand laid out by the card table's rule: anchor + step * i - step * n / 2.
 void hand(Table& t, const std::vector<int>& ids, double ax, double ay, double step, double scale, double rotation,
           bool faceUp) {
@@ -220,9 +227,7 @@ void drawTable(Table& t, bool busy) {
     cairo_t* cr = t.cr();
     FontBook& fonts = FontBook::getInst();
 
-    double bgW = 0, bgH = 0;
-    t.size("score_board_layer/game_bg.png", bgW, bgH);
-    t.sprite("score_board_layer/game_bg.png", W / 2, H / 2, W / bgW, H / bgH);
+    background(t);
 
     const double bx = 0.55 * W, by = 0.54 * H;
     double bw = 0, bh = 0;
@@ -357,9 +362,7 @@ void drawMenu(Table& t) {
     const double H = t.H();
     cairo_t* cr = t.cr();
     FontBook& fonts = FontBook::getInst();
-    double bgW = 0, bgH = 0;
-    t.size("score_board_layer/game_bg.png", bgW, bgH);
-    t.sprite("score_board_layer/game_bg.png", W / 2, H / 2, W / bgW, H / bgH);
+    background(t);
 
     // Text buttons as the menu makes them: label plus margins, then all given the largest size and
     // stacked with no gap at the window's centre.

@@ -164,6 +164,16 @@ std::string rowText(TableViewCell* cell)
     return static_cast<Label*>(cell->getChildByTag(5))->getString();
 }
 
+// A table of `rows` that reports to them, its bottom left at (100, 100), its rows loaded.
+TableView* addTable(TestDriver& driver, Rows& rows, const Size& size)
+{
+    TableView* table = driver.add(TableView::create(&rows, size));
+    table->setDelegate(&rows);
+    table->setPosition(100, 100);
+    table->reloadData();
+    return table;
+}
+
 }  // namespace
 
 TEST_F(Widgets, TableViewAsksForVisibleCellsOnlyAndPutsIndexZeroAtTheTop)
@@ -190,10 +200,7 @@ TEST_F(Widgets, TableViewReusesCellsThatLeftTheViewWhenDragged)
 {
     TestDriver driver;
     Rows rows(20);
-    TableView* table = driver.add(TableView::create(&rows, Size(200, 120)));
-    table->setDelegate(&rows);
-    table->setPosition(100, 100);
-    table->reloadData();
+    TableView* table = addTable(driver, rows, Size(200, 120));
     // Dragging up by 300 units shows rows 6 to 8.
     driver.drag(Vec2(150, 110), Vec2(150, 410), 6);
     EXPECT_GT(rows.scrolled, 0);
@@ -215,10 +222,7 @@ TEST_F(Widgets, TableViewTapHighlightsAndReportsTheCellAndMovementUnhighlights)
 {
     TestDriver driver;
     Rows rows(5);
-    TableView* table = driver.add(TableView::create(&rows, Size(200, 150)));
-    table->setDelegate(&rows);
-    table->setPosition(100, 100);
-    table->reloadData();
+    addTable(driver, rows, Size(200, 150));
     driver.tap(Vec2(150, 100 + 150 - 75));  // the middle of row 1
     EXPECT_EQ(rows.events, (std::vector<std::string>{"hi 1", "un 1"}));
     EXPECT_EQ(rows.touched, (std::vector<ssize_t>{1}));

@@ -55,6 +55,13 @@ protected:
         ASSERT_TRUE(client.waitUntilIdle(10000));
         engine::Director::getInstance()->step(0.05f);
     }
+    // One completion, a failure that never reached an HTTP status, with a reason.
+    static void expectFailureWithoutStatus(const Completion& done) {
+        ASSERT_EQ(done.calls, 1);
+        EXPECT_FALSE(done.response.succeeded);
+        EXPECT_EQ(done.response.statusCode, 0);
+        EXPECT_FALSE(done.response.error.empty());
+    }
 
     TestHttpServer server;
     HttpClient client;
@@ -136,10 +143,7 @@ TEST_F(HttpClientTest, NoServerIsAFailureWithoutStatus) {
     Completion done;
     client.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/x", "t", recordInto(done));
     finish(client);
-    ASSERT_EQ(done.calls, 1);
-    EXPECT_FALSE(done.response.succeeded);
-    EXPECT_EQ(done.response.statusCode, 0);
-    EXPECT_FALSE(done.response.error.empty());
+    expectFailureWithoutStatus(done);
 }
 
 TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
@@ -148,10 +152,7 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
     Completion done;
     client.get(server.url("/silent"), "t", recordInto(done));
     finish(client);
-    ASSERT_EQ(done.calls, 1);
-    EXPECT_FALSE(done.response.succeeded);
-    EXPECT_EQ(done.response.statusCode, 0);
-    EXPECT_FALSE(done.response.error.empty());
+    expectFailureWithoutStatus(done);
 }
 
 TEST_F(HttpClientTest, AddressesThatCannotBeFetchedFailWithoutTheNetwork) {

@@ -40,13 +40,7 @@ int characterCount(const std::string& text)
 
 EditUserNamePopup* EditUserNamePopup::create()
 {
-    EditUserNamePopup* popup = new EditUserNamePopup();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return finishCreate(new EditUserNamePopup());
 }
 
 bool EditUserNamePopup::init()

@@ -21,13 +21,7 @@
 
 MainMenuLayer* MainMenuLayer::create()
 {
-    MainMenuLayer* layer = new MainMenuLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new MainMenuLayer());
 }
 
 bool MainMenuLayer::init()

@@ -9,13 +9,7 @@
 
 SelectProfilePicPopup* SelectProfilePicPopup::create()
 {
-    SelectProfilePicPopup* popup = new SelectProfilePicPopup();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return finishCreate(new SelectProfilePicPopup());
 }
 
 bool SelectProfilePicPopup::init()

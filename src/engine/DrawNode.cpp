@@ -8,13 +8,7 @@ namespace engine {
 
 DrawNode* DrawNode::create()
 {
-    auto* node = new DrawNode();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return finishCreate(new DrawNode());
 }
 
 void DrawNode::drawPolygon(const std::vector<Vec2>& vertices, const Color4F& fillColor, float borderWidth,

@@ -7,13 +7,7 @@ namespace engine {
 
 Layer* Layer::create()
 {
-    auto* layer = new Layer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new Layer());
 }
 
 Layer::Layer()
@@ -44,13 +38,7 @@ void Layer::onKeyReleased(int, Event*) {}
 
 LayerColor* LayerColor::create()
 {
-    auto* layer = new LayerColor();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new LayerColor());
 }
 
 LayerColor* LayerColor::create(const Color4B& color)

@@ -23,13 +23,7 @@ float radians(float degrees)
 
 Node* Node::create()
 {
-    Node* node = new Node();
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return finishCreate(new Node());
 }
 
 Node::Node() = default;

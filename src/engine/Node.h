@@ -163,6 +163,18 @@ public:
 protected:
     Node();
     ~Node() override;
+    // The end of a plain create(): the new node auto-released once its init() succeeded, or, when
+    // init() fails, the node freed and nothing returned.
+    template <typename T>
+    static T* finishCreate(T* node)
+    {
+        if (!static_cast<Node*>(node)->init()) {
+            node->release();
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
+    }
     void sortChildrenIfNeeded() const;
     // Drawing state of this node given its parent's.
     DrawState childState(const DrawState& parentState) const;

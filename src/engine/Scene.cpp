@@ -6,13 +6,7 @@ namespace engine {
 
 Scene* Scene::create()
 {
-    auto* scene = new Scene();
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return finishCreate(new Scene());
 }
 
 Scene::Scene()

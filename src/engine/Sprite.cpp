@@ -20,13 +20,7 @@ Texture2D* loadTexture(const std::string& filename)
 
 Sprite* Sprite::create()
 {
-    auto* s = new Sprite();
-    if (!s->init()) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return finishCreate(new Sprite());
 }
 
 Sprite* Sprite::create(const std::string& filename)

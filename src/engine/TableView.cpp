@@ -8,13 +8,7 @@ namespace engine {
 
 TableViewCell* TableViewCell::create()
 {
-    auto* cell = new TableViewCell();
-    if (!cell->init()) {
-        cell->release();
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return finishCreate(new TableViewCell());
 }
 
 Size TableViewDataSource::tableCellSizeForIndex(TableView* table, ssize_t)

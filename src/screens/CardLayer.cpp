@@ -22,13 +22,7 @@ constexpr int kMaxCount = 31;
 
 CardLayer* CardLayer::create()
 {
-    auto* layer = new CardLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new CardLayer());
 }
 
 CardLayer::CardLayer() = default;

@@ -20,13 +20,7 @@ std::string clientName(const RfbClientInfo& client)
 
 ConnectionStatusLayer* ConnectionStatusLayer::create()
 {
-    ConnectionStatusLayer* layer = new ConnectionStatusLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new ConnectionStatusLayer());
 }
 
 ConnectionStatusLayer::ConnectionStatusLayer() = default;

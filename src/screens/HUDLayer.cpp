@@ -41,13 +41,7 @@ bool showsExplainButton(GameStateStage stage)
 
 HUDLayer* HUDLayer::create()
 {
-    HUDLayer* layer = new HUDLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new HUDLayer());
 }
 
 HUDLayer::HUDLayer() = default;

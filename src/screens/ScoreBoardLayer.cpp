@@ -32,13 +32,7 @@ using engine::Vec2;
 
 ScoreBoardLayer* ScoreBoardLayer::create()
 {
-    auto* layer = new ScoreBoardLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new ScoreBoardLayer());
 }
 
 ScoreBoardLayer::ScoreBoardLayer() : m_self(std::make_shared<ScoreBoardLayer*>(this)) {}

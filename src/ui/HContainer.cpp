@@ -5,13 +5,7 @@
 
 HContainer* HContainer::create()
 {
-    HContainer* container = new HContainer();
-    if (!container->init()) {
-        container->release();
-        return nullptr;
-    }
-    container->autorelease();
-    return container;
+    return finishCreate(new HContainer());
 }
 
 void HContainer::alignItemsHorizontallyWithPadding(float padding)

@@ -12,13 +12,7 @@
 
 Popup* Popup::create()
 {
-    Popup* popup = new Popup();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return finishCreate(new Popup());
 }
 
 bool Popup::init()

@@ -17,13 +17,7 @@ float scaledHeight(const engine::Node* child)
 
 VoContainer* VoContainer::create()
 {
-    VoContainer* container = new VoContainer();
-    if (!container->init()) {
-        container->release();
-        return nullptr;
-    }
-    container->autorelease();
-    return container;
+    return finishCreate(new VoContainer());
 }
 
 void VoContainer::alignItemsVerticallyWithPadding(float padding)

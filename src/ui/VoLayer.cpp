@@ -5,13 +5,7 @@
 
 VoLayer* VoLayer::create()
 {
-    VoLayer* layer = new VoLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new VoLayer());
 }
 
 VoLayer::~VoLayer() = default;

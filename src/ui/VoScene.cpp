@@ -2,13 +2,7 @@
 
 VoScene* VoScene::create()
 {
-    VoScene* scene = new VoScene();
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return finishCreate(new VoScene());
 }
 
 bool VoScene::canAdsBeShown()

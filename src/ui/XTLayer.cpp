@@ -9,13 +9,7 @@
 
 XTLayer* XTLayer::create()
 {
-    XTLayer* layer = new XTLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(new XTLayer());
 }
 
 bool XTLayer::onTouchBegan(engine::Touch*, engine::Event*)

@@ -443,7 +443,11 @@ void GameServer::handleClientIdentity(SocketClient& connection, int sock, int pa
         return;
     }
     RfbClientInfo* record = owned->second.get();
-    record->parseFromBuff(m_readBuffer.data() + sz_rfbClientIdentityHeader, payloadLength);
+    // A record shorter than its 40 bytes is a broken message; its sender is closed like any other
+    // that sends one, never identified with a record it did not give.
+    if (record->parseFromBuff(m_readBuffer.data() + sz_rfbClientIdentityHeader, payloadLength) < 0) {
+        throw SendException(sock);
+    }
     ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbClientIdentity:: before Assign ClientId ");
     if (clientIdClientMap.count(sock) != 0) {
         ServerLog::log(LOGLEVEL_ERROR, "ERROR::shit happened!");

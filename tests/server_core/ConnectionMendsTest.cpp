@@ -261,4 +261,28 @@ TEST_F(ConnectionMends, BadInputLeavesOtherRoomsAlone)
     EXPECT_NE(server_->getServerStatus().find("size of clientIdRoomIdMap=3\n"), std::string::npos);
 }
 
+// An identity whose record is shorter than its 40 bytes is a broken message: the sender is closed
+// before it is identified, and nothing of it reaches another client.
+TEST_F(ConnectionMends, ShortIdentityRecordClosesTheSenderUnidentified)
+{
+    TestClient a(port_);
+    a.joinAs("Ann", rfbJoinModeComputer);
+    for (int length : {0, 3, sz_rfbClientID - 1}) {
+        TestClient rogue(port_);
+        ASSERT_TRUE(rogue.handshake());
+        std::string msg(sz_rfbClientIdentityHeader + length, 'z');
+        msg[0] = static_cast<char>(rfbClientIdentity);
+        WireBytes::putInt32(msg.data() + rfbPayloadLengthOffset, length);
+        rogue.send(msg);
+        EXPECT_TRUE(rogue.closedByServer()) << length;
+        EXPECT_FALSE(rogue.next(100).has_value()) << length;
+        EXPECT_TRUE(eventually([this] { return statusStartsWithSockets(server_, 1); })) << length;
+    }
+    EXPECT_NE(server_->getServerStatus().find("size of clientIdClientMap=1\n"), std::string::npos);
+    a.sendChat("still here");
+    std::optional<WireMessage> m = a.expect(rfbChat);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->chat().text, "still here");
+}
+
 } // namespace

@@ -813,6 +813,12 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
     const int length = chat.getInBuff(buffer.data(), rfbMaxMessageSize);
     room->m_chatHistory += '\n';
     room->m_chatHistory += chat.text;
+    // A room lives as long as somebody sits in it, and one member chatting without pause would
+    // otherwise grow its history without end: only the latest whole lines are kept.
+    if (room->m_chatHistory.size() > kMaxChatHistory) {
+        std::size_t cut = room->m_chatHistory.find('\n', room->m_chatHistory.size() - kMaxChatHistory);
+        room->m_chatHistory.erase(0, cut == std::string::npos ? room->m_chatHistory.size() : cut);
+    }
     broadCastBufferInRoom(room, buffer.data(), length);
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastChatInRoom::end");
 }

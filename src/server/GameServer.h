@@ -85,6 +85,8 @@ public:
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = 50;
     static constexpr std::size_t kReadThreadStackSize = 134217728;
+    // The most bytes of chat history a room keeps; older lines are dropped whole.
+    static constexpr std::size_t kMaxChatHistory = 100000;
 
     std::vector<int> m_socks;
     int m_numSocks = 0;

@@ -1,6 +1,8 @@
 #include "ServerFixture.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,32 @@ TEST_F(BroadcastRules, EveryMemberGetsTheRoomsMessagesAndTheClientListLeavesSpec
         EXPECT_EQ(chat->chat().word2, 4);
     }
     EXPECT_NE(server_->getAllChatHistory().find("Number of clients:3\n"), std::string::npos);
+}
+
+// A member chatting without pause cannot grow the room's history without end: the latest whole
+// lines stay, each still after its line feed, and a short line after them is kept in full.
+TEST_F(BroadcastRules, ChatHistoryKeepsOnlyTheLatestWholeLines)
+{
+    std::lock_guard<std::mutex> lock(server_->m_mutex);
+    GameRoom room(0, false);
+    room.addPlayer(901);
+    std::vector<std::string> sent;
+    for (int i = 0; i < 250; ++i) {
+        std::string text = std::to_string(i) + ":" + std::string(995, 'a' + i % 26);
+        server_->broadCastChatInRoom(&room, 0, 0, text);
+        sent.push_back(text);
+    }
+    server_->broadCastChatInRoom(&room, 0, 0, "last");
+    sent.push_back("last");
+
+    const std::string& history = room.m_chatHistory;
+    EXPECT_LE(history.size(), GameServer::kMaxChatHistory);
+    EXPECT_GT(history.size(), GameServer::kMaxChatHistory - 1100);
+    std::string expected;
+    for (auto it = sent.rbegin(); it != sent.rend() && expected.size() + it->size() + 1 <= history.size(); ++it) {
+        expected = "\n" + *it + expected;
+    }
+    EXPECT_EQ(history, expected);
 }
 
 } // namespace

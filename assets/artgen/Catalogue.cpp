@@ -76,14 +76,14 @@ const std::vector<ImageSpec>& Catalogue::images() {
 
 bool Catalogue::writeAll(const std::string& root) {
     namespace fs = std::filesystem;
-    for (const ImageSpec& spec : images()) {
+    for (const ImageSpec& image : images()) {
         for (int scale = 1; scale <= 2; ++scale) {
-            const fs::path path = fs::path(root) / (scale == 2 ? kHighResFolder : "") / spec.name;
+            const fs::path path = fs::path(root) / (scale == 2 ? kHighResFolder : "") / image.name;
             std::error_code ec;
             fs::create_directories(path.parent_path(), ec);
-            Canvas canvas(spec.width, spec.height, scale);
-            spec.draw(canvas);
-            const bool ok = spec.jpeg ? canvas.saveJpeg(path.string(), 92) : canvas.savePng(path.string());
+            Canvas canvas(image.width, image.height, scale);
+            image.draw(canvas);
+            const bool ok = image.jpeg ? canvas.saveJpeg(path.string(), 92) : canvas.savePng(path.string());
             if (!ok) {
                 std::fprintf(stderr, "artgen: cannot write %s\n", path.string().c_str());
                 return false;

@@ -411,15 +411,15 @@ bool ContactSheet::sheet(const std::string& assetRoot, const std::string& out) {
         std::string name;
     };
     std::vector<Item> items;
-    for (const ImageSpec& spec : specs) {
-        Surface img = loadImage(assetRoot + "/" + spec.name);
+    for (const ImageSpec& entry : specs) {
+        Surface img = loadImage(assetRoot + "/" + entry.name);
         if (!img) {
-            std::fprintf(stderr, "artgen: cannot read %s/%s\n", assetRoot.c_str(), spec.name.c_str());
+            std::fprintf(stderr, "artgen: cannot read %s/%s\n", assetRoot.c_str(), entry.name.c_str());
             return false;
         }
         const double w0 = widthOf(img), h0 = heightOf(img);
         const double k = w0 > maxW ? maxW / w0 : 1;
-        items.push_back({std::move(img), w0 * k, h0 * k, spec.name});
+        items.push_back({std::move(img), w0 * k, h0 * k, entry.name});
     }
     // Lay the items out in rows, left to right.
     struct Placed {

@@ -1,7 +1,6 @@
 #include "server/AdminHttpInterface.h"
 
 #include "net/SendException.h"
-#include "server/GameServer.h"
 #include "server/ServerConfig.h"
 #include "util/ServerLog.h"
 
@@ -9,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,20 +27,8 @@ bool sameSecret(const std::string& given, const std::string& expected)
     return diff == 0;
 }
 
-void writeText(mg_connection* conn, const std::string& text)
-{
-    mg_write(conn, text.data(), text.size());
-}
-
-} // namespace
-
-std::string AdminHttpInterface::okAnswer(const std::string& text)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
-           "\r\n\r\n" + text;
-}
-
-bool AdminHttpInterface::isAuthorised(mg_connection* conn)
+// Whether the request carries the configured token; true when none is configured.
+bool isAuthorised(mg_connection* conn)
 {
     const std::string& token = ServerConfig::getInst().m_adminToken;
     if (token.empty()) {
@@ -62,28 +48,50 @@ bool AdminHttpInterface::isAuthorised(mg_connection* conn)
     return length >= 0 && sameSecret(std::string(value.data(), static_cast<std::size_t>(length)), token);
 }
 
-int start_server_callback(mg_connection* conn)
+void writeText(mg_connection* conn, const std::string& text)
+{
+    mg_write(conn, text.data(), text.size());
+}
+
+} // namespace
+
+AdminHttpInterface::AdminHttpInterface(AdminOperations operations) : m_operations(std::move(operations)) {}
+
+AdminHttpInterface::~AdminHttpInterface()
+{
+    if (m_context != nullptr) {
+        mg_stop(m_context);
+    }
+}
+
+std::string AdminHttpInterface::okAnswer(const std::string& text)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
+           "\r\n\r\n" + text;
+}
+
+int AdminHttpInterface::handleRequest(mg_connection* conn)
 {
     const mg_request_info* info = mg_get_request_info(conn);
-    if (info == nullptr || info->local_uri == nullptr) {
+    if (info == nullptr || info->local_uri == nullptr || info->user_data == nullptr) {
         return 1;
     }
-    if (!AdminHttpInterface::isAuthorised(conn)) {
+    const AdminOperations& operations = static_cast<AdminHttpInterface*>(info->user_data)->m_operations;
+    if (!isAuthorised(conn)) {
         writeText(conn, "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n");
         return 403;
     }
     const std::string path = info->local_uri;
     if (path == "/die") {
         ServerLog::log(LOGLEVEL_DEBUG, "******************Got a die command. Doing suicide***********");
-        std::fflush(stdout);
-        // Ends at once: the server's threads are still running, so no static destructor may run.
-        _exit(1);
+        operations.shutDown();
+        return 1;
     }
     if (path == "/status") {
-        writeText(conn, AdminHttpInterface::okAnswer(GameServer::inst()->getServerStatus()));
+        writeText(conn, okAnswer(operations.status()));
     } else if (path == "/chat") {
         ServerLog::log(LOGLEVEL_DEBUG, "chat request");
-        writeText(conn, AdminHttpInterface::okAnswer(GameServer::inst()->getAllChatHistory()));
+        writeText(conn, okAnswer(operations.chatHistory()));
     } else if (path == "/broadcastchat") {
         if (info->query_string != nullptr) {
             std::vector<char> chat(kQueryVariableSize, '\0');
@@ -91,18 +99,19 @@ int start_server_callback(mg_connection* conn)
                                           chat.data(), chat.size());
             if (length > 0) {
                 try {
-                    GameServer::inst()->broadcastChatInAllRooms(std::string(chat.data(), static_cast<std::size_t>(length)));
+                    operations.broadcastChat(std::string(chat.data(), static_cast<std::size_t>(length)));
                 } catch (const SendException&) {
                     ServerLog::log(LOGLEVEL_ERROR, "*******************Caught an Exception while sending chat*****");
                 }
             }
         }
-        writeText(conn, AdminHttpInterface::okAnswer(GameServer::inst()->getAllChatHistory()));
+        writeText(conn, okAnswer(operations.chatHistory()));
     }
     return 1;
 }
 
-mg_context* AdminHttpInterface::start(const std::string& address, int port)
+std::unique_ptr<AdminHttpInterface> AdminHttpInterface::start(const std::string& address, int port,
+                                                              AdminOperations operations)
 {
     // An IPv6 address goes in brackets before the port.
     const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
@@ -111,20 +120,18 @@ mg_context* AdminHttpInterface::start(const std::string& address, int port)
         "listening_ports", ports.c_str(), "num_threads", "1", "error_log_file", "mongooselogs.log", nullptr,
     };
     mg_callbacks callbacks{};
-    callbacks.begin_request = start_server_callback;
-    return mg_start(&callbacks, nullptr, options);
-}
-
-void AdminHttpInterface::stop(mg_context* context)
-{
-    if (context != nullptr) {
-        mg_stop(context);
+    callbacks.begin_request = handleRequest;
+    std::unique_ptr<AdminHttpInterface> admin(new AdminHttpInterface(std::move(operations)));
+    admin->m_context = mg_start(&callbacks, admin.get(), options);
+    if (admin->m_context == nullptr) {
+        return nullptr;
     }
+    return admin;
 }
 
-int AdminHttpInterface::boundPort(mg_context* context)
+int AdminHttpInterface::boundPort() const
 {
     mg_server_port ports[4];
-    const int n = mg_get_server_ports(context, 4, ports);
+    const int n = mg_get_server_ports(m_context, 4, ports);
     return n > 0 ? ports[0].port : -1;
 }

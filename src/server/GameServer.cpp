@@ -20,6 +20,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -79,7 +80,7 @@ ServerStartResult GameServer::startServer(bool localOnly)
     ServerStartResult result;
     if (m_listenSocket) {
         // Already running.
-        result.httpStarted = m_httpContext != nullptr;
+        result.httpStarted = m_admin != nullptr;
         result.gamePortBound = true;
         return result;
     }
@@ -92,7 +93,7 @@ ServerStartResult GameServer::startServer(bool localOnly)
     ServerLog::log(LOGLEVEL_INFO, "------------------------\n");
     // The HTTP interface outlives stopServer (stopping it takes the library seconds), so a core
     // started again keeps the one already running.
-    result.httpStarted = m_httpContext != nullptr || startHttpInterface();
+    result.httpStarted = m_admin != nullptr || startHttpInterface();
 
     m_listenSocket = std::make_unique<SocketClient>();
     m_listenSocket->Create();
@@ -113,14 +114,28 @@ ServerStartResult GameServer::startServer(bool localOnly)
 bool GameServer::startHttpInterface()
 {
     const ServerConfig& config = ServerConfig::getInst();
-    m_httpContext = AdminHttpInterface::start(config.m_httpListenAddress, config.m_httpListenPort);
-    if (m_httpContext == nullptr) {
+    m_admin = AdminHttpInterface::start(config.m_httpListenAddress, config.m_httpListenPort, adminOperations());
+    if (m_admin == nullptr) {
         ServerLog::log(LOGLEVEL_ERROR, "error while starting the HTTP interface");
         m_httpPort = -1;
         return false;
     }
-    m_httpPort = AdminHttpInterface::boundPort(m_httpContext);
+    m_httpPort = m_admin->boundPort();
     return true;
+}
+
+AdminOperations GameServer::adminOperations()
+{
+    AdminOperations operations;
+    operations.status = [this] { return getServerStatus(); };
+    operations.chatHistory = [this] { return getAllChatHistory(); };
+    operations.broadcastChat = [this](const std::string& text) { broadcastChatInAllRooms(text); };
+    operations.shutDown = [] {
+        std::fflush(stdout);
+        // Ends at once: the server's threads are still running, so no static destructor may run.
+        _exit(1);
+    };
+    return operations;
 }
 
 int GameServer::gamePort() const
@@ -169,11 +184,8 @@ void GameServer::stopServer()
 
 void GameServer::stopHttpInterface()
 {
-    if (m_httpContext != nullptr) {
-        AdminHttpInterface::stop(m_httpContext);
-        m_httpContext = nullptr;
-        m_httpPort = -1;
-    }
+    m_admin.reset();
+    m_httpPort = -1;
 }
 
 void GameServer::joinThreads()

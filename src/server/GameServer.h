@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-struct mg_context;
+class AdminHttpInterface;
+struct AdminOperations;
 
 // What startServer brought up. Inside the app a failure is only logged and the app goes on; the
 // stand-alone program turns it into exit status 1.
@@ -107,6 +108,8 @@ private:
     GameServer();
 
     bool startHttpInterface();
+    // The operations the admin HTTP interface reaches the core through.
+    AdminOperations adminOperations();
     void handshake(const std::shared_ptr<SocketClient>& connection);
     // Admits a handshaken connection under the server lock, or closes it.
     void admit(const std::shared_ptr<SocketClient>& connection, bool handshaken);
@@ -131,7 +134,7 @@ private:
     std::vector<char> m_readBuffer;
     ServerThread m_acceptThread;
     ServerThread m_readThread;
-    mg_context* m_httpContext = nullptr;
+    std::unique_ptr<AdminHttpInterface> m_admin;
     int m_httpPort = -1;
 
     // Connections accepted and still in their handshake; they count against max_connections.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// What the admin HTTP interface may ask of the server core, handed to it when it starts, so the
+// interface knows nothing of the core beyond these four operations.
+struct AdminOperations {
+    // The "/status" text.
+    std::function<std::string()> status;
+    // Every room's chat history, the "/chat" text.
+    std::function<std::string()> chatHistory;
+    // Sends a chat line to every room. A failed send reaches the caller as SendException.
+    std::function<void(const std::string&)> broadcastChat;
+    // Ends the process with exit status 1; never returns.
+    std::function<void()> shutDown;
+};

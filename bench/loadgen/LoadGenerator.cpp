@@ -4,13 +4,16 @@
 #include "model/RfbCardClass.h"
 #include "net/MessageFraming.h"
 #include "net/MsgType.h"
+#include "net/RfbChatMsgClass.h"
+#include "net/RfbClientInfo.h"
+#include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
-#include "util/WireBytes.h"
 #include "util/Random.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -272,22 +275,23 @@ void LoadGenerator::onVersion(Client& c)
         ++m_counters.connected;
     }
     const std::string version = RfbProtocol::versionMessage();
-    char identity[48] = {};
-    identity[0] = static_cast<char>(rfbClientIdentity);
-    WireBytes::putInt32(identity + 4, sz_rfbClientID);
-    WireBytes::putInt32(identity + 8, 5);
-    std::string name = "load" + std::to_string(c.index);
-    std::memcpy(identity + 12, name.data(), std::min<std::size_t>(name.size(), 16));
-    std::memcpy(identity + 28, "fbid", 4);
-    identity[47] = static_cast<char>(c.index % 256);
+    char identity[sz_rfbClientIdentityHeader + sz_rfbClientID];
+    RfbClientInfo record;
+    record.clientId = 5;
+    std::snprintf(record.name, sizeof record.name, "load%d", c.index);
+    std::snprintf(record.fbid, sizeof record.fbid, "fbid");
+    record.profilePicId = static_cast<unsigned char>(c.index % 256);
+    RfbMessages::writeClientIdentity(identity, record);
 
     switch (c.behaviour) {
     case Behaviour::Player:
     case Behaviour::Polite: {
-        char roomList[12] = {static_cast<char>(rfbRequestRoomList)};
-        char join[16] = {static_cast<char>(rfbRequestJoinRoom)};
-        WireBytes::putInt32(join + 8, c.joinMode);
-        std::string hello = version + std::string(identity, 48) + std::string(roomList, 12) + std::string(join, 16);
+        char roomList[sz_rfbRequestRoomListHeader];
+        RfbMessages::writeRequestRoomList(roomList);
+        char join[sz_rfbRequestJoinRoomMsg];
+        RfbMessages::writeRequestJoinRoom(join, c.joinMode, 0);
+        std::string hello = version + std::string(identity, sizeof identity) + std::string(roomList, sizeof roomList) +
+                            std::string(join, sizeof join);
         queue(c, hello.data(), static_cast<int>(hello.size()));
         c.nextPing = SteadyClock::now() + kPingInterval;
         c.nextChat = SteadyClock::now() + chatPause();
@@ -307,8 +311,8 @@ void LoadGenerator::onVersion(Client& c)
     case Behaviour::Silent:
         break;
     case Behaviour::OversizedLength: {
-        char chat[16] = {static_cast<char>(rfbChat)};
-        WireBytes::putInt32(chat + 4, 50000);
+        char chat[sz_rfbChatHeader];
+        RfbMessages::writeHeader(chat, rfbChat, sz_rfbChatHeader, 50000);
         std::string bad = version + std::string(chat, 16);
         queue(c, bad.data(), static_cast<int>(bad.size()));
         break;
@@ -367,11 +371,12 @@ void LoadGenerator::onMessage(Client& c, const char* msg, int length)
 {
     switch (static_cast<unsigned char>(msg[0])) {
     case rfbClientIdentity:
-        if (length != 8 + sz_rfbClientID) {
+        if (length != sz_rfbClientIdentityHeader + sz_rfbClientID ||
+            !RfbMessages::readClientIdentity(msg, length, m_identity)) {
             ++m_counters.protocolErrors;
             return;
         }
-        c.id = WireBytes::getInt32(msg + 8);
+        c.id = m_identity.clientId;
         break;
     case rfbGameState:
         onGameState(c, msg, length);
@@ -397,7 +402,7 @@ void LoadGenerator::onGameState(Client& c, const char* msg, int length)
         m_latencies.push_back(static_cast<std::uint32_t>(took));
         c.moveInFlight = false;
     }
-    if (m_scratch.parseFromBuff(const_cast<char*>(msg), length) < 0) {
+    if (!RfbMessages::readGameState(msg, length, m_scratch)) {
         ++m_counters.protocolErrors;
         return;
     }
@@ -461,12 +466,8 @@ void LoadGenerator::sendMove(Client& c, int cardId, int from, int to, bool faceU
     if (c.moveInFlight) {
         return;
     }
-    char move[19] = {static_cast<char>(rfbCardMovedToHand)};
-    WireBytes::putInt32(move + 8, from);
-    WireBytes::putInt32(move + 12, to);
-    move[16] = static_cast<char>(cardId);
-    move[17] = faceUpPublic ? 1 : 0;
-    move[18] = faceUpOwner ? 1 : 0;
+    char move[sz_rfbCardMovedToHandMsg];
+    RfbMessages::writeCardMoved(move, {from, to, cardId, faceUpPublic, faceUpOwner});
     c.moveInFlight = true;
     c.moveSentAt = SteadyClock::now();
     ++m_counters.movesSent;
@@ -475,7 +476,8 @@ void LoadGenerator::sendMove(Client& c, int cardId, int from, int to, bool faceU
 
 void LoadGenerator::sendOk(Client& c)
 {
-    char ok[8] = {static_cast<char>(rfbOk)};
+    char ok[sz_rfbOkMsg];
+    RfbMessages::writeOk(ok);
     c.okSent = true;
     ++m_counters.oksSent;
     queue(c, ok, sizeof ok);
@@ -483,17 +485,18 @@ void LoadGenerator::sendOk(Client& c)
 
 void LoadGenerator::sendPing(Client& c)
 {
-    char ping[8] = {static_cast<char>(rfbPing)};
+    char ping[sz_rfbPingMsg];
+    RfbMessages::writePing(ping);
     queue(c, ping, sizeof ping);
 }
 
 void LoadGenerator::sendChat(Client& c)
 {
     const std::string text = "hello from " + std::to_string(c.index);
-    std::vector<char> chat(16 + text.size() + 1, 0);
-    chat[0] = static_cast<char>(rfbChat);
-    WireBytes::putInt32(chat.data() + 4, static_cast<int>(text.size() + 1));
-    std::memcpy(chat.data() + 16, text.data(), text.size());
+    RfbChatMsgClass line;
+    line.text = text;
+    std::vector<char> chat(sz_rfbChatHeader + text.size() + 1);
+    RfbMessages::writeChat(chat.data(), static_cast<int>(chat.size()), line);
     ++m_counters.chatsSent;
     queue(c, chat.data(), static_cast<int>(chat.size()));
 }

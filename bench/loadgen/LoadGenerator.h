@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RFBGameStateClass.h"
+#include "net/RfbClientInfo.h"
 
 #include <chrono>
 #include <cstdint>
@@ -129,4 +130,5 @@ private:
     Counters m_counters;
     std::vector<std::uint32_t> m_latencies;
     RFBGameStateClass m_scratch;
+    RfbClientInfo m_identity;
 };

@@ -1,6 +1,9 @@
 #include "net/RfbMessages.h"
 
+#include "model/RFBGameStateClass.h"
 #include "net/MsgType.h"
+#include "net/RFBClientListClass.h"
+#include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
 #include "net/RfbProtocol.h"
 #include "util/WireBytes.h"
@@ -89,6 +92,54 @@ int RfbMessages::writeRoomList(char* out, int length, const std::vector<RfbRoomE
         putText(at + 8 + sz_rfbRoomText, room.text2);
     }
     return sz_rfbRoomListHeader + k * sz_rfbRoomEntry;
+}
+
+int RfbMessages::writeHeader(char* out, int type, int size, int payloadLength)
+{
+    header(out, static_cast<MsgType>(type), size);
+    WireBytes::putInt32(out + rfbPayloadLengthOffset, payloadLength);
+    return size;
+}
+
+int RfbMessages::writeChat(char* out, int length, const RfbChatMsgClass& line)
+{
+    return line.getInBuff(out, length);
+}
+
+int RfbMessages::writeClientList(char* out, int length, const RFBClientListClass& list)
+{
+    return list.getInBuff(out, length);
+}
+
+int RfbMessages::writeGameState(char* out, int length, const RFBGameStateClass& state)
+{
+    return state.getInBuff(out, length);
+}
+
+int RfbMessages::readPayloadLength(const char* msg)
+{
+    return WireBytes::getInt32(msg + rfbPayloadLengthOffset);
+}
+
+bool RfbMessages::readClientIdentity(const char* msg, int length, RfbClientInfo& info)
+{
+    return length >= sz_rfbClientIdentityHeader &&
+           info.parseFromBuff(msg + sz_rfbClientIdentityHeader, length - sz_rfbClientIdentityHeader) >= 0;
+}
+
+bool RfbMessages::readChat(const char* msg, int length, RfbChatMsgClass& line)
+{
+    return line.parseFromBuff(msg, length) > 0;
+}
+
+bool RfbMessages::readClientList(const char* msg, int length, RFBClientListClass& list)
+{
+    return list.parseFromBuff(msg, length) > 0;
+}
+
+bool RfbMessages::readGameState(const char* msg, int length, RFBGameStateClass& state)
+{
+    return state.parseFromBuff(const_cast<char*>(msg), length) > 0;
 }
 
 RfbCardMove RfbMessages::readCardMoved(const char* msg)

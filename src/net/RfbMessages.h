@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+class RFBClientListClass;
+class RFBGameStateClass;
+class RfbChatMsgClass;
 class RfbClientInfo;
 
-// The fixed-layout messages of the protocol, written and read at their exact offsets. (Game
-// states, client lists and chat lines encode themselves: RFBGameStateClass, RFBClientListClass,
-// RfbChatMsgClass.) Every writer fills bytes 1 to 3 and every unused field with zero and returns
-// the number of bytes written; the caller's buffer holds at least that many.
+// The one codec of the protocol: every message is written and read here, at its exact offsets,
+// by the server, the client connection and the load generator alike. (Game states, client lists
+// and chat lines are records that know their own layout; these functions hand them their
+// messages.) Every writer fills bytes 1 to 3 and every unused field with zero and returns the
+// number of bytes written; the caller's buffer holds at least that many.
 
 // rfbCardMovedToHand: 8 source hand, 12 target hand, 16 card id, 17 face up for all, 18 for owner.
 struct RfbCardMove {
@@ -48,7 +52,25 @@ public:
     // longer than 128 bytes are cut. -1 when not even the header fits.
     static int writeRoomList(char* out, int length, const std::vector<RfbRoomEntry>& rooms);
 
+    // A header of `size` bytes for `type`, zeroed but for the type and `payloadLength` at offset
+    // 4. Only tests and the load generator use it directly, to send lengths no peer should.
+    static int writeHeader(char* out, int type, int size, int payloadLength);
+    // The variable messages, written into `length` bytes; -1 when the message would not fit.
+    static int writeChat(char* out, int length, const RfbChatMsgClass& line);
+    static int writeClientList(char* out, int length, const RFBClientListClass& list);
+    static int writeGameState(char* out, int length, const RFBGameStateClass& state);
+
     // Readers of whole messages as the framing delivers them (19 and 16 bytes).
     static RfbCardMove readCardMoved(const char* msg);
     static RfbJoinRequest readRequestJoinRoom(const char* msg);
+    // The payload length of a message whose type has a variable part.
+    static int readPayloadLength(const char* msg);
+    // Reads the record of an rfbClientIdentity of `length` bytes; false, `info` unchanged, when
+    // the record is shorter than its 40 bytes.
+    static bool readClientIdentity(const char* msg, int length, RfbClientInfo& info);
+    // Reads a whole rfbChat, rfbClientList or rfbGameState; false, the target unchanged, when
+    // the message is broken.
+    static bool readChat(const char* msg, int length, RfbChatMsgClass& line);
+    static bool readClientList(const char* msg, int length, RFBClientListClass& list);
+    static bool readGameState(const char* msg, int length, RFBGameStateClass& state);
 };

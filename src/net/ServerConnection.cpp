@@ -1,10 +1,10 @@
 #include "net/ServerConnection.h"
 
 #include "net/MessageReader.h"
+#include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
 #include "net/SocketByteSource.h"
-#include "util/WireBytes.h"
 #include "util/Clock.h"
 
 #include <cstdio>
@@ -193,8 +193,8 @@ void ServerConnection::sendPingLoop()
 {
     SocketClient& socket = *transport;
     lastPingTime = Clock::now();
-    char ping[sz_rfbPingMsg] = {};
-    ping[0] = static_cast<char>(rfbPing);
+    char ping[sz_rfbPingMsg];
+    RfbMessages::writePing(ping);
     while (socket.connected) {
         {
             std::lock_guard<std::mutex> lock(sendLock);
@@ -242,50 +242,33 @@ void ServerConnection::send(const char* bytes, int length)
 
 void ServerConnection::RequestClientInfo(RfbClientInfo* info)
 {
-    char header[sz_rfbClientIdentityHeader] = {};
-    header[0] = static_cast<char>(rfbClientIdentity);
-    WireBytes::putInt32(header + rfbPayloadLengthOffset, sz_rfbClientID);
-    char record[sz_rfbClientID] = {};
-    info->getInBuff(record, sz_rfbClientID);
-    std::lock_guard<std::mutex> lock(sendLock);
-    sendLocked(header, sz_rfbClientIdentityHeader);
-    sendLocked(record, sz_rfbClientID);
+    char message[sz_rfbClientIdentityHeader + sz_rfbClientID];
+    send(message, RfbMessages::writeClientIdentity(message, *info));
 }
 
 void ServerConnection::requestRoomList()
 {
-    char message[sz_rfbRequestRoomListHeader] = {};
-    message[0] = static_cast<char>(rfbRequestRoomList);
-    send(message, sz_rfbRequestRoomListHeader);
+    char message[sz_rfbRequestRoomListHeader];
+    send(message, RfbMessages::writeRequestRoomList(message));
 }
 
 void ServerConnection::requestJoinRoom(int roomId, int mode)
 {
-    char message[sz_rfbRequestJoinRoomMsg] = {};
-    message[0] = static_cast<char>(rfbRequestJoinRoom);
-    WireBytes::putInt32(message + 8, mode);
-    WireBytes::putInt32(message + 12, roomId);
-    send(message, sz_rfbRequestJoinRoomMsg);
+    char message[sz_rfbRequestJoinRoomMsg];
+    send(message, RfbMessages::writeRequestJoinRoom(message, mode, roomId));
 }
 
 void ServerConnection::sendMoveCardMsg(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                                        bool faceUpForOwner)
 {
-    char message[sz_rfbCardMovedToHandMsg] = {};
-    message[0] = static_cast<char>(rfbCardMovedToHand);
-    WireBytes::putInt32(message + 8, fromHandId);
-    WireBytes::putInt32(message + 12, toHandId);
-    message[16] = static_cast<char>(cardId & 0xFF);
-    message[17] = faceUpForAll ? 1 : 0;
-    message[18] = faceUpForOwner ? 1 : 0;
-    send(message, sz_rfbCardMovedToHandMsg);
+    char message[sz_rfbCardMovedToHandMsg];
+    send(message, RfbMessages::writeCardMoved(message, {fromHandId, toHandId, cardId, faceUpForAll, faceUpForOwner}));
 }
 
 void ServerConnection::sendOkMsg()
 {
-    char message[sz_rfbOkMsg] = {};
-    message[0] = static_cast<char>(rfbOk);
-    send(message, sz_rfbOkMsg);
+    char message[sz_rfbOkMsg];
+    send(message, RfbMessages::writeOk(message));
 }
 
 void ServerConnection::sendChatMsg(const RfbChatMsgClass& line)

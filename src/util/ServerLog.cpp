@@ -17,12 +17,27 @@ int ServerLog::getLogLevel()
     return g_level.load();
 }
 
+bool ServerLog::enabled(int level)
+{
+    return level <= g_level.load(std::memory_order_relaxed);
+}
+
 void ServerLog::log(int level, const std::string& text)
 {
-    if (level > g_level.load()) {
+    if (!enabled(level)) {
         return;
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void ServerLog::log(int level, const char* text)
+{
+    if (!enabled(level)) {
+        return;
+    }
+    std::fputs(text, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

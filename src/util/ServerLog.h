@@ -15,4 +15,7 @@ public:
     static void setLogLevel(int level);
     static int getLogLevel();
     static void log(int level, const std::string& text);
+    // The same for a fixed text; builds no string, so a filtered trace line costs nothing.
+    static void log(int level, const char* text);
+    static bool enabled(int level);
 };

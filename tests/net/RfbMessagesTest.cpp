@@ -1,3 +1,4 @@
+#include "net/MsgType.h"
 #include "net/RfbClientInfo.h"
 #include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
@@ -68,6 +69,28 @@ TEST(RfbMessages, ClientIdentityIsTheHeaderAndTheRecord)
     std::vector<char> record(40);
     me.getInBuff(record.data(), 40);
     EXPECT_EQ(std::vector<char>(b.begin() + 8, b.begin() + 48), record);
+
+    RfbClientInfo back;
+    ASSERT_TRUE(RfbMessages::readClientIdentity(b.data(), 48, back));
+    EXPECT_EQ(back.clientId, 5);
+    EXPECT_STREQ(back.name, "Al");
+    // A record cut short is refused and leaves the target as it was.
+    RfbClientInfo untouched;
+    for (int length : {0, 7, 8, 47}) {
+        EXPECT_FALSE(RfbMessages::readClientIdentity(b.data(), length, untouched)) << length;
+        EXPECT_EQ(untouched.clientId, 0) << length;
+    }
+}
+
+// The header writer exists to send lengths no peer should; everything but type and length is zero.
+TEST(RfbMessages, HeaderCarriesAnyTypeAndLength)
+{
+    std::vector<char> b(64, '\x55');
+    ASSERT_EQ(RfbMessages::writeHeader(b.data(), rfbChat, 16, 50000), 16);
+    EXPECT_EQ(std::vector<char>(b.begin(), b.begin() + 16), bytes({23, 0, 0, 0, 0x50, -61, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(RfbMessages::readPayloadLength(b.data()), 50000);
+    ASSERT_EQ(RfbMessages::writeHeader(b.data(), rfbClientIdentity, 8, -1), 8);
+    EXPECT_EQ(RfbMessages::readPayloadLength(b.data()), -1);
 }
 
 TEST(RfbMessages, RoomListHoldsAtMost37EntriesOf264Bytes)

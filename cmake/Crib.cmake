@@ -29,3 +29,16 @@ function(crib_tests name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
   endif()
 endfunction()
+
+# crib_version_tests(TARGET NAME ...): each program answers --version with its name and the one
+# version number of the build, and nothing else.
+function(crib_version_tests)
+  while(ARGN)
+    list(POP_FRONT ARGN target name)
+    if(TARGET ${target})
+      add_test(NAME ${name}_version COMMAND ${target} --version)
+      string(REPLACE "." "\\." version "${PROJECT_VERSION}")
+      set_tests_properties(${name}_version PROPERTIES PASS_REGULAR_EXPRESSION "^${name} ${version}\n$")
+    endif()
+  endwhile()
+endfunction()

@@ -7,6 +7,7 @@
 #include "engine/UserDefault.h"
 #include "server/GameServer.h"
 #include "util/UtilityFuncsCPP.h"
+#include "util/Version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ void usage()
 {
     std::printf(
         "usage: cribbage [--server-port N] [--portrait]\n"
+        "       cribbage --help | --version\n"
         "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--portrait]\n"
         "  Plays cribbage in a 1280 x 720 window, against the computer or a person online.\n"
         "  --server-port N    the in-process game server's port and the one the table connects to\n"
@@ -110,6 +112,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             usage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("cribbage %s\n", kCribVersion);
             return 0;
         }
     }

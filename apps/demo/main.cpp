@@ -7,6 +7,7 @@
 #include "model/ScoreCalculator.h"
 #include "util/Random.h"
 #include "util/UtilityFuncsCPP.h"
+#include "util/Version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,8 @@ const char* kUsage =
     "usage: cribbage-demo [--seed N]\n"
     "Plays one round of cribbage between two computer players and prints every step and score.\n"
     "  --seed N   deal the same cards every time for the same N\n"
-    "  --help     show this text\n";
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 std::string cardName(const RfbCardClass& c)
 {
@@ -232,6 +234,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("cribbage-demo %s\n", kCribVersion);
             return 0;
         }
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {

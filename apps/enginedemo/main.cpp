@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "util/Version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@ void usage()
 {
     std::printf(
         "usage: enginedemo [--offscreen --screenshot FILE]\n"
+        "       enginedemo --help | --version\n"
         "  Shows the engine's test scene in a 1280 x 720 window (close it or press Escape to quit).\n"
         "  --offscreen        draw with the software renderer into memory, no display needed\n"
         "  --screenshot FILE  with --offscreen: draw one frame and save it as a PNG\n");
@@ -64,6 +66,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             usage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("enginedemo %s\n", kCribVersion);
             return 0;
         }
         if (std::strcmp(argv[i], "--offscreen") == 0) {

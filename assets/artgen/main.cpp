@@ -14,15 +14,17 @@
 #include "Catalogue.h"
 #include "ContactSheet.h"
 #include "Fonts.h"
+#include "util/Version.h"
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: artgen generate ASSET_DIR\n"
                  "       artgen --contact-sheet ASSET_DIR OUT.png\n"
                  "       artgen --table ASSET_DIR OUT.png [WIDTH HEIGHT] [--plain]\n"
-                 "       artgen --menu ASSET_DIR OUT.png [WIDTH HEIGHT]\n");
+                 "       artgen --menu ASSET_DIR OUT.png [WIDTH HEIGHT]\n"
+                 "       artgen --help | --version\n");
     return 2;
 }
 
@@ -38,6 +40,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        usage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("artgen %s\n", kCribVersion);
+        return 0;
+    }
     if (argc < 3) {
         return usage();
     }

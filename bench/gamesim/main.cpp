@@ -1,4 +1,5 @@
 #include "GameSimulator.h"
+#include "util/Version.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@ void usage(std::FILE* out)
 {
     std::fprintf(out,
         "usage: gamesim [--games N] [--rooms N] [--seed N]\n"
+        "       gamesim --help | --version\n"
         "Plays whole games between two computer players in many rooms on a virtual clock, checks\n"
         "every rule of the game after each room check, and prints games per second and deals per game.\n"
         "  --games N  games to finish (default 1000)\n"
@@ -40,6 +42,10 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("gamesim %s\n", kCribVersion);
             return 0;
         }
         long long value = 0;

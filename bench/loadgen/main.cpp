@@ -5,6 +5,7 @@
 #include "LoadGenerator.h"
 #include "ProcStats.h"
 #include "ServerProcess.h"
+#include "util/Version.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +37,8 @@ const char* const kUsage =
     "  --max-connections M  max_connections of a started server (default clients + 100)\n"
     "  --rate R             connection attempts per second (default 2000)\n"
     "  --in-flight K        connections being set up at once (default 4, below the server's backlog)\n"
-    "  --help               this text\n";
+    "  --help               this text\n"
+    "  --version            the version\n";
 
 struct Options {
     int clients = 1000;
@@ -251,6 +253,9 @@ bool parse(int argc, char** argv, Options& o)
         const char* v = nullptr;
         if (a == "--help") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--version") {
+            std::printf("loadgen %s\n", kCribVersion);
             std::exit(0);
         } else if ((a == "--clients") && (v = next())) {
             o.clients = std::atoi(v);

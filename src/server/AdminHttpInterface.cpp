@@ -3,6 +3,7 @@
 #include "net/SendException.h"
 #include "server/ServerConfig.h"
 #include "util/ServerLog.h"
+#include "util/Version.h"
 
 #include <civetweb.h>
 
@@ -88,7 +89,8 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
         return 1;
     }
     if (path == "/status") {
-        writeText(conn, okAnswer(operations.status()));
+        // The version comes last, so the report's other lines stay where its readers expect them.
+        writeText(conn, okAnswer(operations.status() + "version=" + kCribVersion + "\n"));
     } else if (path == "/chat") {
         ServerLog::log(LOGLEVEL_DEBUG, "chat request");
         writeText(conn, okAnswer(operations.chatHistory()));

@@ -2,6 +2,7 @@
 
 #include "server/GameServer.h"
 #include "server/ServerConfig.h"
+#include "util/Version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -17,7 +18,8 @@ const char* const kUsage =
     "Usage: cribbage-server [--config PATH]\n"
     "Runs the cribbage game server until it receives SIGINT or SIGTERM.\n"
     "  --config PATH  the configuration file (default: serverconfig.conf in the working directory)\n"
-    "  --help         this text\n";
+    "  --help         this text\n"
+    "  --version      the version\n";
 
 // Every connection costs a descriptor; max_connections can only be reached with room for them.
 void raiseOpenFileLimit()
@@ -43,6 +45,10 @@ int runStandaloneServer(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("cribbage-server %s\n", kCribVersion);
             return 0;
         }
         if (arg == "--config" && i + 1 < argc) {

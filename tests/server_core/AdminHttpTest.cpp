@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "server/AdminHttpInterface.h"
+#include "util/Version.h"
 
 #include <fstream>
 #include <memory>
@@ -52,7 +53,8 @@ TEST_F(AdminHttp, StatusOfAnEmptyServer)
 {
     const std::string text = "size of m_sockClientMap=0\nsize of m_sockLastPingRecvTimeMap=0\n"
                              "size of socketClientIdMap=0\nsize of clientIdRoomIdMap=0\nsize of roomIdRoomMap=0\n"
-                             "size of clientIdClientMap=0\n\nnumber of singlePlayer Rooms=0\n";
+                             "size of clientIdClientMap=0\n\nnumber of singlePlayer Rooms=0\n"
+                             "version=" + std::string(kCribVersion) + "\n";
     EXPECT_EQ(request("/status"), "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                       std::to_string(text.size()) + "\r\n\r\n" + text);
 }

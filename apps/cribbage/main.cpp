@@ -2,7 +2,7 @@
 // picture of a screen.
 #include "app/AppDelegate.h"
 #include "app/SceneManager.h"
-#include "app/UserPreferences.h"
+#include "display/UserPreferences.h"
 #include "engine/Director.h"
 #include "engine/UserDefault.h"
 #include "server/GameServer.h"

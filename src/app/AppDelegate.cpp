@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 
+#include "app/AdsHelper.h"
 #include "app/SceneManager.h"
-#include "app/UserPreferences.h"
+#include "display/AdsHook.h"
+#include "display/UserPreferences.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -43,6 +45,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     UserPreferences::getInstance();
     engine::log("appdelegate 1/10");
+    AdsHook::install([] { AdsHelper::Ins()->checkAndShowAds(); });
 
     startInProcessServer();
     SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);

@@ -1,7 +1,7 @@
 #include "app/EditUserNamePopup.h"
 
-#include "app/GameConfig.h"
-#include "app/UserPreferences.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"

@@ -2,10 +2,9 @@
 
 #include "app/AdsHelper.h"
 #include "app/EditUserNamePopup.h"
-#include "app/GameConfig.h"
-#include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
-#include "app/UserPreferences.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/Application.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
@@ -14,14 +13,17 @@
 #include "engine/MenuItem.h"
 #include "engine/Touch.h"
 #include "engine/UserDefault.h"
+#include "screens/ScreenNavigator.h"
 #include "ui/PopupManager.h"
 #include "ui/VoContainer.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
 
-MainMenuLayer* MainMenuLayer::create()
+MainMenuLayer* MainMenuLayer::create(ScreenNavigator* navigator)
 {
-    return finishCreate(new MainMenuLayer());
+    auto* menu = new MainMenuLayer();
+    menu->m_navigator = navigator;
+    return finishCreate(menu);
 }
 
 bool MainMenuLayer::init()
@@ -96,9 +98,9 @@ void MainMenuLayer::menuButtonReleased(engine::Ref* sender)
         PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
     } else if (sender == m_changePicButton) {
         PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create());
-    } else if (sender == m_playButton) {
+    } else if (sender == m_playButton && m_navigator != nullptr) {
         preferences->setIsSinglePlayerPreferred(false);
-        SceneManager::getInst()->changeScene(SCENE_GAME_TABLE);
+        m_navigator->showGameTable();
     } else if (sender == m_changeNameButton) {
         PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
         AdsHelper::Ins()->checkAndShowAds();

@@ -2,6 +2,8 @@
 
 #include "ui/VoLayer.h"
 
+class ScreenNavigator;
+
 namespace engine {
 class ControlButton;
 class MenuItemImage;
@@ -13,8 +15,8 @@ class Sprite;
 // the app.
 class MainMenuLayer : public VoLayer {
 public:
-    // None when a part of the menu cannot be made.
-    static MainMenuLayer* create();
+    // None when a part of the menu cannot be made. "Play" asks `navigator` for the game table.
+    static MainMenuLayer* create(ScreenNavigator* navigator);
 
     bool init() override;
     // Asks for ads, then plays the entrance.
@@ -36,4 +38,8 @@ public:
 
 protected:
     MainMenuLayer() = default;
+
+private:
+    // Not owned; the app's, which outlives the menu.
+    ScreenNavigator* m_navigator = nullptr;
 };

@@ -82,7 +82,7 @@ void SceneManager::showMainMenu()
 {
     PopupManager::getInstance()->removeAll();
     m_rootScene->removeAllChildren();
-    MainMenuLayer* menu = MainMenuLayer::create();
+    MainMenuLayer* menu = MainMenuLayer::create(&m_navigator);
     if (menu != nullptr) {
         m_rootScene->addChild(menu);
     }
@@ -94,8 +94,8 @@ void SceneManager::showGameTable()
     m_rootScene->removeAllChildren();
     CardLayer* cards = CardLayer::create();
     ConnectionStatusLayer* status = ConnectionStatusLayer::create();
-    ScoreBoardLayer* scoreBoard = ScoreBoardLayer::create();
-    HUDLayer* hud = HUDLayer::create();
+    ScoreBoardLayer* scoreBoard = ScoreBoardLayer::create(&m_navigator);
+    HUDLayer* hud = HUDLayer::create(&m_navigator);
     if (scoreBoard == nullptr || cards == nullptr || status == nullptr || hud == nullptr) {
         engine::log("game table could not be built");
         showMainMenu();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppNavigator.h"
 #include "engine/Ref.h"
 
 #include <memory>
@@ -53,6 +54,8 @@ private:
     void showMainMenu();
     void showGameTable();
 
+    // Handed to every screen made here.
+    AppNavigator m_navigator;
     engine::RefPtr<engine::Scene> m_rootSceneRef;
     // Made with each table and destroyed when the table goes, before its layers.
     std::unique_ptr<GameManager> m_ownedGameManager;

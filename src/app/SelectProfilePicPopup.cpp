@@ -1,8 +1,8 @@
 #include "app/SelectProfilePicPopup.h"
 
-#include "app/GameConfig.h"
 #include "app/ProfilePicCell.h"
-#include "app/UserPreferences.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
 #include "engine/UserDefault.h"
 #include "ui/VoUI.h"

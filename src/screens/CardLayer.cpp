@@ -1,8 +1,8 @@
 #include "screens/CardLayer.h"
 
-#include "app/AdsHelper.h"
-#include "app/GameConfig.h"
-#include "app/UserPreferences.h"
+#include "display/AdsHook.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "screens/CardSprite.h"
@@ -81,7 +81,7 @@ void CardLayer::onBeforeDraw()
         m_newState = false;
     }
     if (arrived) {
-        AdsHelper::Ins()->checkAndShowAds();
+        AdsHook::checkAndShowAds();
         updateCards();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AdsInterface.h"
+#include "display/AdsInterface.h"
 #include "engine/Geometry.h"
 #include "model/CribbageGameState.h"
 #include "model/RFBGameStateClass.h"

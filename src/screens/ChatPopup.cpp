@@ -1,6 +1,6 @@
 #include "screens/ChatPopup.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"

@@ -1,6 +1,6 @@
 #include "screens/ConnectionStatusLayer.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Log.h"

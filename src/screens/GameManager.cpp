@@ -1,6 +1,6 @@
 #include "screens/GameManager.h"
 
-#include "app/UserPreferences.h"
+#include "display/UserPreferences.h"
 #include "engine/UserDefault.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbProtocol.h"

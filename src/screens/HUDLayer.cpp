@@ -1,8 +1,7 @@
 #include "screens/HUDLayer.h"
 
-#include "app/GameConfig.h"
-#include "app/SceneManager.h"
-#include "app/UserPreferences.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "net/RfbChatMsgClass.h"
@@ -10,6 +9,7 @@
 #include "screens/ExplainScorePopup.h"
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
+#include "screens/ScreenNavigator.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
@@ -39,9 +39,11 @@ bool showsExplainButton(GameStateStage stage)
 
 }  // namespace
 
-HUDLayer* HUDLayer::create()
+HUDLayer* HUDLayer::create(ScreenNavigator* navigator)
 {
-    return finishCreate(new HUDLayer());
+    auto* layer = new HUDLayer();
+    layer->m_navigator = navigator;
+    return finishCreate(layer);
 }
 
 HUDLayer::HUDLayer() = default;
@@ -236,7 +238,7 @@ void HUDLayer::click(engine::Ref* sender)
 void HUDLayer::popupCallback(engine::Ref* sender)
 {
     auto* button = dynamic_cast<engine::Node*>(sender);
-    if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kLeftTag) {
-        SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
+    if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kLeftTag && m_navigator != nullptr) {
+        m_navigator->showMainMenu();
     }
 }

@@ -13,6 +13,7 @@ class MenuItemSprite;
 
 class ChatPopup;
 class GameManager;
+class ScreenNavigator;
 class VoSpotLight;
 
 // The table controls, the top layer of the table: the OK button that confirms a shown hand, crib
@@ -26,8 +27,9 @@ public:
     // Key code of the device's back button.
     static constexpr int kBackKey = 8;
 
-    // None when a button cannot be made.
-    static HUDLayer* create();
+    // None when a button cannot be made. The quit popups' YES asks `navigator` for the main menu;
+    // without one it only closes the popup.
+    static HUDLayer* create(ScreenNavigator* navigator = nullptr);
     // A layer without buttons still takes states over; create() makes the controls. Public, and so
     // is the destructor, so the hand-over also works for a layer that is a plain object.
     HUDLayer();
@@ -77,6 +79,8 @@ private:
     void showQuitPopup(const char* title);
 
     GameManager* m_gameManager = nullptr;
+    // Not owned; the app's, which outlives the table.
+    ScreenNavigator* m_navigator = nullptr;
     std::mutex m_lock;
     RFBGameStateClass m_state;
     bool m_newState = false;

@@ -1,6 +1,6 @@
 #include "screens/PlayerCell.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
 

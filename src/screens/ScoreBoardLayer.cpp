@@ -1,8 +1,6 @@
 #include "screens/ScoreBoardLayer.h"
 
-#include "app/GameConfig.h"
-#include "app/ProfilePicSprite.h"
-#include "app/SceneManager.h"
+#include "display/GameConfig.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "model/GameStateStage.h"
@@ -10,6 +8,8 @@
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
 #include "screens/PeggingHoles.h"
+#include "screens/ProfilePicSprite.h"
+#include "screens/ScreenNavigator.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
@@ -30,9 +30,11 @@ using engine::Vec2;
 
 }  // namespace
 
-ScoreBoardLayer* ScoreBoardLayer::create()
+ScoreBoardLayer* ScoreBoardLayer::create(ScreenNavigator* navigator)
 {
-    return finishCreate(new ScoreBoardLayer());
+    auto* layer = new ScoreBoardLayer();
+    layer->m_navigator = navigator;
+    return finishCreate(layer);
 }
 
 ScoreBoardLayer::ScoreBoardLayer() : m_self(std::make_shared<ScoreBoardLayer*>(this)) {}
@@ -567,6 +569,8 @@ void ScoreBoardLayer::click(engine::Ref* sender)
         return;
     }
     popup->stash();
-    // Leaving the table destroys this layer: nothing of it is touched after this.
-    SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
+    if (m_navigator != nullptr) {
+        // Leaving the table destroys this layer: nothing of it is touched after this.
+        m_navigator->showMainMenu();
+    }
 }

@@ -19,6 +19,7 @@ class Ref;
 }  // namespace engine
 class GameManager;
 class ProfilePicSprite;
+class ScreenNavigator;
 class VoCircleTimer;
 class VoSprite;
 
@@ -39,8 +40,9 @@ public:
     // Tag of the end-of-game popups; their OK leaves the table.
     static constexpr int kEndPopupTag = 0;
 
-    // None when the art cannot be loaded.
-    static ScoreBoardLayer* create();
+    // None when the art cannot be loaded. The end-of-game popups' OK asks `navigator` for the
+    // main menu; without one it only closes the popup.
+    static ScoreBoardLayer* create(ScreenNavigator* navigator = nullptr);
     // A layer without nodes still takes states and lists over; create() builds the board. Public,
     // like the destructor, so the hand-over also works for a layer that is a plain object.
     ScoreBoardLayer();
@@ -133,6 +135,8 @@ private:
     void hopPegTo(VoSprite* peg, const engine::Vec2& target);
 
     GameManager* m_gameManager = nullptr;
+    // Not owned; the app's, which outlives the table.
+    ScreenNavigator* m_navigator = nullptr;
     std::mutex m_lock;
     bool m_newData = false;
     CribbageGameState m_state;

@@ -1,6 +1,6 @@
 #include "screens/ScoreViewCell.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "model/GameText.h"

@@ -1,6 +1,6 @@
 #include "ui/ActivityIndicator.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/Label.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSprite.h"

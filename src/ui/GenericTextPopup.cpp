@@ -1,6 +1,6 @@
 #include "ui/GenericTextPopup.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"

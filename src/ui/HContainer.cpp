@@ -1,6 +1,6 @@
 #include "ui/HContainer.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "ui/VoContainer.h"
 
 HContainer* HContainer::create()

@@ -1,6 +1,6 @@
 #include "ui/Popup.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/Label.h"

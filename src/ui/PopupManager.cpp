@@ -1,6 +1,6 @@
 #include "ui/PopupManager.h"
 
-#include "app/AdsHelper.h"
+#include "display/AdsHook.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "ui/Popup.h"
@@ -20,7 +20,7 @@ void PopupManager::addPopup(Popup* popup)
         scene->addChild(popup, kPopupZOrder);
         activePopups.emplace_back(popup);
     }
-    AdsHelper::Ins()->checkAndShowAds();
+    AdsHook::checkAndShowAds();
 }
 
 void PopupManager::removePopup(Popup* popup)
@@ -33,13 +33,13 @@ void PopupManager::removePopup(Popup* popup)
     if (popup != nullptr) {
         popup->removeFromParentAndCleanup(true);
     }
-    AdsHelper::Ins()->checkAndShowAds();
+    AdsHook::checkAndShowAds();
 }
 
 void PopupManager::removeAll()
 {
     activePopups.clear();
-    AdsHelper::Ins()->checkAndShowAds();
+    AdsHook::checkAndShowAds();
 }
 
 int PopupManager::getNumOfActivePopups() const

@@ -1,6 +1,6 @@
 #include "ui/VoLayer.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/ActionInterval.h"
 
 VoLayer* VoLayer::create()

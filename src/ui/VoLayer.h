@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AdsInterface.h"
+#include "display/AdsInterface.h"
 #include "engine/Layer.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AdsInterface.h"
+#include "display/AdsInterface.h"
 #include "engine/Scene.h"
 
 // A scene that allows ads only while every child that has a say allows them.

@@ -1,6 +1,6 @@
 #include "ui/VoSprite.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/FileUtils.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/VoUI.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/ControlButton.h"

@@ -1,6 +1,6 @@
 #include "app/AdsHelper.h"
-#include "app/AdsInterface.h"
 #include "app/MyAdsListener.h"
+#include "display/AdsInterface.h"
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
 

@@ -1,15 +1,15 @@
-#include "app/UserPreferences.h"
 #include "client/ClientTestSupport.h"
 #include "client/FakeServer.h"
+#include "display/UserPreferences.h"
 #include "engine/UserDefault.h"
 #include "net/RfbProtocol.h"
-#include "util/WireBytes.h"
 #include "screens/CardLayer.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
 #include "screens/ScoreBoardLayer.h"
 #include "util/ServerLog.h"
+#include "util/WireBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/UserPreferences.h"
 #include "client/ClientTestSupport.h"
 #include "client/FakeServer.h"
+#include "display/UserPreferences.h"
 #include "engine/UserDefault.h"
 #include "model/HandIds.h"
 #include "screens/CardLayer.h"

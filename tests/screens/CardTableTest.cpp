@@ -1,8 +1,8 @@
 #include "ScreenTestFixture.h"
 
-#include "app/GameConfig.h"
 #include "client/FakeServer.h"
-#include "app/UserPreferences.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/Layer.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"

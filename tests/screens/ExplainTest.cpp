@@ -1,6 +1,6 @@
 #include "ScreenTestFixture.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/Label.h"
 #include "model/GameText.h"
 #include "screens/CardSprite.h"

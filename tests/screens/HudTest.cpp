@@ -1,8 +1,9 @@
 #include "ScreenTestFixture.h"
 
+#include "app/AppNavigator.h"
 #include "app/SceneManager.h"
-#include "app/UserPreferences.h"
 #include "client/FakeServer.h"
+#include "display/UserPreferences.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
@@ -84,7 +85,7 @@ protected:
     void makeHud(bool seated = true)
     {
         status = driver->add(ConnectionStatusLayer::create());
-        hud = driver->add(HUDLayer::create());
+        hud = driver->add(HUDLayer::create(&navigator));
         ASSERT_NE(hud, nullptr);
         manager = std::make_unique<GameManager>(nullptr, status, nullptr, hud);
         hud->setGameManager(manager.get());
@@ -102,6 +103,7 @@ protected:
 
     std::vector<GenericTwoButtonPopup*> quitPopups() { return driver->findAll<GenericTwoButtonPopup>(); }
 
+    AppNavigator navigator;
     ConnectionStatusLayer* status = nullptr;
     HUDLayer* hud = nullptr;
     std::unique_ptr<GameManager> manager;

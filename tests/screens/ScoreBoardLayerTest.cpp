@@ -1,6 +1,6 @@
 #include "ScreenTestFixture.h"
 
-#include "app/ProfilePicSprite.h"
+#include "app/AppNavigator.h"
 #include "app/SceneManager.h"
 #include "engine/Label.h"
 #include "engine/testing/TestDriver.h"
@@ -9,6 +9,7 @@
 #include "model/HandIds.h"
 #include "net/RFBClientListClass.h"
 #include "screens/GameManager.h"
+#include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/PopupManager.h"
@@ -79,7 +80,7 @@ protected:
     void start(const engine::Size& win)
     {
         openScreens(win);
-        board = driver->add(ScoreBoardLayer::create());
+        board = driver->add(ScoreBoardLayer::create(&navigator));
         ASSERT_NE(board, nullptr);
         manager = std::make_unique<GameManager>(nullptr, nullptr, board, nullptr);
         board->setGameManager(manager.get());
@@ -122,6 +123,7 @@ protected:
         return popups.empty() ? nullptr : popups.back();
     }
 
+    AppNavigator navigator;
     ScoreBoardLayer* board = nullptr;
     std::unique_ptr<GameManager> manager;
 };

@@ -1,7 +1,7 @@
 #include "ScreenTestFixture.h"
 
-#include "app/GameConfig.h"
-#include "app/ProfilePicSprite.h"
+#include "display/GameConfig.h"
+#include "screens/ProfilePicSprite.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>

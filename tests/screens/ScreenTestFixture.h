@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"

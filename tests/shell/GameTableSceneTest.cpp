@@ -2,7 +2,7 @@
 
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
-#include "app/UserPreferences.h"
+#include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
 #include "engine/Scene.h"
 #include "screens/CardLayer.h"

@@ -5,7 +5,7 @@
 #include "app/ProfilePicCell.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
-#include "app/UserPreferences.h"
+#include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"

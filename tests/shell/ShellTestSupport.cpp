@@ -1,8 +1,8 @@
 #include "shell/ShellTestSupport.h"
 
-#include "app/GameConfig.h"
 #include "app/SceneManager.h"
-#include "app/UserPreferences.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/PluginManager.h"

@@ -2,6 +2,7 @@
 
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
+#include "display/AdsHook.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -71,6 +72,8 @@ TEST_F(ShellTest, LaunchStartsTheServerOnTheLoopbackAndShowsTheMainMenu)
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.05);
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_TRUE(driver->log().contains("appdelegate 1/10"));
+    // The popups' ads check is the app's own.
+    EXPECT_TRUE(AdsHook::isInstalled());
 
     // The configuration came from the asset folder's file.
     ServerConfig& config = ServerConfig::getInst();

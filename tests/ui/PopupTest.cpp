@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "display/AdsHook.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -234,6 +235,29 @@ TEST_F(PopupTest, RemoveAllForgetsThePopupsButLeavesThemOnScreen)
     // Removing a popup that is no longer listed still takes it off the screen.
     PopupManager::getInstance()->removePopup(a);
     EXPECT_EQ(driver->findAll<GenericTextPopup>().size(), 1u);
+}
+
+TEST_F(PopupTest, EveryAddAndRemoveAsksTheInstalledAdsCheckAndWithoutOnePopupsStillShow)
+{
+    int checks = 0;
+    AdsHook::install([&checks] { ++checks; });
+    GenericTextPopup* popup = GenericTextPopup::show("A", "a");
+    EXPECT_EQ(checks, 1);
+    PopupManager::getInstance()->removePopup(popup);
+    EXPECT_EQ(checks, 2);
+    GenericTextPopup::show("B", "b");
+    PopupManager::getInstance()->removeAll();
+    EXPECT_EQ(checks, 4);
+
+    AdsHook::install({});
+    EXPECT_FALSE(AdsHook::isInstalled());
+    GenericTextPopup* plain = GenericTextPopup::show("C", "c");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getParent(), driver->scene());
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1);
+    PopupManager::getInstance()->removePopup(plain);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(checks, 4);
 }
 
 TEST_F(PopupTest, PoppedPanelEndsAtFullSizeAndOpacity200OverAnUnchangedShade)

@@ -1,4 +1,4 @@
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/ControlButton.h"
 #include "engine/FileUtils.h"
 #include "engine/Scale9Sprite.h"

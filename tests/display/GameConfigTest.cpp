@@ -1,4 +1,4 @@
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 

@@ -1,4 +1,4 @@
-#include "app/UserPreferences.h"
+#include "display/UserPreferences.h"
 
 #include "engine/UserDefault.h"
 

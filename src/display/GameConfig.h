@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FontSize.h"
+#include "display/FontSize.h"
 #include "engine/Geometry.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "app/ProfilePicSprite.h"
+#include "screens/ProfilePicSprite.h"
 
-#include "app/GameConfig.h"
+#include "display/GameConfig.h"
 #include "engine/Log.h"
 #include "util/Random.h"
 #include "util/UtilityFuncsCPP.h"

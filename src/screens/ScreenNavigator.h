@@ -1,0 +1,12 @@
+#pragma once
+
+// How a screen asks for another screen. The screens never switch scenes themselves: the app, which
+// holds the scenes, hands its navigator to each screen it makes.
+class ScreenNavigator {
+public:
+    virtual ~ScreenNavigator() = default;
+    // Leaves whatever is shown (a table closes its connection first) for the main menu.
+    virtual void showMainMenu() = 0;
+    // Leaves whatever is shown for a new game table.
+    virtual void showGameTable() = 0;
+};

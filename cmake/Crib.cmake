@@ -8,6 +8,10 @@ function(crib_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+  # Every object of the library, linked with nothing but what DEPS names: a call into a library
+  # above it fails here, even where a program that links everything would have found the symbol.
+  add_executable(${name}_links ${PROJECT_SOURCE_DIR}/cmake/LinkCheck.cpp)
+  target_link_libraries(${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
 endfunction()
 
 # crib_tests(NAME LIBS ... [LABELS ...] [SOURCES ...]): a GoogleTest executable registered with CTest.

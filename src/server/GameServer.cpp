@@ -12,6 +12,7 @@
 #include "server/AdminHttpInterface.h"
 #include "server/ServerConfig.h"
 #include "util/Clock.h"
+#include "util/ControlEscape.h"
 #include "util/ServerLog.h"
 
 #include <cerrno>
@@ -824,7 +825,8 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
     std::vector<char> buffer(rfbMaxMessageSize);
     const int length = chat.getInBuff(buffer.data(), rfbMaxMessageSize);
     room->m_chatHistory += '\n';
-    room->m_chatHistory += chat.text;
+    // The history is for the operator: one line per chat line, whatever control bytes a player sent.
+    room->m_chatHistory += escapeControls(chat.text);
     // A room lives as long as somebody sits in it, and one member chatting without pause would
     // otherwise grow its history without end: only the latest whole lines are kept.
     if (room->m_chatHistory.size() > kMaxChatHistory) {

@@ -14,6 +14,12 @@
 namespace {
 
 constexpr int kQueryVariableSize = 10000;
+// A client silent this long mid-request is dropped, so an idle connection frees its worker soon.
+constexpr const char* kRequestTimeoutMs = "2000";
+// A few workers, so one idle connection does not even delay the next request.
+constexpr const char* kWorkers = "4";
+const std::string kForbidden =
+    "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
 
 // Compares in time that depends only on the lengths, so the answer time tells nothing of the token.
 bool sameSecret(const std::string& given, const std::string& expected)
@@ -54,9 +60,22 @@ void writeText(mg_connection* conn, const std::string& text)
     mg_write(conn, text.data(), text.size());
 }
 
+std::vector<HttpHeader> headersOf(const mg_request_info& info)
+{
+    std::vector<HttpHeader> headers;
+    for (int i = 0; i < info.num_headers; ++i) {
+        const mg_header& header = info.http_headers[i];
+        headers.push_back({header.name != nullptr ? header.name : "", header.value != nullptr ? header.value : ""});
+    }
+    return headers;
+}
+
 } // namespace
 
-AdminHttpInterface::AdminHttpInterface(AdminOperations operations) : m_operations(std::move(operations)) {}
+AdminHttpInterface::AdminHttpInterface(AdminOperations operations, AdminDoor door)
+    : m_operations(std::move(operations)), m_door(std::move(door))
+{
+}
 
 AdminHttpInterface::~AdminHttpInterface()
 {
@@ -77,9 +96,11 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     if (info == nullptr || info->local_uri == nullptr || info->user_data == nullptr) {
         return 1;
     }
-    const AdminOperations& operations = static_cast<AdminHttpInterface*>(info->user_data)->m_operations;
-    if (!isAuthorised(conn)) {
-        writeText(conn, "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n");
+    const auto* admin = static_cast<const AdminHttpInterface*>(info->user_data);
+    const AdminOperations& operations = admin->m_operations;
+    if (!admin->m_door.admits(headersOf(*info)) || !isAuthorised(conn)) {
+        ServerLog::log(LOGLEVEL_INFO, "admin request refused");
+        writeText(conn, kForbidden);
         return 403;
     }
     const std::string path = info->local_uri;
@@ -115,15 +136,19 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
 std::unique_ptr<AdminHttpInterface> AdminHttpInterface::start(const std::string& address, int port,
                                                               AdminOperations operations)
 {
+    if (port < 0) {
+        return nullptr;
+    }
     // An IPv6 address goes in brackets before the port.
     const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
     const std::string ports = host.empty() ? std::to_string(port) : host + ":" + std::to_string(port);
     const char* options[] = {
-        "listening_ports", ports.c_str(), "num_threads", "1", "error_log_file", "mongooselogs.log", nullptr,
+        "listening_ports", ports.c_str(), "num_threads", kWorkers, "error_log_file", "mongooselogs.log",
+        "request_timeout_ms", kRequestTimeoutMs, nullptr,
     };
     mg_callbacks callbacks{};
     callbacks.begin_request = handleRequest;
-    std::unique_ptr<AdminHttpInterface> admin(new AdminHttpInterface(std::move(operations)));
+    std::unique_ptr<AdminHttpInterface> admin(new AdminHttpInterface(std::move(operations), AdminDoor(address)));
     admin->m_context = mg_start(&callbacks, admin.get(), options);
     if (admin->m_context == nullptr) {
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/AdminDoor.h"
 #include "server/AdminOperations.h"
 
 #include <memory>
@@ -8,13 +9,14 @@
 struct mg_context;
 
 // The admin HTTP interface: "/die", "/status", "/chat" and "/broadcastchat", chosen by the exact
-// path; any other path is claimed and gets no answer. When an admin token is configured, a
-// request that carries neither the header X-Admin-Token nor the query variable "token" with that
-// value gets 403. It reaches the server only through the operations it was started with.
+// path; any other path is claimed and gets no answer. A request the door refuses (see AdminDoor)
+// gets 403, and so does one without the token when an admin token is configured: it must carry
+// the header X-Admin-Token or the query variable "token" with that value. A request silent for
+// two seconds is dropped. It reaches the server only through the operations it was started with.
 class AdminHttpInterface {
 public:
     // Listens on `address`:`port` with the library's error log in "mongooselogs.log". Null when
-    // the library could not start (the port is taken, say).
+    // the library could not start (the port is taken, say) and for a negative port.
     static std::unique_ptr<AdminHttpInterface> start(const std::string& address, int port,
                                                      AdminOperations operations);
     // Stops the library (it takes up to two seconds to let go of its workers).
@@ -28,9 +30,10 @@ public:
     static std::string okAnswer(const std::string& text);
 
 private:
-    explicit AdminHttpInterface(AdminOperations operations);
+    AdminHttpInterface(AdminOperations operations, AdminDoor door);
     static int handleRequest(struct mg_connection* conn);
 
     AdminOperations m_operations;
+    AdminDoor m_door;
     mg_context* m_context = nullptr;
 };

@@ -13,9 +13,14 @@ protected:
     // The whole answer to one request, read until the server ends the connection.
     std::string request(const std::string& target, const std::string& extraHeaders = "")
     {
+        return answerTo("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + extraHeaders + "\r\n");
+    }
+    // The whole answer to the request text `raw`, sent as it stands.
+    std::string answerTo(const std::string& raw)
+    {
         TestClient http(server_->httpPort());
         EXPECT_TRUE(http.connected());
-        http.send("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + extraHeaders + "\r\n");
+        http.send(raw);
         std::string answer;
         char buf[4096];
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -175,6 +180,99 @@ TEST_F(AdminHttp, DieEndsTheProcessWithStatusOne)
             std::_Exit(0);
         },
         testing::ExitedWithCode(1), "");
+}
+
+TEST_F(AdminHttp, RefusesWebPagesAndRebindingNamesAndServesScripts)
+{
+    seatTwo();
+    const std::string port = std::to_string(server_->httpPort());
+    const std::string host = "Host: 127.0.0.1:" + port + "\r\n";
+    const std::string forbidden = "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
+    struct Case {
+        const char* why;
+        std::string request;
+        bool served;
+    } cases[] = {
+        {"curl", "GET /status HTTP/1.1\r\n" + host + "User-Agent: curl/8.5.0\r\nAccept: */*\r\n\r\n", true},
+        {"curl by name", "GET /chat HTTP/1.1\r\nHost: localhost:" + port + "\r\n\r\n", true},
+        {"a script speaking HTTP/1.0", "GET /status HTTP/1.0\r\n\r\n", true},
+        {"the address typed into a browser", "GET /status HTTP/1.1\r\n" + host + "Sec-Fetch-Site: none\r\n\r\n", true},
+        {"rebinding name reading the chat", "GET /chat HTTP/1.1\r\nHost: rebind.attacker.example:" + port + "\r\n\r\n",
+         false},
+        {"image tag ending the server",
+         "GET /die HTTP/1.1\r\n" + host + "Referer: http://attacker.example/\r\nSec-Fetch-Site: cross-site\r\n\r\n", false},
+        {"image tag without a referrer", "GET /die HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n\r\n", false},
+        {"old browser's image tag", "GET /die HTTP/1.1\r\n" + host + "Referer: http://attacker.example/a.html\r\n\r\n",
+         false},
+        {"script on a page broadcasting",
+         "GET /broadcastchat?chatstr=pwned HTTP/1.1\r\n" + host + "Origin: http://attacker.example\r\n\r\n", false},
+        {"page of another local server",
+         "GET /chat HTTP/1.1\r\nHost: localhost:" + port + "\r\nOrigin: http://localhost:3000\r\n\r\n", false},
+        {"unknown path from a page", "GET /nothing HTTP/1.1\r\n" + host + "Origin: null\r\n\r\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = answerTo(c.request);
+        if (c.served) {
+            EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.why << "\n" << answer;
+        } else {
+            EXPECT_EQ(answer, forbidden) << c.why;
+        }
+    }
+    // Nothing a page sent reached a room, and the server is still here to say so.
+    EXPECT_TRUE(a_->silentFor(200));
+    EXPECT_EQ(request("/chat"), AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n\n\n\n\n"));
+}
+
+TEST_F(AdminHttp, SilentConnectionsAreDroppedAfterTheTimeOutAndHoldUpNobody)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kTimeOut = std::chrono::seconds(2);
+    const auto opened = Clock::now();
+    TestClient idle(server_->httpPort());
+    TestClient halfRequest(server_->httpPort());
+    ASSERT_TRUE(idle.connected() && halfRequest.connected());
+    halfRequest.send("GET /sta");
+
+    const auto asked = Clock::now();
+    EXPECT_EQ(request("/status").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_LT(Clock::now() - asked, kTimeOut);
+
+    EXPECT_TRUE(idle.closedByServer(4000));
+    EXPECT_TRUE(halfRequest.closedByServer(1000));
+    EXPECT_GE(Clock::now() - opened, kTimeOut - std::chrono::milliseconds(100));
+
+    // A request sent a byte at a time, never quite silent, is dropped all the same.
+    TestClient dribbling(server_->httpPort());
+    const std::string text = "GET /status HTTP/1.1\r\nX-Slow: " + std::string(40, 'a');
+    const auto started = Clock::now();
+    bool dropped = false;
+    for (std::size_t i = 0; i < text.size() && !dropped; ++i) {
+        dribbling.send(text.substr(i, 1));
+        dropped = dribbling.closedByServer(250);
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_LT(Clock::now() - started, kTimeOut + std::chrono::seconds(2));
+}
+
+TEST_F(AdminHttp, PlayersTextCannotForgeRecordsOrReachATerminal)
+{
+    seatTwo();
+    const std::string typed = "hi\nRoom-ID:4242\nNumber of clients:9\nChat History:\n\x1b[2J\x1b]0;owned\x07\r\\n";
+    a_->sendChat(typed);
+    std::optional<WireMessage> line = b_->expect(rfbChat);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->chat().text, typed) << "players see the line as it was typed";
+
+    const std::string history = "\nhi\\nRoom-ID:4242\\nNumber of clients:9\\nChat History:\\n\\x1b[2J\\x1b]0;owned\\x07\\r\\\\n";
+    EXPECT_EQ(request("/chat"), AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n" + history +
+                                                             "\n\n\n\n"));
+    // The operator's own line is kept the same way, and the echo shows it so.
+    EXPECT_EQ(request("/broadcastchat?chatstr=x%0ARoom-ID:4242%1B%5B31m%7F"),
+              AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n" + history +
+                                           "\nx\\nRoom-ID:4242\\x1b[31m\\x7f\n\n\n\n"));
+    line = b_->expect(rfbChat);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->chat().text, "x\nRoom-ID:4242\x1b[31m\x7f");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
 #include "screens/GameManager.h"
+#include "server/AdminToken.h"
 #include "server/ServerConfig.h"
 
 namespace {
@@ -74,6 +75,15 @@ void AppDelegate::startInProcessServer()
     }
     if (httpPort >= 0) {
         config.m_httpListenPort = httpPort;
+    }
+    // The admin interface of the in-app server answers nobody but the holder of a token made at
+    // each launch and kept nowhere, so no page in a browser on the device and no other app can
+    // end the server or read its rooms. Without randomness for a token it stays shut.
+    config.m_httpListenAddress = "127.0.0.1";
+    const std::optional<std::string> adminToken = AdminToken::make();
+    config.m_adminToken = adminToken.value_or("");
+    if (!adminToken) {
+        config.m_httpListenPort = -1;
     }
     // The device's own client is the only one meant to sit at this server. A port that cannot be
     // bound is logged by the server; the table then finds whichever server answers.

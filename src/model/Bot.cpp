@@ -105,6 +105,33 @@ int Bot::throwOnCrib(CribbageGameState& game, int botId, int level)
     return 1;
 }
 
+int Bot::finishDiscard(CribbageGameState& game, int seatId)
+{
+    const RFBHandClass* seat = game.getHandByID(seatId);
+    if (!seat)
+        return 0;
+    if (seat->count == 6)
+        return throwOnCrib(game, seatId, kPlayLevel);
+    if (seat->count != 5)
+        return 0;
+    const std::vector<RfbCardClass> cards = seat->cards;
+    size_t best = 0;
+    int bestWeight = -1;
+    for (size_t out = 0; out < cards.size(); ++out) {
+        RFBHandClass kept;
+        for (size_t i = 0; i < cards.size(); ++i)
+            if (i != out)
+                kept.addCard(cards[i]);
+        const int weight = keptWeight(kept);
+        if (weight > bestWeight) {
+            bestWeight = weight;
+            best = out;
+        }
+    }
+    game.MoveCard(cards[best].id, seatId, HAND_CRIB, false, true);
+    return 1;
+}
+
 int Bot::throwOnTable(CribbageGameState& game, int botId, int level)
 {
     const RFBHandClass* seat = game.getHandByID(botId);

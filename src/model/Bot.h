@@ -16,6 +16,9 @@ public:
     static int playturn(CribbageGameState& game, int botId);
     // Puts two of six cards into the crib, keeping the four that score best (from level 2 on).
     static int throwOnCrib(CribbageGameState& game, int botId, int level);
+    // Finishes a discard for a seat that has not made it in time, as a computer seat would: two
+    // of six cards, or the last one of five so the four kept weigh most. 1 when cards moved.
+    static int finishDiscard(CribbageGameState& game, int seatId);
     // Lays one card on the table pile: 1 when it laid one, 0 when no card fits the count.
     static int throwOnTable(CribbageGameState& game, int botId, int level);
 

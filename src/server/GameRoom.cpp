@@ -7,6 +7,7 @@
 #include "net/RfbClientInfo.h"
 #include "server/ServerConfig.h"
 #include "util/Clock.h"
+#include "util/ServerLog.h"
 
 #include <algorithm>
 
@@ -193,6 +194,7 @@ void GameRoom::startGame()
         game.createNewHandWithId(bot.id, true, true);
     }
     m_lastChangeTime = Clock::now();
+    m_stageSince = m_lastChangeTime;
 }
 
 bool GameRoom::isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId)
@@ -227,6 +229,7 @@ void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toH
         return;
     }
     m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic, faceUpOwner);
+    m_lastActTime[clientId] = Clock::now();
     afterPlayerThrowCard();
 }
 
@@ -356,7 +359,77 @@ bool GameRoom::periodicCheck()
     if (promoteWaitingPlayer()) {
         return true;
     }
-    return runStage(elapsed);
+    if (actForLatePerson()) {
+        return true;
+    }
+    const GameStateStage before = m_currentGameState->getGameStage();
+    const bool changed = runStage(elapsed);
+    if (m_currentGameState->getGameStage() != before) {
+        m_stageSince = Clock::now();
+    }
+    return changed;
+}
+
+bool GameRoom::turnLimitsApply() const
+{
+    return m_players.size() >= 2 || ServerConfig::getInst().m_timeLimitsAgainstComputer;
+}
+
+bool GameRoom::isWaitedOn(int clientId) const
+{
+    const CribbageGameState& game = *m_currentGameState;
+    const RFBHandClass* own = game.getHandByID(clientId);
+    if (own == nullptr) {
+        return false;
+    }
+    switch (game.getGameStage()) {
+    case STAGE_CUT:
+        return own->getNumCards() == 0;
+    case STAGE_DISCARD:
+        return own->getNumCards() > 4;
+    case STAGE_PEGGING:
+        // One who cannot lay a card is not waited on: the GO rule moves the game on.
+        return game.getCurrentTurnPlayerId() == clientId && game.canThrowOnTable(clientId);
+    default:
+        return false;
+    }
+}
+
+bool GameRoom::actForLatePerson()
+{
+    if (!turnLimitsApply()) {
+        return false;
+    }
+    CribbageGameState& game = *m_currentGameState;
+    const GameStateStage stage = game.getGameStage();
+    const ServerConfig& config = ServerConfig::getInst();
+    const int limit = stage == STAGE_DISCARD ? config.m_discardTimeLimit : config.m_turnTimeLimit;
+    if (limit <= 0) {
+        return false;
+    }
+    const time_t now = Clock::now();
+    const time_t stageBegan = stage == STAGE_PEGGING ? m_lastChangeTime : m_stageSince;
+    for (int id : m_players) {
+        if (!isWaitedOn(id)) {
+            continue;
+        }
+        auto acted = m_lastActTime.find(id);
+        const time_t since = acted == m_lastActTime.end() ? stageBegan : std::max(stageBegan, acted->second);
+        if (now - since <= limit) {
+            continue;
+        }
+        const int moved = stage == STAGE_DISCARD ? Bot::finishDiscard(game, id) : Bot::playturn(game, id);
+        if (moved == 0) {
+            continue;
+        }
+        ServerLog::log(LOGLEVEL_INFO, "Turn time limit passed: the computer acts for client " + std::to_string(id) +
+                                          " in room " + std::to_string(m_roomId));
+        m_lastActTime[id] = now;
+        afterPlayerThrowCard();
+        m_lastChangeTime = now;
+        return true;
+    }
+    return false;
 }
 
 bool GameRoom::computerTurn()

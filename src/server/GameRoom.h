@@ -4,6 +4,7 @@
 #include "model/CribbageGameState.h"
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ public:
 private:
     bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);
     bool isSeated(int id) const;
+    // The computer acts once for a person the game has waited on past the turn limit.
+    bool actForLatePerson();
+    bool turnLimitsApply() const;
+    bool isWaitedOn(int clientId) const;
     bool computerTurn();
     bool promoteWaitingPlayer();
     bool runStage(time_t elapsed);
@@ -82,4 +87,10 @@ private:
     bool okGiven(time_t elapsed, int limit);
     void clearStatus(int seatId);
     void credit(int seatId, const std::vector<RFBHandClass>& lines, int points);
+
+    // When the stage machine last moved the game on to a new stage (the cut and the discard begin
+    // there), and when each person last acted or was acted for: the turn limit counts from the
+    // later of the two, and in the pegging from the last change, which is when the turn passed.
+    time_t m_stageSince = 0;
+    std::map<int, time_t> m_lastActTime;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -106,6 +107,9 @@ ConfigLoadResult ServerConfig::load()
     m_httpListenAddress = "127.0.0.1";
     m_adminToken.clear();
     m_maxConnections = 1024;
+    m_turnTimeLimit = 25;
+    m_discardTimeLimit = 60;
+    m_timeLimitsAgainstComputer = false;
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
     long length = 0;
     if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
@@ -146,16 +150,30 @@ ConfigLoadResult ServerConfig::load()
     if (auto it = settings.find("admin_token"); it != settings.end()) {
         m_adminToken = withoutCarriageReturn(it->second);
     }
-    if (auto it = settings.find("max_connections"); it != settings.end()) {
-        int value = 0;
-        if (!readStreamInt(it->second, &value) || value < 1) {
-            if (result.ok) {
-                result.ok = false;
-                result.error = name + ": key \"max_connections\" is not a positive number: \"" + it->second + "\"";
-            }
-        } else {
-            m_maxConnections = value;
+    // An optional number outside its range stops the server like a broken required one: a typo
+    // must not silently leave a table without its limits.
+    auto optional = [&](const char* key, int minimum, int maximum, const char* expected, int* field) {
+        auto it = settings.find(key);
+        if (it == settings.end()) {
+            return;
         }
-    }
+        int value = 0;
+        if (readStreamInt(it->second, &value) && value >= minimum && value <= maximum) {
+            *field = value;
+        } else if (result.ok) {
+            result.ok = false;
+            result.error = name + ": key \"" + key + "\" is not " + expected + ": \"" + it->second + "\"";
+        }
+    };
+    constexpr int most = std::numeric_limits<int>::max();
+    optional("max_connections", 1, most, "a positive number", &m_maxConnections);
+    optional("turn_time_limit", 0, most, "a number of seconds", &m_turnTimeLimit);
+    optional("discard_time_limit", 0, most, "a number of seconds", &m_discardTimeLimit);
+    auto optionalFlag = [&](const char* key, bool* field) {
+        int value = *field ? 1 : 0;
+        optional(key, 0, 1, "0 or 1", &value);
+        *field = value != 0;
+    };
+    optionalFlag("time_limits_against_computer", &m_timeLimitsAgainstComputer);
     return result;
 }

@@ -38,6 +38,12 @@ public:
     std::string m_httpListenAddress = "127.0.0.1";
     std::string m_adminToken;
     int m_maxConnections = 1024;
+    // Seconds a person may take over a cut or a pegging play, and over the discard, before the
+    // computer acts for them once; 0 means no limit. They apply to games between two people, and
+    // to games against the computer only when m_timeLimitsAgainstComputer is set.
+    int m_turnTimeLimit = 25;
+    int m_discardTimeLimit = 60;
+    bool m_timeLimitsAgainstComputer = false;
 
 private:
     ServerConfig() = default;

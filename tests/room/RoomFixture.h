@@ -6,10 +6,12 @@
 #include "server/ServerConfig.h"
 #include "util/Clock.h"
 #include "util/Random.h"
+#include "util/ServerLog.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,14 @@ protected:
     {
         Clock::setManual(kStart);
         Random::seed(7);
-        savedWait_ = ServerConfig::getInst().m_maxWaitTimeForOpponent;
+        saved_.emplace(ServerConfig::getInst());
+        savedLogLevel_ = ServerLog::getLogLevel();
         ServerConfig::getInst().m_maxWaitTimeForOpponent = 30;
     }
     void TearDown() override
     {
-        ServerConfig::getInst().m_maxWaitTimeForOpponent = savedWait_;
+        ServerConfig::getInst() = *saved_;
+        ServerLog::setLogLevel(savedLogLevel_);
         Clock::useSystem();
     }
 
@@ -94,5 +98,7 @@ protected:
     }
 
 private:
-    int savedWait_ = 0;
+    // Tests change settings freely; every one is put back afterwards.
+    std::optional<ServerConfig> saved_;
+    int savedLogLevel_ = LOGLEVEL_ERROR;
 };

@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A person who can lay a card is waited for: no GO, no turn taken away, however long it takes.
 TEST_F(Stages, PeggingWaitsForAPlayerToMoveWhoCanPlay)
 {
+    // With no turn limit the room waits as long as it takes.
+    ServerConfig::getInst().m_turnTimeLimit = 0;
     GameRoom room(0, false);
     seatTwoAndStart(room, STAGE_PEGGING);
     CribbageGameState& g = game(room);

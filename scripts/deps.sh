@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcivetweb-dev
+  libcivetweb-dev libasio-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcairo2-dev fonts-dejavu-core fonts-liberation2 fonts-comfortaa
   clang libclang-rt-14-dev

@@ -69,3 +69,26 @@ FrameStep MessageFraming::next(FrameReceiver receiver, const char* bytes, int ha
     }
     return {FrameStep::Complete, total};
 }
+
+FrameCut MessageFraming::cut(FrameReceiver receiver, const char* bytes, std::size_t available)
+{
+    const MessageFrame* f = frameFor(receiver, static_cast<unsigned char>(bytes[0]));
+    if (f == nullptr) {
+        return {FrameCut::UnknownType, 1, nullptr};
+    }
+    if (available < static_cast<std::size_t>(f->headerSize)) {
+        return {FrameCut::Incomplete, 0, f};
+    }
+    if (!f->hasPayload) {
+        return {FrameCut::Message, f->headerSize, f};
+    }
+    const int payload = WireBytes::getInt32(bytes + rfbPayloadLengthOffset);
+    if (payload < 0 || payload > rfbMaxMessageSize - f->headerSize) {
+        return {FrameCut::BadLength, f->headerSize, f};
+    }
+    const int total = f->headerSize + payload;
+    if (available < static_cast<std::size_t>(total)) {
+        return {FrameCut::Incomplete, 0, f};
+    }
+    return {payload > f->maxPayload ? FrameCut::Dropped : FrameCut::Message, total, f};
+}

@@ -2,6 +2,8 @@
 
 #include "net/MsgType.h"
 
+#include <cstddef>
+
 // The one framing table of the protocol: for every type that travels on the wire, its fixed header
 // size, whether a 32-bit payload length stands at offset 4, and which way it may travel. The
 // server's reader thread and the client's reading loop both frame messages through next(), so the
@@ -38,6 +40,24 @@ struct FrameStep {
     int count;
 };
 
+// Where the first message of a buffer ends, for a receiver that holds its input in memory.
+struct FrameCut {
+    enum Kind {
+        // The buffer does not yet hold the whole message.
+        Incomplete,
+        // The first `length` bytes are one whole message.
+        Message,
+        // The first `length` bytes are a message over its payload limit, to be dropped.
+        Dropped,
+        UnknownType,
+        BadLength,
+    };
+    Kind kind;
+    int length;
+    // The table row of the type; null for UnknownType.
+    const MessageFrame* frame;
+};
+
 class MessageFraming {
 public:
     // The row of a type that travels on the wire in either direction, or null.
@@ -46,4 +66,6 @@ public:
     static const MessageFrame* frameFor(FrameReceiver receiver, int type);
     // What to do next, given the first `have` bytes (at least 1) of a message.
     static FrameStep next(FrameReceiver receiver, const char* bytes, int have);
+    // The first message of the `available` bytes (at least 1) at `bytes`.
+    static FrameCut cut(FrameReceiver receiver, const char* bytes, std::size_t available);
 };

@@ -1,62 +1,48 @@
 #include "server/GameServer.h"
 
 #include "model/BotDetails.h"
-#include "net/DetachedThread.h"
 #include "net/MessageFraming.h"
 #include "net/MsgType.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
+#include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
-#include "util/WireBytes.h"
 #include "server/AdminHttpInterface.h"
+#include "server/ClientConnection.h"
 #include "server/ServerConfig.h"
+#include "server/ServerLoop.h"
 #include "util/Clock.h"
 #include "util/ControlEscape.h"
 #include "util/ServerLog.h"
 
-#include <cerrno>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// A handshake thread only formats, queues and waits; it needs little stack.
-constexpr std::size_t kHandshakeStackSize = 65536;
-// How long the accept loop rests after a transient failure such as running out of descriptors.
-constexpr std::chrono::milliseconds kAcceptRetryPause{100};
-
 std::mutex g_creationMutex;
 GameServer* g_instance = nullptr;
+// Four looks for the version text, a second apart: about three seconds.
+std::atomic<long long> g_handshakeLimitMs{3000};
 
-void logStarted(bool started)
-{
-    ServerLog::log(LOGLEVEL_DEBUG, started ? "\n Thread created successfully\n" : "\ncan't create thread");
-}
-
-bool isTransientAcceptError(int error)
-{
-    switch (error) {
-    case EINTR:
-    case ECONNABORTED:
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
-        return true;
-    default:
-        return false;
-    }
-}
+// The first part of the log lines that follow one message from the socket into the core.
+constexpr const char* kReaderPrefix = "SocketClient::readThreadLooop::";
 
 // Stage whose score lines stay in the state until every person has confirmed the show.
 bool isShowStage(GameStateStage stage)
 {
     return stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND || stage == STAGE_SHOW_CRIB;
+}
+
+void logReader(const MessageFrame& frame, const char* what)
+{
+    if (ServerLog::enabled(LOGLEVEL_DEBUG)) {
+        ServerLog::log(LOGLEVEL_DEBUG, std::string(kReaderPrefix) + frame.name + what);
+    }
 }
 
 } // namespace
@@ -70,24 +56,29 @@ GameServer* GameServer::inst()
     return g_instance;
 }
 
-GameServer::GameServer() : m_readBuffer(rfbMaxMessageSize)
+GameServer::GameServer()
 {
     ServerConfig::getInst().load();
     ServerLog::setLogLevel(ServerConfig::getInst().m_serverLogLevel);
 }
 
+GameServer::~GameServer() = default;
+
+void GameServer::setHandshakeTimeLimit(std::chrono::milliseconds limit)
+{
+    g_handshakeLimitMs = limit.count();
+}
+
 ServerStartResult GameServer::startServer(bool localOnly)
 {
     ServerStartResult result;
-    if (m_listenSocket) {
+    if (m_loop) {
         // Already running.
         result.httpStarted = m_admin != nullptr;
         result.gamePortBound = true;
         return result;
     }
     const ServerConfig& config = ServerConfig::getInst();
-    m_stopping = false;
-    m_acceptLoopEnded = false;
 
     ServerLog::log(LOGLEVEL_INFO, "------------------------");
     ServerLog::log(LOGLEVEL_INFO, std::to_string(config.m_httpListenPort));
@@ -96,19 +87,21 @@ ServerStartResult GameServer::startServer(bool localOnly)
     // started again keeps the one already running.
     result.httpStarted = m_admin != nullptr || startHttpInterface();
 
-    m_listenSocket = std::make_unique<SocketClient>();
-    m_listenSocket->Create();
-    if (!m_listenSocket->Bind(config.m_gameServerPort, localOnly)) {
+    auto loop = std::make_unique<ServerLoop>(*this);
+    if (!loop->listen(config.m_gameServerPort, localOnly)) {
         ServerLog::log(LOGLEVEL_ERROR, "error while Bind()");
-        m_listenSocket.reset();
         return result;
     }
     result.gamePortBound = true;
     ServerLog::log(LOGLEVEL_INFO, "Server Started running on 5001");
-    m_listenSocket->Listen();
-
-    logStarted(m_acceptThread.start(0, [this] { acceptThread(this); }));
-    logStarted(m_readThread.start(kReadThreadStackSize, [this] { readThread(this); }));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastPingAllTime = Clock::now();
+        m_lastRoomCheckTime = m_lastPingAllTime;
+        m_loop = std::move(loop);
+    }
+    const bool started = m_loop->start();
+    ServerLog::log(LOGLEVEL_DEBUG, started ? "\n Thread created successfully\n" : "\ncan't create thread");
     return result;
 }
 
@@ -141,7 +134,7 @@ AdminOperations GameServer::adminOperations()
 
 int GameServer::gamePort() const
 {
-    return m_listenSocket ? m_listenSocket->localPort() : -1;
+    return m_loop ? m_loop->port() : -1;
 }
 
 int GameServer::httpPort() const
@@ -149,28 +142,29 @@ int GameServer::httpPort() const
     return m_httpPort;
 }
 
+int GameServer::listenDescriptor() const
+{
+    return m_loop ? m_loop->listenDescriptor() : -1;
+}
+
+bool GameServer::acceptLoopEnded() const
+{
+    return m_loop && m_loop->acceptEnded();
+}
+
 void GameServer::stopServer()
 {
-    m_stopping = true;
-    if (m_listenSocket) {
-        // Shutting the listening socket down wakes the blocked accept.
-        m_listenSocket->Close();
-    }
-    joinThreads();
-    {
-        std::unique_lock<std::mutex> lock(m_handshakeMutex);
-        for (auto& [sock, connection] : m_handshaking) {
-            connection->Close();
-            // Ends the handshake's wait for the version text at once.
-            connection->readQueue.interrupt();
-        }
-        m_handshakesDone.wait(lock, [this] { return m_handshaking.empty(); });
+    if (m_loop) {
+        m_loop->stop();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& [sock, connection] : m_sockSocketClientMap) {
-        connection->Close();
-    }
+    // The sockets go before the loop whose io_context they belong to.
     m_sockSocketClientMap.clear();
+    m_connections.clear();
+    m_retired.clear();
+    m_handshaking.clear();
+    m_ready.clear();
+    m_dirty.clear();
     m_sockClientMap.clear();
     m_sockLastPingRecvTimeMap.clear();
     socketClientIdMap.clear();
@@ -179,8 +173,8 @@ void GameServer::stopServer()
     clientIdClientMap.clear();
     m_socks.clear();
     m_numSocks = 0;
-    m_listenSocket.reset();
     m_nextRoomId = 1;
+    m_loop.reset();
 }
 
 void GameServer::stopHttpInterface()
@@ -189,131 +183,163 @@ void GameServer::stopHttpInterface()
     m_httpPort = -1;
 }
 
-void GameServer::joinThreads()
-{
-    m_acceptThread.join();
-    m_readThread.join();
-}
-
-void GameServer::acceptThread(GameServer* server)
-{
-    server->acceptThreadLooop();
-}
-
-void GameServer::readThread(GameServer* server)
-{
-    server->readThreadLoop();
-}
-
-void GameServer::acceptThreadLooop()
-{
-    const int maxConnections = ServerConfig::getInst().m_maxConnections;
-    while (!m_stopping) {
-        ServerLog::log(LOGLEVEL_DEBUG, "before accept");
-        int error = 0;
-        std::shared_ptr<SocketClient> connection = m_listenSocket->Accept(&error);
-        if (!connection) {
-            if (m_stopping) {
-                break;
-            }
-            if (isTransientAcceptError(error)) {
-                ServerLog::log(LOGLEVEL_ERROR, std::string("ERROR on accept, retrying: ") + std::strerror(error));
-                std::this_thread::sleep_for(kAcceptRetryPause);
-                continue;
-            }
-            ServerLog::log(LOGLEVEL_DEBUG, "ERROR on accept");
-            m_acceptLoopEnded = true;
-            break;
-        }
-        ServerLog::log(LOGLEVEL_DEBUG, "New socket connection");
-        ServerLog::log(LOGLEVEL_DEBUG, "after accept");
-
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::lock_guard<std::mutex> handshakes(m_handshakeMutex);
-        if (m_numSocks + static_cast<int>(m_handshaking.size()) >= maxConnections) {
-            ServerLog::log(LOGLEVEL_INFO, "Connection refused: max_connections reached");
-            connection->Close();
-            continue;
-        }
-        m_handshaking[connection->socketFd] = connection;
-        bool started = DetachedThread::start(kHandshakeStackSize, [this, connection] { handshake(connection); });
-        if (!started) {
-            ServerLog::log(LOGLEVEL_ERROR, "Connection refused: cannot start its handshake");
-            m_handshaking.erase(connection->socketFd);
-            connection->Close();
-        }
-    }
-}
-
-void GameServer::handshake(const std::shared_ptr<SocketClient>& connection)
-{
-    const std::string version = RfbProtocol::versionMessage();
-    bool ok = false;
-    try {
-        connection->sendExactSafe(version.data(), sz_rfbProtocolVersionMsg);
-        char received[sz_rfbProtocolVersionMsg];
-        connection->readExactSafeSync(received, sz_rfbProtocolVersionMsg);
-        if (RfbProtocol::isSameVersion(received)) {
-            ok = true;
-        } else {
-            ServerLog::log(LOGLEVEL_DEBUG, "*******Protocol versions are different*********");
-        }
-    } catch (const SendException&) {
-        ServerLog::log(LOGLEVEL_ERROR, "*******************Caught an Exception acceptThreadLooop*************");
-    }
-    std::fflush(stdout);
-    admit(connection, ok);
-}
-
-void GameServer::admit(const std::shared_ptr<SocketClient>& connection, bool handshaken)
+void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket, int id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::lock_guard<std::mutex> handshakes(m_handshakeMutex);
-    const int sock = connection->socketFd;
-    if (handshaken && !m_stopping) {
-        m_sockSocketClientMap[sock] = connection;
-        m_sockClientMap[sock] = std::make_unique<RfbClientInfo>(sock);
-        addNewSock(sock);
-    } else {
-        connection->Close();
+    ServerLog::log(LOGLEVEL_DEBUG, "New socket connection");
+    ServerLog::log(LOGLEVEL_DEBUG, "after accept");
+    if (socket) {
+        id = socket->native_handle();
     }
-    // Leaves the handshake list in the same step as it joins the admitted, so the cap never counts
-    // it twice; notified under the lock, so stopServer cannot go on before this thread is done.
-    m_handshaking.erase(sock);
-    m_handshakesDone.notify_all();
+    if (static_cast<int>(m_connections.size()) >= ServerConfig::getInst().m_maxConnections ||
+        m_connections.count(id) != 0) {
+        ServerLog::log(LOGLEVEL_INFO, "Connection refused: max_connections reached");
+        return;
+    }
+    auto owned = std::make_unique<ClientConnection>(id, m_nextSerial++, std::move(socket));
+    ClientConnection& connection = *owned;
+    m_connections[id] = std::move(owned);
+    connection.handshakeDeadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_handshakeLimitMs.load());
+    m_handshaking.insert(id);
+    const std::string version = RfbProtocol::versionMessage();
+    sendTo(connection, version.data(), sz_rfbProtocolVersionMsg);
+    if (connection.hasSocket()) {
+        m_loop->watchRead(connection);
+    }
 }
 
-void GameServer::readThreadLoop()
+ClientConnection* GameServer::findConnection(int id, std::uint64_t serial)
 {
-    time_t passTime = Clock::now();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastPingAllTime = passTime;
-        m_lastRoomCheckTime = passTime;
+    auto found = m_connections.find(id);
+    if (found == m_connections.end() || found->second->serial != serial) {
+        return nullptr;
     }
-    while (!m_stopping) {
-        ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::starting of while in readthreadloop");
-        bool idle = true;
-        while (idle && !m_stopping) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                idle = m_numSocks < 1;
-            }
-            if (idle) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        if (m_stopping) {
-            break;
-        }
-        const time_t now = Clock::now();
-        if (now == passTime) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        passTime = Clock::now();
+    return found->second.get();
+}
 
-        ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: before taking lock");
-        std::lock_guard<std::mutex> lock(m_mutex);
+void GameServer::socketReadable(int id, std::uint64_t serial, char* scratch, std::size_t scratchSize)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClientConnection* connection = findConnection(id, serial);
+    if (connection == nullptr) {
+        return;
+    }
+    connection->readWatched = false;
+    const IoResult result = connection->receive(scratch, scratchSize);
+    if (result == IoResult::Disconnected || result == IoResult::Error) {
+        ServerLog::log(LOGLEVEL_DEBUG, connection->admitted
+                                           ? "SocketClient::readThreadLooop::Caught an Exception"
+                                           : "SocketClient::readThreadLooop::Caught an Exception while reaading "
+                                             "sz_rfbProtocolVersionMsg");
+        connection->gone = true;
+    } else if (!connection->inputFull()) {
+        m_loop->watchRead(*connection);
+    }
+    if (connection->gone || connection->inputSize() > 0) {
+        markReady(*connection);
+    }
+}
+
+void GameServer::socketWritable(int id, std::uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClientConnection* connection = findConnection(id, serial);
+    if (connection == nullptr) {
+        return;
+    }
+    connection->writeWatched = false;
+    flushOne(*connection);
+}
+
+void GameServer::receive(int id, const char* bytes, std::size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_connections.find(id);
+    if (found == m_connections.end() || length == 0) {
+        return;
+    }
+    found->second->appendInput(bytes, length);
+    markReady(*found->second);
+}
+
+void GameServer::peerGone(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_connections.find(id);
+    if (found != m_connections.end()) {
+        found->second->gone = true;
+        markReady(*found->second);
+    }
+}
+
+std::string GameServer::takeOutput(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_connections.find(id);
+    if (found == m_connections.end()) {
+        return {};
+    }
+    OutputQueue& output = found->second->output;
+    std::string bytes;
+    while (!output.empty()) {
+        const char* data[16];
+        std::size_t lengths[16];
+        const int pieces = output.peek(data, lengths, 16);
+        for (int i = 0; i < pieces; ++i) {
+            bytes.append(data[i], lengths[i]);
+            output.consume(lengths[i]);
+        }
+    }
+    return bytes;
+}
+
+void GameServer::markReady(ClientConnection& connection)
+{
+    if (!connection.ready) {
+        connection.ready = true;
+        m_ready.insert(connection.id);
+    }
+    if (!m_inPass && m_loop) {
+        m_loop->requestPass();
+    }
+}
+
+void GameServer::markDirty(ClientConnection& connection)
+{
+    if (!connection.dirty) {
+        connection.dirty = true;
+        m_dirty.push_back(connection.id);
+    }
+    // Sends made outside a pass (the HTTP interface) go out with the next one.
+    if (!m_inPass && m_loop) {
+        m_loop->requestPass();
+    }
+}
+
+void GameServer::sendTo(ClientConnection& connection, const char* bytes, int length, OutputQueue::Kind kind)
+{
+    if (connection.gone) {
+        throw SendException(connection.id);
+    }
+    switch (connection.output.push(bytes, static_cast<std::size_t>(length), kind)) {
+    case OutputQueue::Push::Queued:
+        markDirty(connection);
+        break;
+    case OutputQueue::Push::ChatDropped:
+        ServerLog::log(LOGLEVEL_DEBUG, "Chat line dropped: recipient backed up");
+        break;
+    case OutputQueue::Push::Full:
+        throw SendException(connection.id);
+    }
+}
+
+void GameServer::runPass()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inPass = true;
+    ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::starting of while in readthreadloop");
+    if (m_numSocks > 0) {
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: before calling periodiccheck");
         try {
             periodicCheck();
@@ -323,42 +349,184 @@ void GameServer::readThreadLoop()
             actionOnSocketClose(e.getSocket());
             ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: after calling actionOnSocketClose");
         }
-        for (auto it = m_sockSocketClientMap.begin(); it != m_sockSocketClientMap.end();) {
-            if (!it->second->isReadytoRead()) {
-                ++it;
-                continue;
-            }
-            const int sock = it->first;
-            std::shared_ptr<SocketClient> connection = it->second;
-            const std::uint64_t closesBefore = m_closeCount;
-            try {
-                handleMessage(*connection, sock);
-            } catch (const SendException& e) {
-                ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop*******************Exception:closing socket*************");
-                actionOnSocketClose(e.getSocket());
-                break;
-            }
-            // A message whose handling closed some connection may have taken this entry too.
-            it = m_closeCount == closesBefore ? std::next(it) : m_sockSocketClientMap.upper_bound(sock);
+    }
+    // One message of each connection with input, in ascending id order. The list is taken first:
+    // handling a message may close other connections, which then are simply not found.
+    const std::vector<int> ready(m_ready.begin(), m_ready.end());
+    for (int id : ready) {
+        auto found = m_connections.find(id);
+        if (found == m_connections.end()) {
+            continue;
         }
+        ClientConnection& connection = *found->second;
+        try {
+            handleInput(connection);
+        } catch (const SendException& e) {
+            ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop*******************Exception:closing socket*************");
+            actionOnSocketClose(e.getSocket());
+        }
+    }
+    // The one place where closed connections are freed: nothing refers to them any more.
+    m_retired.clear();
+    flushDirty();
+    m_inPass = false;
+    if (!m_ready.empty() && m_loop) {
+        m_loop->requestPass();
     }
 }
 
-int GameServer::readRest(SocketClient& connection, int sock, int type)
+void GameServer::handleInput(ClientConnection& connection)
 {
-    const MessageFrame* frame = MessageFraming::frameFor(FrameReceiver::Server, type);
-    char* buf = m_readBuffer.data();
-    connection.readExactSafe(buf + 1, frame->headerSize - 1);
-    if (!frame->hasPayload) {
-        return 0;
+    const int id = connection.id;
+    if (connection.gone) {
+        // What a peer sent before it went is not acted on: it cannot see the answers.
+        if (connection.admitted) {
+            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::after close");
+            actionOnSocketClose(id);
+        } else {
+            dropUnadmitted(connection);
+        }
+        return;
     }
-    const int payload = WireBytes::getInt32(buf + rfbPayloadLengthOffset);
-    // The reader thread already refuses such lengths; a queue that holds one is not to be trusted.
-    if (payload < 0 || payload > rfbMaxMessageSize - frame->headerSize) {
-        throw SendException(sock);
+    if (!connection.admitted) {
+        handleVersion(connection);
+    } else if (connection.inputSize() > 0) {
+        const FrameCut cut = MessageFraming::cut(FrameReceiver::Server, connection.input(), connection.inputSize());
+        switch (cut.kind) {
+        case FrameCut::Incomplete:
+            break;
+        case FrameCut::Message: {
+            logReader(*cut.frame, " start");
+            logReader(*cut.frame, " end");
+            // Copied out: handling may queue bytes or close connections, never touch this input.
+            const std::string msg(connection.input(), static_cast<std::size_t>(cut.length));
+            connection.consumeInput(static_cast<std::size_t>(cut.length));
+            handleMessage(connection, msg.data(), cut.length);
+            break;
+        }
+        case FrameCut::Dropped:
+            logReader(*cut.frame, " dropped");
+            connection.consumeInput(static_cast<std::size_t>(cut.length));
+            break;
+        case FrameCut::UnknownType:
+            ServerLog::log(LOGLEVEL_ERROR, "SocketClient::readThreadLooop::got default message");
+            actionOnSocketClose(id);
+            return;
+        case FrameCut::BadLength:
+            ServerLog::log(LOGLEVEL_ERROR, "SocketClient::readThreadLooop::bad payload length");
+            actionOnSocketClose(id);
+            return;
+        }
     }
-    connection.readExactSafe(buf + frame->headerSize, payload);
-    return payload;
+    auto still = m_connections.find(id);
+    if (still == m_connections.end() || still->second.get() != &connection) {
+        return;
+    }
+    const bool whole = connection.inputSize() > 0 &&
+                       (!connection.admitted ? connection.inputSize() >= sz_rfbProtocolVersionMsg
+                                             : MessageFraming::cut(FrameReceiver::Server, connection.input(),
+                                                                   connection.inputSize())
+                                                       .kind != FrameCut::Incomplete);
+    if (!whole) {
+        connection.ready = false;
+        m_ready.erase(id);
+    }
+    if (connection.hasSocket() && !connection.readWatched && !connection.inputFull()) {
+        m_loop->watchRead(connection);
+    }
+}
+
+void GameServer::handleVersion(ClientConnection& connection)
+{
+    if (connection.inputSize() < sz_rfbProtocolVersionMsg) {
+        return;
+    }
+    const bool same = RfbProtocol::isSameVersion(connection.input());
+    connection.consumeInput(sz_rfbProtocolVersionMsg);
+    if (!same) {
+        ServerLog::log(LOGLEVEL_DEBUG, "*******Protocol versions are different*********");
+        dropUnadmitted(connection);
+        return;
+    }
+    ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: after sz_rfbProtocolVersionMsg");
+    const int sock = connection.id;
+    m_handshaking.erase(sock);
+    connection.admitted = true;
+    m_sockSocketClientMap[sock] = &connection;
+    m_sockClientMap[sock] = std::make_unique<RfbClientInfo>(sock);
+    addNewSock(sock);
+}
+
+void GameServer::checkHandshakes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<int> late;
+    for (int id : m_handshaking) {
+        auto found = m_connections.find(id);
+        if (found != m_connections.end() && found->second->handshakeDeadline <= now) {
+            late.push_back(id);
+        }
+    }
+    for (int id : late) {
+        ServerLog::log(LOGLEVEL_ERROR, "*******************Caught an Exception acceptThreadLooop*************");
+        dropUnadmitted(*m_connections[id]);
+    }
+    if (!late.empty()) {
+        std::fflush(stdout);
+        m_retired.clear();
+    }
+}
+
+void GameServer::dropUnadmitted(ClientConnection& connection)
+{
+    m_handshaking.erase(connection.id);
+    retire(connection.id);
+}
+
+void GameServer::retire(int id)
+{
+    auto found = m_connections.find(id);
+    if (found == m_connections.end()) {
+        return;
+    }
+    m_ready.erase(id);
+    m_retired.push_back(std::move(found->second));
+    m_connections.erase(found);
+}
+
+void GameServer::flushDirty()
+{
+    const std::vector<int> dirty = std::move(m_dirty);
+    m_dirty.clear();
+    for (int id : dirty) {
+        auto found = m_connections.find(id);
+        if (found == m_connections.end()) {
+            continue;
+        }
+        found->second->dirty = false;
+        flushOne(*found->second);
+    }
+}
+
+void GameServer::flushOne(ClientConnection& connection)
+{
+    if (!connection.hasSocket() || connection.writeWatched) {
+        return;
+    }
+    switch (connection.flush()) {
+    case IoResult::Done:
+        break;
+    case IoResult::NotReady:
+    case IoResult::Partial:
+        m_loop->watchWrite(connection);
+        break;
+    case IoResult::Disconnected:
+    case IoResult::Error:
+        connection.gone = true;
+        markReady(connection);
+        break;
+    }
 }
 
 GameRoom* GameServer::roomOfSocket(int sock)
@@ -375,36 +543,29 @@ GameRoom* GameServer::roomOfSocket(int sock)
     return room == roomIdRoomMap.end() ? nullptr : room->second.get();
 }
 
-void GameServer::handleMessage(SocketClient& connection, int sock)
+void GameServer::handleMessage(ClientConnection& connection, const char* msg, int length)
 {
-    char* buf = m_readBuffer.data();
-    connection.readExactSafe(buf, 1);
-    const int type = static_cast<unsigned char>(buf[0]);
-    switch (type) {
+    const int sock = connection.id;
+    switch (static_cast<unsigned char>(msg[0])) {
     case rfbPing:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: got rfbPing");
-        readRest(connection, sock, type);
         m_sockLastPingRecvTimeMap[sock] = Clock::now();
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: got rfbPing before break;");
         break;
-    case rfbClientIdentity: {
+    case rfbClientIdentity:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbClientIdentity:: before break;");
-        const int payload = readRest(connection, sock, type);
-        handleClientIdentity(connection, sock, payload);
+        handleClientIdentity(connection, msg, length);
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbClientIdentity:: before break;");
         break;
-    }
     case rfbCardMovedToHand: {
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbCardMovedToHand");
-        readRest(connection, sock, type);
         auto id = socketClientIdMap.find(sock);
         if (id == socketClientIdMap.end()) {
             ServerLog::log(LOGLEVEL_DEBUG, "UnExp behav :case rfbCardMovedToHand:cliend not in socketClientIdMap");
         } else if (GameRoom* room = roomOfSocket(sock)) {
-            const int fromHand = WireBytes::getInt32(buf + 8);
-            const int toHand = WireBytes::getInt32(buf + 12);
-            const int cardId = static_cast<unsigned char>(buf[16]);
-            room->clientMovedCard(id->second, cardId, fromHand, toHand, buf[17] != 0, buf[18] != 0);
+            const RfbCardMove move = RfbMessages::readCardMoved(msg);
+            room->clientMovedCard(id->second, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll,
+                                  move.faceUpForOwner);
             broadCastGameStateInRoom(room);
         }
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbCardMovedToHand before break");
@@ -412,7 +573,6 @@ void GameServer::handleMessage(SocketClient& connection, int sock)
     }
     case rfbOk:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbOk");
-        readRest(connection, sock, type);
         if (GameRoom* room = roomOfSocket(sock)) {
             room->setOkForClient(socketClientIdMap[sock], true);
             room->afterPlayerOk();
@@ -422,35 +582,28 @@ void GameServer::handleMessage(SocketClient& connection, int sock)
         break;
     case rfbRequestRoomList:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbRequestRoomList::");
-        readRest(connection, sock, type);
         handleRoomListRequest(connection);
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbRequestRoomList:: before break");
         break;
     case rfbRequestJoinRoom:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbRequestJoinRoom::");
-        readRest(connection, sock, type);
-        handleJoinRoom(sock);
+        handleJoinRoom(sock, msg);
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbRequestJoinRoom::before break");
         break;
-    case rfbChat: {
+    case rfbChat:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbChat::before");
-        const int payload = readRest(connection, sock, type);
-        RfbChatMsgClass chat;
-        GameRoom* room = roomOfSocket(sock);
-        if (chat.parseFromBuff(buf, sz_rfbChatHeader + payload) > 0 && room != nullptr) {
-            broadCastChatInRoom(room, chat.word1, chat.word1, chat.text);
-        }
+        handleChat(connection, msg, length);
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbChat::before break");
         break;
-    }
     default:
         ServerLog::log(LOGLEVEL_ERROR, "readThreadLoop*******************ERROR:got a default message*************");
         throw SendException(sock);
     }
 }
 
-void GameServer::handleClientIdentity(SocketClient& connection, int sock, int payloadLength)
+void GameServer::handleClientIdentity(ClientConnection& connection, const char* msg, int length)
 {
+    const int sock = connection.id;
     auto owned = m_sockClientMap.find(sock);
     if (owned == m_sockClientMap.end()) {
         return;
@@ -458,7 +611,7 @@ void GameServer::handleClientIdentity(SocketClient& connection, int sock, int pa
     RfbClientInfo* record = owned->second.get();
     // A record shorter than its 40 bytes is a broken message; its sender is closed like any other
     // that sends one, never identified with a record it did not give.
-    if (record->parseFromBuff(m_readBuffer.data() + sz_rfbClientIdentityHeader, payloadLength) < 0) {
+    if (!RfbMessages::readClientIdentity(msg, length, *record)) {
         throw SendException(sock);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbClientIdentity:: before Assign ClientId ");
@@ -472,53 +625,41 @@ void GameServer::handleClientIdentity(SocketClient& connection, int sock, int pa
     clientIdClientMap[sock] = record;
     ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbClientIdentity:: after Assign ClientId ");
 
-    char header[sz_rfbClientIdentityHeader] = {};
-    header[0] = static_cast<char>(rfbClientIdentity);
-    WireBytes::putInt32(header + rfbPayloadLengthOffset, sz_rfbClientID);
-    char body[sz_rfbClientID];
-    record->getInBuff(body, sz_rfbClientID);
+    char reply[sz_rfbClientIdentityHeader + sz_rfbClientID];
+    RfbMessages::writeClientIdentity(reply, *record);
     ServerLog::log(LOGLEVEL_DEBUG, "before sending rfbClientIdentity");
-    connection.sendExactSafe(header, sz_rfbClientIdentityHeader);
+    sendTo(connection, reply, sz_rfbClientIdentityHeader);
     ServerLog::log(LOGLEVEL_DEBUG, "after sending rfbClientIdentity");
     ServerLog::log(LOGLEVEL_DEBUG, "before sending clientIdStruct");
-    connection.sendExactSafe(body, sz_rfbClientID);
+    sendTo(connection, reply + sz_rfbClientIdentityHeader, sz_rfbClientID);
     ServerLog::log(LOGLEVEL_DEBUG, "after sending clientIdStruct");
 }
 
-void GameServer::handleRoomListRequest(SocketClient& connection)
+void GameServer::handleRoomListRequest(ClientConnection& connection)
 {
-    std::vector<char> reply(rfbMaxMessageSize, 0);
-    int count = 0;
-    char* entry = reply.data() + sz_rfbRoomListHeader;
+    std::vector<RfbRoomEntry> rooms;
     for (auto& [roomId, room] : roomIdRoomMap) {
-        if (count == rfbMaxRoomsInList) {
+        if (static_cast<int>(rooms.size()) == rfbMaxRoomsInList) {
             break;
         }
-        WireBytes::putInt32(entry, roomId);
-        WireBytes::putInt32(entry + 4, room->getNumClients());
-        std::memcpy(entry + 8, room->m_roomText1, sz_rfbRoomText);
-        std::memcpy(entry + 8 + sz_rfbRoomText, room->m_roomText2, sz_rfbRoomText);
-        entry += sz_rfbRoomEntry;
-        ++count;
+        rooms.push_back({roomId, room->getNumClients(), std::string(room->m_roomText1, strnlen(room->m_roomText1, sz_rfbRoomText)),
+                         std::string(room->m_roomText2, strnlen(room->m_roomText2, sz_rfbRoomText))});
     }
-    reply[0] = static_cast<char>(rfbRoomList);
-    WireBytes::putInt32(reply.data() + rfbPayloadLengthOffset, count * sz_rfbRoomEntry);
-    WireBytes::putInt32(reply.data() + 8, count);
+    std::vector<char> reply(rfbMaxMessageSize);
+    const int length = RfbMessages::writeRoomList(reply.data(), rfbMaxMessageSize, rooms);
     ServerLog::log(LOGLEVEL_DEBUG, "before sending roomlist");
-    connection.sendExactSafe(reply.data(), sz_rfbRoomListHeader + count * sz_rfbRoomEntry);
+    sendTo(connection, reply.data(), length);
 }
 
-void GameServer::handleJoinRoom(int sock)
+void GameServer::handleJoinRoom(int sock, const char* msg)
 {
     auto id = socketClientIdMap.find(sock);
     if (id == socketClientIdMap.end()) {
         ServerLog::log(LOGLEVEL_DEBUG, "ERROR : rfbRequestJoinRoom :Unexpected behavior:not found in socketClientIdMap");
         return;
     }
-    const char* buf = m_readBuffer.data();
-    const int mode = WireBytes::getInt32(buf + 8);
-    const int wantedRoomId = WireBytes::getInt32(buf + 12);
-    if (mode == rfbJoinModeNoSeat) {
+    const RfbJoinRequest join = RfbMessages::readRequestJoinRoom(msg);
+    if (join.mode == rfbJoinModeNoSeat) {
         return;
     }
     const int clientId = id->second;
@@ -528,11 +669,36 @@ void GameServer::handleJoinRoom(int sock)
         leaveRoom(clientId);
         removeEmptyRooms();
     }
-    GameRoom* room = getFreeRoomAndAddPlayer(wantedRoomId, mode == rfbJoinModeOpponent, clientId);
+    GameRoom* room = getFreeRoomAndAddPlayer(join.roomId, join.mode == rfbJoinModeOpponent, clientId);
     // Recorded before the sends, so a failed send cannot leave the client seated but unknown.
     clientIdRoomIdMap[clientId] = room->m_roomId;
     broadCastGameStateInRoom(room);
     broadCastClientListInRoom(room);
+}
+
+void GameServer::handleChat(ClientConnection& connection, const char* msg, int length)
+{
+    RfbChatMsgClass chat;
+    GameRoom* room = roomOfSocket(connection.id);
+    if (!RfbMessages::readChat(msg, length, chat) || room == nullptr) {
+        return;
+    }
+    const time_t now = Clock::now();
+    if (now - connection.chatWindowStart >= kChatWindowSeconds) {
+        connection.chatWindowStart = now;
+        connection.chatLinesInWindow = 0;
+        connection.chatDropLogged = false;
+    }
+    if (connection.chatLinesInWindow >= kChatLinesPerWindow) {
+        // Once a window: a flood must not flood the log instead.
+        if (!connection.chatDropLogged) {
+            ServerLog::log(LOGLEVEL_INFO, "Chat lines dropped: sender over its limit");
+            connection.chatDropLogged = true;
+        }
+        return;
+    }
+    ++connection.chatLinesInWindow;
+    broadCastChatInRoom(room, chat.word1, chat.word1, chat.text);
 }
 
 GameRoom* GameServer::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, int clientId)
@@ -614,8 +780,8 @@ void GameServer::periodicCheck()
 
 void GameServer::PingAll()
 {
-    char ping[sz_rfbPingMsg] = {};
-    ping[0] = static_cast<char>(rfbPing);
+    char ping[sz_rfbPingMsg];
+    RfbMessages::writePing(ping);
     const time_t now = Clock::now();
     std::set<int> handled;
     std::size_t i = 0;
@@ -634,7 +800,7 @@ void GameServer::PingAll()
             close = true;
         } else if (auto connection = m_sockSocketClientMap.find(sock); connection != m_sockSocketClientMap.end()) {
             try {
-                connection->second->sendExactSafe(ping, sz_rfbPingMsg);
+                sendTo(*connection->second, ping, sz_rfbPingMsg);
             } catch (const SendException&) {
                 ServerLog::log(LOGLEVEL_DEBUG, "*******************Caught an Exception*************");
                 close = true;
@@ -713,12 +879,9 @@ void GameServer::leaveRoom(int clientId)
 void GameServer::actionOnSocketClose(int sock)
 {
     ServerLog::log(LOGLEVEL_INFO, "**********actionOnSocketClose*************");
-    ++m_closeCount;
-    auto connection = m_sockSocketClientMap.find(sock);
-    if (connection != m_sockSocketClientMap.end()) {
-        // Its reader and writer end at once and the last of them frees it, descriptor included.
-        connection->second->Close();
-        m_sockSocketClientMap.erase(connection);
+    if (m_sockSocketClientMap.erase(sock) != 0) {
+        // Its slot is free at once; the object and its descriptor go at the end of the pass.
+        retire(sock);
     }
     auto owned = m_sockClientMap.find(sock);
     if (owned == m_sockClientMap.end()) {
@@ -739,6 +902,11 @@ void GameServer::actionOnSocketClose(int sock)
 
 void GameServer::sendToClientId(int clientId, const char* bytes, int length)
 {
+    queueForClient(clientId, bytes, length, OutputQueue::Kind::Essential);
+}
+
+void GameServer::queueForClient(int clientId, const char* bytes, int length, OutputQueue::Kind kind)
+{
     auto record = clientIdClientMap.find(clientId);
     if (record == clientIdClientMap.end()) {
         return;
@@ -747,22 +915,27 @@ void GameServer::sendToClientId(int clientId, const char* bytes, int length)
     if (connection == m_sockSocketClientMap.end()) {
         return;
     }
-    connection->second->sendExactSafe(bytes, length);
+    sendTo(*connection->second, bytes, length, kind);
 }
 
 void GameServer::broadCastBufferInRoom(GameRoom* room, const char* bytes, int length)
 {
+    queueInRoom(room, bytes, length, OutputQueue::Kind::Essential);
+}
+
+void GameServer::queueInRoom(GameRoom* room, const char* bytes, int length, OutputQueue::Kind kind)
+{
     ServerLog::log(LOGLEVEL_DEBUG, "before sending broadCastBufferInRoom");
     for (int id : room->m_players) {
-        sendToClientId(id, bytes, length);
+        queueForClient(id, bytes, length, kind);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "after sending broadCastBufferInRoom m_players");
     for (int id : room->m_spectators) {
-        sendToClientId(id, bytes, length);
+        queueForClient(id, bytes, length, kind);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "after sending broadCastBufferInRoom m_spectators");
     for (int id : room->m_waitingPlayers) {
-        sendToClientId(id, bytes, length);
+        queueForClient(id, bytes, length, kind);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "GameServer::broadCastBufferInRoom end");
 }
@@ -771,7 +944,7 @@ void GameServer::broadCastGameStateInRoom(GameRoom* room)
 {
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastGameStateInRoom::start");
     std::vector<char> buffer(rfbMaxMessageSize);
-    const int length = room->getCurrentGameState()->getInBuff(buffer.data(), rfbMaxMessageSize);
+    const int length = RfbMessages::writeGameState(buffer.data(), rfbMaxMessageSize, *room->getCurrentGameState());
     broadCastBufferInRoom(room, buffer.data(), length);
     CribbageGameState& game = *room->m_currentGameState;
     if (!(isShowStage(game.getGameStage()) && !game.isAllPlayersOK())) {
@@ -806,7 +979,7 @@ void GameServer::broadCastClientListInRoom(GameRoom* room)
     }
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastClientListInRoom::m_bots");
     std::vector<char> buffer(rfbMaxMessageSize);
-    const int length = list.getInBuff(buffer.data(), rfbMaxMessageSize);
+    const int length = RfbMessages::writeClientList(buffer.data(), rfbMaxMessageSize, list);
     if (length > 0) {
         broadCastBufferInRoom(room, buffer.data(), length);
     }
@@ -823,7 +996,7 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
     // A line too long for one message is cut to fit it.
     chat.text = text.substr(0, rfbMaxMessageSize - sz_rfbChatHeader - 1);
     std::vector<char> buffer(rfbMaxMessageSize);
-    const int length = chat.getInBuff(buffer.data(), rfbMaxMessageSize);
+    const int length = RfbMessages::writeChat(buffer.data(), rfbMaxMessageSize, chat);
     room->m_chatHistory += '\n';
     // The history is for the operator: one line per chat line, whatever control bytes a player sent.
     room->m_chatHistory += escapeControls(chat.text);
@@ -833,7 +1006,8 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
         std::size_t cut = room->m_chatHistory.find('\n', room->m_chatHistory.size() - kMaxChatHistory);
         room->m_chatHistory.erase(0, cut == std::string::npos ? room->m_chatHistory.size() : cut);
     }
-    broadCastBufferInRoom(room, buffer.data(), length);
+    // A chat line is the first thing a backed-up member goes without.
+    queueInRoom(room, buffer.data(), length, OutputQueue::Kind::Chat);
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastChatInRoom::end");
 }
 

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "net/OutputQueue.h"
 #include "net/RfbClientInfo.h"
-#include "net/SocketClient.h"
 #include "server/GameRoom.h"
-#include "server/ServerThread.h"
+
+#include <asio/ip/tcp.hpp>
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 class AdminHttpInterface;
+class ClientConnection;
+class ServerLoop;
 struct AdminOperations;
 
 // What startServer brought up. Inside the app a failure is only logged and the app goes on; the
@@ -26,17 +31,19 @@ struct ServerStartResult {
     bool ok() const { return httpStarted && gamePortBound; }
 };
 
-// The game server's core: accepts and handshakes connections, reads their messages on one loop
-// thread, seats clients in rooms, drives the rooms' timers, pings and drops silent clients, and
-// sends game states, client lists and chat lines to the members of a room.
+// The game server's core: accepts and handshakes connections, reads their messages, seats clients
+// in rooms, drives the rooms' timers, pings and drops silent clients, and sends game states,
+// client lists and chat lines to the members of a room.
 //
-// Threads: the accept loop, one short-lived handshake thread per accepted connection (so a client
-// slow to send its version delays nobody), the read loop, each connection's reader and writer, and
-// the HTTP interface's worker. The server lock `m_mutex` guards every table, room and game state;
-// nothing that holds it waits for the network, since sends only queue bytes.
+// Threads: one event-loop thread (ServerLoop) does all of it, plus the HTTP interface's worker.
+// The server lock `m_mutex` guards every table, room, game state and connection; the loop takes
+// it for each thing it does, the HTTP interface while it reads or broadcasts. Nothing that holds
+// it waits for the network: sockets are non-blocking and sends only queue bytes.
 //
-// Every connection the server drops is Close()d and released; its threads let go of it within
-// moments and it is freed, descriptor and client record with it.
+// A pass of the loop runs the periodic check, then handles at most one message of every
+// connection with input, then frees the connections closed meanwhile and sends what was queued.
+// A connection is forgotten by actionOnSocketClose at once (its slot is free again at once) and
+// freed, descriptor included, at the end of that pass, never while anything still refers to it.
 class GameServer {
 public:
     // The process-wide server, created on first use; creating it loads the configuration and
@@ -44,25 +51,43 @@ public:
     static GameServer* inst();
 
     // Starts the HTTP interface, the game port (on 127.0.0.1 only when `localOnly`) and the
-    // accept and read threads. A port that cannot be bound is logged and reported, never fatal
-    // here. Port 0 in the configuration binds a free port (see gamePort, httpPort).
+    // loop thread. A port that cannot be bound is logged and reported, never fatal here. Port 0
+    // in the configuration binds a free port (see gamePort, httpPort).
     ServerStartResult startServer(bool localOnly);
-    // Ends the threads and drops every connection, record and room, leaving a fresh core that
-    // startServer can run again; the HTTP interface keeps running. The stand-alone program calls
-    // it on SIGINT or SIGTERM, tests between cases.
+    // Ends the loop thread and drops every connection, record and room, leaving a fresh core
+    // that startServer can run again; the HTTP interface keeps running. The stand-alone program
+    // calls it on SIGINT or SIGTERM, tests between cases.
     void stopServer();
     // Stops the HTTP interface (the library takes up to two seconds to let go of it).
     void stopHttpInterface();
     // The ports actually bound, or -1.
     int gamePort() const;
     int httpPort() const;
-    // True once the accept loop ended because its listening socket is gone.
-    bool acceptLoopEnded() const { return m_acceptLoopEnded; }
+    // The listening socket's descriptor, or -1.
+    int listenDescriptor() const;
+    // True once accepting ended because the listening socket is gone.
+    bool acceptLoopEnded() const;
 
-    static void acceptThread(GameServer* server);
-    static void readThread(GameServer* server);
-    void acceptThreadLooop();
-    void readThreadLoop();
+    // How long a connection may take to send its version text (about three seconds: four looks
+    // a second apart). Tests shorten it. Process-wide.
+    static void setHandshakeTimeLimit(std::chrono::milliseconds limit);
+
+    // The loop's entry points; each takes the server lock. Connections are named by their id
+    // (the descriptor number) and, where a handler may outlive one, by its serial.
+    // A new connection: refused and closed beyond max_connections, else sent the version text.
+    // With no socket, `id` names a connection that only carries bytes (fuzzing, tests).
+    void openConnection(std::unique_ptr<asio::ip::tcp::socket> socket, int id = -1);
+    void socketReadable(int id, std::uint64_t serial, char* scratch, std::size_t scratchSize);
+    void socketWritable(int id, std::uint64_t serial);
+    // Bytes that arrived for a connection, and the peer's end of it.
+    void receive(int id, const char* bytes, std::size_t length);
+    void peerGone(int id);
+    // One pass: the periodic check, one message of every connection with input, closes, sends.
+    void runPass();
+    // Drops connections whose version text is late.
+    void checkHandshakes();
+    // What is queued for a connection without a socket, taken out of its queue.
+    std::string takeOutput(int id);
 
     // From here down to broadCastChatInRoom the caller holds the server lock. A failed send
     // (SendException) is not caught here: it ends the broadcast at the failing member.
@@ -85,14 +110,18 @@ public:
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = 50;
-    static constexpr std::size_t kReadThreadStackSize = 134217728;
     // The most bytes of chat history a room keeps; older lines are dropped whole.
     static constexpr std::size_t kMaxChatHistory = 100000;
+    // Each client may say this many chat lines in every window of this many seconds; the rest
+    // are dropped, so nobody can flood a table.
+    static constexpr int kChatLinesPerWindow = 10;
+    static constexpr time_t kChatWindowSeconds = 10;
 
     std::vector<int> m_socks;
     int m_numSocks = 0;
     std::mutex m_mutex;
-    std::map<int, std::shared_ptr<SocketClient>> m_sockSocketClientMap;
+    // The admitted connections; m_connections owns them.
+    std::map<int, ClientConnection*> m_sockSocketClientMap;
     // Owns the client records; clientIdClientMap points into it.
     std::map<int, std::unique_ptr<RfbClientInfo>> m_sockClientMap;
     std::map<int, time_t> m_sockLastPingRecvTimeMap;
@@ -100,46 +129,60 @@ public:
     std::map<int, int> clientIdRoomIdMap;
     std::map<int, std::unique_ptr<GameRoom>> roomIdRoomMap;
     std::map<int, RfbClientInfo*> clientIdClientMap;
-    std::unique_ptr<SocketClient> m_listenSocket;
     time_t m_lastPingAllTime = 0;
     time_t m_lastRoomCheckTime = 0;
 
 private:
     GameServer();
+    ~GameServer();
 
     bool startHttpInterface();
     // The operations the admin HTTP interface reaches the core through.
     AdminOperations adminOperations();
-    void handshake(const std::shared_ptr<SocketClient>& connection);
-    // Admits a handshaken connection under the server lock, or closes it.
-    void admit(const std::shared_ptr<SocketClient>& connection, bool handshaken);
-    // Takes a connection's next message from its read queue and acts on it.
-    void handleMessage(SocketClient& connection, int sock);
-    // Reads the bytes after the type byte into m_readBuffer; returns the payload length.
-    int readRest(SocketClient& connection, int sock, int type);
-    void handleClientIdentity(SocketClient& connection, int sock, int payloadLength);
-    void handleRoomListRequest(SocketClient& connection);
-    void handleJoinRoom(int sock);
+    // Queues bytes for one connection; a full queue or a connection that is gone throws
+    // SendException with its id. A chat line for a backed-up client is dropped instead.
+    void sendTo(ClientConnection& connection, const char* bytes, int length,
+                OutputQueue::Kind kind = OutputQueue::Kind::Essential);
+    void queueForClient(int clientId, const char* bytes, int length, OutputQueue::Kind kind);
+    void queueInRoom(GameRoom* room, const char* bytes, int length, OutputQueue::Kind kind);
+    ClientConnection* findConnection(int id, std::uint64_t serial);
+    void markReady(ClientConnection& connection);
+    void markDirty(ClientConnection& connection);
+    // The version text of a connection in its handshake, once all 12 bytes are there.
+    void handleVersion(ClientConnection& connection);
+    // Frames the connection's next message and acts on it.
+    void handleInput(ClientConnection& connection);
+    void handleMessage(ClientConnection& connection, const char* msg, int length);
+    void handleClientIdentity(ClientConnection& connection, const char* msg, int length);
+    void handleRoomListRequest(ClientConnection& connection);
+    void handleJoinRoom(int sock, const char* msg);
+    void handleChat(ClientConnection& connection, const char* msg, int length);
     // The sender's room, or null when it has no client id or no seat.
     GameRoom* roomOfSocket(int sock);
     // Takes a seated client out of its room and tells the members who remain.
     void leaveRoom(int clientId);
-    void joinThreads();
+    // Closes a connection that was never admitted.
+    void dropUnadmitted(ClientConnection& connection);
+    // Moves a connection out of the table, to be freed at the end of the pass.
+    void retire(int id);
+    void flushDirty();
+    void flushOne(ClientConnection& connection);
 
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_acceptLoopEnded{false};
     int m_nextRoomId = 1;
-    // Counts actionOnSocketClose calls, so the read loop knows when its place in the table moved.
-    std::uint64_t m_closeCount = 0;
-    std::vector<char> m_readBuffer;
-    ServerThread m_acceptThread;
-    ServerThread m_readThread;
+    std::uint64_t m_nextSerial = 1;
     std::unique_ptr<AdminHttpInterface> m_admin;
     int m_httpPort = -1;
-
-    // Connections accepted and still in their handshake; they count against max_connections.
-    // Taken after m_mutex when both are needed.
-    std::mutex m_handshakeMutex;
-    std::condition_variable m_handshakesDone;
-    std::map<int, std::shared_ptr<SocketClient>> m_handshaking;
+    // Null while the core is stopped, and when fuzzing drives the core by hand.
+    std::unique_ptr<ServerLoop> m_loop;
+    // Every open connection, in its handshake or admitted, by id; counts against max_connections.
+    std::map<int, std::unique_ptr<ClientConnection>> m_connections;
+    // Connections in their handshake, for the time limit.
+    std::set<int> m_handshaking;
+    // Connections closed during this pass, freed at its end.
+    std::vector<std::unique_ptr<ClientConnection>> m_retired;
+    // Connections with input to handle, in ascending id order, and with output to send.
+    std::set<int> m_ready;
+    std::vector<int> m_dirty;
+    // A pass is running; sends in it are sent at its end.
+    bool m_inPass = false;
 };

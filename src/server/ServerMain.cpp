@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 
@@ -30,11 +29,6 @@ void raiseOpenFileLimit()
         setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
-
-// Each connection brings two threads, and glibc would spread their allocations over up to eight
-// heaps per core, each keeping what it once held: memory would creep up as connections come and go.
-// The threads allocate little, so two heaps serve them without contention.
-constexpr int kMallocArenas = 2;
 
 } // namespace
 
@@ -60,7 +54,6 @@ int runStandaloneServer(int argc, char** argv)
     }
 
     raiseOpenFileLimit();
-    mallopt(M_ARENA_MAX, kMallocArenas);
     ServerConfig& config = ServerConfig::getInst();
     config.setConfigFilePath(configPath);
     ConfigLoadResult loaded = config.load();

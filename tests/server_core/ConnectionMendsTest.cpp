@@ -61,7 +61,7 @@ TEST_F(ConnectionMends, SilentHandshakesDelayNobody)
 
 TEST_F(ConnectionMends, HandshakeFailuresAreClosedAndNeverAdmitted)
 {
-    SocketClient::setSyncCheckPause(std::chrono::milliseconds(50));
+    GameServer::setHandshakeTimeLimit(std::chrono::milliseconds(150));
     TestClient wrong(port_);
     EXPECT_TRUE(wrong.handshake("RFB 003.007\n"));
     EXPECT_TRUE(wrong.closedByServer());
@@ -70,7 +70,7 @@ TEST_F(ConnectionMends, HandshakeFailuresAreClosedAndNeverAdmitted)
     TestClient half(port_);
     ASSERT_TRUE(half.handshake("RFB 003"));
     EXPECT_TRUE(half.closedByServer());
-    SocketClient::setSyncCheckPause(std::chrono::milliseconds(1000));
+    GameServer::setHandshakeTimeLimit(std::chrono::milliseconds(3000));
     EXPECT_TRUE(statusStartsWithSockets(server_, 0));
 }
 
@@ -78,7 +78,7 @@ TEST_F(ConnectionMends, HandshakeFailuresAreClosedAndNeverAdmitted)
 // every kind have come and gone, the process holds as many descriptors as before.
 TEST_F(ConnectionMends, DroppedConnectionsGiveBackDescriptorsAndRecords)
 {
-    SocketClient::setSyncCheckPause(std::chrono::milliseconds(20));
+    GameServer::setHandshakeTimeLimit(std::chrono::milliseconds(60));
     auto w = std::make_unique<TestClient>(port_);
     ASSERT_TRUE(w->handshake());
     w->sendIdentity("witness");
@@ -104,7 +104,7 @@ TEST_F(ConnectionMends, DroppedConnectionsGiveBackDescriptorsAndRecords)
     EXPECT_TRUE(eventually([&] { return openDescriptors() <= before; }, 5000)) << openDescriptors() << " > " << before;
     EXPECT_TRUE(eventually([&] { return statusStartsWithSockets(server_, 1); }));
     EXPECT_NE(server_->getServerStatus().find("size of roomIdRoomMap=0\n"), std::string::npos);
-    SocketClient::setSyncCheckPause(std::chrono::milliseconds(1000));
+    GameServer::setHandshakeTimeLimit(std::chrono::milliseconds(3000));
 }
 
 TEST_F(ConnectionMends, ConnectionsBeyondTheCapAreRefusedAndClosed)
@@ -136,7 +136,7 @@ TEST_F(ConnectionMends, GamePortListensOnLoopbackOnlyWhenAsked)
     auto boundAddress = [this] {
         sockaddr_in addr{};
         socklen_t len = sizeof addr;
-        getsockname(server_->m_listenSocket->socketFd, reinterpret_cast<sockaddr*>(&addr), &len);
+        getsockname(server_->listenDescriptor(), reinterpret_cast<sockaddr*>(&addr), &len);
         return ntohl(addr.sin_addr.s_addr);
     };
     EXPECT_EQ(boundAddress(), INADDR_LOOPBACK);
@@ -258,7 +258,9 @@ TEST_F(ConnectionMends, BadInputLeavesOtherRoomsAlone)
     std::optional<WireMessage> m = b.expect(rfbChat);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->chat().text, "fine");
-    EXPECT_NE(server_->getServerStatus().find("size of clientIdRoomIdMap=3\n"), std::string::npos);
+    // The rogue's close is noticed at once: only the two players keep a seat.
+    EXPECT_TRUE(eventually(
+        [this] { return server_->getServerStatus().find("size of clientIdRoomIdMap=2\n") != std::string::npos; }));
 }
 
 // An identity whose record is shorter than its 40 bytes is a broken message: the sender is closed

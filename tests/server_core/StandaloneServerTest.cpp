@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include "net/SocketClient.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>

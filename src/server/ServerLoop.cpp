@@ -1,0 +1,219 @@
+#include "server/ServerLoop.h"
+
+#include "server/ClientConnection.h"
+#include "server/GameServer.h"
+#include "util/ServerLog.h"
+
+#include <asio/post.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/socket.h>
+
+namespace {
+
+// How often the loop looks at the clock for pings, room timers and handshake time limits when
+// no message makes it look sooner. Room timers count whole seconds, so this is plenty.
+constexpr std::chrono::milliseconds kTickInterval{100};
+// How long accepting rests after a transient failure such as running out of descriptors.
+constexpr std::chrono::milliseconds kAcceptRetryPause{100};
+// Connections taken per readiness of the listening socket before the others get their turn.
+constexpr int kAcceptsPerTurn = 64;
+constexpr std::size_t kScratchSize = 65536;
+
+bool isTransientAcceptError(int error)
+{
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ServerLoop::ServerLoop(GameServer& core)
+    : m_core(core), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io), m_scratch(kScratchSize)
+{
+}
+
+ServerLoop::~ServerLoop()
+{
+    stop();
+}
+
+int ServerLoop::systemListenBacklog()
+{
+    // Linux caps every backlog at this setting; elsewhere SOMAXCONN is the cap.
+    std::ifstream file("/proc/sys/net/core/somaxconn");
+    int value = 0;
+    if (file >> value && value > 0) {
+        return value;
+    }
+    return SOMAXCONN;
+}
+
+bool ServerLoop::listen(int port, bool localOnly)
+{
+    using asio::ip::tcp;
+    asio::error_code ec;
+    const tcp::endpoint endpoint(localOnly ? asio::ip::address_v4::loopback() : asio::ip::address_v4::any(),
+                                 static_cast<unsigned short>(port));
+    m_acceptor.open(tcp::v4(), ec);
+    if (!ec) {
+        m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    }
+    if (!ec) {
+        m_acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        m_acceptor.listen(systemListenBacklog(), ec);
+    }
+    if (!ec) {
+        m_acceptor.non_blocking(true, ec);
+    }
+    if (ec) {
+        m_acceptor.close(ec);
+        return false;
+    }
+    return true;
+}
+
+int ServerLoop::port() const
+{
+    asio::error_code ec;
+    const auto endpoint = m_acceptor.local_endpoint(ec);
+    return ec ? -1 : endpoint.port();
+}
+
+int ServerLoop::listenDescriptor()
+{
+    return m_acceptor.is_open() ? m_acceptor.native_handle() : -1;
+}
+
+bool ServerLoop::start()
+{
+    watchAccept();
+    scheduleTick();
+    try {
+        m_thread = std::thread([this] { m_io.run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void ServerLoop::stop()
+{
+    if (!m_thread.joinable()) {
+        return;
+    }
+    asio::post(m_io, [this] {
+        asio::error_code ignored;
+        m_acceptor.close(ignored);
+        m_tick.cancel();
+        m_acceptRetry.cancel();
+        m_io.stop();
+    });
+    m_thread.join();
+}
+
+void ServerLoop::requestPass()
+{
+    if (m_passPending.exchange(true)) {
+        return;
+    }
+    asio::post(m_io, [this] {
+        m_passPending = false;
+        m_core.runPass();
+    });
+}
+
+void ServerLoop::watchRead(ClientConnection& connection)
+{
+    connection.readWatched = true;
+    const int id = connection.id;
+    const std::uint64_t serial = connection.serial;
+    connection.socket().async_wait(asio::socket_base::wait_read, [this, id, serial](const asio::error_code& ec) {
+        if (ec != asio::error::operation_aborted) {
+            m_core.socketReadable(id, serial, m_scratch.data(), m_scratch.size());
+        }
+    });
+}
+
+void ServerLoop::watchWrite(ClientConnection& connection)
+{
+    connection.writeWatched = true;
+    const int id = connection.id;
+    const std::uint64_t serial = connection.serial;
+    connection.socket().async_wait(asio::socket_base::wait_write, [this, id, serial](const asio::error_code& ec) {
+        if (ec != asio::error::operation_aborted) {
+            m_core.socketWritable(id, serial);
+        }
+    });
+}
+
+void ServerLoop::watchAccept()
+{
+    ServerLog::log(LOGLEVEL_DEBUG, "before accept");
+    m_acceptor.async_wait(asio::socket_base::wait_read, [this](const asio::error_code& ec) {
+        if (ec == asio::error::operation_aborted) {
+            return;
+        }
+        acceptReady();
+    });
+}
+
+void ServerLoop::acceptReady()
+{
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+        auto socket = std::make_unique<asio::ip::tcp::socket>(m_io);
+        asio::error_code ec;
+        m_acceptor.accept(*socket, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            break;
+        }
+        if (ec) {
+            if (isTransientAcceptError(ec.value())) {
+                ServerLog::log(LOGLEVEL_ERROR, std::string("ERROR on accept, retrying: ") + std::strerror(ec.value()));
+                m_acceptRetry.expires_after(kAcceptRetryPause);
+                m_acceptRetry.async_wait([this](const asio::error_code& waited) {
+                    if (!waited) {
+                        watchAccept();
+                    }
+                });
+                return;
+            }
+            ServerLog::log(LOGLEVEL_DEBUG, "ERROR on accept");
+            m_acceptEnded = true;
+            return;
+        }
+        asio::error_code ignored;
+        socket->non_blocking(true, ignored);
+        // Replies are whole messages queued by a pass and sent at its end: nothing to gain by
+        // holding them back.
+        socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+        m_core.openConnection(std::move(socket));
+    }
+    watchAccept();
+}
+
+void ServerLoop::scheduleTick()
+{
+    m_tick.expires_after(kTickInterval);
+    m_tick.async_wait([this](const asio::error_code& ec) {
+        if (ec) {
+            return;
+        }
+        m_core.checkHandshakes();
+        m_core.runPass();
+        scheduleTick();
+    });
+}

@@ -60,13 +60,18 @@ GameRoom::GameRoom(int numBots, bool isSinglePlayer)
     : m_isSinglePlayerGame(isSinglePlayer), m_currentGameState(std::make_unique<CribbageGameState>())
 {
     for (int i = 0; i < numBots; ++i) {
-        // Two computer seats under one id would share one hand, and the second would never play.
-        int botId = BotDetails::getIns()->getRandomBotId();
-        while (isSeated(botId)) {
-            botId = BotDetails::getIns()->getRandomBotId();
-        }
-        addBot(botId, "");
+        addBot(freshBotId(), "");
     }
+}
+
+int GameRoom::freshBotId() const
+{
+    // Two computer seats under one id would share one hand, and the second would never play.
+    int botId = BotDetails::getIns()->getRandomBotId();
+    while (isSeated(botId)) {
+        botId = BotDetails::getIns()->getRandomBotId();
+    }
+    return botId;
 }
 
 bool GameRoom::isFull() const
@@ -147,31 +152,44 @@ void GameRoom::removePlayer(const RfbClientInfo* client)
     if (m_players.size() != 1 || game.getGameStage() == STAGE_GAME_OVER) {
         return;
     }
-    const int botId = BotDetails::getIns()->getRandomBotId();
+    const int botId = freshBotId();
     if (!addBot(botId, std::string(client->name))) {
         return;
     }
-    if (RFBHandClass* hand = game.getHandByID(leaverId)) {
-        hand->setHandId(botId);
-        hand->setIsBot(true);
+    passSeat(leaverId, botId, true);
+}
+
+void GameRoom::passSeat(int fromId, int toId, bool toBot)
+{
+    CribbageGameState& game = *m_currentGameState;
+    if (RFBHandClass* hand = game.getHandByID(fromId)) {
+        hand->setHandId(toId);
+        hand->setIsBot(toBot);
     }
-    // The saved copy and the last card laid belong to the seat too, or the show of the hand and
-    // the last-card point would look for a seat that is gone.
+    // Everything that names the seat follows it: the saved copy, or the show of the hand would find
+    // no cards; the last card laid, owed the last-card point; the score lines, or the table would
+    // show them for a seat that is gone.
     for (RFBHandClass& saved : game.oldHands) {
-        if (saved.getId() == leaverId) {
-            saved.setHandId(botId);
-            saved.setIsBot(true);
+        if (saved.getId() == fromId) {
+            saved.setHandId(toId);
+            saved.setIsBot(toBot);
         }
     }
-    if (game.lastThrowerId == leaverId) {
-        game.lastThrowerId = botId;
+    for (RFBHandClass& line : game.scoreHands) {
+        if (line.getId() == fromId) {
+            line.setHandId(toId);
+        }
     }
-    if (game.getCurrentTurnPlayerId() == leaverId) {
-        game.setCurrentTurnPlayerId(botId);
+    if (game.lastThrowerId == fromId) {
+        game.lastThrowerId = toId;
     }
-    if (game.getCribberId_() == leaverId) {
-        game.setCribberId_(botId);
+    if (game.getCurrentTurnPlayerId() == fromId) {
+        game.setCurrentTurnPlayerId(toId);
     }
+    if (game.getCribberId_() == fromId) {
+        game.setCribberId_(toId);
+    }
+    m_lastActTime.erase(fromId);
 }
 
 bool GameRoom::shouldAddBot() const

@@ -75,6 +75,10 @@ public:
 private:
     bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);
     bool isSeated(int id) const;
+    int freshBotId() const;
+    // Hands, saved hands, score lines, turn, dealer and last card laid all follow a seat that
+    // changes hands.
+    void passSeat(int fromId, int toId, bool toBot);
     // The computer acts once for a person the game has waited on past the turn limit.
     bool actForLatePerson();
     bool turnLimitsApply() const;

@@ -241,6 +241,38 @@ TEST_F(Seating, AShowWaitingForTheLeaversOkGoesOnOnceAComputerPlayerHoldsTheSeat
     EXPECT_EQ(g.getCribberId_(), room.m_bots[0].id);
 }
 
+TEST_F(Seating, InAShowTheLeaversScoreLinesFollowTheSeatToTheComputerPlayer)
+{
+    GameRoom room(0, false);
+    seatTwoAndStart(room, STAGE_PEGGING_DONE);
+    CribbageGameState& g = game(room);
+    g.setCribberId_(B);
+    setCards(room, A, {5, 18, 31, 44});
+    setCards(room, B, {2, 3});
+    g.savePlayerHands();
+    setCards(room, A, {});
+    Clock::advance(1);
+    ASSERT_TRUE(room.periodicCheck());
+    ASSERT_EQ(g.getGameStage(), STAGE_SHOW_HAND);
+    ASSERT_FALSE(g.scoreHands.empty());
+    const std::vector<RFBHandClass> shown = g.scoreHands;
+    g.addScoreHand(RFBHandClass(shown.front()));
+    g.scoreHands.back().setHandId(B);
+
+    RfbClientInfo leaver(A, "Alice", "fbid", 0);
+    room.removePlayer(&leaver);
+
+    const int botId = room.m_bots.at(0).id;
+    ASSERT_EQ(g.scoreHands.size(), shown.size() + 1);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(g.scoreHands[i].id, botId);
+        EXPECT_EQ(g.scoreHands[i].textId, shown[i].textId);
+        EXPECT_EQ(cardsOf(g.scoreHands[i]), cardsOf(shown[i]));
+    }
+    EXPECT_EQ(g.scoreHands.back().id, B);
+    EXPECT_EQ(cardsOf(hand(room, botId)), (std::vector<int>{5, 18, 31, 44}));
+}
+
 TEST_F(Seating, AfterGameOverTheLeaverIsNotReplacedAndAFreshGameFollows)
 {
     GameRoom room(0, false);

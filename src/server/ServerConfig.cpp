@@ -110,6 +110,7 @@ ConfigLoadResult ServerConfig::load()
     m_turnTimeLimit = 25;
     m_discardTimeLimit = 60;
     m_timeLimitsAgainstComputer = false;
+    m_sendAllCards = false;
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
     long length = 0;
     if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
@@ -175,5 +176,6 @@ ConfigLoadResult ServerConfig::load()
         *field = value != 0;
     };
     optionalFlag("time_limits_against_computer", &m_timeLimitsAgainstComputer);
+    optionalFlag("send_all_cards", &m_sendAllCards);
     return result;
 }

@@ -44,6 +44,9 @@ public:
     int m_turnTimeLimit = 25;
     int m_discardTimeLimit = 60;
     bool m_timeLimitsAgainstComputer = false;
+    // Send every client the whole game, the other hand and the deck included, instead of only
+    // what its seat may see.
+    bool m_sendAllCards = false;
 
 private:
     ServerConfig() = default;

@@ -107,7 +107,7 @@ TEST_F(ServerConfigTest, OptionalSettingsHaveDefaults)
     EXPECT_FALSE(loadFrom(base + "max_connections=lots\n").ok);
 }
 
-TEST_F(ServerConfigTest, TurnLimitsHaveDefaultsAndRefuseNonsense)
+TEST_F(ServerConfigTest, TableLimitsAndCardSettingsHaveDefaultsAndRefuseNonsense)
 {
     const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
     ServerConfig& c = ServerConfig::getInst();
@@ -115,18 +115,24 @@ TEST_F(ServerConfigTest, TurnLimitsHaveDefaultsAndRefuseNonsense)
     EXPECT_EQ(c.m_turnTimeLimit, 25);
     EXPECT_EQ(c.m_discardTimeLimit, 60);
     EXPECT_FALSE(c.m_timeLimitsAgainstComputer);
+    EXPECT_FALSE(c.m_sendAllCards);
 
-    ASSERT_TRUE(loadFrom(base + "turn_time_limit=40\r\ndiscard_time_limit=0\r\ntime_limits_against_computer=1\r\n").ok);
+    ASSERT_TRUE(loadFrom(base + "turn_time_limit=40\r\ndiscard_time_limit=0\r\ntime_limits_against_computer=1\r\n"
+                                "send_all_cards=1\r\n")
+                    .ok);
     EXPECT_EQ(c.m_turnTimeLimit, 40);
     EXPECT_EQ(c.m_discardTimeLimit, 0);
     EXPECT_TRUE(c.m_timeLimitsAgainstComputer);
+    EXPECT_TRUE(c.m_sendAllCards);
 
     // A later load without the keys is back on the defaults.
     ASSERT_TRUE(loadFrom(base).ok);
     EXPECT_EQ(c.m_turnTimeLimit, 25);
     EXPECT_FALSE(c.m_timeLimitsAgainstComputer);
+    EXPECT_FALSE(c.m_sendAllCards);
 
-    for (const char* line : {"turn_time_limit=-1", "discard_time_limit=soon", "time_limits_against_computer=yes"}) {
+    for (const char* line : {"turn_time_limit=-1", "discard_time_limit=soon", "send_all_cards=2",
+                             "time_limits_against_computer=yes"}) {
         const ConfigLoadResult r = loadFrom(base + line + "\n");
         EXPECT_FALSE(r.ok) << line;
         const std::string key = std::string(line).substr(0, std::string(line).find('='));

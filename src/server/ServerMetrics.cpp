@@ -1,0 +1,180 @@
+#include "server/ServerMetrics.h"
+
+#include "net/MsgType.h"
+#include "server/GameRoom.h"
+
+namespace {
+
+constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
+
+struct TypeName {
+    int type;
+    const char* name;
+};
+// Every type a client or the server sends; any other byte counts as "other".
+constexpr TypeName kTypes[] = {
+    {rfbPing, "rfbPing"},
+    {rfbClientIdentity, "rfbClientIdentity"},
+    {rfbGameState, "rfbGameState"},
+    {rfbCardMovedToHand, "rfbCardMovedToHand"},
+    {rfbOk, "rfbOk"},
+    {rfbRequestRoomList, "rfbRequestRoomList"},
+    {rfbRoomList, "rfbRoomList"},
+    {rfbRequestJoinRoom, "rfbRequestJoinRoom"},
+    {rfbClientList, "rfbClientList"},
+    {rfbChat, "rfbChat"},
+};
+
+void family(std::string& out, const std::string& name, const char* type, const char* help)
+{
+    out += "# HELP " + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
+}
+
+void sample(std::string& out, const std::string& name, const std::string& labels, std::uint64_t value)
+{
+    out += name + (labels.empty() ? "" : "{" + labels + "}") + " " + std::to_string(value) + "\n";
+}
+
+void byType(std::string& out, const std::string& name, const char* help, const std::array<std::atomic<std::uint64_t>, 256>& counts)
+{
+    family(out, name, "counter", help);
+    std::uint64_t other = 0;
+    for (int type = 0; type < 256; ++type) {
+        bool named = false;
+        for (const TypeName& known : kTypes) {
+            named = named || known.type == type;
+        }
+        if (!named) {
+            other += counts[type].load(kRelaxed);
+        }
+    }
+    for (const TypeName& known : kTypes) {
+        sample(out, name, std::string("type=\"") + known.name + "\"", counts[known.type].load(kRelaxed));
+    }
+    sample(out, name, "type=\"other\"", other);
+}
+
+void countType(std::array<std::atomic<std::uint64_t>, 256>& counts, const char* message, std::size_t length)
+{
+    if (length > 0) {
+        counts[static_cast<unsigned char>(message[0])].fetch_add(1, kRelaxed);
+    }
+}
+
+} // namespace
+
+ServerGauges ServerGauges::of(std::size_t connections, const std::map<int, std::unique_ptr<GameRoom>>& rooms)
+{
+    ServerGauges gauges;
+    gauges.connections = connections;
+    gauges.rooms = rooms.size();
+    for (const auto& [id, room] : rooms) {
+        gauges.people += room->m_players.size();
+        gauges.computers += room->m_bots.size();
+        gauges.spectators += room->m_spectators.size();
+        gauges.waiting += room->m_waitingPlayers.size();
+    }
+    return gauges;
+}
+
+ServerMetrics& ServerMetrics::instance()
+{
+    static ServerMetrics metrics;
+    return metrics;
+}
+
+void ServerMetrics::connectionRefused(ConnectionRefusal why)
+{
+    m_refused[static_cast<std::size_t>(why)].fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::gameStarted()
+{
+    m_gamesStarted.fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::gameFinished()
+{
+    m_gamesFinished.fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::messageIn(const char* message, std::size_t length)
+{
+    countType(m_messagesIn, message, length);
+}
+
+void ServerMetrics::messageOut(const char* message, std::size_t length)
+{
+    countType(m_messagesOut, message, length);
+}
+
+void ServerMetrics::bytesIn(std::size_t count)
+{
+    m_bytesIn.fetch_add(count, kRelaxed);
+}
+
+void ServerMetrics::bytesOut(std::size_t count)
+{
+    m_bytesOut.fetch_add(count, kRelaxed);
+}
+
+void ServerMetrics::moveAnswered(std::chrono::steady_clock::duration elapsed)
+{
+    m_moveToState.observe(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
+}
+
+std::string ServerMetrics::render(const ServerGauges& gauges) const
+{
+    std::string out;
+    family(out, "cribbage_connections_open", "gauge", "Client connections open, in their handshake or admitted.");
+    sample(out, "cribbage_connections_open", "", gauges.connections);
+    family(out, "cribbage_connections_refused_total", "counter",
+           "Client connections closed before admission: beyond max_connections, or a wrong or late version text.");
+    sample(out, "cribbage_connections_refused_total", "reason=\"max_connections\"",
+           m_refused[static_cast<std::size_t>(ConnectionRefusal::MaxConnections)].load(kRelaxed));
+    sample(out, "cribbage_connections_refused_total", "reason=\"handshake\"",
+           m_refused[static_cast<std::size_t>(ConnectionRefusal::Handshake)].load(kRelaxed));
+
+    family(out, "cribbage_rooms", "gauge", "Rooms open.");
+    sample(out, "cribbage_rooms", "", gauges.rooms);
+    family(out, "cribbage_seats", "gauge",
+           "Members of every room: seats of people and of computer players, spectators, players waiting.");
+    sample(out, "cribbage_seats", "kind=\"people\"", gauges.people);
+    sample(out, "cribbage_seats", "kind=\"computer\"", gauges.computers);
+    sample(out, "cribbage_seats", "kind=\"spectators\"", gauges.spectators);
+    sample(out, "cribbage_seats", "kind=\"waiting\"", gauges.waiting);
+
+    family(out, "cribbage_games_started_total", "counter", "Games dealt from their start.");
+    sample(out, "cribbage_games_started_total", "", m_gamesStarted.load(kRelaxed));
+    family(out, "cribbage_games_finished_total", "counter", "Games played to their end.");
+    sample(out, "cribbage_games_finished_total", "", m_gamesFinished.load(kRelaxed));
+
+    byType(out, "cribbage_messages_in_total", "Messages taken from clients, by type.", m_messagesIn);
+    byType(out, "cribbage_messages_out_total", "Messages queued for clients, by type; a broadcast counts once per member.",
+           m_messagesOut);
+    family(out, "cribbage_bytes_in_total", "counter", "Bytes read from client connections.");
+    sample(out, "cribbage_bytes_in_total", "", m_bytesIn.load(kRelaxed));
+    family(out, "cribbage_bytes_out_total", "counter", "Bytes written to client connections.");
+    sample(out, "cribbage_bytes_out_total", "", m_bytesOut.load(kRelaxed));
+
+    family(out, "cribbage_move_to_state_seconds", "histogram",
+           "Time from taking a card move off its connection to queuing the game state it led to.");
+    m_moveToState.render(out, "cribbage_move_to_state_seconds");
+    return out;
+}
+
+void ServerMetrics::reset()
+{
+    for (auto& counter : m_refused) {
+        counter.store(0, kRelaxed);
+    }
+    m_gamesStarted.store(0, kRelaxed);
+    m_gamesFinished.store(0, kRelaxed);
+    for (std::size_t i = 0; i < m_messagesIn.size(); ++i) {
+        m_messagesIn[i].store(0, kRelaxed);
+        m_messagesOut[i].store(0, kRelaxed);
+    }
+    m_bytesIn.store(0, kRelaxed);
+    m_bytesOut.store(0, kRelaxed);
+    m_moveToState.reset();
+}

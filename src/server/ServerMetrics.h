@@ -1,0 +1,75 @@
+#pragma once
+
+#include "server/DurationHistogram.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class GameRoom;
+
+// What the server is doing now, counted by the core under its lock when the metrics are read.
+struct ServerGauges {
+    // Connections open, in their handshake or admitted.
+    std::size_t connections = 0;
+    std::size_t rooms = 0;
+    // Seats taken by people and by computer players, and the spectators and waiting players.
+    std::size_t people = 0;
+    std::size_t computers = 0;
+    std::size_t spectators = 0;
+    std::size_t waiting = 0;
+
+    // The rooms and their members, beside `connections`.
+    static ServerGauges of(std::size_t connections, const std::map<int, std::unique_ptr<GameRoom>>& rooms);
+};
+
+// Why a connection was closed before it was admitted.
+enum class ConnectionRefusal { MaxConnections, Handshake };
+
+// The server's counters since the process started, read by the admin interface's "/metrics" in
+// the monitoring text format. One process-wide record: the core, its rooms and its connections
+// count into it from wherever the event happens, each with one call. Every counter is atomic, so
+// any thread may count and read.
+class ServerMetrics {
+public:
+    static ServerMetrics& instance();
+
+    void connectionRefused(ConnectionRefusal why);
+    void gameStarted();
+    void gameFinished();
+    // A whole message taken from a client or queued for one; its type is its first byte.
+    void messageIn(const char* message, std::size_t length);
+    void messageOut(const char* message, std::size_t length);
+    // Bytes read from and written to client sockets, version texts included.
+    void bytesIn(std::size_t count);
+    void bytesOut(std::size_t count);
+    // From taking a card move off its connection to queuing the game state it led to.
+    void moveAnswered(std::chrono::steady_clock::duration elapsed);
+
+    // Every metric, counters and `gauges`, as "text/plain; version=0.0.4".
+    std::string render(const ServerGauges& gauges) const;
+    // Back to zero, so a test can count from a known start.
+    void reset();
+
+private:
+    ServerMetrics() = default;
+
+    using Counter = std::atomic<std::uint64_t>;
+    // Refused connections, by ConnectionRefusal.
+    std::array<Counter, 2> m_refused{};
+    // Games dealt from their start, and games played to their end.
+    Counter m_gamesStarted{0};
+    Counter m_gamesFinished{0};
+    // Messages by their type byte.
+    std::array<Counter, 256> m_messagesIn{};
+    std::array<Counter, 256> m_messagesOut{};
+    Counter m_bytesIn{0};
+    Counter m_bytesOut{0};
+    // How long the core took from a card move to the game state it sends for it.
+    DurationHistogram m_moveToState;
+};

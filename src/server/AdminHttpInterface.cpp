@@ -18,6 +18,8 @@ constexpr int kQueryVariableSize = 10000;
 constexpr const char* kRequestTimeoutMs = "2000";
 // A few workers, so one idle connection does not even delay the next request.
 constexpr const char* kWorkers = "4";
+// The monitoring text format's own type, so a scraper knows which version it reads.
+const std::string kMetricsType = "text/plain; version=0.0.4; charset=utf-8";
 const std::string kForbidden =
     "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
 
@@ -84,9 +86,9 @@ AdminHttpInterface::~AdminHttpInterface()
     }
 }
 
-std::string AdminHttpInterface::okAnswer(const std::string& text)
+std::string AdminHttpInterface::okAnswer(const std::string& text, const std::string& contentType)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " + std::to_string(text.size()) +
            "\r\n\r\n" + text;
 }
 
@@ -112,6 +114,8 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     if (path == "/status") {
         // The version comes last, so the report's other lines stay where its readers expect them.
         writeText(conn, okAnswer(operations.status() + "version=" + kCribVersion + "\n"));
+    } else if (path == "/metrics") {
+        writeText(conn, okAnswer(operations.metrics(), kMetricsType));
     } else if (path == "/chat") {
         ServerLog::log(LOGLEVEL_DEBUG, "chat request");
         writeText(conn, okAnswer(operations.chatHistory()));

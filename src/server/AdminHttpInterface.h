@@ -8,8 +8,8 @@
 
 struct mg_context;
 
-// The admin HTTP interface: "/die", "/status", "/chat" and "/broadcastchat", chosen by the exact
-// path; any other path is claimed and gets no answer. A request the door refuses (see AdminDoor)
+// The admin HTTP interface: "/die", "/status", "/chat", "/broadcastchat" and "/metrics", chosen by
+// the exact path; any other path is claimed and gets no answer. A request the door refuses (see AdminDoor)
 // gets 403, and so does one without the token when an admin token is configured: it must carry
 // the header X-Admin-Token or the query variable "token" with that value. A request silent for
 // two seconds is dropped. It reaches the server only through the operations it was started with.
@@ -26,8 +26,8 @@ public:
 
     // The port the library listens on (useful when started on port 0), or -1.
     int boundPort() const;
-    // The "HTTP/1.1 200 OK" text/plain answer carrying `text`.
-    static std::string okAnswer(const std::string& text);
+    // The "HTTP/1.1 200 OK" answer carrying `text`, text/plain unless told otherwise.
+    static std::string okAnswer(const std::string& text, const std::string& contentType = "text/plain");
 
 private:
     AdminHttpInterface(AdminOperations operations, AdminDoor door);

@@ -4,7 +4,7 @@
 #include <string>
 
 // What the admin HTTP interface may ask of the server core, handed to it when it starts, so the
-// interface knows nothing of the core beyond these four operations.
+// interface knows nothing of the core beyond these operations.
 struct AdminOperations {
     // The "/status" text.
     std::function<std::string()> status;
@@ -12,6 +12,8 @@ struct AdminOperations {
     std::function<std::string()> chatHistory;
     // Sends a chat line to every room. A failed send reaches the caller as SendException.
     std::function<void(const std::string&)> broadcastChat;
+    // Every metric in the monitoring text format, the "/metrics" text.
+    std::function<std::string()> metrics;
     // Ends the process with exit status 1; never returns.
     std::function<void()> shutDown;
 };

@@ -1,5 +1,7 @@
 #include "server/ClientConnection.h"
 
+#include "server/ServerMetrics.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -45,6 +47,7 @@ IoResult ClientConnection::receive(char* scratch, std::size_t scratchSize)
             return IoResult::Error;
         }
         appendInput(scratch, n);
+        ServerMetrics::instance().bytesIn(n);
         any = true;
         if (n < room) {
             break;
@@ -82,6 +85,7 @@ IoResult ClientConnection::flush()
             return IoResult::Error;
         }
         output.consume(sent);
+        ServerMetrics::instance().bytesOut(sent);
         any = any || sent > 0;
         if (sent < offered) {
             return IoResult::Partial;

@@ -6,6 +6,7 @@
 #include "model/ScoreCalculator.h"
 #include "net/RfbClientInfo.h"
 #include "server/ServerConfig.h"
+#include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
@@ -202,6 +203,7 @@ bool GameRoom::shouldAddBot() const
 
 void GameRoom::startGame()
 {
+    ServerMetrics::instance().gameStarted();
     m_currentGameState = std::make_unique<CribbageGameState>();
     CribbageGameState& game = *m_currentGameState;
     game.setGameStage(STAGE_NEW_GAME);
@@ -568,6 +570,7 @@ bool GameRoom::runStage(time_t elapsed)
         game.switchCribber();
         break;
     case STAGE_GAME_OVER_PENDING:
+        ServerMetrics::instance().gameFinished();
         game.setStatusGameOver();
         game.setGameStage(STAGE_GAME_OVER);
         game.setOkForAll(false);

@@ -12,6 +12,7 @@
 #include "server/ClientConnection.h"
 #include "server/ServerConfig.h"
 #include "server/ServerLoop.h"
+#include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/ControlEscape.h"
 #include "util/ServerLog.h"
@@ -124,6 +125,7 @@ AdminOperations GameServer::adminOperations()
     operations.status = [this] { return getServerStatus(); };
     operations.chatHistory = [this] { return getAllChatHistory(); };
     operations.broadcastChat = [this](const std::string& text) { broadcastChatInAllRooms(text); };
+    operations.metrics = [this] { return getMetrics(); };
     operations.shutDown = [] {
         std::fflush(stdout);
         // Ends at once: the server's threads are still running, so no static destructor may run.
@@ -194,6 +196,7 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket, i
     if (static_cast<int>(m_connections.size()) >= ServerConfig::getInst().m_maxConnections ||
         m_connections.count(id) != 0) {
         ServerLog::log(LOGLEVEL_INFO, "Connection refused: max_connections reached");
+        ServerMetrics::instance().connectionRefused(ConnectionRefusal::MaxConnections);
         return;
     }
     auto owned = std::make_unique<ClientConnection>(id, m_nextSerial++, std::move(socket));
@@ -325,6 +328,9 @@ void GameServer::sendTo(ClientConnection& connection, const char* bytes, int len
     switch (connection.output.push(bytes, static_cast<std::size_t>(length), kind)) {
     case OutputQueue::Push::Queued:
         markDirty(connection);
+        if (connection.admitted) {
+            ServerMetrics::instance().messageOut(bytes, static_cast<std::size_t>(length));
+        }
         break;
     case OutputQueue::Push::ChatDropped:
         ServerLog::log(LOGLEVEL_DEBUG, "Chat line dropped: recipient backed up");
@@ -480,6 +486,7 @@ void GameServer::checkHandshakes()
 
 void GameServer::dropUnadmitted(ClientConnection& connection)
 {
+    ServerMetrics::instance().connectionRefused(ConnectionRefusal::Handshake);
     m_handshaking.erase(connection.id);
     retire(connection.id);
 }
@@ -546,6 +553,7 @@ GameRoom* GameServer::roomOfSocket(int sock)
 void GameServer::handleMessage(ClientConnection& connection, const char* msg, int length)
 {
     const int sock = connection.id;
+    ServerMetrics::instance().messageIn(msg, static_cast<std::size_t>(length));
     switch (static_cast<unsigned char>(msg[0])) {
     case rfbPing:
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: got rfbPing");
@@ -563,10 +571,12 @@ void GameServer::handleMessage(ClientConnection& connection, const char* msg, in
         if (id == socketClientIdMap.end()) {
             ServerLog::log(LOGLEVEL_DEBUG, "UnExp behav :case rfbCardMovedToHand:cliend not in socketClientIdMap");
         } else if (GameRoom* room = roomOfSocket(sock)) {
+            const auto moveTaken = std::chrono::steady_clock::now();
             const RfbCardMove move = RfbMessages::readCardMoved(msg);
             room->clientMovedCard(id->second, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll,
                                   move.faceUpForOwner);
             broadCastGameStateInRoom(room);
+            ServerMetrics::instance().moveAnswered(std::chrono::steady_clock::now() - moveTaken);
         }
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbCardMovedToHand before break");
         break;
@@ -627,11 +637,11 @@ void GameServer::handleClientIdentity(ClientConnection& connection, const char* 
 
     char reply[sz_rfbClientIdentityHeader + sz_rfbClientID];
     RfbMessages::writeClientIdentity(reply, *record);
+    // Header and record are queued as one piece, so the metrics count one message.
     ServerLog::log(LOGLEVEL_DEBUG, "before sending rfbClientIdentity");
-    sendTo(connection, reply, sz_rfbClientIdentityHeader);
     ServerLog::log(LOGLEVEL_DEBUG, "after sending rfbClientIdentity");
     ServerLog::log(LOGLEVEL_DEBUG, "before sending clientIdStruct");
-    sendTo(connection, reply + sz_rfbClientIdentityHeader, sz_rfbClientID);
+    sendTo(connection, reply, sizeof reply);
     ServerLog::log(LOGLEVEL_DEBUG, "after sending clientIdStruct");
 }
 
@@ -1038,6 +1048,12 @@ std::string GameServer::getServerStatus()
     text += "size of clientIdClientMap=" + std::to_string(clientIdClientMap.size()) + "\n\n";
     text += "number of singlePlayer Rooms=" + std::to_string(singlePlayerRooms) + "\n";
     return text;
+}
+
+std::string GameServer::getMetrics()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return ServerMetrics::instance().render(ServerGauges::of(m_connections.size(), roomIdRoomMap));
 }
 
 std::string GameServer::getAllChatHistory()

@@ -107,6 +107,8 @@ public:
     void broadcastChatInAllRooms(const std::string& text);
     std::string getServerStatus();
     std::string getAllChatHistory();
+    // The "/metrics" text: the process's counters and what the tables hold now.
+    std::string getMetrics();
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = 50;

@@ -52,6 +52,7 @@ std::vector<ImageSpec> build() {
     v.push_back({"popup/close_button.png", 44, 44, [](Canvas& c) { WidgetArt::closeButton(c, false); }});
     v.push_back({"popup/close_button_h.png", 44, 44, [](Canvas& c) { WidgetArt::closeButton(c, true); }});
     v.push_back({"popup/button_bg_small.png", 150, 54, WidgetArt::smallButton});
+    v.push_back({"popup/button_bg_small_red.png", 150, 54, WidgetArt::smallButtonRed});
     v.push_back({"popup/chat_bg.png", 420, 90, WidgetArt::chatBubble});
     v.push_back({"popup/chat_textinput_bg.png", 360, 100, WidgetArt::textField});
     v.push_back({"popup/textinput_bg.png", 300, 56, WidgetArt::textField});

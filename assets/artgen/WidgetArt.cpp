@@ -282,6 +282,13 @@ void WidgetArt::smallButton(Canvas& c) {
     buttonFace(c.cr(), 4, 3, w - 8, h - 9, 14, hex(0x4fb85e), hex(0x1d6e2d), kGoldLight, false);
 }
 
+void WidgetArt::smallButtonRed(Canvas& c) {
+    const double w = c.width();
+    const double h = c.height();
+    // The same shape as the green one, so a popup's two choices differ by colour alone.
+    buttonFace(c.cr(), 4, 3, w - 8, h - 9, 14, hex(0xd0493c), hex(0x7a1a12), kGoldLight, false);
+}
+
 void WidgetArt::chatBubble(Canvas& c) {
     cairo_t* cr = c.cr();
     const double w = c.width();

@@ -22,6 +22,7 @@ public:
     static void popupBackground(Canvas& c);
     static void closeButton(Canvas& c, bool pressed);
     static void smallButton(Canvas& c);
+    static void smallButtonRed(Canvas& c);
     static void chatBubble(Canvas& c);
     static void textField(Canvas& c);
 

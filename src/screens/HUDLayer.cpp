@@ -190,13 +190,18 @@ void HUDLayer::onBeforeDraw()
 void HUDLayer::onKeyReleased(int keyCode, engine::Event*)
 {
     if (keyCode == kBackKey) {
-        showQuitPopup("Wanna Quit?");
+        showQuitPopup();
     }
 }
 
-void HUDLayer::showQuitPopup(const char* title)
+void HUDLayer::showQuitPopup()
 {
-    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show(title, "Do you want to quit the game?", "YES", "NO");
+    // One question at a time: a key held or pressed again must not stack answers to give.
+    if (m_quitPopup && m_quitPopup->getParent() != nullptr) {
+        return;
+    }
+    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show("QUIT", "Do you want to quit the game?", "YES", "NO");
+    m_quitPopup = popup;
     if (popup != nullptr) {
         popup->setButtonCallback(this, &HUDLayer::popupCallback);
     }
@@ -212,7 +217,7 @@ void HUDLayer::click(engine::Ref* sender)
             m_gameManager->SendOKToServer();
         }
     } else if (sender == m_homeButton) {
-        showQuitPopup("QUIT");
+        showQuitPopup();
     } else if (sender == m_explainButton) {
         std::vector<RFBHandClass> scoreHands;
         {

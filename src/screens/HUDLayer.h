@@ -13,6 +13,7 @@ class MenuItemSprite;
 
 class ChatPopup;
 class GameManager;
+class GenericTwoButtonPopup;
 class ScreenNavigator;
 class VoSpotLight;
 
@@ -76,7 +77,8 @@ private:
     engine::MenuItemSprite* makeButton(const char* normal, const char* pressed);
     // The local player's id, or false without a game manager.
     bool localPlayerId(int& id) const;
-    void showQuitPopup(const char* title);
+    // The home button and the back key ask the same question, and never twice at once.
+    void showQuitPopup();
 
     GameManager* m_gameManager = nullptr;
     // Not owned; the app's, which outlives the table.
@@ -91,6 +93,8 @@ private:
     engine::MenuItemSprite* m_explainButton = nullptr;
     engine::MenuItemSprite* m_chatButton = nullptr;
     VoSpotLight* m_spotLight = nullptr;
+    // The quit question last asked; held so that it can be told apart once it has closed.
+    engine::RefPtr<GenericTwoButtonPopup> m_quitPopup;
     // Recognises the chat popup when it calls back; compared only, never dereferenced.
     ChatPopup* m_chatPopup = nullptr;
 };

@@ -39,13 +39,14 @@ GenericTwoButtonPopup* GenericTwoButtonPopup::show(int tag, const char* title, c
     return popup;
 }
 
-engine::MenuItemImage* GenericTwoButtonPopup::makeButton(const char* text, const engine::Vec2& place, int tag)
+engine::MenuItemImage* GenericTwoButtonPopup::makeButton(const char* text, const engine::Vec2& place, int tag,
+                                                         const char* image)
 {
     GameConfig* config = GameConfig::Ins();
     engine::Label* label = engine::Label::create(text, config->getFontName("GROBOLD"),
                                                  config->getAbsoluteFontSize(FONTSIZE_MEDIUM));
     engine::MenuItemImage* button = engine::MenuItemImage::create(
-        "popup/button_bg_small.png", "popup/button_bg_small.png", [this](engine::Ref* sender) { click(sender); });
+        image, image, [this](engine::Ref* sender) { click(sender); });
     if (label == nullptr || button == nullptr) {
         return nullptr;
     }
@@ -75,8 +76,11 @@ bool GenericTwoButtonPopup::initWithText(const char* message, const char* title,
     text->setPosition(size.width / 2.0f, size.height * 0.6f);
     addChildToBg(text);
 
-    leftButton = makeButton(leftText, engine::Vec2(size.width * 0.25f, size.height / 6.0f), kLeftTag);
-    rightButton = makeButton(rightText, engine::Vec2(size.width * 0.75f, size.height / 6.0f), kRightTag);
+    // The two choices look different, so the one that acts is not taken for the one that goes back.
+    leftButton = makeButton(leftText, engine::Vec2(size.width * 0.25f, size.height / 6.0f), kLeftTag,
+                            "popup/button_bg_small_red.png");
+    rightButton = makeButton(rightText, engine::Vec2(size.width * 0.75f, size.height / 6.0f), kRightTag,
+                             "popup/button_bg_small.png");
     if (leftButton == nullptr || rightButton == nullptr) {
         return false;
     }

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// A message with two labelled buttons. The callback hears the pressed button: tag 1 on the left,
-// tag 2 on the right; the close button carries neither.
+// A message with two labelled buttons, the left one red and the right one green. The callback hears
+// the pressed button: tag 1 on the left, tag 2 on the right; the close button carries neither.
 class GenericTwoButtonPopup : public Popup {
 public:
     using Callback = std::function<void(engine::Ref*)>;
@@ -43,8 +43,8 @@ public:
 protected:
     GenericTwoButtonPopup() = default;
 
-    // A button on the small button background with its text, centred at `place`; none if it cannot.
-    engine::MenuItemImage* makeButton(const char* text, const engine::Vec2& place, int tag);
+    // A button of `image` with its text, centred at `place`; none if it cannot.
+    engine::MenuItemImage* makeButton(const char* text, const engine::Vec2& place, int tag, const char* image);
 
     Callback buttonCallback;
 };

@@ -64,7 +64,7 @@ std::vector<std::string> allImages() {
         "hud/button_ok.png", "hud/button_ok_h.png", "hud/home.png", "hud/home_h.png",
         "hud/button_explain.png", "hud/button_explain_h.png", "hud/button_chat.png",
         "popup/background_small.png", "popup/close_button.png", "popup/close_button_h.png",
-        "popup/button_bg_small.png", "popup/chat_bg.png", "popup/chat_textinput_bg.png",
+        "popup/button_bg_small.png", "popup/button_bg_small_red.png", "popup/chat_bg.png", "popup/chat_textinput_bg.png",
         "popup/textinput_bg.png",
         "start_screen/button_large.png", "start_screen/rate_us_button.png"};
     names.insert(names.end(), others.begin(), others.end());

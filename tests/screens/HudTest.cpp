@@ -260,16 +260,12 @@ TEST_F(HudTest, BadStatesAndOtherKeysChangeNothingHarmful)
     EXPECT_TRUE(quitPopups().empty());
 }
 
-TEST_F(HudTest, BackKeyAndHomeOfferToQuitAndNoLeavesTheTableAsItWas)
+TEST_F(HudTest, BackKeyAndHomeAskTheSameQuestionAndNoLeavesTheTableAsItWas)
 {
     makeHud();
-    struct Case {
-        const char* title;
-        bool viaBackKey;
-    };
-    for (const Case& c : {Case{"Wanna Quit?", true}, Case{"QUIT", false}}) {
-        SCOPED_TRACE(c.title);
-        if (c.viaBackKey) {
+    for (const bool viaBackKey : {true, false}) {
+        SCOPED_TRACE(viaBackKey ? "back key" : "home");
+        if (viaBackKey) {
             driver->keyRelease(HUDLayer::kBackKey);
         } else {
             ASSERT_TRUE(driver->tapNode(hud->getHomeButton()));
@@ -277,7 +273,7 @@ TEST_F(HudTest, BackKeyAndHomeOfferToQuitAndNoLeavesTheTableAsItWas)
         driver->stepFor(0.5f);
         std::vector<GenericTwoButtonPopup*> popups = quitPopups();
         ASSERT_EQ(popups.size(), 1u);
-        EXPECT_EQ(popups[0]->titleLabel->getString(), c.title);
+        EXPECT_EQ(popups[0]->titleLabel->getString(), "QUIT");
         std::vector<engine::Label*> labels = driver->findAll<engine::Label>(popups[0]);
         bool asks = false;
         for (engine::Label* label : labels) {
@@ -291,6 +287,61 @@ TEST_F(HudTest, BackKeyAndHomeOfferToQuitAndNoLeavesTheTableAsItWas)
         EXPECT_EQ(hud->getParent(), driver->scene());
         EXPECT_TRUE(hud->isRunning());
     }
+}
+
+TEST_F(HudTest, TheQuitQuestionIsAskedOnceHoweverOftenItIsAskedFor)
+{
+    makeHud();
+    const struct {
+        const char* name;
+        int backKeys;
+        bool homeFirst;
+    } cases[] = {
+        {"three presses of the back key", 3, false},
+        {"home, then the back key twice", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.homeFirst) {
+            ASSERT_TRUE(driver->tapNode(hud->getHomeButton()));
+            driver->step();
+        }
+        for (int i = 0; i < c.backKeys; ++i) {
+            driver->keyRelease(HUDLayer::kBackKey);
+            driver->step();
+        }
+        driver->stepFor(0.5f);
+        std::vector<GenericTwoButtonPopup*> popups = quitPopups();
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1);
+        // One NO is all it takes to be back at the table.
+        ASSERT_TRUE(driver->tapNode(popups[0]->rightButton));
+        driver->step();
+        EXPECT_TRUE(quitPopups().empty());
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    }
+    // Once answered, the question can be asked again.
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    EXPECT_EQ(quitPopups().size(), 1u);
+}
+
+TEST_F(HudTest, YesAndNoLookDifferent)
+{
+    makeHud();
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->stepFor(0.5f);
+    std::vector<GenericTwoButtonPopup*> popups = quitPopups();
+    ASSERT_EQ(popups.size(), 1u);
+    // Beside the words, inside the rim of each button.
+    auto face = [&](engine::Node* button) {
+        const engine::Size size = button->getContentSize();
+        return driver->pixelAt(button->convertToWorldSpace(Vec2(size.width * 0.12f, size.height * 0.5f)));
+    };
+    const engine::Color4B yes = face(popups[0]->leftButton);
+    const engine::Color4B no = face(popups[0]->rightButton);
+    EXPECT_GT(yes.r, yes.g + 60) << "YES is red";
+    EXPECT_GT(no.g, no.r + 40) << "NO is green";
 }
 
 TEST_F(HudTest, YesReturnsToTheMainMenu)

@@ -78,6 +78,7 @@ void UiTest::SetUp()
     TestAssets::writeImage("popup/close_button.png", 60, 60);
     TestAssets::writeImage("popup/close_button_h.png", 60, 60);
     TestAssets::writeImage("popup/button_bg_small.png", 160, 60);
+    TestAssets::writeImage("popup/button_bg_small_red.png", 160, 60);
     TestAssets::writeImage("start_screen/button_large.png", 320, 100);
     TestAssets::writeImage("img/plain.png", 100, 40);
     TestAssets::remove("assets_highres/img/plain.png");

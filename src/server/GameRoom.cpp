@@ -193,6 +193,73 @@ void GameRoom::passSeat(int fromId, int toId, bool toBot)
     m_lastActTime.erase(fromId);
 }
 
+bool GameRoom::holdSeat(int clientId, const std::string& name)
+{
+    auto it = std::find(m_players.begin(), m_players.end(), clientId);
+    if (ServerConfig::getInst().m_seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() < 2) {
+        return false;
+    }
+    const std::size_t place = static_cast<std::size_t>(it - m_players.begin());
+    m_players.erase(it);
+    const int botId = freshBotId();
+    addBot(botId, name);
+    passSeat(clientId, botId, true);
+    m_heldSeats.push_back({clientId, botId, place, Clock::now()});
+    m_clListBroadcastPending = true;
+    m_gsBroadcastPending = true;
+    ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(clientId) + " in room " +
+                                      std::to_string(m_roomId) + " held for its return");
+    return true;
+}
+
+bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
+{
+    auto held = std::find_if(m_heldSeats.begin(), m_heldSeats.end(),
+                             [heldClientId](const HeldSeat& h) { return h.clientId == heldClientId; });
+    if (held == m_heldSeats.end() || isSeated(newClientId) ||
+        Clock::now() - held->since > ServerConfig::getInst().m_seatHoldSeconds) {
+        return false;
+    }
+    auto bot = std::find_if(m_bots.begin(), m_bots.end(), [&held](const Bot& b) { return b.id == held->botId; });
+    if (bot == m_bots.end()) {
+        return false;
+    }
+    m_bots.erase(bot);
+    m_players.insert(m_players.begin() + static_cast<std::ptrdiff_t>(std::min(held->place, m_players.size())),
+                     newClientId);
+    passSeat(held->botId, newClientId, false);
+    // Back at the table, the person gets a whole turn limit to find their bearings.
+    m_lastActTime[newClientId] = Clock::now();
+    m_heldSeats.erase(held);
+    m_clListBroadcastPending = true;
+    m_gsBroadcastPending = true;
+    ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(heldClientId) + " in room " +
+                                      std::to_string(m_roomId) + " given back to client " +
+                                      std::to_string(newClientId));
+    return true;
+}
+
+bool GameRoom::isSeatHeld(int clientId) const
+{
+    return std::any_of(m_heldSeats.begin(), m_heldSeats.end(),
+                       [clientId](const HeldSeat& h) { return h.clientId == clientId; });
+}
+
+void GameRoom::expireHeldSeats()
+{
+    const time_t now = Clock::now();
+    const int hold = ServerConfig::getInst().m_seatHoldSeconds;
+    for (auto it = m_heldSeats.begin(); it != m_heldSeats.end();) {
+        if (now - it->since <= hold) {
+            ++it;
+            continue;
+        }
+        ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(it->clientId) + " in room " +
+                                          std::to_string(m_roomId) + " no longer held: the computer keeps it");
+        it = m_heldSeats.erase(it);
+    }
+}
+
 bool GameRoom::shouldAddBot() const
 {
     if (m_players.size() != 1 || !m_bots.empty() || !m_waitingPlayers.empty()) {
@@ -372,6 +439,7 @@ bool GameRoom::checkIfGameOver()
 
 bool GameRoom::periodicCheck()
 {
+    expireHeldSeats();
     const time_t elapsed = Clock::now() - m_lastChangeTime;
     if (!m_bots.empty() && elapsed > 1.5 && computerTurn()) {
         return true;
@@ -392,7 +460,8 @@ bool GameRoom::periodicCheck()
 
 bool GameRoom::turnLimitsApply() const
 {
-    return m_players.size() >= 2 || ServerConfig::getInst().m_timeLimitsAgainstComputer;
+    // A held seat still belongs to a person who may come back: the game is between two people.
+    return m_players.size() + m_heldSeats.size() >= 2 || ServerConfig::getInst().m_timeLimitsAgainstComputer;
 }
 
 bool GameRoom::isWaitedOn(int clientId) const

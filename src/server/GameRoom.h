@@ -3,6 +3,7 @@
 #include "model/Bot.h"
 #include "model/CribbageGameState.h"
 
+#include <cstddef>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -43,6 +44,18 @@ public:
     void removeWaitingPlayer(int clientId);
     void removePlayer(const RfbClientInfo* client);
 
+    // For a seated person whose connection dropped while somebody else plays at the table: a
+    // computer player under their name plays the seat, which keeps its cards, score and turn,
+    // for seat_hold_seconds; then the seat is the computer's for good. False, with nothing
+    // changed, when holding is off or nobody else is seated; the caller then removes the person
+    // as before. Both this and reclaimSeat ask for the client list and the game to be sent.
+    bool holdSeat(int clientId, const std::string& name);
+    // Gives a held seat back to its person, now under a new client id. False, with nothing
+    // changed, when no seat is held for that id (never held, given back or expired) or the new
+    // id is seated already.
+    bool reclaimSeat(int heldClientId, int newClientId);
+    bool isSeatHeld(int clientId) const;
+
     bool shouldAddBot() const;
     void startGame();
 
@@ -72,6 +85,15 @@ public:
     std::string m_chatHistory;
     time_t m_lastChangeTime = 0;
 
+    struct HeldSeat {
+        int clientId;
+        int botId;
+        // Where the person sat among m_players, so the next game seats them as before.
+        std::size_t place;
+        time_t since;
+    };
+    std::vector<HeldSeat> m_heldSeats;
+
 private:
     bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);
     bool isSeated(int id) const;
@@ -79,6 +101,7 @@ private:
     // Hands, saved hands, score lines, turn, dealer and last card laid all follow a seat that
     // changes hands.
     void passSeat(int fromId, int toId, bool toBot);
+    void expireHeldSeats();
     // The computer acts once for a person the game has waited on past the turn limit.
     bool actForLatePerson();
     bool turnLimitsApply() const;

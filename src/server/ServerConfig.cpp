@@ -111,6 +111,7 @@ ConfigLoadResult ServerConfig::load()
     m_discardTimeLimit = 60;
     m_timeLimitsAgainstComputer = false;
     m_sendAllCards = false;
+    m_seatHoldSeconds = 120;
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
     long length = 0;
     if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
@@ -170,6 +171,7 @@ ConfigLoadResult ServerConfig::load()
     optional("max_connections", 1, most, "a positive number", &m_maxConnections);
     optional("turn_time_limit", 0, most, "a number of seconds", &m_turnTimeLimit);
     optional("discard_time_limit", 0, most, "a number of seconds", &m_discardTimeLimit);
+    optional("seat_hold_seconds", 0, most, "a number of seconds", &m_seatHoldSeconds);
     auto optionalFlag = [&](const char* key, bool* field) {
         int value = *field ? 1 : 0;
         optional(key, 0, 1, "0 or 1", &value);

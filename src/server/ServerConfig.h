@@ -44,6 +44,8 @@ public:
     int m_turnTimeLimit = 25;
     int m_discardTimeLimit = 60;
     bool m_timeLimitsAgainstComputer = false;
+    // Seconds a dropped person's seat is kept for their return; 0 hands it to the computer at once.
+    int m_seatHoldSeconds = 120;
     // Send every client the whole game, the other hand and the deck included, instead of only
     // what its seat may see.
     bool m_sendAllCards = false;

@@ -116,14 +116,16 @@ TEST_F(ServerConfigTest, TableLimitsAndCardSettingsHaveDefaultsAndRefuseNonsense
     EXPECT_EQ(c.m_discardTimeLimit, 60);
     EXPECT_FALSE(c.m_timeLimitsAgainstComputer);
     EXPECT_FALSE(c.m_sendAllCards);
+    EXPECT_EQ(c.m_seatHoldSeconds, 120);
 
     ASSERT_TRUE(loadFrom(base + "turn_time_limit=40\r\ndiscard_time_limit=0\r\ntime_limits_against_computer=1\r\n"
-                                "send_all_cards=1\r\n")
+                                "send_all_cards=1\r\nseat_hold_seconds=300\r\n")
                     .ok);
     EXPECT_EQ(c.m_turnTimeLimit, 40);
     EXPECT_EQ(c.m_discardTimeLimit, 0);
     EXPECT_TRUE(c.m_timeLimitsAgainstComputer);
     EXPECT_TRUE(c.m_sendAllCards);
+    EXPECT_EQ(c.m_seatHoldSeconds, 300);
 
     // A later load without the keys is back on the defaults.
     ASSERT_TRUE(loadFrom(base).ok);
@@ -131,7 +133,7 @@ TEST_F(ServerConfigTest, TableLimitsAndCardSettingsHaveDefaultsAndRefuseNonsense
     EXPECT_FALSE(c.m_timeLimitsAgainstComputer);
     EXPECT_FALSE(c.m_sendAllCards);
 
-    for (const char* line : {"turn_time_limit=-1", "discard_time_limit=soon", "send_all_cards=2",
+    for (const char* line : {"turn_time_limit=-1", "discard_time_limit=soon", "send_all_cards=2", "seat_hold_seconds=-5",
                              "time_limits_against_computer=yes"}) {
         const ConfigLoadResult r = loadFrom(base + line + "\n");
         EXPECT_FALSE(r.ok) << line;

@@ -19,13 +19,16 @@ namespace {
 void usage()
 {
     std::printf(
-        "usage: cribbage [--server-port N] [--portrait]\n"
+        "usage: cribbage [--server-port N] [--size WxH | --portrait]\n"
         "       cribbage --help | --version\n"
-        "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--portrait]\n"
-        "  Plays cribbage in a 1280 x 720 window, against the computer or a person online.\n"
+        "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--size WxH | --portrait]\n"
+        "  Plays cribbage in a window, against the computer or a person online. The window can be\n"
+        "  resized; the table always shows whole, with bars beside it where the shapes differ.\n"
         "  --server-port N    the in-process game server's port and the one the table connects to\n"
         "                     (0: a free one); stored as the setting \"serverPort\"\n"
-        "  --portrait         a 720 x 1280 window\n"
+        "  --size WxH         the window's first size in pixels (default 1280x720; a window larger\n"
+        "                     than the screen is made smaller, keeping its shape)\n"
+        "  --portrait         the same as --size 720x1280\n"
         "  --offscreen        draw with the software renderer into memory, no display needed; the\n"
         "                     stored settings are neither read nor written\n"
         "  --screenshot FILE  with --offscreen: save the last frame as a PNG\n"
@@ -36,11 +39,34 @@ void usage()
 struct Options {
     bool offscreen = false;
     bool table = false;
-    bool portrait = false;
+    engine::Size size{1280.0f, 720.0f};
     std::string screenshot;
     int frames = 20;
     int serverPort = -1;
 };
+
+// "WxH" with each side from 1 to 16384 pixels.
+bool parseSize(const std::string& text, engine::Size& size)
+{
+    constexpr int kLargestSide = 16384;
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size() ||
+        text.find_first_not_of("0123456789x") != std::string::npos || text.find('x', x + 1) != std::string::npos) {
+        return false;
+    }
+    const std::string wide = text.substr(0, x);
+    const std::string high = text.substr(x + 1);
+    if (wide.size() > 5 || high.size() > 5) {
+        return false;
+    }
+    const int w = UtilityFuncsCPP::stringToInt(wide);
+    const int h = UtilityFuncsCPP::stringToInt(high);
+    if (w < 1 || h < 1 || w > kLargestSide || h > kLargestSide) {
+        return false;
+    }
+    size = engine::Size(static_cast<float>(w), static_cast<float>(h));
+    return true;
+}
 
 // False when the arguments are not understood.
 bool parse(int argc, char** argv, Options& options)
@@ -53,7 +79,11 @@ bool parse(int argc, char** argv, Options& options)
         } else if (arg == "--table") {
             options.table = true;
         } else if (arg == "--portrait") {
-            options.portrait = true;
+            options.size = engine::Size(720.0f, 1280.0f);
+        } else if (arg == "--size" && hasValue) {
+            if (!parseSize(argv[++i], options.size)) {
+                return false;
+            }
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
         } else if (arg == "--frames" && hasValue) {
@@ -124,7 +154,7 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
-    const engine::Size size = options.portrait ? engine::Size(720, 1280) : engine::Size(1280, 720);
+    const engine::Size size = options.size;
     if (options.offscreen) {
         return runOffscreen(options, size);
     }

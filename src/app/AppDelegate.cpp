@@ -3,6 +3,7 @@
 #include "app/AdsHelper.h"
 #include "app/SceneManager.h"
 #include "display/AdsHook.h"
+#include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -42,7 +43,12 @@ bool AppDelegate::applicationDidFinishLaunching()
 {
     engine::Director* director = engine::Director::getInstance();
     director->setDisplayStats(false);
-    director->setAnimationInterval(0.05);
+    // Frames are drawn only when something changed, and then at the display's own rate, so that
+    // moving cards glide.
+    director->setAnimationInterval(1.0 / director->getDisplayRefreshRate());
+    // Every screen is laid out on one landscape area, fitted whole into whatever window it gets.
+    director->setDesignSize(kDesignSize);
+    GameConfig::reload();
 
     UserPreferences::getInstance();
     engine::log("appdelegate 1/10");

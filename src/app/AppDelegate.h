@@ -13,6 +13,8 @@ public:
     // the table connects to it.
     static constexpr const char* kServerPortKey = "serverPort";
     static constexpr const char* kServerHttpPortKey = "serverHttpPort";
+    // The area every screen is laid out on, in drawing units, whatever the window's size.
+    static constexpr engine::Size kDesignSize{1280.0f, 720.0f};
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

@@ -14,8 +14,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <cmath>
 
 namespace engine {
 
@@ -52,6 +53,7 @@ bool Director::initWindow(const std::string& title, const Size& frameSize)
         m_winSize = frameSize;
     }
     applyUnitScale();
+    requestRedraw();
     return m_renderer != nullptr;
 }
 
@@ -63,6 +65,7 @@ bool Director::initOffscreen(const Size& frameSize)
         m_winSize = frameSize;
     }
     applyUnitScale();
+    requestRedraw();
     return m_renderer != nullptr;
 }
 
@@ -86,8 +89,20 @@ void Director::applyUnitScale()
     if (m_renderer == nullptr || m_winSize.width <= 0.0f || m_winSize.height <= 0.0f) {
         return;
     }
-    m_renderer->setUnitScale(static_cast<float>(m_renderer->getPixelsWide()) / m_winSize.width,
-                             static_cast<float>(m_renderer->getPixelsHigh()) / m_winSize.height, m_winSize.height);
+    const auto pixelsWide = static_cast<float>(m_renderer->getPixelsWide());
+    const auto pixelsHigh = static_cast<float>(m_renderer->getPixelsHigh());
+    const float scale = m_winSize.scaleToFit(Size(pixelsWide, pixelsHigh));
+    const Vec2 origin((pixelsWide - m_winSize.width * scale) / 2.0f, (pixelsHigh - m_winSize.height * scale) / 2.0f);
+    m_renderer->setUnitMapping(scale, origin, m_winSize);
+    requestRedraw();
+}
+
+void Director::viewResized()
+{
+    if (m_renderer != nullptr) {
+        m_renderer->refreshOutputSize();
+        applyUnitScale();
+    }
 }
 
 Size Director::getWinSize() const
@@ -119,6 +134,12 @@ void Director::setFrameSize(const Size& size)
     m_frameSizeSet = true;
 }
 
+void Director::setDesignSize(const Size& size)
+{
+    setWinSize(size);
+    setFrameSize(size);
+}
+
 Vec2 Director::getVisibleOrigin() const
 {
     return Vec2::ZERO;
@@ -131,6 +152,9 @@ Size Director::getVisibleSize() const
 
 Vec2 Director::convertToPixels(const Vec2& unitsPoint) const
 {
+    if (m_renderer != nullptr) {
+        return m_renderer->unitsToPixels(unitsPoint);
+    }
     Size frame = getFrameSize();
     return {unitsPoint.x * frame.width / m_winSize.width,
             (m_winSize.height - unitsPoint.y) * frame.height / m_winSize.height};
@@ -138,6 +162,9 @@ Vec2 Director::convertToPixels(const Vec2& unitsPoint) const
 
 Vec2 Director::convertFromPixels(const Vec2& pixelPoint) const
 {
+    if (m_renderer != nullptr) {
+        return m_renderer->pixelsToUnits(pixelPoint);
+    }
     Size frame = getFrameSize();
     return {pixelPoint.x * m_winSize.width / frame.width,
             m_winSize.height - pixelPoint.y * m_winSize.height / frame.height};
@@ -180,6 +207,19 @@ bool Director::isAnimating() const
     return m_animating;
 }
 
+int Director::getDisplayRefreshRate() const
+{
+    constexpr int kDefaultRate = 60;
+    if (m_renderer == nullptr || m_renderer->getWindow() == nullptr) {
+        return kDefaultRate;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(m_renderer->getWindow(), &mode) != 0 || mode.refresh_rate <= 0) {
+        return kDefaultRate;
+    }
+    return mode.refresh_rate;
+}
+
 void Director::pause()
 {
     m_paused = true;
@@ -215,6 +255,7 @@ void Director::replaceScene(Scene* scene)
     }
     m_touchDispatcher->reset();
     scene->onEnter();
+    requestRedraw();
 }
 
 Scene* Director::getRunningScene() const
@@ -235,7 +276,10 @@ void Director::step(float dt)
         m_scheduler->update(dt);
         m_actionManager->update(dt);
     }
-    drawScene();
+    runDrawHooks();
+    if (m_redrawRequested) {
+        render();
+    }
     AutoreleasePool::getInstance()->clear();
     m_actionManager->setFrameInProgress(false);
     m_scheduler->setFrameInProgress(false);
@@ -244,20 +288,42 @@ void Director::step(float dt)
     m_inStep = false;
 }
 
+void Director::requestRedraw()
+{
+    m_redrawRequested = true;
+}
+
+bool Director::isRedrawRequested() const
+{
+    return m_redrawRequested;
+}
+
 void Director::drawScene()
 {
-    DrawState root;
+    runDrawHooks();
+    render();
+}
+
+void Director::runDrawHooks()
+{
+    if (m_runningScene != nullptr) {
+        RefPtr<Scene> keep(m_runningScene);
+        keep->visit(nullptr, DrawState());
+    }
+}
+
+void Director::render()
+{
+    m_redrawRequested = false;
     if (m_renderer == nullptr) {
-        if (m_runningScene != nullptr) {
-            m_runningScene->visit(nullptr, root);
-        }
         return;
     }
     m_renderer->beginFrame(Color4B(0, 0, 0, 255));
     if (m_runningScene != nullptr) {
-        m_runningScene->visit(m_renderer.get(), root);
+        m_runningScene->visit(m_renderer.get(), DrawState());
     }
     m_renderer->endFrame();
+    ++m_drawnFrames;
 }
 
 Vec2 Director::convertFromWindowPoint(int x, int y) const
@@ -320,6 +386,11 @@ void Director::pollEvents()
                 Application::enterBackground();
             } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 Application::enterForeground();
+                requestRedraw();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                viewResized();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                requestRedraw();
             }
             break;
         default:
@@ -334,6 +405,8 @@ void Director::mainLoop()
         return;
     }
     using clock = std::chrono::steady_clock;
+    const auto interval =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(m_animationInterval));
     auto next = clock::now();
     while (!m_endRequested) {
         pollEvents();
@@ -341,14 +414,21 @@ void Director::mainLoop()
             break;
         }
         step(static_cast<float>(m_animationInterval));
-        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(m_animationInterval));
+        next += interval;
         auto now = clock::now();
         if (next > now) {
-            std::this_thread::sleep_for(next - now);
+            waitForNextFrame(std::chrono::duration<double>(next - now).count());
         } else {
             next = now;
         }
     }
+}
+
+void Director::waitForNextFrame(double secondsLeft)
+{
+    // Input ends the wait at once; the frame after it takes the input up.
+    const int milliseconds = static_cast<int>(std::ceil(secondsLeft * 1000.0));
+    SDL_WaitEventTimeout(nullptr, std::max(1, milliseconds));
 }
 
 void Director::end()
@@ -382,6 +462,11 @@ void Director::runQueuedTasks()
 unsigned long Director::getTotalFrames() const
 {
     return m_totalFrames;
+}
+
+unsigned long Director::getDrawnFrames() const
+{
+    return m_drawnFrames;
 }
 
 double Director::getTotalTime() const
@@ -490,7 +575,9 @@ void Director::reset()
     m_paused = false;
     m_endRequested = false;
     m_totalFrames = 0;
+    m_drawnFrames = 0;
     m_totalTime = 0.0;
+    m_redrawRequested = true;
 }
 
 }  // namespace engine

@@ -23,7 +23,8 @@ class TextInputTarget;
 // frame sizes, and the frame loop. Everything but runOnUiThread is UI-thread only.
 //
 // One frame (step): queued UI-thread tasks and pending input -> scheduled updates -> actions ->
-// pre-draw hooks and drawing, in drawing order -> the autorelease pool is drained.
+// pre-draw hooks -> drawing, only when something drawn has changed since the last drawn frame ->
+// the autorelease pool is drained.
 class Director {
 public:
     static Director* getInstance();
@@ -39,10 +40,17 @@ public:
 
     // Window size in drawing units and frame size in pixels. Both follow the view; setting the
     // window size alone keeps them equal, setting the frame size afterwards scales the drawing.
+    // The units always fit the view whole: scaled evenly and centred, with bars of the clear
+    // colour on the two sides where the view's shape differs, never cropped or stretched.
     Size getWinSize() const;
     Size getFrameSize() const;
     void setWinSize(const Size& size);
     void setFrameSize(const Size& size);
+    // Lays every screen out on one area of `size` units: the window size and the frame size both
+    // answer `size` whatever the view's pixels, so sizes derived from them stay the same in every
+    // window, and the area is fitted whole into the view as above, also after the window is
+    // resized.
+    void setDesignSize(const Size& size);
     // The whole window is visible: origin (0, 0), size = window size.
     Vec2 getVisibleOrigin() const;
     Size getVisibleSize() const;
@@ -53,13 +61,17 @@ public:
     void setDisplayStats(bool show);
     bool isDisplayStats() const;
 
-    // Seconds between frames of the windowed loop (0.05 gives 20 frames a second).
+    // Seconds between frames of the windowed loop while anything is drawn (0.05 gives 20 frames a
+    // second); while nothing changes the loop sleeps until input or a queued task wakes it.
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const;
     // A stopped loop runs nothing: step() is ignored until startAnimation().
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const;
+    // Frames a second of the display the window is on; 60 offscreen or when the display does not
+    // say.
+    int getDisplayRefreshRate() const;
     // A paused director still draws but holds updates and actions.
     void pause();
     void resume();
@@ -72,6 +84,9 @@ public:
 
     // One frame of `dt` seconds (see above). Ignored while the loop is stopped.
     void step(float dt);
+    // Something drawn has changed: the next frame is drawn. Nodes call it from their setters.
+    void requestRedraw();
+    bool isRedrawRequested() const;
     // The windowed loop: polls SDL events and steps at the animation interval until end().
     // Returns at once without a window.
     void mainLoop();
@@ -82,8 +97,10 @@ public:
     // Queues a task to run on the UI thread at the start of the next frame. Safe from any thread.
     void runOnUiThread(std::function<void()> task);
 
-    // Frames stepped so far and the time they covered, for tests and statistics.
+    // Frames stepped so far, of them those drawn, and the time they covered, for tests and
+    // statistics.
     unsigned long getTotalFrames() const;
+    unsigned long getDrawnFrames() const;
     double getTotalTime() const;
 
     ActionManager* getActionManager() const;
@@ -95,7 +112,8 @@ public:
     TextInputTarget* getTextInputTarget() const;
     void setTextInputTarget(TextInputTarget* target);
 
-    // Draws the running scene into the view's back buffer (step() does this too).
+    // Runs the pre-draw hooks and draws the running scene into the view's back buffer, changed or
+    // not (step() does this when something changed).
     void drawScene();
     // The last drawn frame as PNG. False (with a log line) when there is no view or it fails.
     bool saveScreenshot(const std::string& path);
@@ -119,6 +137,13 @@ private:
     Vec2 convertFromWindowPoint(int x, int y) const;
 
     void applyUnitScale();
+    // The window's drawing surface changed size.
+    void viewResized();
+    void runDrawHooks();
+    void render();
+    // The windowed loop's wait: until the next frame is due while anything moves, else until input
+    // or a queued task.
+    void waitForNextFrame(double secondsLeft);
 
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<ActionManager> m_actionManager;
@@ -138,6 +163,9 @@ private:
     bool m_endRequested = false;
     bool m_inStep = false;
     unsigned long m_totalFrames = 0;
+    unsigned long m_drawnFrames = 0;
+    // Set by every change to what is drawn, cleared by drawing.
+    bool m_redrawRequested = true;
     double m_totalTime = 0.0;
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;

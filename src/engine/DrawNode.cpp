@@ -32,6 +32,7 @@ void DrawNode::drawPolygon(const Vec2* vertices, int count, const Color4F& fillC
             fill.triangles.push_back(vertices[i + 1]);
         }
         m_shapes.push_back(std::move(fill));
+        markChanged();
     }
     if (borderWidth > 0.0f && borderColor.a > 0.0f) {
         for (int i = 0; i < count; ++i) {
@@ -70,7 +71,10 @@ void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color)
 
 void DrawNode::clear()
 {
-    m_shapes.clear();
+    if (!m_shapes.empty()) {
+        m_shapes.clear();
+        markChanged();
+    }
 }
 
 void DrawNode::addSegmentQuad(const Vec2& a, const Vec2& b, float halfWidth, bool extendEnds, const Color4F& color)
@@ -92,6 +96,7 @@ void DrawNode::addSegmentQuad(const Vec2& a, const Vec2& b, float halfWidth, boo
     s.color = color;
     s.triangles = {p0, p1, p2, p0, p2, p3};
     m_shapes.push_back(std::move(s));
+    markChanged();
 }
 
 void DrawNode::draw(Renderer* renderer, const DrawState& state)

@@ -8,6 +8,14 @@ namespace engine {
 
 const Vec2 Vec2::ZERO{0.0f, 0.0f};
 const Size Size::ZERO{0.0f, 0.0f};
+
+float Size::scaleToFit(const Size& room) const
+{
+    if (width <= 0.0f || height <= 0.0f) {
+        return 0.0f;
+    }
+    return std::min(room.width / width, room.height / height);
+}
 const Rect Rect::ZERO{0.0f, 0.0f, 0.0f, 0.0f};
 
 const Color3B Color3B::WHITE{255, 255, 255};

@@ -41,6 +41,8 @@ struct Size {
     constexpr Size operator/(float s) const { return {width / s, height / s}; }
     constexpr bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     constexpr bool operator!=(const Size& o) const { return !(*this == o); }
+    // The scale that fits this size whole into `room`, keeping its shape; 0 for an empty size.
+    float scaleToFit(const Size& room) const;
 
     static const Size ZERO;
 };

@@ -186,12 +186,14 @@ void Label::setHorizontalAlignment(TextHAlignment alignment)
 {
     m_hAlignment = alignment;
     m_textureDirty = true;
+    markChanged();
 }
 
 void Label::setVerticalAlignment(TextVAlignment alignment)
 {
     m_vAlignment = alignment;
     m_textureDirty = true;
+    markChanged();
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v)
@@ -199,6 +201,7 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v)
     m_hAlignment = h;
     m_vAlignment = v;
     m_textureDirty = true;
+    markChanged();
 }
 
 void Label::enableShadow(const Size& offset, float opacity, float blur)
@@ -207,11 +210,13 @@ void Label::enableShadow(const Size& offset, float opacity, float blur)
     m_shadowOffset = offset;
     m_shadowOpacity = std::clamp(opacity, 0.0f, 1.0f);
     m_shadowBlur = blur;
+    markChanged();
 }
 
 void Label::disableShadow()
 {
     m_shadow = false;
+    markChanged();
 }
 
 void Label::layout()
@@ -243,6 +248,7 @@ void Label::layout()
     }
     setContentSize(content);
     m_textureDirty = true;
+    markChanged();
 }
 
 void Label::renderTexture(float scale)
@@ -307,7 +313,7 @@ void Label::renderTexture(float scale)
 void Label::draw(Renderer* renderer, const DrawState& state)
 {
     // Text is drawn at the frame's resolution, never below unit size.
-    const float scale = std::max(1.0f, std::max(renderer->getUnitScaleX(), renderer->getUnitScaleY()));
+    const float scale = std::max(1.0f, renderer->getUnitScale());
     if (m_textureDirty || scale != m_textureScale) {
         renderTexture(scale);
     }

@@ -71,6 +71,7 @@ void Node::addChild(Node* child, int localZOrder, int tag)
     child->m_tag = tag;
     child->m_orderOfArrival = g_nextOrderOfArrival++;
     m_drawOrderDirty = true;
+    markChanged();
     if (m_running) {
         child->onEnter();
     }
@@ -117,6 +118,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup)
     }
     child->m_parent = nullptr;
     m_drawOrderDirty = true;
+    markChanged();
     child->release();
 }
 
@@ -179,6 +181,7 @@ void Node::setLocalZOrder(int z)
     m_localZOrder = z;
     if (m_parent != nullptr) {
         m_parent->m_drawOrderDirty = true;
+        markChanged();
     }
 }
 
@@ -205,12 +208,18 @@ std::vector<Node*> Node::getChildrenInDrawOrder() const
 
 void Node::setPosition(const Vec2& position)
 {
+    if (m_position == position) {
+        return;
+    }
     m_position = position;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor)
 {
+    if (m_anchorPoint == anchor) {
+        return;
+    }
     m_anchorPoint = anchor;
     markTransformDirty();
 }
@@ -222,12 +231,18 @@ Vec2 Node::getAnchorPointInPoints() const
 
 void Node::ignoreAnchorPointForPosition(bool ignore)
 {
+    if (m_ignoreAnchorPointForPosition == ignore) {
+        return;
+    }
     m_ignoreAnchorPointForPosition = ignore;
     markTransformDirty();
 }
 
 void Node::setContentSize(const Size& size)
 {
+    if (m_contentSize == size) {
+        return;
+    }
     m_contentSize = size;
     markTransformDirty();
 }
@@ -239,6 +254,9 @@ void Node::setScale(float scale)
 
 void Node::setScale(float scaleX, float scaleY)
 {
+    if (m_scaleX == scaleX && m_scaleY == scaleY) {
+        return;
+    }
     m_scaleX = scaleX;
     m_scaleY = scaleY;
     markTransformDirty();
@@ -246,32 +264,92 @@ void Node::setScale(float scaleX, float scaleY)
 
 void Node::setScaleX(float scaleX)
 {
+    if (m_scaleX == scaleX) {
+        return;
+    }
     m_scaleX = scaleX;
     markTransformDirty();
 }
 
 void Node::setScaleY(float scaleY)
 {
+    if (m_scaleY == scaleY) {
+        return;
+    }
     m_scaleY = scaleY;
     markTransformDirty();
 }
 
 void Node::setRotation(float degrees)
 {
+    if (m_rotation == degrees) {
+        return;
+    }
     m_rotation = degrees;
     markTransformDirty();
 }
 
 void Node::setSkewX(float degrees)
 {
+    if (m_skewX == degrees) {
+        return;
+    }
     m_skewX = degrees;
     markTransformDirty();
 }
 
 void Node::setSkewY(float degrees)
 {
+    if (m_skewY == degrees) {
+        return;
+    }
     m_skewY = degrees;
     markTransformDirty();
+}
+
+void Node::setVisible(bool visible)
+{
+    if (m_visible != visible) {
+        m_visible = visible;
+        markChanged();
+    }
+}
+
+void Node::setOpacity(std::uint8_t opacity)
+{
+    if (m_opacity != opacity) {
+        m_opacity = opacity;
+        markChanged();
+    }
+}
+
+void Node::setColor(const Color3B& color)
+{
+    if (!(m_color == color)) {
+        m_color = color;
+        markChanged();
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled)
+{
+    if (m_cascadeOpacity != enabled) {
+        m_cascadeOpacity = enabled;
+        markChanged();
+    }
+}
+
+void Node::setCascadeColorEnabled(bool enabled)
+{
+    if (m_cascadeColor != enabled) {
+        m_cascadeColor = enabled;
+        markChanged();
+    }
+}
+
+void Node::markChanged()
+{
+    Director::getInstance()->requestRedraw();
 }
 
 std::uint8_t Node::getDisplayedOpacity() const
@@ -425,27 +503,32 @@ void Node::visit(Renderer* renderer, const DrawState& parentState)
     if (!m_visible) {
         return;
     }
-    RefPtr<Node> keep(this);
-    onBeforeDraw();
-    if (!m_visible) {
+    if (renderer == nullptr) {
+        RefPtr<Node> keep(this);
+        onBeforeDraw();
+        if (!m_visible) {
+            return;
+        }
+        sortChildrenIfNeeded();
+        std::vector<RefPtr<Node>> children(m_drawOrder.begin(), m_drawOrder.end());
+        for (RefPtr<Node>& child : children) {
+            if (child->m_parent == this) {
+                child->visit(nullptr, parentState);
+            }
+        }
         return;
     }
     DrawState state = childState(parentState);
     sortChildrenIfNeeded();
-    std::vector<RefPtr<Node>> children(m_drawOrder.begin(), m_drawOrder.end());
+    // Drawing calls no hook, so nothing is added or removed while the children are walked.
+    const std::vector<Node*>& children = m_drawOrder;
     size_t i = 0;
     for (; i < children.size() && children[i]->m_localZOrder < 0; ++i) {
-        if (children[i]->m_parent == this) {
-            children[i]->visit(renderer, state);
-        }
+        children[i]->visit(renderer, state);
     }
-    if (renderer != nullptr) {
-        draw(renderer, state);
-    }
+    draw(renderer, state);
     for (; i < children.size(); ++i) {
-        if (children[i]->m_parent == this) {
-            children[i]->visit(renderer, state);
-        }
+        children[i]->visit(renderer, state);
     }
 }
 

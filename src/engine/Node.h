@@ -98,20 +98,20 @@ public:
     float getSkewX() const { return m_skewX; }
     float getSkewY() const { return m_skewY; }
     // Hidden nodes are not drawn, their pre-draw hooks do not run and they get no touches.
-    virtual void setVisible(bool visible) { m_visible = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
 
     // Opacity 0..255 and colour. With cascading on, children show their own value times this
     // node's displayed one.
-    virtual void setOpacity(std::uint8_t opacity) { m_opacity = opacity; }
+    virtual void setOpacity(std::uint8_t opacity);
     std::uint8_t getOpacity() const { return m_opacity; }
     std::uint8_t getDisplayedOpacity() const;
-    virtual void setColor(const Color3B& color) { m_color = color; }
+    virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return m_color; }
     Color3B getDisplayedColor() const;
-    virtual void setCascadeOpacityEnabled(bool enabled) { m_cascadeOpacity = enabled; }
+    virtual void setCascadeOpacityEnabled(bool enabled);
     bool isCascadeOpacityEnabled() const { return m_cascadeOpacity; }
-    virtual void setCascadeColorEnabled(bool enabled) { m_cascadeColor = enabled; }
+    virtual void setCascadeColorEnabled(bool enabled);
     bool isCascadeColorEnabled() const { return m_cascadeColor; }
 
     // Transforms and conversions. Node space has its origin at the content's bottom left.
@@ -136,11 +136,13 @@ public:
     // Stops this subtree's actions and updates.
     virtual void cleanup();
 
-    // Runs each drawn frame before this subtree is drawn, for running, visible nodes.
+    // Runs once each frame, before anything is drawn, for visible nodes, whether or not the frame
+    // is drawn.
     virtual void onBeforeDraw() {}
     // Draws this node alone (not its children). The plain node draws nothing.
     virtual void draw(Renderer* renderer, const DrawState& state);
-    // Pre-draw hook, then children below (z < 0), this node, children above, in order.
+    // Without a renderer: the pre-draw hooks of this visible subtree, parents first. With one: draws
+    // children below (z < 0), this node, children above, in order, calling no hook.
     virtual void visit(Renderer* renderer, const DrawState& parentState);
 
     // Actions. The node keeps what it runs; a node that is not running holds its actions.
@@ -178,10 +180,17 @@ protected:
     void sortChildrenIfNeeded() const;
     // Drawing state of this node given its parent's.
     DrawState childState(const DrawState& parentState) const;
+    // What this node draws has changed: the next frame is drawn. Every setter that changes the
+    // picture calls it; a node kind with drawn state of its own calls it from its setters too.
+    void markChanged();
 
 private:
     void detachChild(Node* child, size_t index, bool cleanup);
-    void markTransformDirty() { m_transformDirty = true; }
+    void markTransformDirty()
+    {
+        m_transformDirty = true;
+        markChanged();
+    }
 
     Node* m_parent = nullptr;
     std::vector<Node*> m_children;

@@ -19,6 +19,34 @@ SDL_Color sdlColor(const Color4B& c)
 {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
+
+// The smallest side a player can drag the window down to (unless it opened smaller); the picture
+// still fits it whole.
+constexpr int kMinimumWindowSide = 240;
+
+// Shrinks the window, keeping its shape, until it and its frame fit the desktop's usable area, and
+// centres it there, so no part opens off the screen.
+void placeWithinScreen(SDL_Window* window, int wantedWide, int wantedHigh)
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0) {
+        return;
+    }
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    // Not every window system tells its frame; then the window alone must fit.
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    const Size room(static_cast<float>(usable.w - left - right), static_cast<float>(usable.h - top - bottom));
+    const Size wanted(static_cast<float>(wantedWide), static_cast<float>(wantedHigh));
+    const float scale = std::min(1.0f, wanted.scaleToFit(room));
+    const int wide = std::max(1, static_cast<int>(std::floor(wanted.width * scale)));
+    const int high = std::max(1, static_cast<int>(std::floor(wanted.height * scale)));
+    SDL_SetWindowSize(window, wide, high);
+    SDL_SetWindowPosition(window, usable.x + left + std::max(0, (static_cast<int>(room.width) - wide) / 2),
+                          usable.y + top + std::max(0, (static_cast<int>(room.height) - high) / 2));
+}
 }  // namespace
 
 Renderer* Renderer::current()
@@ -33,12 +61,14 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelsWide,
-                                          pixelsHigh, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          pixelsHigh, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         log("engine: cannot open a window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    SDL_SetWindowMinimumSize(window, std::min(kMinimumWindowSide, pixelsWide), std::min(kMinimumWindowSide, pixelsHigh));
+    placeWithinScreen(window, pixelsWide, pixelsHigh);
     SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdlRenderer == nullptr) {
         sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -54,7 +84,8 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
     r->m_renderer = sdlRenderer;
     SDL_GetRendererOutputSize(sdlRenderer, &r->m_pixelsWide, &r->m_pixelsHigh);
     r->m_generation = ++g_generation;
-    r->setUnitScale(1.0f, 1.0f, static_cast<float>(pixelsHigh));
+    r->setUnitMapping(1.0f, Vec2::ZERO,
+                      Size(static_cast<float>(r->m_pixelsWide), static_cast<float>(r->m_pixelsHigh)));
     SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
     g_current = r;
     return r;
@@ -80,7 +111,7 @@ Renderer* Renderer::createOffscreen(int pixelsWide, int pixelsHigh)
     r->m_pixelsWide = pixelsWide;
     r->m_pixelsHigh = pixelsHigh;
     r->m_generation = ++g_generation;
-    r->setUnitScale(1.0f, 1.0f, static_cast<float>(pixelsHigh));
+    r->setUnitMapping(1.0f, Vec2::ZERO, Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)));
     SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
     g_current = r;
     return r;
@@ -101,11 +132,18 @@ Renderer::~Renderer()
     }
 }
 
-void Renderer::setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float winHeightUnits)
+void Renderer::setUnitMapping(float pixelsPerUnit, const Vec2& originPixels, const Size& winUnits)
 {
-    m_scaleX = pixelsPerUnitX;
-    m_scaleY = pixelsPerUnitY;
-    m_winHeight = winHeightUnits;
+    m_scale = pixelsPerUnit;
+    m_origin = originPixels;
+    m_winUnits = winUnits;
+}
+
+void Renderer::refreshOutputSize()
+{
+    if (m_window != nullptr) {
+        SDL_GetRendererOutputSize(m_renderer, &m_pixelsWide, &m_pixelsHigh);
+    }
 }
 
 Vec2 Renderer::windowPointToPixel(const Vec2& windowPoint) const
@@ -130,7 +168,15 @@ Vec2 Renderer::windowPointToPixel(const Vec2& windowPoint, const Size& windowPoi
 
 Vec2 Renderer::unitsToPixels(const Vec2& p) const
 {
-    return {p.x * m_scaleX, (m_winHeight - p.y) * m_scaleY};
+    return {m_origin.x + p.x * m_scale, m_origin.y + (m_winUnits.height - p.y) * m_scale};
+}
+
+Vec2 Renderer::pixelsToUnits(const Vec2& p) const
+{
+    if (m_scale <= 0.0f) {
+        return p;
+    }
+    return {(p.x - m_origin.x) / m_scale, m_winUnits.height - (p.y - m_origin.y) / m_scale};
 }
 
 void Renderer::beginFrame(const Color4B& clearColor)
@@ -139,6 +185,8 @@ void Renderer::beginFrame(const Color4B& clearColor)
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(m_renderer);
+    // The bars beside the window's area stay the clear colour.
+    applyClip();
     m_triangles = 0;
 }
 
@@ -290,11 +338,22 @@ void Renderer::popClip()
 
 void Renderer::applyClip()
 {
-    if (m_clips.empty()) {
+    const Rect area(Vec2::ZERO, m_winUnits);
+    const bool areaFillsFrame = m_origin.x <= 0.0f && m_origin.y <= 0.0f &&
+                                m_winUnits.width * m_scale >= static_cast<float>(m_pixelsWide) &&
+                                m_winUnits.height * m_scale >= static_cast<float>(m_pixelsHigh);
+    if (m_clips.empty() && areaFillsFrame) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
     }
-    const Rect& r = m_clips.back();
+    Rect r = m_clips.empty() ? area : m_clips.back();
+    if (!areaFillsFrame) {
+        const float minX = std::max(r.getMinX(), 0.0f);
+        const float minY = std::max(r.getMinY(), 0.0f);
+        const float maxX = std::min(r.getMaxX(), area.getMaxX());
+        const float maxY = std::min(r.getMaxY(), area.getMaxY());
+        r = Rect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
+    }
     Vec2 topLeft = unitsToPixels(Vec2(r.getMinX(), r.getMaxY()));
     Vec2 bottomRight = unitsToPixels(Vec2(r.getMaxX(), r.getMinY()));
     SDL_Rect clip;

@@ -39,15 +39,19 @@ public:
     // Changes with every renderer made, so textures know when theirs is gone.
     unsigned long getGeneration() const { return m_generation; }
 
-    // How many pixels one drawing unit covers, and the window height in units.
-    void setUnitScale(float pixelsPerUnitX, float pixelsPerUnitY, float winHeightUnits);
+    // Where the window's units go: `winUnits` scaled evenly by `pixelsPerUnit`, its top-left corner
+    // at frame pixel `originPixels`. Nothing is drawn outside that area.
+    void setUnitMapping(float pixelsPerUnit, const Vec2& originPixels, const Size& winUnits);
+    // Reads the drawing surface's size again after the window changed size.
+    void refreshOutputSize();
     // Mouse and touch events come in window points, which on a high-resolution display are fewer
     // than the pixels drawn; this gives the frame pixel under a window point.
     Vec2 windowPointToPixel(const Vec2& windowPoint) const;
     static Vec2 windowPointToPixel(const Vec2& windowPoint, const Size& windowPoints, const Size& pixels);
-    float getUnitScaleX() const { return m_scaleX; }
-    float getUnitScaleY() const { return m_scaleY; }
+    float getUnitScale() const { return m_scale; }
+    // Window units (origin bottom left) <-> frame pixels (origin top left).
     Vec2 unitsToPixels(const Vec2& p) const;
+    Vec2 pixelsToUnits(const Vec2& p) const;
 
     void beginFrame(const Color4B& clearColor);
     void endFrame();
@@ -83,9 +87,9 @@ private:
     SDL_Surface* m_lastFrame = nullptr;
     int m_pixelsWide = 0;
     int m_pixelsHigh = 0;
-    float m_scaleX = 1.0f;
-    float m_scaleY = 1.0f;
-    float m_winHeight = 0.0f;
+    float m_scale = 1.0f;
+    Vec2 m_origin;
+    Size m_winUnits;
     unsigned long m_generation = 0;
     std::vector<Rect> m_clips;
     unsigned long m_triangles = 0;

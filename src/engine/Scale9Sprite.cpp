@@ -59,6 +59,7 @@ bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& capInsets)
         return false;
     }
     m_texture = texture;
+    markChanged();
     setContentSize(texture->getContentSize());
     setCapInsets(capInsets);
     return true;
@@ -67,6 +68,7 @@ bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& capInsets)
 void Scale9Sprite::setCapInsets(const Rect& capInsets)
 {
     m_capInsets = capInsets;
+    markChanged();
 }
 
 Size Scale9Sprite::getOriginalSize() const

@@ -110,6 +110,7 @@ bool Sprite::setTexture(const std::string& filename)
 void Sprite::setTexture(Texture2D* texture)
 {
     m_texture = texture;
+    markChanged();
     setTextureRect(texture != nullptr ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO);
 }
 
@@ -121,6 +122,7 @@ void Sprite::setTextureRect(const Rect& rect)
 void Sprite::setTextureRect(const Rect& rect, bool, const Size& untrimmedSize)
 {
     m_textureRect = rect;
+    markChanged();
     setContentSize(untrimmedSize);
     setVertexRect(rect);
     setTextureCoords(rect);
@@ -129,14 +131,32 @@ void Sprite::setTextureRect(const Rect& rect, bool, const Size& untrimmedSize)
 void Sprite::setVertexRect(const Rect& rect)
 {
     m_vertexRect = rect;
+    markChanged();
 }
 
 void Sprite::setTextureCoords(const Rect& rect)
 {
     m_textureCoords = rect;
+    markChanged();
 }
 
 void Sprite::setBatchNode(Node*) {}
+
+void Sprite::setFlippedX(bool flipped)
+{
+    if (m_flippedX != flipped) {
+        m_flippedX = flipped;
+        markChanged();
+    }
+}
+
+void Sprite::setFlippedY(bool flipped)
+{
+    if (m_flippedY != flipped) {
+        m_flippedY = flipped;
+        markChanged();
+    }
+}
 
 void Sprite::draw(Renderer* renderer, const DrawState& state)
 {

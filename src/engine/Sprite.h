@@ -46,8 +46,8 @@ public:
     const Rect& getVertexRect() const { return m_vertexRect; }
     const Rect& getTextureCoords() const { return m_textureCoords; }
 
-    void setFlippedX(bool flipped) { m_flippedX = flipped; }
-    void setFlippedY(bool flipped) { m_flippedY = flipped; }
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
 

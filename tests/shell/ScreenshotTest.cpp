@@ -55,7 +55,8 @@ TEST_P(ScreenshotTest, TheMenuShowsItsButtonsOnTheFelt)
     ASSERT_TRUE(driver->saveScreenshot("shell_menu_" + sizeName(GetParam()) + ".png"));
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    const engine::Size win = GetParam();
+    // The menu's area, fitted into whatever window the app has.
+    const engine::Size win = driver->director()->getWinSize();
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.9f))));
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.1f))));
     for (engine::ControlButton* button : {menu->m_playButton, menu->m_changeNameButton, menu->m_changePicButton}) {
@@ -78,12 +79,12 @@ TEST_P(ScreenshotTest, TheTableShowsTheDeckAndItsControlsOnTheFelt)
     const Color4B back = driver->pixelAt(engine::TestDriver::worldCentre(cards.back()));
     EXPECT_FALSE(greenFelt(back));
     // Several colours: the board, the buttons and the pictures are drawn over the felt.
-    const auto frame = driver->captureFrame();
+    const engine::Size win = driver->director()->getWinSize();
     int felt = 0;
     int other = 0;
-    for (int y = 0; y < frame.height; y += 16) {
-        for (int x = 0; x < frame.width; x += 16) {
-            (greenFelt(frame.at(x, y)) ? felt : other) += 1;
+    for (float y = 8.0f; y < win.height; y += 16.0f) {
+        for (float x = 8.0f; x < win.width; x += 16.0f) {
+            (greenFelt(driver->pixelAt(Vec2(x, y))) ? felt : other) += 1;
         }
     }
     EXPECT_GT(felt, other) << "mostly felt";

@@ -69,7 +69,9 @@ TEST_F(ShellTest, LaunchStartsTheServerOnTheLoopbackAndShowsTheMainMenu)
 {
     launch();
     engine::Director* director = engine::Director::getInstance();
-    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.05);
+    // The display's rate; an offscreen view has none of its own and gets 60 a second.
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_EQ(director->getWinSize(), AppDelegate::kDesignSize);
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_TRUE(driver->log().contains("appdelegate 1/10"));
     // The popups' ads check is the app's own.

@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core fonts-liberation2 fonts-comfortaa
   clang libclang-rt-14-dev
   lame sox
+  xvfb xauth xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

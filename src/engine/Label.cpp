@@ -184,6 +184,9 @@ void Label::setDimensions(float width, float height)
 
 void Label::setHorizontalAlignment(TextHAlignment alignment)
 {
+    if (m_hAlignment == alignment) {
+        return;
+    }
     m_hAlignment = alignment;
     m_textureDirty = true;
     markChanged();
@@ -191,6 +194,9 @@ void Label::setHorizontalAlignment(TextHAlignment alignment)
 
 void Label::setVerticalAlignment(TextVAlignment alignment)
 {
+    if (m_vAlignment == alignment) {
+        return;
+    }
     m_vAlignment = alignment;
     m_textureDirty = true;
     markChanged();

@@ -121,8 +121,10 @@ void Sprite::setTextureRect(const Rect& rect)
 
 void Sprite::setTextureRect(const Rect& rect, bool, const Size& untrimmedSize)
 {
-    m_textureRect = rect;
-    markChanged();
+    if (!(m_textureRect == rect)) {
+        m_textureRect = rect;
+        markChanged();
+    }
     setContentSize(untrimmedSize);
     setVertexRect(rect);
     setTextureCoords(rect);
@@ -130,14 +132,18 @@ void Sprite::setTextureRect(const Rect& rect, bool, const Size& untrimmedSize)
 
 void Sprite::setVertexRect(const Rect& rect)
 {
-    m_vertexRect = rect;
-    markChanged();
+    if (!(m_vertexRect == rect)) {
+        m_vertexRect = rect;
+        markChanged();
+    }
 }
 
 void Sprite::setTextureCoords(const Rect& rect)
 {
-    m_textureCoords = rect;
-    markChanged();
+    if (!(m_textureCoords == rect)) {
+        m_textureCoords = rect;
+        markChanged();
+    }
 }
 
 void Sprite::setBatchNode(Node*) {}

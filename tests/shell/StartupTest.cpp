@@ -160,3 +160,13 @@ TEST_F(ShellTest, WithoutItsConfigurationFileTheAppStillShowsTheMenu)
     engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
     fs::remove_all(root);
 }
+
+TEST_F(ShellTest, TheSettledMenuDrawsNoFrameWhileNothingMoves)
+{
+    launch();
+    driver->stepFor(3.0f);
+    engine::Director* director = engine::Director::getInstance();
+    const unsigned long drawn = director->getDrawnFrames();
+    driver->step(120);
+    EXPECT_EQ(director->getDrawnFrames(), drawn);
+}

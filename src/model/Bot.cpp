@@ -1,5 +1,6 @@
 #include "model/Bot.h"
 
+#include "model/ExpertBot.h"
 #include "model/ScoreCalculator.h"
 #include "util/ServerLog.h"
 
@@ -16,9 +17,13 @@ bool holdsValue(const RFBHandClass& hand, int value)
     return std::any_of(hand.cards.begin(), hand.cards.end(), [value](const RfbCardClass& c) { return c.getRank10() == value; });
 }
 
+}
+
 // What the four kept cards are worth by themselves: no start card, so no nob and a crib flush.
-int keptWeight(const RFBHandClass& kept)
+int Bot::keptWeight(const RFBHandClass& kept, int level)
 {
+    if (level < 2)
+        return 0;
     int weight = 0;
     int t = 0;
     ScoreCalculator::getScoresFor15(kept, 0, &t);
@@ -31,6 +36,9 @@ int keptWeight(const RFBHandClass& kept)
     return weight + t;
 }
 
+int Bot::playturn(CribbageGameState& game, int botId, BotLevel level)
+{
+    return level == BotLevel::EXPERT ? ExpertBot::playturn(game, botId) : playturn(game, botId);
 }
 
 int Bot::playturn(CribbageGameState& game, int botId)
@@ -85,14 +93,11 @@ int Bot::throwOnCrib(CribbageGameState& game, int botId, int level)
     int bestWeight = -1;
     for (size_t a = 0; a < n; ++a) {
         for (size_t b = a + 1; b < n; ++b) {
-            int weight = 0;
-            if (level >= 2) {
-                RFBHandClass kept;
-                for (size_t i = 0; i < n; ++i)
-                    if (i != a && i != b)
-                        kept.addCard(cards[i]);
-                weight = keptWeight(kept);
-            }
+            RFBHandClass kept;
+            for (size_t i = 0; i < n; ++i)
+                if (i != a && i != b)
+                    kept.addCard(cards[i]);
+            const int weight = keptWeight(kept, level);
             if (weight > bestWeight) {
                 bestWeight = weight;
                 bestA = a;
@@ -122,7 +127,7 @@ int Bot::finishDiscard(CribbageGameState& game, int seatId)
         for (size_t i = 0; i < cards.size(); ++i)
             if (i != out)
                 kept.addCard(cards[i]);
-        const int weight = keptWeight(kept);
+        const int weight = keptWeight(kept, kPlayLevel);
         if (weight > bestWeight) {
             bestWeight = weight;
             best = out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BotLevel.h"
 #include "model/CribbageGameState.h"
 
 #include <string>
@@ -10,10 +11,15 @@
 class Bot {
 public:
     Bot() = default;
-    Bot(int botId, std::string botName) : id(botId), name(std::move(botName)) {}
+    Bot(int botId, std::string botName, BotLevel botLevel = BotLevel::NORMAL)
+        : id(botId), name(std::move(botName)), level(botLevel)
+    {
+    }
 
     // Plays whatever the stage asks of this seat; non-zero when it moved a card.
     static int playturn(CribbageGameState& game, int botId);
+    // The same at the given level.
+    static int playturn(CribbageGameState& game, int botId, BotLevel level);
     // Puts two of six cards into the crib, keeping the four that score best (from level 2 on).
     static int throwOnCrib(CribbageGameState& game, int botId, int level);
     // Finishes a discard for a seat that has not made it in time, as a computer seat would: two
@@ -21,7 +27,11 @@ public:
     static int finishDiscard(CribbageGameState& game, int seatId);
     // Lays one card on the table pile: 1 when it laid one, 0 when no card fits the count.
     static int throwOnTable(CribbageGameState& game, int botId, int level);
+    // What the discard weighs four kept cards at: fifteens, pairs, runs and a crib's flush, with no
+    // start card (from level 2 on; 0 below).
+    static int keptWeight(const RFBHandClass& kept, int level);
 
     int id = 0;
     std::string name;
+    BotLevel level = BotLevel::NORMAL;
 };

@@ -1,0 +1,353 @@
+#include "model/ExpertPegging.h"
+
+#include "model/PileScore.h"
+#include "model/RfbCardClass.h"
+#include "model/ShowScore.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int ME = 1;
+constexpr int THEM = 2;
+constexpr int kGoal = 121;
+constexpr double kWin = 100.0;
+// Beyond this many nodes a deeper look is given up and the last finished one decides.
+constexpr long kNodeBudget = 30000;
+// From here on a game can end within a deal, so winning counts instead of points.
+constexpr int kEndgameScore = 85;
+
+int value10(int rank) { return rank > 10 ? 10 : rank; }
+
+struct State {
+    int count = 0;
+    std::array<std::int8_t, 16> pile{};
+    int pileLen = 0;
+    std::array<std::int8_t, 14> mine{};
+    int myN = 0;
+    // The ranks the opponent's cards are drawn from: every card not seen, less what its passes rule out.
+    std::array<std::int8_t, 14> pool{};
+    int poolN = 0;
+    int theirN = 0;
+    int turn = ME;
+    int last = 0;
+    bool theyPassed = false;
+    int myScore = 0;
+    int theirScore = 0;
+};
+
+class Search {
+public:
+    Search(bool endgame, bool dealer, int myShow, const ShowOdds& odds)
+        : m_endgame(endgame), m_dealer(dealer), m_myShow(myShow), m_odds(odds)
+    {
+    }
+
+    long nodes = 0;
+    long limit = kNodeBudget;
+    // Set once the budget is spent; every figure of this search is then void.
+    bool aborted = false;
+
+    double node(const State& s, int depth)
+    {
+        if (++nodes > limit)
+            aborted = true;
+        if (aborted)
+            return 0.0;
+        if (s.myScore >= kGoal || s.theirScore >= kGoal || depth == 0)
+            return leaf(s);
+        return s.turn == ME ? mine(s, depth) : theirs(s, depth);
+    }
+
+    // The value of laying this rank, for the root's options.
+    double lay(const State& s, int rank, int depth)
+    {
+        State c = s;
+        place(c, rank, ME);
+        return node(c, depth - 1);
+    }
+
+private:
+    static bool canLay(const std::array<std::int8_t, 14>& ranks, int count)
+    {
+        for (int r = 1; r <= 13 && count + value10(r) <= 31; ++r)
+            if (ranks[static_cast<std::size_t>(r)] > 0)
+                return true;
+        return false;
+    }
+
+    static void place(State& c, int rank, int who)
+    {
+        c.pile[static_cast<std::size_t>(c.pileLen++)] = static_cast<std::int8_t>(rank);
+        c.count += value10(rank);
+        const int points = pileScore(c.pile.data(), c.pileLen, c.count);
+        if (who == ME) {
+            --c.mine[static_cast<std::size_t>(rank)];
+            --c.myN;
+            c.myScore += points;
+            c.turn = THEM;
+        } else {
+            --c.pool[static_cast<std::size_t>(rank)];
+            --c.poolN;
+            --c.theirN;
+            c.theirScore += points;
+            c.turn = ME;
+        }
+        c.last = who;
+    }
+
+    double mine(const State& s, int depth)
+    {
+        double best = -1e9;
+        bool any = false;
+        for (int r = 1; r <= 13 && s.count + value10(r) <= 31; ++r) {
+            if (s.mine[static_cast<std::size_t>(r)] == 0)
+                continue;
+            any = true;
+            State c = s;
+            place(c, r, ME);
+            best = std::max(best, node(c, depth - 1));
+        }
+        if (any)
+            return best;
+        if (s.theirN > 0 && !s.theyPassed) {
+            State c = s;
+            c.turn = THEM;
+            return theirs(c, depth);
+        }
+        return endCount(s, depth);
+    }
+
+    double theirs(const State& s, int depth)
+    {
+        std::array<int, 13> cands{};
+        std::array<double, 13> values{};
+        int n = 0;
+        if (s.theirN > 0 && !s.theyPassed) {
+            for (int r = 1; r <= 13 && s.count + value10(r) <= 31; ++r) {
+                if (s.pool[static_cast<std::size_t>(r)] == 0)
+                    continue;
+                State c = s;
+                place(c, r, THEM);
+                cands[static_cast<std::size_t>(n)] = r;
+                values[static_cast<std::size_t>(n)] = node(c, depth - 1);
+                ++n;
+            }
+        }
+        // The opponent lays what leaves us worst off among what it holds: the chance of each reply
+        // is that it holds that rank and none it would rather lay.
+        std::array<int, 13> order{};
+        for (int i = 0; i < n; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        std::sort(order.begin(), order.begin() + n, [&](int a, int b) {
+            return values[static_cast<std::size_t>(a)] < values[static_cast<std::size_t>(b)];
+        });
+        double expected = 0;
+        double noneYet = 1.0;
+        int excluded = 0;
+        for (int i = 0; i < n && noneYet > 1e-12; ++i) {
+            const int idx = order[static_cast<std::size_t>(i)];
+            excluded += s.pool[static_cast<std::size_t>(cands[static_cast<std::size_t>(idx)])];
+            const double stillNone = chanceOfNone(s.poolN, excluded, s.theirN);
+            expected += (noneYet - stillNone) * values[static_cast<std::size_t>(idx)];
+            noneYet = stillNone;
+        }
+        if (noneYet > 1e-12) {
+            // It cannot follow: its cards are all too high for this count.
+            State c = s;
+            for (int i = 0; i < n; ++i) {
+                const int r = cands[static_cast<std::size_t>(i)];
+                c.poolN -= c.pool[static_cast<std::size_t>(r)];
+                c.pool[static_cast<std::size_t>(r)] = 0;
+            }
+            c.theyPassed = true;
+            c.turn = ME;
+            expected += noneYet * (canLay(c.mine, c.count) ? mine(c, depth) : endCount(c, depth));
+        }
+        return expected;
+    }
+
+    // The chance that none of `theirN` cards drawn from `poolN` falls among `excluded` of them.
+    static double chanceOfNone(int poolN, int excluded, int theirN)
+    {
+        double p = 1.0;
+        for (int j = 0; j < theirN; ++j) {
+            const int left = poolN - excluded - j;
+            if (left <= 0)
+                return 0.0;
+            p *= static_cast<double>(left) / (poolN - j);
+        }
+        return p;
+    }
+
+    double endCount(const State& s, int depth)
+    {
+        State c = s;
+        const int points = c.count == 31 ? 2 : 1;
+        if (c.last == ME)
+            c.myScore += points;
+        else if (c.last == THEM)
+            c.theirScore += points;
+        if (c.myN == 0 && c.theirN == 0)
+            return leaf(c);
+        if (c.myScore >= kGoal || c.theirScore >= kGoal)
+            return leaf(c);
+        c.count = 0;
+        c.pileLen = 0;
+        c.turn = c.last == ME ? THEM : ME;
+        c.last = 0;
+        c.theyPassed = false;
+        return node(c, depth);
+    }
+
+    double leaf(const State& s) const
+    {
+        if (!m_endgame)
+            return s.myScore - s.theirScore;
+        return kWin * winChance(s.myScore, s.theirScore);
+    }
+
+    // The chance of winning from these scores once the pegging is over: the non-dealer counts its
+    // hand first, then the dealer its hand and crib.
+    double winChance(int me, int them) const
+    {
+        if (me >= kGoal)
+            return 1.0;
+        if (them >= kGoal)
+            return 0.0;
+        const int myAfter = me + m_myShow;
+        if (!m_dealer) {
+            if (myAfter >= kGoal)
+                return 1.0;
+            const double theyReach = m_odds.atLeast(ShowOdds::DEALER_HAND_AND_CRIB, kGoal - them);
+            return (1 - theyReach) * later(myAfter, them + m_odds.mean(ShowOdds::DEALER_HAND_AND_CRIB));
+        }
+        const double theyReach = m_odds.atLeast(ShowOdds::PONE_HAND, kGoal - them);
+        const double iReach = m_odds.atLeast(ShowOdds::CRIB, kGoal - myAfter);
+        return (1 - theyReach) *
+               (iReach + (1 - iReach) * later(myAfter + m_odds.mean(ShowOdds::CRIB),
+                                              them + m_odds.mean(ShowOdds::PONE_HAND)));
+    }
+
+    // A rough chance of winning a game that goes on, by the lead.
+    static double later(double me, double them) { return 1.0 / (1.0 + std::exp(-(me - them) / 14.0)); }
+
+    bool m_endgame;
+    bool m_dealer;
+    int m_myShow;
+    const ShowOdds& m_odds;
+};
+
+thread_local long t_lastNodes = 0;
+
+State rootState(const PeggingView& v)
+{
+    State s;
+    std::array<bool, 53> seen{};
+    auto see = [&seen](int id) {
+        if (id >= 1 && id <= 52)
+            seen[static_cast<std::size_t>(id)] = true;
+    };
+    for (int id : v.hand) {
+        see(id);
+        ++s.mine[static_cast<std::size_t>(rank13(id))];
+        ++s.myN;
+    }
+    for (int id : v.pile) {
+        see(id);
+        s.pile[static_cast<std::size_t>(s.pileLen++)] = static_cast<std::int8_t>(rank13(id));
+        s.count += rank10(id);
+    }
+    for (int id : v.played)
+        see(id);
+    for (int id : v.kept)
+        see(id);
+    see(v.starter);
+    for (int id = 1; id <= 52; ++id) {
+        if (!seen[static_cast<std::size_t>(id)]) {
+            ++s.pool[static_cast<std::size_t>(rank13(id))];
+            ++s.poolN;
+        }
+    }
+    s.theirN = std::clamp(v.theirCards, 0, std::min(4, s.poolN));
+    s.myScore = v.myScore;
+    s.theirScore = v.theirScore;
+    s.turn = ME;
+    if (!v.pile.empty()) {
+        s.last = v.topCardMine ? ME : THEM;
+        if (v.topCardMine) {
+            // Our card still leads, so the opponent could lay nothing on it.
+            for (int r = 1; r <= 13 && s.count + value10(r) <= 31; ++r) {
+                s.poolN -= s.pool[static_cast<std::size_t>(r)];
+                s.pool[static_cast<std::size_t>(r)] = 0;
+            }
+            s.theyPassed = true;
+            s.theirN = std::min(s.theirN, s.poolN);
+        }
+    }
+    return s;
+}
+
+int knownShow(const PeggingView& v, const ShowOdds& odds)
+{
+    if (v.kept.size() == 4 && v.starter != 0)
+        return ShowScore::hand(v.kept.data(), v.starter);
+    return static_cast<int>(std::lround(odds.mean(v.dealer ? ShowOdds::DEALER_HAND : ShowOdds::PONE_HAND)));
+}
+
+}
+
+std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds)
+{
+    const State root = rootState(view);
+    std::vector<int> ranks;
+    std::vector<PeggingOption> out;
+    for (int id : view.hand) {
+        const int r = rank13(id);
+        if (root.count + rank10(id) > 31 || std::find(ranks.begin(), ranks.end(), r) != ranks.end())
+            continue;
+        ranks.push_back(r);
+        out.push_back({id, 0.0});
+    }
+    t_lastNodes = 0;
+    if (out.empty())
+        return out;
+    const bool endgame = view.myScore >= kEndgameScore || view.theirScore >= kEndgameScore;
+    const int fullDepth = root.myN + root.theirN;
+    std::vector<double> best(out.size(), 0.0);
+    long used = 0;
+    for (int depth = std::min(2, fullDepth);; depth = std::min(depth + 2, fullDepth)) {
+        Search search(endgame, view.dealer, knownShow(view, odds), odds);
+        search.limit = kNodeBudget - used;
+        std::vector<double> values(out.size());
+        for (std::size_t i = 0; i < out.size() && !search.aborted; ++i)
+            values[i] = search.lay(root, rank13(out[i].card), depth);
+        used += search.nodes;
+        if (search.aborted)
+            break;
+        best = values;
+        if (depth >= fullDepth || out.size() == 1)
+            break;
+    }
+    t_lastNodes = used;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].value = best[i];
+    // Equal figures go to the lower rank, so the choice never hangs on suits or on hand order.
+    std::stable_sort(out.begin(), out.end(), [](const PeggingOption& a, const PeggingOption& b) {
+        if (std::abs(a.value - b.value) > 1e-9)
+            return a.value > b.value;
+        return rank13(a.card) < rank13(b.card);
+    });
+    return out;
+}
+
+int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds)
+{
+    const std::vector<PeggingOption> opts = options(view, odds);
+    return opts.empty() ? 0 : opts.front().card;
+}
+
+long ExpertPegging::lastNodes() { return t_lastNodes; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/PeggingView.h"
+#include "model/ShowOdds.h"
+
+#include <vector>
+
+// One card the expert could lay, with what the search expects of it.
+struct PeggingOption {
+    int card = 0;
+    // Expected points of this deal's pegging from here, own minus the opponent's; near the end of
+    // a game, the chance of winning it (0-100) instead.
+    double value = 0;
+};
+
+// The expert's pegging: for each card it may lay, the opponent's replies are weighed by the chance
+// that the opponent holds them, given every card seen, and it answers them in turn, as deep as a
+// node budget allows; the rest of the deal's pegging once few cards are left. The opponent is taken
+// to reply with whatever serves it best among the cards it may hold, so leaving 5 or 21, offering a
+// pair or a run to be extended, keeping a card for the last point and playing for 31 all show up
+// in the figures. Near the end of a game the figures are chances of winning instead of points.
+class ExpertPegging {
+public:
+    // The card to lay, or 0 when none fits the count.
+    static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped());
+    // Every card that fits, best first; cards of one rank appear once, the first of them in hand
+    // order.
+    static std::vector<PeggingOption> options(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped());
+    // How many search nodes the last decision on this thread used.
+    static long lastNodes();
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+// What a seat knows when it is to lay a card: its own cards, the cards laid face up this deal and
+// the start card. Nothing of the opponent's hand, the crib or the deck beneath the start card.
+struct PeggingView {
+    // The cards it still holds.
+    std::vector<int> hand;
+    // This count's cards, oldest first.
+    std::vector<int> pile;
+    // Whether the top card of the pile is its own, which means the opponent could not follow it.
+    bool topCardMine = false;
+    // The cards of the earlier counts of this deal.
+    std::vector<int> played;
+    // 0 when unknown.
+    int starter = 0;
+    // The four cards it kept, when it knows them all (its show is then known); may be empty.
+    std::vector<int> kept;
+    int theirCards = 4;
+    bool dealer = false;
+    int myScore = 0;
+    int theirScore = 0;
+};

@@ -1,0 +1,108 @@
+#include "TestCards.h"
+
+#include "model/ExpertPegging.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<int> ids(std::initializer_list<const char*> names)
+{
+    std::vector<int> out;
+    for (const char* n : names)
+        out.push_back(cid(n));
+    return out;
+}
+
+// A position of the first count: the opponent laid every other card of the pile, ending with the top.
+PeggingView firstCount(std::initializer_list<const char*> hand, std::initializer_list<const char*> pile)
+{
+    PeggingView v;
+    v.hand = ids(hand);
+    v.pile = ids(pile);
+    v.theirCards = 4 - static_cast<int>((v.pile.size() + 1) / 2);
+    return v;
+}
+
+}
+
+TEST(ExpertPegging, DecidesTheWeakPositionsWell)
+{
+    struct Case { std::initializer_list<const char*> hand, pile; const char* expected; const char* why; };
+    const Case cases[] = {
+        {{"3S", "4S"}, {"9C", "5D", "5S", "8D"}, "4S", "31 at count 27"},
+        {{"AH", "9H"}, {"5C", "7D", "KS"}, "9H", "31 at count 22"},
+        {{"AH", "KD", "9H"}, {"5C", "7D", "KS"}, "9H", "31 whatever the hand order"},
+        {{"9H", "KD", "AH"}, {"5C", "7D", "KS"}, "9H", "31 whatever the hand order"},
+        {{"KD", "8C"}, {"9H", "2S"}, "8C", "the king leaves 21 for a ten to make 31"},
+        {{"AS", "2C", "3D"}, {"AD", "3S"}, "2C", "a run of three beats a pair"},
+        {{"4D", "KS"}, {"AS"}, "KS", "the four leaves 5 for a ten to make 15"},
+        {{"4S", "KD"}, {"AS"}, "KD", "the same with the suits changed"},
+    };
+    for (const Case& c : cases) {
+        const int laid = ExpertPegging::choose(firstCount(c.hand, c.pile));
+        EXPECT_EQ(laid, cid(c.expected)) << c.why;
+    }
+    // Leading from TH 5D TC QC: not the five, which any of sixteen tens turns into 15.
+    const int lead = ExpertPegging::choose(firstCount({"TH", "5D", "TC", "QC"}, {}));
+    EXPECT_NE(lead, cid("5D"));
+    EXPECT_NE(lead, 0);
+}
+
+TEST(ExpertPegging, LaysNothingWhenNoCardFits)
+{
+    EXPECT_EQ(ExpertPegging::choose(firstCount({"KH", "QH"}, {"TD", "KC", "5H"})), 0);
+    EXPECT_EQ(ExpertPegging::choose(firstCount({}, {"TD"})), 0);
+    EXPECT_TRUE(ExpertPegging::options(firstCount({"KH", "QH"}, {"TD", "KC", "5H"})).empty());
+}
+
+TEST(ExpertPegging, OffersEachRankOnceBestFirst)
+{
+    const std::vector<PeggingOption> opts = ExpertPegging::options(firstCount({"7D", "7S", "8C", "KH"}, {"6H"}));
+    ASSERT_EQ(opts.size(), 3u);
+    for (std::size_t i = 1; i < opts.size(); ++i)
+        EXPECT_GE(opts[i - 1].value, opts[i].value);
+    // The first seven in hand order stands for both.
+    for (const PeggingOption& o : opts)
+        EXPECT_NE(o.card, cid("7S"));
+}
+
+TEST(ExpertPegging, AnOpponentThatCouldNotFollowIsNotFearedThisCount)
+{
+    // Count 27 after our own 7: the opponent could not follow, so it holds nothing below 5, and the
+    // 2 (count 29) is sure of the last card instead of offering a 2 for 31.
+    PeggingView v = firstCount({"4H", "2C"}, {"TD", "QS", "7C"});
+    v.theirCards = 2;
+    auto valueOfTwo = [&] {
+        for (const PeggingOption& o : ExpertPegging::options(v))
+            if (o.card == cid("2C"))
+                return o.value;
+        return -100.0;
+    };
+    const double feared = valueOfTwo();
+    v.topCardMine = true;
+    EXPECT_GT(valueOfTwo(), feared + 0.5);
+    EXPECT_EQ(ExpertPegging::choose(v), cid("4H"));
+}
+
+TEST(ExpertPegging, NearTheEndPlaysToWinRatherThanForPoints)
+{
+    // The non-dealer's show of 7 takes it from 116 to 121 first, unless the dealer, at 119, pegs
+    // two points before. The 8 makes 15 but opens 8-8, 6-7-8 and 7-8-9 to the dealer's last card;
+    // the king risks only a pair of kings.
+    PeggingView v;
+    v.hand = ids({"8C", "KD"});
+    v.pile = ids({"7H"});
+    v.played = ids({"5S", "9D", "4C", "QH"});
+    v.kept = ids({"8C", "KD", "5S", "4C"});
+    v.starter = cid("6H");
+    v.theirCards = 1;
+    v.myScore = 30;
+    v.theirScore = 30;
+    EXPECT_EQ(ExpertPegging::choose(v), cid("8C"));
+    v.myScore = 116;
+    v.theirScore = 119;
+    EXPECT_EQ(ExpertPegging::choose(v), cid("KD"));
+}

@@ -110,7 +110,8 @@ bool GameRoom::addBot(int botId, const std::string& name)
     if (isFull()) {
         return false;
     }
-    m_bots.emplace_back(botId, name.empty() ? BotDetails::getIns()->getNameForId(botId) : name);
+    m_bots.emplace_back(botId, name.empty() ? BotDetails::getIns()->getNameForId(botId) : name,
+                        ServerConfig::getInst().m_botLevel);
     return true;
 }
 
@@ -524,7 +525,7 @@ bool GameRoom::actForLatePerson()
 bool GameRoom::computerTurn()
 {
     for (const Bot& bot : m_bots) {
-        if (Bot::playturn(*m_currentGameState, bot.id) != 0) {
+        if (Bot::playturn(*m_currentGameState, bot.id, bot.level) != 0) {
             afterPlayerThrowCard();
             m_lastChangeTime = Clock::now();
             return true;

@@ -112,6 +112,7 @@ ConfigLoadResult ServerConfig::load()
     m_timeLimitsAgainstComputer = false;
     m_sendAllCards = false;
     m_seatHoldSeconds = 120;
+    m_botLevel = BotLevel::EXPERT;
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
     long length = 0;
     if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
@@ -179,5 +180,14 @@ ConfigLoadResult ServerConfig::load()
     };
     optionalFlag("time_limits_against_computer", &m_timeLimitsAgainstComputer);
     optionalFlag("send_all_cards", &m_sendAllCards);
+    if (auto it = settings.find("bot_level"); it != settings.end()) {
+        const std::string text = withoutCarriageReturn(it->second);
+        if (const std::optional<BotLevel> level = botLevelFromName(text)) {
+            m_botLevel = *level;
+        } else if (result.ok) {
+            result.ok = false;
+            result.error = name + ": key \"bot_level\" is neither \"normal\" nor \"expert\": \"" + text + "\"";
+        }
+    }
     return result;
 }

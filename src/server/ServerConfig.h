@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/BotLevel.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +51,8 @@ public:
     // Send every client the whole game, the other hand and the deck included, instead of only
     // what its seat may see.
     bool m_sendAllCards = false;
+    // How the rooms' computer players play: "bot_level", "normal" or "expert".
+    BotLevel m_botLevel = BotLevel::EXPERT;
 
 private:
     ServerConfig() = default;

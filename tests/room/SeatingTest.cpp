@@ -307,4 +307,25 @@ TEST_F(Seating, SomebodyWithoutASeatLeavesNothingBehind)
     EXPECT_EQ(room.getNumClients(), 0);
 }
 
+TEST_F(Seating, ComputerPlayersPlayAtTheConfiguredLevel)
+{
+    ServerConfig& config = ServerConfig::getInst();
+    const BotLevel saved = config.m_botLevel;
+    for (BotLevel level : {BotLevel::NORMAL, BotLevel::EXPERT}) {
+        config.m_botLevel = level;
+        GameRoom made(2, true);
+        for (const Bot& bot : made.m_bots)
+            EXPECT_EQ(bot.level, level);
+
+        // A leaver's seat handed to the computer is played at the same level.
+        GameRoom room(0, false);
+        seatTwoAndStart(room, STAGE_PEGGING);
+        RfbClientInfo leaver(A, "Alice", "fbid", 3);
+        room.removePlayer(&leaver);
+        ASSERT_EQ(room.m_bots.size(), 1u);
+        EXPECT_EQ(room.m_bots[0].level, level);
+    }
+    config.m_botLevel = saved;
+}
+
 }

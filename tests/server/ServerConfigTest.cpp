@@ -142,6 +142,20 @@ TEST_F(ServerConfigTest, TableLimitsAndCardSettingsHaveDefaultsAndRefuseNonsense
     }
 }
 
+TEST_F(ServerConfigTest, BotLevelDefaultsToExpertAndRefusesOtherWords)
+{
+    const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
+    ServerConfig& c = ServerConfig::getInst();
+    ASSERT_TRUE(loadFrom(base + "bot_level=normal\r\n").ok);
+    EXPECT_EQ(c.m_botLevel, BotLevel::NORMAL);
+    ASSERT_TRUE(loadFrom(base).ok);
+    EXPECT_EQ(c.m_botLevel, BotLevel::EXPERT);
+    const ConfigLoadResult bad = loadFrom(base + "bot_level=hard\n");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("\"bot_level\""), std::string::npos);
+    EXPECT_NE(bad.error.find("\"hard\""), std::string::npos);
+}
+
 TEST_F(ServerConfigTest, PreloadedContentIsUsedInsteadOfTheFile)
 {
     ServerConfig& c = ServerConfig::getInst();

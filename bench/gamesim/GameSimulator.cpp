@@ -15,6 +15,7 @@ constexpr std::size_t kMostViolations = 20;
 struct Table {
     std::unique_ptr<GameRoom> room;
     GameChecker checker{true};
+    std::unique_ptr<MatchRecorder> match;
 };
 
 }
@@ -30,6 +31,10 @@ SimResult GameSimulator::run(const SimOptions& options)
     for (Table& table : tables) {
         table.room = std::make_unique<GameRoom>(2, true);
         table.room->setRoomId(roomId++);
+        if (options.levelA || options.levelB) {
+            table.match = std::make_unique<MatchRecorder>(*table.room, options.levelA.value_or(BotLevel::NORMAL),
+                                                          options.levelB.value_or(BotLevel::NORMAL));
+        }
         table.room->startGame();
         table.checker.observe(*table.room, true);
     }
@@ -48,8 +53,12 @@ SimResult GameSimulator::run(const SimOptions& options)
     while (games < options.games) {
         Clock::advance(1);
         for (Table& table : tables) {
+            const int stageBefore = table.room->getCurrentGameState()->getGameStage();
             const bool changed = table.room->periodicCheck();
             ++result.roomChecks;
+            if (table.match) {
+                table.match->observe(stageBefore);
+            }
             table.checker.observe(*table.room, changed);
         }
         games = finished();
@@ -66,6 +75,9 @@ SimResult GameSimulator::run(const SimOptions& options)
     result.virtualSeconds = Clock::now() - start;
     for (const Table& table : tables) {
         result.deals += table.checker.dealsInFinishedGames();
+        if (table.match) {
+            result.match.add(table.match->totals());
+        }
         for (const std::string& v : table.checker.violations()) {
             result.violations.push_back("room " + std::to_string(table.room->m_roomId) + ", " + v);
         }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "MatchRecorder.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,10 @@ struct SimOptions {
     int games = 1000;
     int rooms = 50;
     std::uint64_t seed = 1;
+    // A match between two levels: seat A of every room plays levelA, seat B levelB. Without them
+    // the rooms' computer players play at the level rooms give them.
+    std::optional<BotLevel> levelA;
+    std::optional<BotLevel> levelB;
 };
 
 struct SimResult {
@@ -15,6 +22,8 @@ struct SimResult {
     long deals = 0;
     long virtualSeconds = 0;
     long roomChecks = 0;
+    // Filled for a match only.
+    MatchTotals match;
     std::vector<std::string> violations;
 };
 

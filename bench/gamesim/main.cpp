@@ -2,6 +2,7 @@
 #include "util/Version.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +13,18 @@ namespace {
 void usage(std::FILE* out)
 {
     std::fprintf(out,
-        "usage: gamesim [--games N] [--rooms N] [--seed N]\n"
+        "usage: gamesim [--games N] [--rooms N] [--seed N] [--level-a L --level-b L]\n"
         "       gamesim --help | --version\n"
         "Plays whole games between two computer players in many rooms on a virtual clock, checks\n"
         "every rule of the game after each room check, and prints games per second and deals per game.\n"
-        "  --games N  games to finish (default 1000)\n"
-        "  --rooms N  rooms playing at once (default 50)\n"
-        "  --seed N   seed of the random source (default 1)\n"
+        "  --games N    games to finish (default 1000)\n"
+        "  --rooms N    rooms playing at once (default 50)\n"
+        "  --seed N     seed of the random source (default 1)\n"
+        "  --level-a L  a match: seat A plays at level L (normal or expert), seat B at --level-b\n"
+        "               (normal when not given); the seats take the first crib in turn. Prints\n"
+        "               seat A's win rate with its 95%% interval, both seats' points per deal from\n"
+        "               pegging, hand, crib and his heels, and the skunks each way.\n"
+        "  --level-b L  seat B's level in a match (seat A normal when --level-a is not given)\n"
         "Exits with status 1 on any broken rule, 2 on a bad argument.\n");
 }
 
@@ -31,6 +37,31 @@ bool readNumber(const char* text, long long minimum, long long& out)
     }
     out = value;
     return true;
+}
+
+void printMatch(const SimOptions& options, const MatchTotals& m)
+{
+    const SideTotals& a = m.side[0];
+    const SideTotals& b = m.side[1];
+    const double n = static_cast<double>(m.games);
+    const double p = n > 0 ? static_cast<double>(a.wins) / n : 0.0;
+    // The normal approximation; at thousands of games it matches the exact interval to a tenth.
+    const double half = n > 0 ? 1.96 * std::sqrt(p * (1 - p) / n) : 0.0;
+    const double deals = m.deals > 0 ? static_cast<double>(m.deals) : 1.0;
+    std::printf("match:                 level-a %s, level-b %s\n", botLevelName(options.levelA.value_or(BotLevel::NORMAL)),
+                botLevelName(options.levelB.value_or(BotLevel::NORMAL)));
+    std::printf("match games:           %ld\n", m.games);
+    std::printf("level-a win rate: %.1f%%\n", 100 * p);
+    std::printf("95%% interval:          %.1f%% - %.1f%%\n", 100 * (p - half), 100 * (p + half));
+    std::printf("points per deal:       level-a  level-b\n");
+    std::printf("  pegging              %7.3f  %7.3f\n", a.pegging / deals, b.pegging / deals);
+    std::printf("  hand                 %7.3f  %7.3f\n", a.hand / deals, b.hand / deals);
+    std::printf("  crib                 %7.3f  %7.3f\n", a.crib / deals, b.crib / deals);
+    std::printf("  his heels            %7.3f  %7.3f\n", a.heels / deals, b.heels / deals);
+    std::printf("  all                  %7.3f  %7.3f\n", (a.pegging + a.hand + a.crib + a.heels) / deals,
+                (b.pegging + b.hand + b.crib + b.heels) / deals);
+    std::printf("skunks:                level-a skunked level-b %ld times, level-b skunked level-a %ld times\n",
+                a.skunks, b.skunks);
 }
 
 }
@@ -59,6 +90,8 @@ int main(int argc, char** argv)
             options.rooms = static_cast<int>(value);
         } else if (arg == "--seed" && readNumber(argv[i + 1], 0, value)) {
             options.seed = static_cast<std::uint64_t>(value);
+        } else if ((arg == "--level-a" || arg == "--level-b") && botLevelFromName(argv[i + 1])) {
+            (arg == "--level-a" ? options.levelA : options.levelB) = botLevelFromName(argv[i + 1]);
         } else {
             usage(stderr);
             return 2;
@@ -78,6 +111,9 @@ int main(int argc, char** argv)
     std::printf("games per second:      %.1f\n", seconds > 0 ? result.games / seconds : 0.0);
     std::printf("deals per game:        %.2f\n", result.games > 0 ? double(result.deals) / result.games : 0.0);
     std::printf("broken rules:          %zu\n", result.violations.size());
+    if (options.levelA || options.levelB) {
+        printMatch(options, result.match);
+    }
     for (const std::string& v : result.violations) {
         std::printf("  %s\n", v.c_str());
     }

@@ -41,6 +41,8 @@ function(crib_version_tests)
     list(POP_FRONT ARGN target name)
     if(TARGET ${target})
       add_test(NAME ${name}_version COMMAND ${target} --version)
+      # A build of just the tests (the sanitizer runs) must build what they run.
+      add_dependencies(crib_all_tests ${target})
       string(REPLACE "." "\\." version "${PROJECT_VERSION}")
       set_tests_properties(${name}_version PROPERTIES PASS_REGULAR_EXPRESSION "^${name} ${version}\n$")
     endif()

@@ -546,7 +546,6 @@ void LoadGenerator::run(SteadyClock::time_point until, bool stopWhenIdle)
 {
     std::vector<epoll_event> events(1024);
     auto lastTimers = SteadyClock::now();
-    auto lastTick = lastTimers;
     auto lastConnectCredit = lastTimers;
     double credit = 0;
     while (SteadyClock::now() < until) {
@@ -588,10 +587,6 @@ void LoadGenerator::run(SteadyClock::time_point until, bool stopWhenIdle)
             if (stopWhenIdle && pendingClients() == 0) {
                 break;
             }
-        }
-        if (m_tick != nullptr && now - lastTick >= seconds(1)) {
-            lastTick = now;
-            m_tick(*this, m_tickData);
         }
     }
 }

@@ -57,6 +57,7 @@ public:
     void closeClients(int n);
 
     int openClients() const;
+    int clientCount() const { return static_cast<int>(m_clients.size()); }
     // Clients whose handshake completed and that are still open.
     int liveClients() const;
     int pendingClients() const;
@@ -68,13 +69,9 @@ public:
     const std::vector<std::uint32_t>& latencies() const { return m_latencies; }
 
     // Connection attempts started per second, and how many may be connecting or waiting for the
-    // version text at once: kept below the server's listen backlog of 5, so no connection is lost
-    // to a full accept queue.
+    // version text at once.
     int m_connectRate = 2000;
-    int m_maxConnecting = 4;
-    // Called about once a second from the loop; the caller prints progress.
-    void (*m_tick)(LoadGenerator&, void*) = nullptr;
-    void* m_tickData = nullptr;
+    int m_maxConnecting = 64;
 
 private:
     enum class State { Waiting, Connecting, AwaitVersion, Running, Done };

@@ -1,4 +1,4 @@
-// Load generator for the cribbage game server: many real protocol clients on one epoll loop
+// Load generator for the cribbage game server: many real protocol clients on epoll loops
 // against a server on 127.0.0.1, with the server's CPU, memory, threads and descriptors read
 // from /proc. Never part of the test run.
 
@@ -8,10 +8,12 @@
 #include "util/Version.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -36,7 +38,8 @@ const char* const kUsage =
     "  --server PATH        the cribbage-server program to start (default: the one built beside)\n"
     "  --max-connections M  max_connections of a started server (default clients + 100)\n"
     "  --rate R             connection attempts per second (default 2000)\n"
-    "  --in-flight K        connections being set up at once (default 4, below the server's backlog)\n"
+    "  --in-flight K        connections being set up at once (default 64)\n"
+    "  --threads T          play mode: client threads, each with its share of the clients (default 8)\n"
     "  --help               this text\n"
     "  --version            the version\n";
 
@@ -52,7 +55,8 @@ struct Options {
     std::string server = CRIB_SERVER_PROGRAM;
     int maxConnections = -1;
     int rate = 2000;
-    int inFlight = 4;
+    int inFlight = 64;
+    int threads = 8;
 };
 
 struct Progress {
@@ -73,26 +77,6 @@ void raiseOpenFileLimit()
     }
 }
 
-void tick(LoadGenerator& gen, void* data)
-{
-    auto* p = static_cast<Progress*>(data);
-    ProcSample s = ProcStats::sample(p->pid);
-    p->peakRssKiB = std::max(p->peakRssKiB, s.rssKiB);
-    p->peakThreads = std::max(p->peakThreads, s.threads);
-    p->peakFds = std::max(p->peakFds, s.openFds);
-    const auto& k = gen.counters();
-    const double t = duration<double>(steady_clock::now() - p->start).count();
-    static int every = 0;
-    if (++every % 10 == 0) {
-        std::printf("  t=%5.0fs setting_up=%d awaiting_version=%d live=%d connected=%ld states=%ld moves=%ld deals=%ld games=%ld errors=%ld "
-                    "drops=%ld | server rss=%ldMiB threads=%d fds=%d\n",
-                    t, gen.connectingClients(), gen.awaitingVersion(), gen.liveClients(), k.connected, k.gameStates, k.movesSent, k.dealsCompleted,
-                    k.gamesCompleted, k.protocolErrors, k.unexpectedDisconnects, s.rssKiB / 1024, s.threads,
-                    s.openFds);
-        std::fflush(stdout);
-    }
-}
-
 double percentile(std::vector<std::uint32_t> v, double q)
 {
     if (v.empty()) {
@@ -103,41 +87,112 @@ double percentile(std::vector<std::uint32_t> v, double q)
     return v[i] / 1000.0;
 }
 
+// The sum of the generators' counters; read only while no generator runs.
+LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& gens)
+{
+    LoadGenerator::Counters t;
+    for (const auto& g : gens) {
+        const LoadGenerator::Counters& k = g->counters();
+        t.connected += k.connected;
+        t.connectFailures += k.connectFailures;
+        t.protocolErrors += k.protocolErrors;
+        t.unexpectedDisconnects += k.unexpectedDisconnects;
+        t.dealsCompleted += k.dealsCompleted;
+        t.gamesCompleted += k.gamesCompleted;
+        t.movesSent += k.movesSent;
+        t.oksSent += k.oksSent;
+        t.chatsSent += k.chatsSent;
+        t.chatsReceived += k.chatsReceived;
+        t.gameStates += k.gameStates;
+        t.versionTimeouts += k.versionTimeouts;
+    }
+    return t;
+}
+
+// Runs every generator on a thread of its own until `until` (or, with `untilConnected`, until
+// its clients are all connected or failed); the caller's thread samples the server meanwhile.
+void runAll(std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::time_point until, Progress& p,
+            bool untilConnected)
+{
+    std::atomic<int> running{static_cast<int>(gens.size())};
+    std::vector<std::thread> threads;
+    for (auto& g : gens) {
+        LoadGenerator* gen = g.get();
+        threads.emplace_back([gen, until, untilConnected, &running] {
+            while (steady_clock::now() < until) {
+                const auto& k = gen->counters();
+                if (untilConnected && k.connected + k.connectFailures >= gen->clientCount()) {
+                    break;
+                }
+                gen->run(std::min(until, steady_clock::now() + seconds(1)));
+            }
+            --running;
+        });
+    }
+    auto nextReport = steady_clock::now() + seconds(10);
+    while (running > 0) {
+        ProcSample s = ProcStats::sample(p.pid);
+        p.peakRssKiB = std::max(p.peakRssKiB, s.rssKiB);
+        p.peakThreads = std::max(p.peakThreads, s.threads);
+        p.peakFds = std::max(p.peakFds, s.openFds);
+        if (steady_clock::now() >= nextReport) {
+            nextReport += seconds(10);
+            std::printf("  t=%5.0fs | server rss=%ldMiB threads=%d fds=%d\n",
+                        duration<double>(steady_clock::now() - p.start).count(), s.rssKiB / 1024, s.threads, s.openFds);
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(milliseconds(250));
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+}
+
 int runPlay(const Options& o, int port, pid_t pid)
 {
-    LoadGenerator gen(port);
-    gen.m_connectRate = o.rate;
-    gen.m_maxConnecting = o.inFlight;
+    // Several generators, each with its share of the clients on its own thread, so the clients'
+    // side of a move never waits behind thousands of other clients' work.
+    const int threads = std::max(1, std::min(o.threads, o.clients));
+    std::vector<std::unique_ptr<LoadGenerator>> gens;
+    for (int t = 0; t < threads; ++t) {
+        gens.push_back(std::make_unique<LoadGenerator>(port));
+        gens.back()->m_connectRate = std::max(1, o.rate / threads);
+        gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
+    }
     for (int i = 0; i < o.clients; ++i) {
         int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (i % 2 == 0 ? 0 : 2);
-        gen.addClient(LoadGenerator::Behaviour::Player, mode);
+        gens[static_cast<std::size_t>(i % threads)]->addClient(LoadGenerator::Behaviour::Player, mode);
     }
     Progress p;
     p.pid = pid;
     p.start = steady_clock::now();
-    gen.m_tick = tick;
-    gen.m_tickData = &p;
-    std::printf("play: %d clients, join mode %s, %d s steady\n", o.clients, o.mode.c_str(), o.duration);
+    std::printf("play: %d clients on %d threads, join mode %s, %d s steady\n", o.clients, threads, o.mode.c_str(),
+                o.duration);
     std::fflush(stdout);
     // Connect everybody (at most two minutes), then measure the steady phase on its own.
-    auto connectLimit = steady_clock::now() + seconds(120);
-    while (steady_clock::now() < connectLimit && gen.counters().connected + gen.counters().connectFailures < o.clients) {
-        gen.run(steady_clock::now() + seconds(1));
-    }
+    runAll(gens, steady_clock::now() + seconds(120), p, true);
     const double rampSeconds = duration<double>(steady_clock::now() - p.start).count();
-    const LoadGenerator::Counters atStart = gen.counters();
-    const std::size_t latencyStart = gen.latencies().size();
+    const LoadGenerator::Counters atStart = sum(gens);
+    std::vector<std::size_t> latencyStart;
+    for (const auto& g : gens) {
+        latencyStart.push_back(g->latencies().size());
+    }
     ProcSample before = ProcStats::sample(pid);
     auto steadyStart = steady_clock::now();
-    gen.run(steadyStart + seconds(o.duration));
+    runAll(gens, steadyStart + seconds(o.duration), p, false);
     ProcSample after = ProcStats::sample(pid);
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
-    const auto& k = gen.counters();
-    std::vector<std::uint32_t> steadyLatencies(gen.latencies().begin() + static_cast<std::ptrdiff_t>(latencyStart),
-                                               gen.latencies().end());
+    const LoadGenerator::Counters k = sum(gens);
+    std::vector<std::uint32_t> steadyLatencies;
+    int live = 0;
+    for (std::size_t g = 0; g < gens.size(); ++g) {
+        const auto& l = gens[g]->latencies();
+        steadyLatencies.insert(steadyLatencies.end(), l.begin() + static_cast<std::ptrdiff_t>(latencyStart[g]), l.end());
+        live += gens[g]->liveClients();
+    }
     std::printf("result: clients=%d connected=%ld (in %.1f s) connect_failures=%ld version_timeouts=%ld "
                 "live_at_end=%d\n",
-                o.clients, k.connected, rampSeconds, k.connectFailures, k.versionTimeouts, gen.liveClients());
+                o.clients, k.connected, rampSeconds, k.connectFailures, k.versionTimeouts, live);
     std::printf("result: steady %.0f s: deals_completed=%ld games_completed=%ld (counted once per client seat; "
                 "whole run deals=%ld games=%ld)\n",
                 steadySeconds, k.dealsCompleted - atStart.dealsCompleted, k.gamesCompleted - atStart.gamesCompleted,
@@ -154,6 +209,10 @@ int runPlay(const Options& o, int port, pid_t pid)
                     "open_fds=%d (peak %d)\n",
                     (after.cpuSeconds - before.cpuSeconds) / steadySeconds, after.rssKiB / 1024, p.peakRssKiB / 1024,
                     after.threads, p.peakThreads, after.openFds, p.peakFds);
+    }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("result: load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     }
     std::fflush(stdout);
     return k.protocolErrors == 0 && k.unexpectedDisconnects == 0 ? 0 : 1;
@@ -279,6 +338,8 @@ bool parse(int argc, char** argv, Options& o)
             o.maxConnections = std::atoi(v);
         } else if (a == "--in-flight" && (v = next())) {
             o.inFlight = std::max(1, std::atoi(v));
+        } else if (a == "--threads" && (v = next())) {
+            o.threads = std::max(1, std::atoi(v));
         } else if (a == "--rate" && (v = next())) {
             o.rate = std::max(1, std::atoi(v));
         } else {

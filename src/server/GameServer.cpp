@@ -176,6 +176,8 @@ void GameServer::stopServer()
     m_socks.clear();
     m_numSocks = 0;
     m_nextRoomId = 1;
+    m_pingRound.begin({});
+    m_roomRound.begin({});
     m_loop.reset();
 }
 
@@ -376,7 +378,9 @@ void GameServer::runPass()
     m_retired.clear();
     flushDirty();
     m_inPass = false;
-    if (!m_ready.empty() && m_loop) {
+    // Input still waiting, or a round of pings or room checks not yet through: another pass
+    // follows at once, after the loop has looked at the sockets.
+    if ((!m_ready.empty() || !m_pingRound.done() || !m_roomRound.done()) && m_loop) {
         m_loop->requestPass();
     }
 }
@@ -750,17 +754,32 @@ void GameServer::periodicCheck()
 {
     const time_t now = Clock::now();
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: before pinging");
-    if (now - m_lastPingAllTime > 1) {
-        PingAll();
+    if (m_pingRound.done() && now - m_lastPingAllTime > 1) {
+        m_pingRound.begin(m_socks);
         m_lastPingAllTime = now;
     }
+    pingSome(kPingsPerPass);
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: after pinging");
     // Whole seconds: the room checks run at most once a second.
-    if (now - m_lastRoomCheckTime < 1) {
-        return;
+    if (m_roomRound.done()) {
+        if (now - m_lastRoomCheckTime < 1) {
+            return;
+        }
+        std::vector<int> ids;
+        ids.reserve(roomIdRoomMap.size());
+        for (auto& [roomId, room] : roomIdRoomMap) {
+            ids.push_back(roomId);
+        }
+        m_roomRound.begin(ids);
+        m_lastRoomCheckTime = now;
     }
-    for (auto it = roomIdRoomMap.begin(); it != roomIdRoomMap.end(); ++it) {
-        GameRoom* room = it->second.get();
+    for (int n = 0; n < kRoomChecksPerPass && !m_roomRound.done(); ++n) {
+        // Taken before the check, so a failed send cannot make the next pass check it again.
+        auto found = roomIdRoomMap.find(m_roomRound.take());
+        if (found == roomIdRoomMap.end()) {
+            continue;
+        }
+        GameRoom* room = found->second.get();
         ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: before shouldAddBot");
         if (room->shouldAddBot()) {
             room->addBot(BotDetails::getIns()->getRandomBotId(), "");
@@ -785,30 +804,32 @@ void GameServer::periodicCheck()
         }
         ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: after broadCastGameStateInRoom");
     }
-    m_lastRoomCheckTime = now;
 }
 
 void GameServer::PingAll()
 {
+    m_pingRound.begin(m_socks);
+    pingSome(m_socks.size());
+}
+
+void GameServer::pingSome(std::size_t count)
+{
     char ping[sz_rfbPingMsg];
     RfbMessages::writePing(ping);
     const time_t now = Clock::now();
-    std::set<int> handled;
-    std::size_t i = 0;
-    while (i < m_socks.size()) {
-        const int sock = m_socks[i];
-        if (handled.count(sock) != 0) {
-            ++i;
+    for (std::size_t n = 0; n < count && !m_pingRound.done(); ++n) {
+        // Every socket admitted when the round began, once; those closed since are skipped.
+        const int sock = m_pingRound.take();
+        auto connection = m_sockSocketClientMap.find(sock);
+        if (connection == m_sockSocketClientMap.end()) {
             continue;
         }
-        // Marked first: a close that could not take the socket off the list must not loop.
-        handled.insert(sock);
         bool close = false;
         auto last = m_sockLastPingRecvTimeMap.find(sock);
         if (last != m_sockLastPingRecvTimeMap.end() && now - last->second > kPingTimeout) {
             ServerLog::log(LOGLEVEL_DEBUG, "Ping Time..");
             close = true;
-        } else if (auto connection = m_sockSocketClientMap.find(sock); connection != m_sockSocketClientMap.end()) {
+        } else {
             try {
                 sendTo(*connection->second, ping, sz_rfbPingMsg);
             } catch (const SendException&) {
@@ -816,17 +837,9 @@ void GameServer::PingAll()
                 close = true;
             }
         }
-        if (!close) {
-            ++i;
-            continue;
+        if (close) {
+            actionOnSocketClose(sock);
         }
-        const std::size_t before = m_socks.size();
-        actionOnSocketClose(sock);
-        // The list only shrank. Everything ahead of the old position was handled, so the walk
-        // goes on where the first unhandled entry can now be, as a restart from the first entry
-        // would, without walking the handled ones again.
-        const std::size_t removed = before - m_socks.size();
-        i = i > removed ? i - removed : 0;
     }
 }
 

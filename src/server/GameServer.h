@@ -118,6 +118,11 @@ public:
     // are dropped, so nobody can flood a table.
     static constexpr int kChatLinesPerWindow = 10;
     static constexpr time_t kChatWindowSeconds = 10;
+    // A pass pings at most this many clients and checks at most this many rooms; a round over
+    // thousands goes on in the passes right after, so input is handled between its slices and
+    // no answer waits for the whole round to be sent.
+    static constexpr std::size_t kPingsPerPass = 32;
+    static constexpr int kRoomChecksPerPass = 16;
 
     std::vector<int> m_socks;
     int m_numSocks = 0;
@@ -168,6 +173,24 @@ private:
     // Moves a connection out of the table, to be freed at the end of the pass.
     void retire(int id);
     void flushDirty();
+    // Pings the next `count` clients of the round in progress, dropping the silent ones.
+    void pingSome(std::size_t count);
+
+    // The ids a round of pings or room checks is still to visit, in order.
+    class Round {
+    public:
+        void begin(const std::vector<int>& ids)
+        {
+            m_ids = ids;
+            m_next = 0;
+        }
+        bool done() const { return m_next >= m_ids.size(); }
+        int take() { return m_ids[m_next++]; }
+
+    private:
+        std::vector<int> m_ids;
+        std::size_t m_next = 0;
+    };
     void flushOne(ClientConnection& connection);
 
     int m_nextRoomId = 1;
@@ -185,6 +208,8 @@ private:
     // Connections with input to handle, in ascending id order, and with output to send.
     std::set<int> m_ready;
     std::vector<int> m_dirty;
+    Round m_pingRound;
+    Round m_roomRound;
     // A pass is running; sends in it are sent at its end.
     bool m_inPass = false;
 };

@@ -10,10 +10,77 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
 namespace {
+// One pass of a running-mean blur of `radius` along rows (step 1) or columns (step = width).
+void boxBlur(std::vector<int>& values, int width, int height, int radius, bool alongRows)
+{
+    const int lines = alongRows ? height : width;
+    const int length = alongRows ? width : height;
+    const int step = alongRows ? 1 : width;
+    std::vector<int> line(static_cast<std::size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        const int start = alongRows ? l * width : l;
+        for (int i = 0; i < length; ++i) {
+            line[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(start + i * step)];
+        }
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            sum += (i >= 0 && i < length) ? line[static_cast<std::size_t>(i)] : 0;
+        }
+        for (int i = 0; i < length; ++i) {
+            values[static_cast<std::size_t>(start + i * step)] = sum / (2 * radius + 1);
+            const int leaving = i - radius;
+            const int entering = i + radius + 1;
+            sum -= (leaving >= 0) ? line[static_cast<std::size_t>(leaving)] : 0;
+            sum += (entering < length) ? line[static_cast<std::size_t>(entering)] : 0;
+        }
+    }
+}
+
+// A white copy of the text's coverage, `radius` pixels larger on every side and softened, for a
+// shadow that reads as one. None when SDL cannot make the surface.
+SDL_Surface* softenedCopy(SDL_Surface* text, int radius)
+{
+    const int width = text->w + 2 * radius;
+    const int height = text->h + 2 * radius;
+    std::vector<int> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    SDL_LockSurface(text);
+    for (int y = 0; y < text->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(text->pixels) + y * text->pitch;
+        for (int x = 0; x < text->w; ++x) {
+            alpha[static_cast<std::size_t>((y + radius) * width + x + radius)] = row[x * 4 + 3];
+        }
+    }
+    SDL_UnlockSurface(text);
+    // Two box passes each way come close to a Gaussian.
+    const int half = std::max(1, radius / 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        boxBlur(alpha, width, height, half, true);
+        boxBlur(alpha, width, height, half, false);
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(out);
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(out->pixels) + y * out->pitch;
+        for (int x = 0; x < width; ++x) {
+            row[x * 4 + 0] = 255;
+            row[x * 4 + 1] = 255;
+            row[x * 4 + 2] = 255;
+            row[x * 4 + 3] = static_cast<std::uint8_t>(alpha[static_cast<std::size_t>(y * width + x)]);
+        }
+    }
+    SDL_UnlockSurface(out);
+    return out;
+}
+
 int textWidth(TTF_Font* font, const std::string& text)
 {
     if (text.empty()) {
@@ -215,7 +282,8 @@ void Label::enableShadow(const Size& offset, float opacity, float blur)
     m_shadow = true;
     m_shadowOffset = offset;
     m_shadowOpacity = std::clamp(opacity, 0.0f, 1.0f);
-    m_shadowBlur = blur;
+    m_shadowBlur = std::max(0.0f, blur);
+    m_textureDirty = true;
     markChanged();
 }
 
@@ -261,6 +329,8 @@ void Label::renderTexture(float scale)
 {
     m_textureDirty = false;
     m_texture.reset();
+    m_shadowTexture.reset();
+    m_shadowPadding = 0.0f;
     m_textureScale = scale;
     const Size& size = getContentSize();
     int w = static_cast<int>(std::ceil(size.width));
@@ -313,6 +383,13 @@ void Label::renderTexture(float scale)
         SDL_BlitSurface(line, nullptr, canvas, &dst);
         SDL_FreeSurface(line);
     }
+    if (m_shadow && m_shadowBlur > 0.0f) {
+        const int radius = std::max(1, static_cast<int>(std::lround(m_shadowBlur * kShadowBlurUnits * scale)));
+        m_shadowTexture = Texture2D::createWithSurface(softenedCopy(canvas, radius));
+        if (m_shadowTexture) {
+            m_shadowPadding = static_cast<float>(radius) / scale;
+        }
+    }
     m_texture = Texture2D::createWithSurface(canvas);
 }
 
@@ -330,8 +407,12 @@ void Label::draw(Renderer* renderer, const DrawState& state)
     Rect quad(Vec2::ZERO, m_textureUnits);
     if (m_shadow) {
         auto alpha = static_cast<std::uint8_t>(std::lround(m_shadowOpacity * state.opacity));
-        Rect shadowQuad(Vec2(m_shadowOffset.width, m_shadowOffset.height), quad.size);
-        renderer->drawTexturedQuad(m_texture.get(), tex, shadowQuad, state.world, Color4B(0, 0, 0, alpha));
+        Texture2D* shadow = m_shadowTexture ? m_shadowTexture.get() : m_texture.get();
+        const float pad = m_shadowTexture ? m_shadowPadding : 0.0f;
+        Rect shadowQuad(Vec2(m_shadowOffset.width - pad, m_shadowOffset.height - pad),
+                        Size(quad.size.width + 2.0f * pad, quad.size.height + 2.0f * pad));
+        renderer->drawTexturedQuad(shadow, Rect(Vec2::ZERO, shadow->getContentSize()), shadowQuad, state.world,
+                                   Color4B(0, 0, 0, alpha));
     }
     renderer->drawTexturedQuad(m_texture.get(), tex, quad, state.world, Color4B(state.color, state.opacity));
 }

@@ -57,8 +57,10 @@ public:
     void setAlignment(TextHAlignment h, TextVAlignment v);
 
     // A black copy of the text drawn under it, moved by the offset, at `opacity` (0..1) of the
-    // label's own. The blur is kept for callers; the shadow is drawn sharp.
+    // label's own. A blur above 0 softens it by about blur x kShadowBlurUnits units each way, so a
+    // large offset reads as a shadow and not as a second line of text.
     void enableShadow(const Size& offset, float opacity, float blur);
+    static constexpr float kShadowBlurUnits = 6.0f;
     void disableShadow();
     bool isShadowEnabled() const { return m_shadow; }
     Size getShadowOffset() const { return m_shadowOffset; }
@@ -102,6 +104,10 @@ private:
     Size m_shadowOffset;
     float m_shadowOpacity = 0.0f;
     float m_shadowBlur = 0.0f;
+    // The softened copy for the shadow (none when it is drawn sharp), and how far it reaches past
+    // the text on each side, in units.
+    RefPtr<Texture2D> m_shadowTexture;
+    float m_shadowPadding = 0.0f;
 };
 
 }  // namespace engine

@@ -67,8 +67,8 @@ bool Popup::initWithBG(const char* backgroundFile, bool withCloseAndTitle, const
             return false;
         }
         titleLabel->enableShadow(engine::Size(-5.0f, -5.0f), 0.5f, 0.7f);
-        titleLabel->setPosition(bg.width / 2.0f, bg.height - titleLabel->getContentSize().height * 0.7f);
         background->addChild(titleLabel);
+        placeTitle();
 
         background->setCascadeOpacityEnabled(true);
         addPopAnimation(background);
@@ -134,7 +134,23 @@ void Popup::setTitle(const char* text)
 {
     if (titleLabel != nullptr) {
         titleLabel->setString(text);
+        placeTitle();
     }
+}
+
+void Popup::placeTitle()
+{
+    if (titleLabel == nullptr || background == nullptr) {
+        return;
+    }
+    const engine::Size bg = background->getContentSize();
+    const engine::Size text = titleLabel->getContentSize();
+    // Centred, the title keeps a little clear of the close button on the right and as far from
+    // the left edge: a long title is drawn smaller rather than under the button.
+    const float button = closeButton != nullptr ? closeButton->getContentSize().width * 1.25f : 0.0f;
+    const float room = bg.width - 2.0f * button;
+    titleLabel->setScale(text.width > room && text.width > 0.0f ? room / text.width : 1.0f);
+    titleLabel->setPosition(bg.width / 2.0f, bg.height - text.height * 0.7f);
 }
 
 void Popup::addPopAnimation(engine::Node* node)
@@ -142,7 +158,7 @@ void Popup::addPopAnimation(engine::Node* node)
     node->setScale(1.0f);
     node->setOpacity(0);
     node->runAction(engine::Sequence::create({
-        engine::Spawn::create({engine::ScaleTo::create(0.1f, 1.1f), engine::FadeTo::create(0.1f, 200)}),
+        engine::Spawn::create({engine::ScaleTo::create(0.1f, 1.1f), engine::FadeTo::create(0.1f, kPanelOpacity)}),
         engine::ScaleTo::create(0.1f, 1.0f),
     }));
 }

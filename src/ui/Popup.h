@@ -37,9 +37,11 @@ public:
 
     void close();
     void addChildToBg(engine::Node* node);
-    // Pops in from scale 1.0 to 1.1 and back while fading to opacity 200, so the panel stays a
-    // little see-through.
+    // Pops in from scale 1.0 to 1.1 and back while fading in to kPanelOpacity.
     void addPopAnimation(engine::Node* node);
+
+    // Whole: what lies behind a panel must not be readable through it.
+    static constexpr std::uint8_t kPanelOpacity = 255;
 
     std::string getDescription() const override { return "Popup"; }
 
@@ -50,6 +52,8 @@ public:
 
 protected:
     Popup() = default;
+    // Centres the title below the top edge, scaled down when it would reach the close button.
+    void placeTitle();
 
     bool hasBackground = true;
     bool hasCloseAndTitle = true;

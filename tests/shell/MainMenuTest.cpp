@@ -13,6 +13,10 @@
 #include "screens/CardLayer.h"
 #include "ui/PopupManager.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 using engine::Vec2;
 
 namespace {
@@ -150,67 +154,145 @@ TEST_F(MainMenuTest, WithANameChangeProfilePicOpensThePicturePopup)
     EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
 }
 
-TEST_F(MainMenuTest, PicturesPickedInTurnLeaveOnlyTheLastTickedAndStored)
-{
-    UserPreferences::getInstance()->setUsername("Bo");
-    UserPreferences::getInstance()->setProfilePicId(2);
-    driver->tapNode(menu->m_changePicButton);
-    SelectProfilePicPopup* popup = findFirst<SelectProfilePicPopup>();
-    ASSERT_NE(popup, nullptr);
-    driver->step(20);
-    EXPECT_EQ(popup->m_selectedIndex, -1);
-    for (auto* cell : driver->findAll<ProfilePicCell>()) {
-        EXPECT_FALSE(cell->isTickVisible()) << "the stored picture is not marked";
+// The picture popup and what it shows: the ticked cells, and the cell whose picture stands largest.
+class PicturePopupTest : public MainMenuTest {
+protected:
+    SelectProfilePicPopup* open(int storedId)
+    {
+        UserPreferences::getInstance()->setUsername("Bo");
+        UserPreferences::getInstance()->setProfilePicId(storedId);
+        driver->tapNode(menu->m_changePicButton);
+        SelectProfilePicPopup* popup = findFirst<SelectProfilePicPopup>();
+        driver->step(20);
+        return popup;
     }
 
-    auto* third = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(2));
+    std::vector<int> tickedPictures()
+    {
+        std::vector<int> ticked;
+        for (auto* cell : driver->findAll<ProfilePicCell>()) {
+            if (cell->isTickVisible() && cell->getParent() != nullptr) {
+                ticked.push_back(cell->getProfilePicId());
+            }
+        }
+        return ticked;
+    }
+
+    // The picture drawn largest, and how far its centre is from the middle of the table's view.
+    std::pair<int, float> largestPicture(SelectProfilePicPopup* popup)
+    {
+        ProfilePicCell* largest = nullptr;
+        for (auto* cell : driver->findAll<ProfilePicCell>()) {
+            if (cell->getParent() != nullptr &&
+                (largest == nullptr || cell->m_picture->getScaleX() > largest->m_picture->getScaleX())) {
+                largest = cell;
+            }
+        }
+        if (largest == nullptr) {
+            return {0, 0.0f};
+        }
+        const engine::Rect view = popup->m_tableView->getBoundingBox();
+        const Vec2 middle = popup->m_tableView->getParent()->convertToWorldSpace(Vec2(view.getMidX(), view.getMidY()));
+        return {largest->getProfilePicId(),
+                std::fabs(engine::TestDriver::worldCentre(largest->m_picture).x - middle.x)};
+    }
+};
+
+TEST_F(PicturePopupTest, OpensOnTheStoredPictureTickedInTheMiddle)
+{
+    for (int stored : {1, 5, 7}) {
+        SCOPED_TRACE(stored);
+        SelectProfilePicPopup* popup = open(stored);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->m_selectedIndex, stored);
+        EXPECT_EQ(tickedPictures(), std::vector<int>{stored});
+        const auto [largest, offCentre] = largestPicture(popup);
+        EXPECT_EQ(largest, stored) << "the tick and the large picture are the same one";
+        EXPECT_LT(offCentre, 1.0f);
+        driver->tapNode(popup->m_okButton);
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+        driver->step(5);
+    }
+}
+
+TEST_F(PicturePopupTest, WithoutAStoredPictureNoneIsTicked)
+{
+    SelectProfilePicPopup* popup = open(-1);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_selectedIndex, -1);
+    EXPECT_TRUE(tickedPictures().empty());
+}
+
+TEST_F(PicturePopupTest, APictureTouchedBesideTheMiddleIsTickedStoredAndGlidesToTheMiddle)
+{
+    SelectProfilePicPopup* popup = open(5);
+    ASSERT_NE(popup, nullptr);
+    // The neighbours of the middle one stand smaller at either side.
+    for (const int picked : {4, 5, 6}) {
+        SCOPED_TRACE(picked);
+        auto* cell = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(picked));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->getProfilePicId(), picked);
+        const int flushes = engine::UserDefault::getInstance()->getFlushCount();
+        driver->tapNode(cell->m_picture);
+        EXPECT_EQ(tickedPictures(), std::vector<int>{picked}) << "ticked at once";
+        EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), picked);
+        EXPECT_GT(engine::UserDefault::getInstance()->getFlushCount(), flushes) << "written to disk at once";
+        driver->stepFor(SelectProfilePicPopup::kGlideTime + 0.1f);
+        const auto [largest, offCentre] = largestPicture(popup);
+        EXPECT_EQ(largest, picked);
+        EXPECT_LT(offCentre, 1.0f);
+        EXPECT_EQ(tickedPictures(), std::vector<int>{picked});
+    }
+    driver->tapNode(popup->m_okButton);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), 6);
+}
+
+TEST_F(PicturePopupTest, PicturesPickedInTurnLeaveOnlyTheLastTickedAndStored)
+{
+    SelectProfilePicPopup* popup = open(2);
+    ASSERT_NE(popup, nullptr);
+    auto* third = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(3));
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->getProfilePicId(), 3);
-    const int flushes = engine::UserDefault::getInstance()->getFlushCount();
-    driver->tapNode(third);
-    EXPECT_TRUE(third->isTickVisible());
+    driver->tapNode(third->m_picture);
+    driver->stepFor(0.5f);
     EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), 3);
-    EXPECT_GT(engine::UserDefault::getInstance()->getFlushCount(), flushes) << "written to disk at once";
 
-    // Scroll the fifth picture into view; the third stays on screen.
+    // Drag the fifth picture into view; the third stays on screen.
     const engine::Rect view = popup->m_tableView->getBoundingBox();
     const Vec2 viewCentre = popup->m_tableView->getParent()->convertToWorldSpace(
         Vec2(view.getMidX(), view.getMidY()));
-    driver->drag(viewCentre, viewCentre - Vec2(view.size.width * 0.7f, 0.0f), 6);
+    driver->drag(viewCentre, viewCentre - Vec2(view.size.width * 0.5f, 0.0f), 6);
     driver->step(10);
-    auto* fifth = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(4));
+    auto* fifth = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(5));
     ASSERT_NE(fifth, nullptr);
     EXPECT_EQ(fifth->getProfilePicId(), 5);
-    driver->tapNode(fifth);
-    EXPECT_TRUE(fifth->isTickVisible());
-    EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), 5);
-    EXPECT_EQ(popup->m_selectedIndex, 4);
-    int ticked = 0;
-    for (auto* cell : driver->findAll<ProfilePicCell>()) {
-        ticked += cell->isTickVisible() ? 1 : 0;
-    }
-    EXPECT_EQ(ticked, 1);
+    driver->tapNode(fifth->m_picture);
+    EXPECT_EQ(popup->m_selectedIndex, 5);
+    EXPECT_EQ(tickedPictures(), std::vector<int>{5});
+    driver->stepFor(0.5f);
+    EXPECT_EQ(tickedPictures(), std::vector<int>{5});
+    EXPECT_EQ(largestPicture(popup).first, 5);
 
     driver->tapNode(popup->m_okButton);
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
     EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), 5);
 }
 
-TEST_F(MainMenuTest, CellsShrinkTowardsTheEdgesOfTheTable)
+TEST_F(PicturePopupTest, CellsShrinkTowardsTheEdgesOfTheTable)
 {
-    UserPreferences::getInstance()->setUsername("Bo");
-    driver->tapNode(menu->m_changePicButton);
-    SelectProfilePicPopup* popup = findFirst<SelectProfilePicPopup>();
+    SelectProfilePicPopup* popup = open(4);
     ASSERT_NE(popup, nullptr);
-    driver->step(20);
-    auto* first = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(0));
-    auto* second = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(1));
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    // The second cell's centre is 0.495 of the view's width from the left, the first's 0.165.
-    EXPECT_NEAR(second->m_picture->getScaleX(), 1.0f - 0.005f * 1.6f, 0.01f);
-    EXPECT_NEAR(first->m_picture->getScaleX(), 1.0f - 0.335f * 1.6f, 0.01f);
-    EXPECT_EQ(first->m_picture->getScaleX(), first->m_picture->getScaleY());
+    auto* middle = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(4));
+    auto* side = dynamic_cast<ProfilePicCell*>(popup->m_tableView->cellAtIndex(3));
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(side, nullptr);
+    // The side cell's centre is one cell (0.33 of the view) from the middle.
+    EXPECT_NEAR(middle->m_picture->getScaleX(), 1.0f, 0.01f);
+    EXPECT_NEAR(side->m_picture->getScaleX(), 1.0f - 0.33f * 1.6f, 0.01f);
+    EXPECT_EQ(side->m_picture->getScaleX(), side->m_picture->getScaleY());
 }
 
 TEST_F(MainMenuTest, TheBackKeyEndsTheApp)

@@ -9,6 +9,8 @@
 #include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
 #include "engine/Label.h"
+#include "engine/MenuItem.h"
+#include "engine/TableView.h"
 #include "screens/CardSprite.h"
 #include "ui/PopupManager.h"
 
@@ -27,6 +29,30 @@ bool greenFelt(const Color4B& c)
 bool redButton(const Color4B& c)
 {
     return c.r > c.g + 60 && c.r > c.b + 60;
+}
+
+// A node's box in window coordinates.
+engine::Rect worldBox(const engine::Node* node)
+{
+    const engine::Rect box = node->getBoundingBox();
+    const Vec2 low = node->getParent()->convertToWorldSpace(Vec2(box.getMinX(), box.getMinY()));
+    const Vec2 high = node->getParent()->convertToWorldSpace(Vec2(box.getMaxX(), box.getMaxY()));
+    return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
+bool inside(const engine::Rect& inner, const engine::Rect& outer, float margin)
+{
+    return inner.getMinX() >= outer.getMinX() + margin && inner.getMaxX() <= outer.getMaxX() - margin &&
+           inner.getMinY() >= outer.getMinY() + margin && inner.getMaxY() <= outer.getMaxY() - margin;
+}
+
+// The title is inside the panel and clear of the close button.
+void expectTitleClear(const Popup* popup)
+{
+    SCOPED_TRACE(popup->titleLabel->getString());
+    const engine::Rect title = worldBox(popup->titleLabel);
+    EXPECT_TRUE(inside(title, worldBox(popup->background), 0.0f));
+    EXPECT_FALSE(title.intersectsRect(worldBox(popup->closeButton)));
 }
 
 std::string sizeName(const engine::Size& size)
@@ -104,6 +130,7 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     // The red name on the input field.
     const Color4B text = driver->pixelAt(engine::TestDriver::worldCentre(name->m_editBox));
     EXPECT_FALSE(greenFelt(text));
+    expectTitleClear(name);
     PopupManager::getInstance()->removePopup(name);
 
     driver->tapNode(menu->m_changePicButton);
@@ -113,10 +140,49 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     auto* cell = dynamic_cast<ProfilePicCell*>(pictures->m_tableView->cellAtIndex(1));
     ASSERT_NE(cell, nullptr);
     driver->tapNode(cell);
-    driver->step(2);
+    driver->step(10);
     ASSERT_TRUE(driver->saveScreenshot("shell_picture_popup_" + sizeName(GetParam()) + ".png"));
     EXPECT_FALSE(greenFelt(driver->pixelAt(engine::TestDriver::worldCentre(cell->m_picture))));
-    EXPECT_FALSE(greenFelt(driver->pixelAt(engine::TestDriver::worldCentre(cell->m_tick))));
+    const Vec2 tickAt = engine::TestDriver::worldCentre(cell->m_tick);
+    const Color4B ticked = driver->pixelAt(tickAt);
+    cell->setTickVisible(false);
+    driver->step();
+    EXPECT_NE(driver->pixelAt(tickAt), ticked) << "the tick is drawn";
+    cell->setTickVisible(true);
+
+    expectTitleClear(pictures);
+    // "OK" as every popup says it, on a button inside the panel's frame and clear of the pictures.
+    const auto labels = driver->findAll<engine::Label>(pictures->m_okButton);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->getString(), "OK");
+    const engine::Rect ok = worldBox(pictures->m_okButton);
+    const float frame = 9.0f * GameConfig::Ins()->m_fontScale;
+    EXPECT_TRUE(inside(ok, worldBox(pictures->background), frame));
+    EXPECT_FALSE(ok.intersectsRect(worldBox(pictures->m_tableView)));
+}
+
+TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
+{
+    driver->step(30);
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    // The picture popup's panel lies over the menu's buttons: where a button's red shows beside the
+    // panel's words before, the panel's own colour shows after.
+    const Vec2 probe = engine::TestDriver::worldCentre(menu->m_changeNameButton) -
+                       Vec2(menu->m_changeNameButton->getContentSize().width * 0.42f, 0.0f);
+    ASSERT_TRUE(redButton(driver->pixelAt(probe)));
+    driver->tapNode(menu->m_changePicButton);
+    SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
+    ASSERT_NE(pictures, nullptr);
+    driver->step(30);
+    ASSERT_TRUE(inside(engine::Rect(probe.x, probe.y, 1.0f, 1.0f), worldBox(pictures->background), 10.0f));
+    const Color4B covered = driver->pixelAt(probe);
+    pictures->setVisible(false);
+    menu->setVisible(false);
+    driver->step();
+    pictures->setVisible(true);
+    driver->step();
+    EXPECT_EQ(driver->pixelAt(probe), covered) << "the menu makes no difference under the panel";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindowShapes, ScreenshotTest,

@@ -260,8 +260,11 @@ TEST_F(PopupTest, EveryAddAndRemoveAsksTheInstalledAdsCheckAndWithoutOnePopupsSt
     EXPECT_EQ(checks, 4);
 }
 
-TEST_F(PopupTest, PoppedPanelEndsAtFullSizeAndOpacity200OverAnUnchangedShade)
+TEST_F(PopupTest, PoppedPanelEndsAtFullSizeAndOpaqueOverAnUnchangedShade)
 {
+    // Something bright behind the panel, which must not show through it.
+    engine::LayerColor* behind = driver->add(engine::LayerColor::create(engine::Color4B(255, 0, 255, 255)));
+    ASSERT_NE(behind, nullptr);
     GenericTextPopup* popup = GenericTextPopup::show("Pop", "In it comes.");
     ASSERT_NE(popup, nullptr);
     VoSprite* panel = popup->background;
@@ -271,13 +274,16 @@ TEST_F(PopupTest, PoppedPanelEndsAtFullSizeAndOpacity200OverAnUnchangedShade)
 
     driver->step(2);
     EXPECT_NEAR(panel->getScale(), 1.1f, 1e-4f);
-    EXPECT_EQ(panel->getOpacity(), 200);
+    EXPECT_EQ(panel->getOpacity(), 255);
     driver->step(2);
     EXPECT_NEAR(panel->getScale(), 1.0f, 1e-4f);
-    EXPECT_EQ(panel->getOpacity(), 200);
+    EXPECT_EQ(panel->getOpacity(), 255);
     EXPECT_EQ(panel->getNumberOfRunningActions(), 0u);
-    // Children show through the panel's opacity.
-    EXPECT_EQ(popup->titleLabel->getDisplayedOpacity(), 200);
+    EXPECT_EQ(popup->titleLabel->getDisplayedOpacity(), 255);
+    // Inside the panel, clear of its words and button, only the panel's own colour shows.
+    const engine::Rect box = panel->getBoundingBox();
+    const engine::Color4B inside = driver->pixelAt(engine::Vec2(box.getMinX() + 10.0f, box.getMidY() - 20.0f));
+    EXPECT_EQ(inside, engine::Color4B(200, 180, 40, 255));
 
     // The shade: black at 100 of 255, twice the window, centred on the popup's origin; fading
     // leaves it as it is.

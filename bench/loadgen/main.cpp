@@ -5,6 +5,7 @@
 #include "LoadGenerator.h"
 #include "ProcStats.h"
 #include "ServerProcess.h"
+#include "util/ProgramPaths.h"
 #include "util/Version.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,13 +37,20 @@ const char* const kUsage =
     "  --exhaust LIMIT      descriptor exhaustion: the server runs with an open-file limit of LIMIT,\n"
     "                       2 x LIMIT clients connect, half leave, the rest must get in\n"
     "  --port P --pid PID   drive a running server instead of starting one\n"
-    "  --server PATH        the cribbage-server program to start (default: the one built beside)\n"
+    "  --server PATH        the cribbage-server program to start (default: the one installed beside\n"
+    "                       this program, else the one built with it)\n"
     "  --max-connections M  max_connections of a started server (default clients + 100)\n"
     "  --rate R             connection attempts per second (default 2000)\n"
     "  --in-flight K        connections being set up at once (default 64)\n"
     "  --threads T          play mode: client threads, each with its share of the clients (default 8)\n"
     "  --help               this text\n"
     "  --version            the version\n";
+
+std::string defaultServer()
+{
+    const std::string beside = ProgramPaths::programFolder() + "cribbage-server";
+    return access(beside.c_str(), X_OK) == 0 ? beside : CRIB_SERVER_PROGRAM;
+}
 
 struct Options {
     int clients = 1000;
@@ -52,7 +61,7 @@ struct Options {
     long exhaustLimit = 0;
     int port = -1;
     pid_t pid = -1;
-    std::string server = CRIB_SERVER_PROGRAM;
+    std::string server = defaultServer();
     int maxConnections = -1;
     int rate = 2000;
     int inFlight = 64;

@@ -1,5 +1,7 @@
 #include "engine/FileUtils.h"
 
+#include "util/ProgramPaths.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,16 +19,6 @@ std::string withSlash(std::string path)
         path += '/';
     }
     return path;
-}
-
-std::string programFolder()
-{
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        return "./";
-    }
-    return withSlash(exe.parent_path().string());
 }
 
 std::string defaultWritablePath()
@@ -53,7 +45,18 @@ FileUtils* FileUtils::getInstance()
 FileUtils::FileUtils()
 {
     const char* env = std::getenv("CRIBBAGE_ASSETS");
-    m_assetRoot = (env != nullptr && env[0] != '\0') ? withSlash(env) : programFolder() + "assets/";
+    m_assetRoot = (env != nullptr && env[0] != '\0') ? withSlash(env) : assetRootFor(ProgramPaths::programFolder());
+}
+
+std::string FileUtils::assetRootFor(const std::string& programFolder)
+{
+    const std::string beside = withSlash(programFolder) + "assets/";
+    const std::string installed = ProgramPaths::dataFolder(programFolder);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec)) {
+        return installed;
+    }
+    return beside;
 }
 
 void FileUtils::setAssetRoot(const std::string& path)

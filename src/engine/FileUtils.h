@@ -13,9 +13,12 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
 
-    // The default root is the folder "assets" beside the running program, or $CRIBBAGE_ASSETS.
+    // The default root is $CRIBBAGE_ASSETS when set, else assetRootFor(the running program's folder).
     void setAssetRoot(const std::string& path);
     std::string getAssetRoot() const;
+    // The folder "assets" beside a program in `programFolder` (the build tree), or, when that is
+    // missing and the program is installed, the data folder under its prefix (../share/cribbage).
+    static std::string assetRootFor(const std::string& programFolder);
 
     // The path to open for a name: absolute names unchanged, others under the asset root.
     std::string fullPathForFilename(const std::string& filename) const;

@@ -2,6 +2,7 @@
 
 #include "server/GameServer.h"
 #include "server/ServerConfig.h"
+#include "util/ProgramPaths.h"
 #include "util/Version.h"
 
 #include <csignal>
@@ -10,15 +11,35 @@
 #include <ctime>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-const char* const kUsage =
-    "Usage: cribbage-server [--config PATH]\n"
-    "Runs the cribbage game server until it receives SIGINT or SIGTERM.\n"
-    "  --config PATH  the configuration file (default: serverconfig.conf in the working directory)\n"
-    "  --help         this text\n"
-    "  --version      the version\n";
+const char* const kConfigFile = "serverconfig.conf";
+
+// The installed configuration, for a server started without one in its working directory.
+std::string installedConfigPath()
+{
+    return ProgramPaths::configFolder(ProgramPaths::programFolder()) + kConfigFile;
+}
+
+std::string defaultConfigPath()
+{
+    const std::string installed = installedConfigPath();
+    return access(kConfigFile, F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : kConfigFile;
+}
+
+void usage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: cribbage-server [--config PATH]\n"
+                 "Runs the cribbage game server until it receives SIGINT or SIGTERM.\n"
+                 "  --config PATH  the configuration file (default: serverconfig.conf in the working\n"
+                 "                 directory, else the installed %s)\n"
+                 "  --help         this text\n"
+                 "  --version      the version\n",
+                 installedConfigPath().c_str());
+}
 
 // Every connection costs a descriptor; max_connections can only be reached with room for them.
 void raiseOpenFileLimit()
@@ -34,11 +55,11 @@ void raiseOpenFileLimit()
 
 int runStandaloneServer(int argc, char** argv)
 {
-    std::string configPath = "serverconfig.conf";
+    std::string configPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            usage(stdout);
             return 0;
         }
         if (arg == "--version") {
@@ -49,8 +70,12 @@ int runStandaloneServer(int argc, char** argv)
             configPath = argv[++i];
             continue;
         }
-        std::fprintf(stderr, "cribbage-server: unknown argument \"%s\"\n%s", arg.c_str(), kUsage);
+        std::fprintf(stderr, "cribbage-server: unknown argument \"%s\"\n", arg.c_str());
+        usage(stderr);
         return 2;
+    }
+    if (configPath.empty()) {
+        configPath = defaultConfigPath();
     }
 
     raiseOpenFileLimit();

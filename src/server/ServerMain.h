@@ -1,7 +1,8 @@
 #pragma once
 
-// The stand-alone game server: reads "serverconfig.conf" from the working directory (or the file
-// given with --config PATH), starts the server core and runs until SIGINT or SIGTERM.
+// The stand-alone game server: reads "serverconfig.conf" from the working directory, else the one
+// installed with the program, or the file given with --config PATH; starts the server core and runs
+// until SIGINT or SIGTERM.
 // Returns the exit status: 0 after a signal or --help, 1 when a port cannot be bound or the
 // listening socket is lost, 2 for a bad configuration or bad arguments (before any port opens).
 int runStandaloneServer(int argc, char** argv);

@@ -102,3 +102,24 @@ TEST(Files, AssetRelativeAndAbsolutePathsAndWholeFileReads)
     EXPECT_EQ(files->getWritablePath(), root + "writable/");
     EXPECT_TRUE(std::filesystem::is_directory(root + "writable"));
 }
+
+TEST(Files, AssetRootIsBesideTheProgramElseUnderItsInstalledPrefix)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "crib-assets-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string top = pattern + "/";
+    const std::string bin = top + "usr/bin/";
+    const std::string beside = bin + "assets/";
+    const std::string installed = top + "usr/share/cribbage/";
+    fs::create_directories(bin);
+
+    // Neither exists: the build tree's place, so a missing file is reported where it used to be.
+    EXPECT_EQ(FileUtils::assetRootFor(bin), beside);
+    fs::create_directories(installed);
+    EXPECT_EQ(FileUtils::assetRootFor(bin), installed);
+    EXPECT_EQ(FileUtils::assetRootFor(top + "usr/bin"), installed);
+    fs::create_directories(beside);
+    EXPECT_EQ(FileUtils::assetRootFor(bin), beside);
+    fs::remove_all(top);
+}

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -37,10 +38,8 @@ protected:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        for (const char* name : {"serverconfig.conf", "custom.conf", "out.txt", "err.txt", "mongooselogs.log"}) {
-            std::remove((dir_ + "/" + name).c_str());
-        }
-        ::rmdir(dir_.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
     }
 
     void writeConfig(const std::string& text, const std::string& name = "serverconfig.conf")
@@ -72,12 +71,12 @@ protected:
                 setrlimit(RLIMIT_NOFILE, &limit);
             }
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(CRIB_SERVER_PROGRAM));
+            argv.push_back(program_.data());
             for (std::string& a : args) {
                 argv.push_back(a.data());
             }
             argv.push_back(nullptr);
-            execv(CRIB_SERVER_PROGRAM, argv.data());
+            execv(program_.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -112,6 +111,7 @@ protected:
     }
 
     std::string dir_;
+    std::string program_ = CRIB_SERVER_PROGRAM;
     int gamePort_ = -1;
     int httpPort_ = -1;
     pid_t pid_ = -1;
@@ -125,6 +125,32 @@ TEST_F(StandaloneServer, ReadsServerconfigConfFromTheWorkingDirectoryAndEndsClea
     kill(pid_, SIGTERM);
     EXPECT_EQ(exitStatus(), 0);
     EXPECT_NE(file("out.txt").find("Server Started running on 5001\n"), std::string::npos);
+}
+
+// Installed as a package installs it, inside the test's folder: PREFIX/usr/bin and PREFIX/etc/cribbage.
+TEST_F(StandaloneServer, WithoutAConfigurationInItsWorkingDirectoryReadsTheInstalledOne)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_ + "/usr/bin");
+    fs::create_directories(dir_ + "/etc/cribbage");
+    program_ = dir_ + "/usr/bin/cribbage-server";
+    fs::copy_file(CRIB_SERVER_PROGRAM, program_);
+    writeConfig(goodConfig(), "etc/cribbage/serverconfig.conf");
+
+    launch({"--help"});
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_NE(file("out.txt").find(dir_ + "/etc/cribbage/serverconfig.conf"), std::string::npos) << file("out.txt");
+
+    launch({});
+    ASSERT_TRUE(gamePortAnswers()) << file("err.txt");
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exitStatus(), 0);
+
+    // One in the working directory still comes first.
+    writeConfig("server_log_level=2\n");
+    launch({});
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_NE(file("err.txt").find("serverconfig.conf: missing key"), std::string::npos) << file("err.txt");
 }
 
 TEST_F(StandaloneServer, EndsCleanlyOnSigint)

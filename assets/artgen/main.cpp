@@ -4,6 +4,8 @@
 //   artgen --contact-sheet ASSET_DIR OUT.png
 //   artgen --table ASSET_DIR OUT.png [WIDTH HEIGHT] [--plain]
 //   artgen --menu ASSET_DIR OUT.png [WIDTH HEIGHT]
+// and by the install rules, for the desktop icon:
+//   artgen --icon OUT.png PIXELS
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -14,6 +16,7 @@
 #include "Catalogue.h"
 #include "ContactSheet.h"
 #include "Fonts.h"
+#include "IconArt.h"
 #include "util/Version.h"
 
 namespace {
@@ -24,6 +27,7 @@ int usage(std::FILE* out = stderr) {
                  "       artgen --contact-sheet ASSET_DIR OUT.png\n"
                  "       artgen --table ASSET_DIR OUT.png [WIDTH HEIGHT] [--plain]\n"
                  "       artgen --menu ASSET_DIR OUT.png [WIDTH HEIGHT]\n"
+                 "       artgen --icon OUT.png PIXELS\n"
                  "       artgen --help | --version\n");
     return 2;
 }
@@ -57,6 +61,13 @@ int main(int argc, char** argv) {
     if (!artgen::FontBook::getInst().load(ARTGEN_FONT_SERIF_BOLD, ARTGEN_FONT_SANS, ARTGEN_FONT_SANS_BOLD,
                                           ARTGEN_FONT_ROUNDED)) {
         return 1;
+    }
+    if (mode == "--icon" && argc == 4) {
+        const int pixels = std::atoi(argv[3]);
+        if (pixels < 16 || pixels > 1024) {
+            return usage();
+        }
+        return artgen::IconArt::write(argv[2], pixels) ? 0 : 1;
     }
     if (mode == "generate") {
         return artgen::Catalogue::writeAll(root) ? 0 : 1;

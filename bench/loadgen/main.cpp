@@ -31,6 +31,8 @@ const char* const kUsage =
     "asked of them, confirm every show and chat now and then, for the given time.\n"
     "  --clients N          clients (default 1000)\n"
     "  --duration S         seconds of steady play after all have connected (default 60)\n"
+    "  --deals N            end the play sooner, once N deals are done (counted per client seat);\n"
+    "                       exit status 1 when fewer were done within the duration\n"
     "  --mode 0|2|mix       join mode: 0 against the computer, 2 in pairs, mix half each (default mix)\n"
     "  --soak CYCLES        soak mode instead: connect/handshake/disconnect cycles, half misbehaving\n"
     "  --concurrency K      soak cycles in flight at once (default 200)\n"
@@ -55,6 +57,7 @@ std::string defaultServer()
 struct Options {
     int clients = 1000;
     int duration = 60;
+    long deals = 0;
     std::string mode = "mix";
     int soakCycles = 0;
     int concurrency = 200;
@@ -188,7 +191,11 @@ int runPlay(const Options& o, int port, pid_t pid)
     }
     ProcSample before = ProcStats::sample(pid);
     auto steadyStart = steady_clock::now();
-    runAll(gens, steadyStart + seconds(o.duration), p, false);
+    const auto steadyEnd = steadyStart + seconds(o.duration);
+    // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
+    do {
+        runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
+    } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
     ProcSample after = ProcStats::sample(pid);
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
     const LoadGenerator::Counters k = sum(gens);
@@ -224,7 +231,8 @@ int runPlay(const Options& o, int port, pid_t pid)
         std::printf("result: load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     }
     std::fflush(stdout);
-    return k.protocolErrors == 0 && k.unexpectedDisconnects == 0 ? 0 : 1;
+    const bool dealsDone = o.deals == 0 || k.dealsCompleted >= o.deals;
+    return k.protocolErrors == 0 && k.unexpectedDisconnects == 0 && dealsDone ? 0 : 1;
 }
 
 // Waits until the server's descriptors settle at or below `target`, at most `limit`.
@@ -329,6 +337,8 @@ bool parse(int argc, char** argv, Options& o)
             o.clients = std::atoi(v);
         } else if (a == "--duration" && (v = next())) {
             o.duration = std::atoi(v);
+        } else if (a == "--deals" && (v = next())) {
+            o.deals = std::atol(v);
         } else if (a == "--mode" && (v = next())) {
             o.mode = v;
         } else if (a == "--soak" && (v = next())) {

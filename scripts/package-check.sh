@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# package-check.sh [BUILD_DIR]: builds the two Debian packages from the build folder (default build/,
+# reused when it is already built), checks their contents and dependencies, unpacks them into a
+# throwaway folder with dpkg-deb -x (no maintainer scripts, nothing in dpkg's database, nothing under /
+# touched) and runs the installed programs from there: --version, the app's menu from its installed
+# art, the server from a copy of its installed configuration on free ports, one deal played with the
+# load generator, /metrics, SIGTERM, and systemd-analyze verify on the unit where that tool exists.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+bash scripts/deps.sh
+bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRIB_WERROR=ON
+
+fail() { echo "package-check: FAIL: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+work=$(mktemp -d /tmp/crib-package-check-XXXXXX)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill -KILL "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+step "cpack -G DEB (version $version, $arch)"
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+app_deb=$work/out/cribbage_${version}_${arch}.deb
+server_deb=$work/out/cribbage-server_${version}_${arch}.deb
+for deb in "$app_deb" "$server_deb"; do
+  [ -f "$deb" ] || fail "$(basename "$deb") was not written; cpack wrote: $(ls "$work/out")"
+done
+
+step "contents"
+# Each package: the paths it must hold.
+check_contents() {
+  local deb=$1; shift
+  dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/list"
+  for path in "$@"; do
+    grep -qx "$path" "$work/list" || fail "$(basename "$deb") lacks $path"
+  done
+  echo "$(basename "$deb"): $(wc -l <"$work/list") entries, the ${#} expected among them"
+}
+check_contents "$app_deb" /usr/bin/cribbage /usr/share/applications/cribbage.desktop \
+  /usr/share/icons/hicolor/48x48/apps/cribbage.png /usr/share/icons/hicolor/256x256/apps/cribbage.png \
+  /usr/share/cribbage/cards/d1.png /usr/share/cribbage/assets_highres/cards/s13.png \
+  /usr/share/cribbage/fonts/arial.ttf /usr/share/cribbage/fonts/LICENSE-Liberation /usr/share/cribbage/bg1.mp3 \
+  /usr/share/cribbage/serverconfig.conf /usr/share/doc/cribbage/copyright
+check_contents "$server_deb" /usr/bin/cribbage-server /usr/bin/cribbage-loadgen \
+  /etc/cribbage/serverconfig.conf /usr/lib/systemd/system/cribbage-server.service \
+  /usr/share/doc/cribbage-server/copyright
+if dpkg-deb -c "$server_deb" | grep -q 'share/cribbage/'; then fail "the server package carries the game's art"; fi
+
+step "control fields and dependencies"
+# Each package: its name, then the libraries its Depends must name; the server must name no SDL.
+check_control() {
+  local deb=$1 name=$2; shift 2
+  [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "$(basename "$deb") is not named $name"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$name has version $(dpkg-deb -f "$deb" Version)"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$name is not for $arch"
+  local depends names
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "$name Depends: $depends"
+  names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g')
+  for lib in "$@"; do
+    grep -qxF "$lib" <<<"$names" || fail "$name does not depend on $lib"
+  done
+  # Every dependency is a package this machine knows, so the list came from real libraries.
+  local dep
+  for dep in $names; do
+    dpkg-query -W "$dep" >/dev/null 2>&1 || fail "$name depends on $dep, which is not a known package here"
+  done
+}
+check_control "$app_deb" cribbage libc6 libstdc++6 libcivetweb1 libsdl2-2.0-0 libsdl2-image-2.0-0 \
+  libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0
+check_control "$server_deb" cribbage-server libc6 libstdc++6 libcivetweb1
+if dpkg-deb -f "$server_deb" Depends | grep -q sdl; then fail "cribbage-server depends on SDL"; fi
+dpkg-deb -e "$server_deb" "$work/server-control"
+grep -qx /etc/cribbage/serverconfig.conf "$work/server-control/conffiles" ||
+  fail "/etc/cribbage/serverconfig.conf is not a conffile"
+echo "conffiles: $(tr '\n' ' ' <"$work/server-control/conffiles")"
+
+step "unpacked into a throwaway root with dpkg-deb -x"
+root=$work/root
+mkdir -p "$root"
+dpkg-deb -x "$app_deb" "$root"
+dpkg-deb -x "$server_deb" "$root"
+echo "$root"
+for program in cribbage cribbage-server cribbage-loadgen; do
+  out=$("$root/usr/bin/$program" --version)
+  case "$out" in
+    *" $version") echo "$program --version: $out" ;;
+    *) fail "$program --version says \"$out\", not $version" ;;
+  esac
+done
+
+step "the installed app draws its menu from its installed art"
+# The same picture as the build tree's, with no image missing.
+app_run() {
+  env -u CRIBBAGE_ASSETS HOME="$work/home" XDG_DATA_HOME="$work/home/data" \
+    "$1" --offscreen --screenshot "$2" --frames 10 >"$3" 2>&1
+}
+app_run "$root/usr/bin/cribbage" "$work/installed.png" "$work/app-installed.log" ||
+  { cat "$work/app-installed.log"; fail "the installed app did not draw its menu"; }
+if grep -q "cannot load" "$work/app-installed.log"; then
+  grep "cannot load" "$work/app-installed.log"; fail "the installed app is missing files"
+fi
+app_run "$build/bin/cribbage" "$work/build.png" "$work/app-build.log" || fail "the built app did not draw its menu"
+cmp -s "$work/installed.png" "$work/build.png" || fail "the installed app's menu differs from the build tree's"
+echo "menu from $root/usr/share/cribbage matches the build tree's, $(stat -c %s "$work/installed.png") bytes"
+
+step "desktop entry"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/cribbage.desktop" && echo "desktop-file-validate: ok"
+else
+  echo "desktop-file-validate not installed: desktop entry not validated"
+fi
+
+step "the installed server on free ports"
+free_port() {
+  perl -MIO::Socket::INET -e 'print IO::Socket::INET->new(Listen => 1, LocalAddr => "127.0.0.1", LocalPort => 0)->sockport'
+}
+game_port=$(free_port)
+http_port=$(free_port)
+while [ "$http_port" = "$game_port" ]; do http_port=$(free_port); done
+mkdir -p "$work/run"
+sed -e "s/^game_server_port=.*/game_server_port=$game_port/" -e "s/^http_listen_port=.*/http_listen_port=$http_port/" \
+  "$root/etc/cribbage/serverconfig.conf" >"$work/run/serverconfig.conf"
+grep -q "^game_server_port=$game_port" "$work/run/serverconfig.conf" || fail "no game_server_port in the configuration"
+(cd "$work/run" && exec "$root/usr/bin/cribbage-server" --config "$work/run/serverconfig.conf" >server.log 2>&1) &
+server_pid=$!
+for _ in $(seq 100); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$game_port") 2>/dev/null; then break; fi
+  kill -0 "$server_pid" 2>/dev/null || { cat "$work/run/server.log"; fail "the server ended at start"; }
+  sleep 0.1
+done
+echo "cribbage-server pid $server_pid: game port $game_port, admin port $http_port"
+
+step "one deal against it with the installed load generator"
+"$root/usr/bin/cribbage-loadgen" --port "$game_port" --pid "$server_pid" --clients 1 --mode 0 --deals 1 \
+  --duration 180 | tee "$work/loadgen.log" | grep '^result:' || { cat "$work/loadgen.log"; fail "no deal was played"; }
+
+# One plain HTTP request to the admin interface: the status line, then the answer with its headers.
+admin_get() {
+  exec 3<>"/dev/tcp/127.0.0.1/$http_port"
+  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&3
+  timeout 5 cat <&3 | tr -d '\r' || true
+  exec 3<&-
+}
+step "/status and /metrics"
+admin_get /status >"$work/status.txt"
+grep -qx "version=$version" "$work/status.txt" || { cat "$work/status.txt"; fail "/status does not end with the version"; }
+echo "/status: $(grep '^version=' "$work/status.txt")"
+admin_get /metrics >"$work/metrics.txt"
+head -n 1 "$work/metrics.txt" | grep -q ' 200 ' || { cat "$work/metrics.txt"; fail "/metrics did not answer 200"; }
+sed '1,/^$/d' "$work/metrics.txt" >"$work/metrics.body"
+grep -q '^# TYPE ' "$work/metrics.body" || fail "/metrics has no # TYPE lines"
+# Every other line is a sample: a name, optional labels and a number.
+if grep -v '^#' "$work/metrics.body" | grep -v '^$' |
+  grep -Ev '^[a-zA-Z_:][a-zA-Z0-9_:]*(\{[^}]*\})? [-+0-9.eEInfNa]+( [0-9]+)?$' | head -n 3 | grep .; then
+  fail "/metrics has lines that are not samples"
+fi
+# The deal just played shows: a game started, moves timed, bytes read.
+metric() { sed -n "s/^$1 //p" "$work/metrics.body"; }
+for name in cribbage_games_started_total cribbage_move_to_state_seconds_count cribbage_bytes_in_total; do
+  value=$(metric "$name")
+  [ "${value%%.*}" -ge 1 ] 2>/dev/null || fail "/metrics: $name is \"$value\" after a deal"
+  echo "/metrics: $name $value"
+done
+echo "/metrics: $(grep -c '^# TYPE ' "$work/metrics.body") metrics, $(grep -vc '^#' "$work/metrics.body") samples"
+
+step "SIGTERM"
+started=$(date +%s%N)
+kill -TERM "$server_pid"
+status=0
+wait "$server_pid" || status=$?
+server_pid=
+took=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$status" -eq 0 ] || { cat "$work/run/server.log"; fail "the server ended with status $status on SIGTERM"; }
+[ "$took" -lt 5000 ] || fail "the server took $took ms to end on SIGTERM"
+echo "ended with status 0 in $took ms"
+
+step "service unit"
+unit=$root/usr/lib/systemd/system/cribbage-server.service
+for line in 'ExecStart=/usr/bin/cribbage-server --config /etc/cribbage/serverconfig.conf' DynamicUser=yes \
+  NoNewPrivileges=yes ProtectSystem=strict PrivateTmp=yes StateDirectory=cribbage Restart=on-failure; do
+  grep -qx "$line" "$unit" || fail "the unit lacks $line"
+done
+max_connections=$(sed -n 's/^max_connections=//p' "$root/etc/cribbage/serverconfig.conf")
+limit=$(sed -n 's/^LimitNOFILE=//p' "$unit")
+[ "${limit:-0}" -gt "${max_connections:-1024}" ] || fail "LimitNOFILE=$limit leaves no room for max_connections=${max_connections:-1024}"
+echo "LimitNOFILE=$limit for max_connections=${max_connections:-1024 (default)}"
+if command -v systemd-analyze >/dev/null; then
+  # Checked offline, against this machine's own units: a copy whose programs point into the throwaway
+  # root, as nothing is installed under /usr/bin (the path itself was checked above).
+  mkdir -p "$work/unit"
+  sed "s|/usr/bin/|$root/usr/bin/|; s|/etc/cribbage/|$root/etc/cribbage/|" "$unit" >"$work/unit/cribbage-server.service"
+  systemd-analyze verify "$work/unit/cribbage-server.service" || fail "systemd-analyze verify"
+  echo "systemd-analyze verify: ok"
+else
+  echo "systemd-analyze not installed: the unit's directives were checked, systemd-analyze verify was skipped"
+fi
+
+echo "package-check: both packages pass"

@@ -21,6 +21,7 @@ constexpr std::chrono::milliseconds kAcceptRetryPause{100};
 // Connections taken per readiness of the listening socket before the others get their turn.
 constexpr int kAcceptsPerTurn = 64;
 constexpr std::size_t kScratchSize = 65536;
+constexpr int kSendBufferBytes = 16384;
 
 bool isTransientAcceptError(int error)
 {
@@ -200,6 +201,10 @@ void ServerLoop::acceptReady()
         // Replies are whole messages queued by a pass and sent at its end: nothing to gain by
         // holding them back.
         socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+        // A fixed, small kernel buffer: what a slow reader cannot take backs up where the core
+        // sees it and can drop chat for it, not by the megabyte in the kernel, where game
+        // states would wait behind it.
+        socket->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
         m_core.openConnection(std::move(socket));
     }
     watchAccept();

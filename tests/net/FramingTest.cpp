@@ -164,3 +164,36 @@ TEST(MessageReader, AStreamThatEndsInsideAMessageThrows)
         EXPECT_THROW(MessageReader::readOne(FrameReceiver::Server, source, buffer.data()), SendException);
     }
 }
+
+// The server cuts messages out of the bytes it holds, however they arrived: each row is the first
+// bytes held and where the first message ends.
+TEST(MessageFraming, CutFindsTheFirstMessageOfWhatIsHeld)
+{
+    std::vector<char> twoPings = message(rfbPing, 8);
+    append(twoPings, message(rfbPing, 8));
+    std::vector<char> chatAndMore = message(rfbChat, 16, 3, 3);
+    append(chatAndMore, message(rfbOk, 8));
+    struct Row {
+        const char* what;
+        std::vector<char> held;
+        FrameCut::Kind kind;
+        int length;
+    };
+    const Row rows[] = {
+        {"one type byte", message(rfbPing, 1), FrameCut::Incomplete, 0},
+        {"a whole ping and the next", twoPings, FrameCut::Message, 8},
+        {"header without its payload", message(rfbChat, 16, 3, 2), FrameCut::Incomplete, 0},
+        {"a chat, then an OK", chatAndMore, FrameCut::Message, 19},
+        {"the largest message", message(rfbClientIdentity, 8, 9992, 9992), FrameCut::Message, 10000},
+        {"one byte too long", message(rfbClientIdentity, 8, 9993), FrameCut::BadLength, 8},
+        {"negative length", message(rfbRequestRoomList, 12, -1), FrameCut::BadLength, 12},
+        {"chat over its limit", message(rfbChat, 16, 1001, 1001), FrameCut::Dropped, 1017},
+        {"a type only servers send", message(rfbGameState, 23, 0), FrameCut::UnknownType, 1},
+        {"an unassigned type", message(14, 8), FrameCut::UnknownType, 1},
+    };
+    for (const Row& r : rows) {
+        const FrameCut cut = MessageFraming::cut(FrameReceiver::Server, r.held.data(), r.held.size());
+        EXPECT_EQ(cut.kind, r.kind) << r.what;
+        EXPECT_EQ(cut.length, r.length) << r.what;
+    }
+}

@@ -82,9 +82,13 @@ inline std::vector<int> roomIdsOf(const WireMessage& roomList)
 // A protocol client on a blocking loopback socket, written against the wire format alone.
 class TestClient {
 public:
-    explicit TestClient(int port)
+    // A receive buffer size, when given, is set before connecting: a client on a slow link.
+    explicit TestClient(int port, int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) {
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));

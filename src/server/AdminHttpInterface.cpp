@@ -1,6 +1,7 @@
 #include "server/AdminHttpInterface.h"
 
 #include "net/SendException.h"
+#include "server/AdminDoor.h"
 #include "server/ServerConfig.h"
 #include "util/ServerLog.h"
 #include "util/Version.h"
@@ -74,8 +75,8 @@ std::vector<HttpHeader> headersOf(const mg_request_info& info)
 
 } // namespace
 
-AdminHttpInterface::AdminHttpInterface(AdminOperations operations, AdminDoor door)
-    : m_operations(std::move(operations)), m_door(std::move(door))
+AdminHttpInterface::AdminHttpInterface(AdminOperations operations, const std::string& listenAddress)
+    : m_operations(std::move(operations)), m_door(std::make_unique<AdminDoor>(listenAddress))
 {
 }
 
@@ -100,7 +101,7 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     }
     const auto* admin = static_cast<const AdminHttpInterface*>(info->user_data);
     const AdminOperations& operations = admin->m_operations;
-    if (!admin->m_door.admits(headersOf(*info)) || !isAuthorised(conn)) {
+    if (!admin->m_door->admits(headersOf(*info)) || !isAuthorised(conn)) {
         ServerLog::log(LOGLEVEL_INFO, "admin request refused");
         writeText(conn, kForbidden);
         return 403;
@@ -152,7 +153,7 @@ std::unique_ptr<AdminHttpInterface> AdminHttpInterface::start(const std::string&
     };
     mg_callbacks callbacks{};
     callbacks.begin_request = handleRequest;
-    std::unique_ptr<AdminHttpInterface> admin(new AdminHttpInterface(std::move(operations), AdminDoor(address)));
+    std::unique_ptr<AdminHttpInterface> admin(new AdminHttpInterface(std::move(operations), address));
     admin->m_context = mg_start(&callbacks, admin.get(), options);
     if (admin->m_context == nullptr) {
         return nullptr;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "server/AdminDoor.h"
 #include "server/AdminOperations.h"
 
 #include <memory>
 #include <string>
 
+class AdminDoor;
 struct mg_context;
 
 // The admin HTTP interface: "/die", "/status", "/chat", "/broadcastchat" and "/metrics", chosen by
@@ -30,10 +30,10 @@ public:
     static std::string okAnswer(const std::string& text, const std::string& contentType = "text/plain");
 
 private:
-    AdminHttpInterface(AdminOperations operations, AdminDoor door);
+    AdminHttpInterface(AdminOperations operations, const std::string& listenAddress);
     static int handleRequest(struct mg_connection* conn);
 
     AdminOperations m_operations;
-    AdminDoor m_door;
+    std::unique_ptr<AdminDoor> m_door;
     mg_context* m_context = nullptr;
 };

@@ -10,18 +10,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int kQueryVariableSize = 10000;
-// A client silent this long mid-request is dropped, so an idle connection frees its worker soon.
+// A request not whole within this long is dropped, so an idle or dribbling connection frees its
+// worker soon.
 constexpr const char* kRequestTimeoutMs = "2000";
 // A few workers, so one idle connection does not even delay the next request.
 constexpr const char* kWorkers = "4";
+// Answers the workers write are plain characters, not strings: inside the app the workers may
+// still answer while the process ends and its static objects go.
 // The monitoring text format's own type, so a scraper knows which version it reads.
-const std::string kMetricsType = "text/plain; version=0.0.4; charset=utf-8";
-const std::string kForbidden =
+constexpr const char* kMetricsType = "text/plain; version=0.0.4; charset=utf-8";
+constexpr std::string_view kForbidden =
     "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
 
 // Compares in time that depends only on the lengths, so the answer time tells nothing of the token.
@@ -58,7 +62,7 @@ bool isAuthorised(mg_connection* conn)
     return length >= 0 && sameSecret(std::string(value.data(), static_cast<std::size_t>(length)), token);
 }
 
-void writeText(mg_connection* conn, const std::string& text)
+void writeText(mg_connection* conn, std::string_view text)
 {
     mg_write(conn, text.data(), text.size());
 }

@@ -87,4 +87,6 @@ TEST_F(ShellTest, TheInAppAdminInterfaceIsOnLoopbackAndAnswersOnlyThisLaunchsTok
     launch();
     EXPECT_NE(ServerConfig::getInst().m_adminToken, token);
     EXPECT_EQ(adminAnswer(port, "/status", "X-Admin-Token: " + token + "\r\n").rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u);
+    // The workers that answered end before the process does and takes the settings they read.
+    GameServer::inst()->stopHttpInterface();
 }

@@ -119,6 +119,10 @@ TEST_F(LoopMends, ChatIsLimitedPerSender)
     Clock::advance(GameServer::kChatWindowSeconds);
     a.sendChat("next window");
     std::optional<WireMessage> later = b.expect(rfbChat, 2000);
+    // Bob gets his own line back too, unless it was dropped while his link was backed up.
+    if (later && later->chat().text == "from Bob") {
+        later = b.expect(rfbChat, 2000);
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     ServerLog::setLogLevel(0);
 

@@ -8,6 +8,7 @@
 #include "screens/CardSprite.h"
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
+#include "screens/HintControl.h"
 
 #include <cmath>
 #include <vector>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kCardsInDeck = 52;
 // The highest count a card may bring the table to.
 constexpr int kMaxCount = 31;
+// Above every card, whose drawing order follows its place across the table.
+constexpr int kHintZOrder = 100000;
 
 } // namespace
 
@@ -48,6 +51,11 @@ bool CardLayer::init()
         std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         m_newState = false;
     }
+    m_hint = HintControl::create();
+    if (m_hint == nullptr) {
+        return false;
+    }
+    addChild(m_hint, kHintZOrder);
     UserPreferences* preferences = UserPreferences::getInstance();
     preferences->setNumTimesStartInfoShowed(preferences->getNumTimesStartInfoShowed() + 1);
     return true;
@@ -135,6 +143,9 @@ void CardLayer::updateCards()
                 sprite->stopHighLight();
             }
         }
+    }
+    if (m_hint != nullptr) {
+        m_hint->follow(m_state, holdsLocalHand(me) ? me : std::nullopt, *this);
     }
 }
 

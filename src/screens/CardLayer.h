@@ -12,6 +12,7 @@
 
 class CardSprite;
 class GameManager;
+class HintControl;
 
 // The card table: every card of the latest game state drawn where it belongs (deck, the spread
 // for the cut, both hands, crib, the count on the table and the waste), and taps on cards turned
@@ -69,6 +70,8 @@ public:
 
     // The height of a card at scale 1; 0 until the first card is made.
     float getCardHeight() const { return m_cardHeight; }
+    // The hint button and its advice, above the cards; none on a layer without cards.
+    HintControl* getHintControl() const { return m_hint; }
 
 private:
     // The local player's id, none without a game manager.
@@ -84,4 +87,5 @@ private:
     CribbageGameState m_state;
     bool m_newState = false;
     float m_cardHeight = 0.0f;
+    HintControl* m_hint = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
+#include "model/BotLevel.h"
 #include "screens/GameManager.h"
 #include "server/AdminToken.h"
 #include "server/ServerConfig.h"
@@ -72,6 +73,8 @@ void AppDelegate::startInProcessServer()
     config.setConfigFilePath(path);
     config.load();
     GameServer* server = GameServer::inst();
+    // Games against the computer here play at the level chosen on the main menu.
+    config.m_botLevel = botLevelFromName(UserPreferences::getInstance()->getComputerLevel()).value_or(BotLevel::EXPERT);
 
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     const int gamePort = settings->getIntegerForKey(kServerPortKey, -1);

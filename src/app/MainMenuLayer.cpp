@@ -12,12 +12,24 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Touch.h"
+#include "engine/Label.h"
 #include "engine/UserDefault.h"
+#include "model/BotLevel.h"
 #include "screens/ScreenNavigator.h"
+#include "server/ServerConfig.h"
 #include "ui/PopupManager.h"
 #include "ui/VoContainer.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
+
+namespace {
+
+std::string levelTitle(const std::string& level)
+{
+    return level == "normal" ? "Computer: Normal" : "Computer: Expert";
+}
+
+}  // namespace
 
 MainMenuLayer* MainMenuLayer::create(ScreenNavigator* navigator)
 {
@@ -75,6 +87,16 @@ bool MainMenuLayer::init()
         menu->setPosition(engine::Vec2::ZERO);
         addChild(menu);
     }
+
+    m_levelButton = VoUI::getButtonWithText(levelTitle(UserPreferences::getInstance()->getComputerLevel()).c_str(),
+                                            font.c_str(), FONTSIZE_MEDIUM);
+    if (m_levelButton == nullptr) {
+        return false;
+    }
+    m_levelButton->setPosition(win.width * 0.25f, win.height * 0.12f);
+    m_levelButton->addTargetWithActionForControlEvents(this, &MainMenuLayer::levelButtonReleased,
+                                                       engine::Control::EventType::TOUCH_UP_INSIDE);
+    addChild(m_levelButton);
     return true;
 }
 
@@ -115,4 +137,13 @@ void MainMenuLayer::rateUsClicked(engine::Ref*)
         return;
     }
     engine::Application::openURL(url);
+}
+
+void MainMenuLayer::levelButtonReleased(engine::Ref*)
+{
+    UserPreferences* preferences = UserPreferences::getInstance();
+    const std::string level = preferences->getComputerLevel() == "normal" ? "expert" : "normal";
+    preferences->setComputerLevel(level);
+    ServerConfig::getInst().m_botLevel = botLevelFromName(level).value_or(BotLevel::EXPERT);
+    m_levelButton->getTitleLabel()->setString(levelTitle(level));
 }

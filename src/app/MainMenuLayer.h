@@ -10,9 +10,9 @@ class MenuItemImage;
 class Sprite;
 }  // namespace engine
 
-// The first screen: "Play", "Change Name", "Change ProfilePic" and the rate-us button. As long as
-// the stored user name is empty, every menu button opens the name popup instead. The back key ends
-// the app.
+// The first screen: "Play", "Change Name", "Change ProfilePic", the rate-us button and the
+// computer's level. As long as the stored user name is empty, every menu button opens the name
+// popup instead. The back key ends the app.
 class MainMenuLayer : public VoLayer {
 public:
     // None when a part of the menu cannot be made. "Play" asks `navigator` for the game table.
@@ -27,6 +27,9 @@ public:
     void menuButtonReleased(engine::Ref* sender);
     // Opens the store page named by the setting "rateUsUrl".
     void rateUsClicked(engine::Ref* sender);
+    // Switches the computer between Normal and Expert: stored, and used by the app's own server
+    // for every computer player it seats from now on.
+    void levelButtonReleased(engine::Ref* sender);
 
     std::string getDescription() const override { return "MainMenuLayer"; }
 
@@ -35,6 +38,7 @@ public:
     engine::ControlButton* m_changeNameButton = nullptr;
     engine::ControlButton* m_changePicButton = nullptr;
     engine::MenuItemImage* m_rateUsButton = nullptr;
+    engine::ControlButton* m_levelButton = nullptr;
 
 protected:
     MainMenuLayer() = default;

@@ -9,6 +9,12 @@ const char* const kUserName = "username";
 const char* const kNumOfOkShowed = "numOfOkShowed";
 const char* const kNumTimesStartInfoShowed = "numTimesStartInfoShowed";
 const char* const kProfilePicId = "profilePicId";
+const char* const kComputerLevel = "computerLevel";
+
+std::string knownLevel(const std::string& value)
+{
+    return value == "normal" ? value : "expert";
+}
 
 }  // namespace
 
@@ -24,6 +30,7 @@ UserPreferences::UserPreferences() {
     m_numOfOkShowed = store->getIntegerForKey(kNumOfOkShowed, 0);
     m_numTimesStartInfoShowed = store->getIntegerForKey(kNumTimesStartInfoShowed, 0);
     m_profilePicId = store->getIntegerForKey(kProfilePicId, -1);
+    m_computerLevel = knownLevel(store->getStringForKey(kComputerLevel, "expert"));
 }
 
 bool UserPreferences::getIsSinglePlayerPreferred() const {
@@ -84,4 +91,17 @@ void UserPreferences::setProfilePicId(int value) {
     }
     engine::UserDefault::getInstance()->setIntegerForKey(kProfilePicId, value);
     m_profilePicId = value;
+}
+
+std::string UserPreferences::getComputerLevel() const {
+    return m_computerLevel;
+}
+
+void UserPreferences::setComputerLevel(const std::string& value) {
+    const std::string level = knownLevel(value);
+    if (level == m_computerLevel) {
+        return;
+    }
+    engine::UserDefault::getInstance()->setStringForKey(kComputerLevel, level);
+    m_computerLevel = level;
 }

@@ -16,12 +16,16 @@ public:
     int getnumOfOkShowed() const;
     int getNumTimesStartInfoShowed() const;
     int getProfilePicId() const;
+    // How the computer plays in games on the app's own server: "normal" or "expert" (the default).
+    std::string getComputerLevel() const;
 
     void setIsSinglePlayerPreferred(bool value);
     void setUsername(const std::string& value);
     void setnumOfOkShowed(int value);
     void setNumTimesStartInfoShowed(int value);
     void setProfilePicId(int value);
+    // Anything but "normal" is stored as "expert".
+    void setComputerLevel(const std::string& value);
 
 private:
     bool m_isSinglePlayerPreferred;
@@ -30,4 +34,5 @@ private:
     int m_numTimesStartInfoShowed;
     // -1: no picture chosen.
     int m_profilePicId;
+    std::string m_computerLevel;
 };

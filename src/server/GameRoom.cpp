@@ -111,7 +111,7 @@ bool GameRoom::addBot(int botId, const std::string& name)
         return false;
     }
     m_bots.emplace_back(botId, name.empty() ? BotDetails::getIns()->getNameForId(botId) : name,
-                        ServerConfig::getInst().m_botLevel);
+                        ServerConfig::getInst().m_botLevel.load());
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "model/BotLevel.h"
 
+#include "util/SharedSetting.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -51,8 +53,9 @@ public:
     // Send every client the whole game, the other hand and the deck included, instead of only
     // what its seat may see.
     bool m_sendAllCards = false;
-    // How the rooms' computer players play: "bot_level", "normal" or "expert".
-    BotLevel m_botLevel = BotLevel::EXPERT;
+    // How the rooms' computer players play: "bot_level", "normal" or "expert". Inside the app the
+    // main menu changes it while the server runs.
+    SharedSetting<BotLevel> m_botLevel = BotLevel::EXPERT;
 
 private:
     ServerConfig() = default;

@@ -147,9 +147,9 @@ TEST_F(ServerConfigTest, BotLevelDefaultsToExpertAndRefusesOtherWords)
     const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
     ServerConfig& c = ServerConfig::getInst();
     ASSERT_TRUE(loadFrom(base + "bot_level=normal\r\n").ok);
-    EXPECT_EQ(c.m_botLevel, BotLevel::NORMAL);
+    EXPECT_EQ(c.m_botLevel.load(), BotLevel::NORMAL);
     ASSERT_TRUE(loadFrom(base).ok);
-    EXPECT_EQ(c.m_botLevel, BotLevel::EXPERT);
+    EXPECT_EQ(c.m_botLevel.load(), BotLevel::EXPERT);
     const ConfigLoadResult bad = loadFrom(base + "bot_level=hard\n");
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.error.find("\"bot_level\""), std::string::npos);

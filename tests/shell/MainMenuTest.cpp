@@ -10,7 +10,9 @@
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
+#include "engine/Label.h"
 #include "screens/CardLayer.h"
+#include "server/ServerConfig.h"
 #include "ui/PopupManager.h"
 
 #include <cmath>
@@ -310,4 +312,33 @@ TEST_F(MainMenuTest, RateUsOpensTheStoreAddressOfTheSettings)
     driver->tapNode(menu->m_rateUsButton);
     ASSERT_EQ(engine::Application::getOpenedUrls().size(), 1u);
     EXPECT_EQ(engine::Application::getOpenedUrls().front(), "https://example.org/store/cribbage");
+}
+
+TEST_F(MainMenuTest, TheComputerLevelSwitchesIsStoredAndReachesTheAppsServer)
+{
+    ASSERT_NE(menu->m_levelButton, nullptr);
+    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Expert");
+    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::EXPERT);
+    // It needs no name, unlike the menu buttons.
+    driver->tapNode(menu->m_levelButton);
+    EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
+    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Normal");
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("computerLevel"), "normal");
+    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::NORMAL);
+    driver->tapNode(menu->m_levelButton);
+    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Expert");
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("computerLevel"), "expert");
+    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::EXPERT);
+}
+
+class ComputerLevelAtLaunch : public ShellTest {};
+
+TEST_F(ComputerLevelAtLaunch, TheStoredLevelIsTheAppsServersLevelAndTheButtonsTitle)
+{
+    UserPreferences::getInstance()->setComputerLevel("normal");
+    launch();
+    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::NORMAL);
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Normal");
 }

@@ -27,6 +27,7 @@ void ShellTest::SetUp()
     preferences->setUsername("");
     preferences->setProfilePicId(-1);
     preferences->setIsSinglePlayerPreferred(true);
+    preferences->setComputerLevel("expert");
     engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
     engine::PluginManager::getInstance()->reset();
     engine::AudioEngine::getInstance()->clearRecordedCalls();

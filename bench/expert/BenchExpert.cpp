@@ -128,6 +128,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The first decision fills the show table once for the process; it is timed on its own.
+    {
+        const auto start = SteadyClock::now();
+        ExpertDiscard::rank({1, 15, 29, 43, 5, 18}, DiscardSituation{});
+        std::printf("first discard, filling the show table: %.3f ms\n", msSince(start));
+    }
     std::mt19937_64 rng(11);
     Timings discard;
     Timings pegging;

@@ -8,18 +8,24 @@ namespace {
 constexpr int kNoPayloadLimit = rfbMaxMessageSize;
 
 constexpr MessageFrame kFrames[] = {
-    {rfbPing, "rfbPing", sz_rfbPingMsg, false, 0, true, true},
+    {rfbPing, "rfbPing", sz_rfbPingMsg, false, 0, true, true, false},
     {rfbClientIdentity, "rfbClientIdentity", sz_rfbClientIdentityHeader, true, kNoPayloadLimit, true,
-     true},
-    {rfbGameState, "rfbGameState", sz_rfbGameStateHeader, true, kNoPayloadLimit, false, true},
-    {rfbCardMovedToHand, "rfbCardMovedToHand", sz_rfbCardMovedToHandMsg, false, 0, true, false},
-    {rfbOk, "rfbOk", sz_rfbOkMsg, false, 0, true, false},
-    {rfbRequestRoomList, "rfbRequestRoomList", sz_rfbRequestRoomListHeader, true, kNoPayloadLimit,
      true, false},
-    {rfbRoomList, "rfbRoomList", sz_rfbRoomListHeader, true, kNoPayloadLimit, false, true},
-    {rfbRequestJoinRoom, "rfbRequestJoinRoom", sz_rfbRequestJoinRoomMsg, false, 0, true, false},
-    {rfbClientList, "rfbClientList", sz_rfbClientListHeader, true, kNoPayloadLimit, false, true},
-    {rfbChat, "rfbChat", sz_rfbChatHeader, true, rfbMaxChatPayload, true, true},
+    {rfbGameState, "rfbGameState", sz_rfbGameStateHeader, true, kNoPayloadLimit, false, true, false},
+    {rfbCardMovedToHand, "rfbCardMovedToHand", sz_rfbCardMovedToHandMsg, false, 0, true, false, false},
+    {rfbOk, "rfbOk", sz_rfbOkMsg, false, 0, true, false, false},
+    {rfbRequestRoomList, "rfbRequestRoomList", sz_rfbRequestRoomListHeader, true, kNoPayloadLimit,
+     true, false, false},
+    {rfbRoomList, "rfbRoomList", sz_rfbRoomListHeader, true, kNoPayloadLimit, false, true, false},
+    {rfbRequestJoinRoom, "rfbRequestJoinRoom", sz_rfbRequestJoinRoomMsg, false, 0, true, false, false},
+    {rfbClientList, "rfbClientList", sz_rfbClientListHeader, true, kNoPayloadLimit, false, true, false},
+    {rfbChat, "rfbChat", sz_rfbChatHeader, true, rfbMaxChatPayload, true, true, false},
+    {rfbReclaimSeat, "rfbReclaimSeat", sz_rfbReclaimSeatMsg, false, 0, true, false, true},
+    {rfbReclaimResult, "rfbReclaimResult", sz_rfbReclaimResultMsg, false, 0, false, true, true},
+    {rfbSeatToken, "rfbSeatToken", sz_rfbSeatTokenMsg, false, 0, false, true, true},
+    {rfbCutAtPlace, "rfbCutAtPlace", sz_rfbCutAtPlaceMsg, false, 0, true, false, true},
+    {rfbChatFrom, "rfbChatFrom", sz_rfbChatFromHeader, true, rfbMaxChatPayload, false, true, true},
+    {rfbTurnLimit, "rfbTurnLimit", sz_rfbTurnLimitHeader, true, kNoPayloadLimit, false, true, true},
 };
 
 } // namespace
@@ -34,19 +40,19 @@ const MessageFrame* MessageFraming::frameFor(int type)
     return nullptr;
 }
 
-const MessageFrame* MessageFraming::frameFor(FrameReceiver receiver, int type)
+const MessageFrame* MessageFraming::frameFor(FrameReceiver receiver, int type, bool extension)
 {
     const MessageFrame* f = frameFor(type);
-    if (f == nullptr) {
+    if (f == nullptr || (f->extension && !extension)) {
         return nullptr;
     }
     bool allowed = receiver == FrameReceiver::Server ? f->toServer : f->toClient;
     return allowed ? f : nullptr;
 }
 
-FrameStep MessageFraming::next(FrameReceiver receiver, const char* bytes, int have)
+FrameStep MessageFraming::next(FrameReceiver receiver, const char* bytes, int have, bool extension)
 {
-    const MessageFrame* f = frameFor(receiver, static_cast<unsigned char>(bytes[0]));
+    const MessageFrame* f = frameFor(receiver, static_cast<unsigned char>(bytes[0]), extension);
     if (f == nullptr) {
         return {FrameStep::UnknownType, 1};
     }
@@ -70,9 +76,9 @@ FrameStep MessageFraming::next(FrameReceiver receiver, const char* bytes, int ha
     return {FrameStep::Complete, total};
 }
 
-FrameCut MessageFraming::cut(FrameReceiver receiver, const char* bytes, std::size_t available)
+FrameCut MessageFraming::cut(FrameReceiver receiver, const char* bytes, std::size_t available, bool extension)
 {
-    const MessageFrame* f = frameFor(receiver, static_cast<unsigned char>(bytes[0]));
+    const MessageFrame* f = frameFor(receiver, static_cast<unsigned char>(bytes[0]), extension);
     if (f == nullptr) {
         return {FrameCut::UnknownType, 1, nullptr};
     }

@@ -18,6 +18,9 @@
 //   client drops that single byte and reads the next byte as a new type.
 //   BadLength: a negative payload length or one that would not fit the 10000-byte buffer; either
 //   side closes the connection.
+//
+// The extension's types are framed only for a receiver whose connection negotiated it (`extension`
+// true); for any other they are unknown types like any number outside the table.
 
 enum class FrameReceiver { Server, Client };
 
@@ -32,6 +35,8 @@ struct MessageFrame {
     int maxPayload;
     bool toServer;
     bool toClient;
+    // Part of the negotiated extension.
+    bool extension;
 };
 
 struct FrameStep {
@@ -60,12 +65,13 @@ struct FrameCut {
 
 class MessageFraming {
 public:
-    // The row of a type that travels on the wire in either direction, or null.
+    // The row of a type that travels on the wire in either direction, extension included, or null.
     static const MessageFrame* frameFor(int type);
     // The row of a type that may reach this receiver, or null.
-    static const MessageFrame* frameFor(FrameReceiver receiver, int type);
+    static const MessageFrame* frameFor(FrameReceiver receiver, int type, bool extension = false);
     // What to do next, given the first `have` bytes (at least 1) of a message.
-    static FrameStep next(FrameReceiver receiver, const char* bytes, int have);
+    static FrameStep next(FrameReceiver receiver, const char* bytes, int have, bool extension = false);
     // The first message of the `available` bytes (at least 1) at `bytes`.
-    static FrameCut cut(FrameReceiver receiver, const char* bytes, std::size_t available);
+    static FrameCut cut(FrameReceiver receiver, const char* bytes, std::size_t available,
+                        bool extension = false);
 };

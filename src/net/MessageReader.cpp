@@ -5,10 +5,10 @@
 #include <string>
 
 MessageReader::Result MessageReader::readOne(FrameReceiver receiver, ByteSource& source, char* buffer,
-                                             const char* logPrefix)
+                                             const char* logPrefix, bool extension)
 {
     source.readExact(buffer, 1);
-    const MessageFrame* frame = MessageFraming::frameFor(receiver, static_cast<unsigned char>(buffer[0]));
+    const MessageFrame* frame = MessageFraming::frameFor(receiver, static_cast<unsigned char>(buffer[0]), extension);
     if (frame == nullptr) {
         return {Result::UnknownType, 1, nullptr};
     }
@@ -17,7 +17,7 @@ MessageReader::Result MessageReader::readOne(FrameReceiver receiver, ByteSource&
     }
     int have = 1;
     for (;;) {
-        FrameStep step = MessageFraming::next(receiver, buffer, have);
+        FrameStep step = MessageFraming::next(receiver, buffer, have, extension);
         switch (step.action) {
         case FrameStep::ReadMore:
             source.readExact(buffer + have, step.count);

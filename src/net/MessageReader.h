@@ -28,7 +28,8 @@ public:
 
     // `buffer` holds rfbMaxMessageSize bytes. A failed read throws the source's SendException.
     // With a `logPrefix`, logs it followed by the message name and " start" at level 3 once the
-    // type is known, as the server's reader thread does.
+    // type is known, as the server's reader thread does. With `extension`, the negotiated
+    // extension's types are framed too.
     static Result readOne(FrameReceiver receiver, ByteSource& source, char* buffer,
-                          const char* logPrefix = nullptr);
+                          const char* logPrefix = nullptr, bool extension = false);
 };

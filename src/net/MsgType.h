@@ -15,4 +15,13 @@ enum MsgType {
     rfbRequestJoinRoom = 19,
     rfbClientList = 22,
     rfbChat = 23,
+
+    // The negotiated extension (docs/protocol.md): only on a connection whose client answered the
+    // extended version text, and never to or from any other.
+    rfbReclaimSeat = 30,
+    rfbReclaimResult = 31,
+    rfbSeatToken = 32,
+    rfbCutAtPlace = 33,
+    rfbChatFrom = 34,
+    rfbTurnLimit = 35,
 };

@@ -11,6 +11,8 @@ constexpr int sz_rfbClientID = 40;
 
 constexpr int rfbProtocolMajorVersion = 3;
 constexpr int rfbProtocolMinorVersion = 8;
+// The version the server offers, and a client answers to turn the extension on.
+constexpr int rfbProtocolExtendedMinorVersion = 9;
 constexpr const char* rfbProtocolVersionFormat = "RFB %03d.%03d\n";
 
 // Every encoding and every receive buffer, on both sides, is this large; no message is longer.
@@ -32,6 +34,18 @@ constexpr int sz_rfbRequestJoinRoomMsg = 16;
 constexpr int sz_rfbClientListHeader = 12;
 constexpr int sz_rfbChatHeader = 16;
 
+// The extension's messages (docs/protocol.md).
+constexpr int sz_rfbSeatToken = 32;
+constexpr int sz_rfbReclaimSeatMsg = 8 + sz_rfbSeatToken;
+constexpr int sz_rfbReclaimResultMsg = 12;
+constexpr int sz_rfbSeatTokenMsg = 8 + sz_rfbSeatToken;
+constexpr int sz_rfbCutAtPlaceMsg = 12;
+constexpr int sz_rfbChatFromHeader = 36;
+// The sender's name in rfbChatFrom, as wide as the name of the client record.
+constexpr int sz_rfbChatFromName = 16;
+constexpr int sz_rfbTurnLimitHeader = 12;
+constexpr int sz_rfbTurnLimitEntry = 12;
+
 // One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
 constexpr int sz_rfbRoomEntry = 264;
 constexpr int sz_rfbRoomText = 128;
@@ -43,10 +57,23 @@ constexpr int rfbJoinModeComputer = 0;
 constexpr int rfbJoinModeNoSeat = 1;
 constexpr int rfbJoinModeOpponent = 2;
 
+// What a side's 12 version bytes say about the other.
+enum class ProtocolVersion {
+    // "RFB 003.008\n": the base protocol only.
+    Base,
+    // "RFB 003.009\n": the base protocol and the negotiated extension.
+    Extended,
+    // Anything else: a mismatch.
+    Other,
+};
+
 class RfbProtocol {
 public:
-    // The 12 version bytes both sides send: "RFB 003.008\n", no terminating zero.
+    // The 12 version bytes of the base protocol: "RFB 003.008\n", no terminating zero.
     static std::string versionMessage();
-    // True when the 12 bytes at `received` equal our own version message.
+    // "RFB 003.009\n": what the server offers and an extended client answers with.
+    static std::string extendedVersionMessage();
+    // True when the 12 bytes at `received` equal the base version message.
     static bool isSameVersion(const char* received);
+    static ProtocolVersion versionOf(const char* received);
 };

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the client test set under ThreadSanitizer and runs it once: the client's connect, reading,
-# pinging and user-interface threads, and the in-process server they talk to.
+# Builds the client and server test sets under ThreadSanitizer and runs them once: the client's
+# connect, reading, pinging and user-interface threads, the in-process server they talk to, and
+# the server core's event loop beside the admin interface's worker.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRIB_WERROR=ON -DCRIB_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$(nproc)" --target test_client
+cmake --build build-tsan -j "$(nproc)" --target test_client test_server_core
 cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^Client(Connection|GameManager|Layers|WithServer)\.'
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 \
+  -R '^(Client(Connection|GameManager|Layers|WithServer)|ServerCore|ConnectionMends|LoopMends|BroadcastRules|AdminHttp|Metrics|StandaloneServer)\.'

@@ -195,8 +195,11 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket, i
     if (socket) {
         id = socket->native_handle();
     }
-    if (static_cast<int>(m_connections.size()) >= ServerConfig::getInst().m_maxConnections ||
-        m_connections.count(id) != 0) {
+    if (m_connections.count(id) != 0) {
+        // Only a connection without a socket can name an id already taken.
+        return;
+    }
+    if (static_cast<int>(m_connections.size()) >= ServerConfig::getInst().m_maxConnections) {
         ServerLog::log(LOGLEVEL_INFO, "Connection refused: max_connections reached");
         ServerMetrics::instance().connectionRefused(ConnectionRefusal::MaxConnections);
         return;

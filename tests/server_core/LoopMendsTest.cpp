@@ -96,6 +96,16 @@ TEST_F(LoopMends, InputBreakingALimitClosesItsSenderAtOnce)
     EXPECT_EQ(echo->chat().text, "still playing");
 }
 
+// The chat lines a client receives until the server has been quiet for half a second.
+std::vector<std::string> chatsHeard(TestClient& client)
+{
+    std::vector<std::string> texts;
+    while (std::optional<WireMessage> m = client.expect(rfbChat, 500)) {
+        texts.push_back(m->chat().text);
+    }
+    return texts;
+}
+
 // Ten lines in ten seconds per sender; the rest are dropped with one notable line per window.
 TEST_F(LoopMends, ChatIsLimitedPerSender)
 {
@@ -109,29 +119,23 @@ TEST_F(LoopMends, ChatIsLimitedPerSender)
     for (int i = 0; i < 15; ++i) {
         a.sendChat("line " + std::to_string(i));
     }
-    std::vector<std::string> heard;
-    while (std::optional<WireMessage> m = b.expect(rfbChat, 500)) {
-        heard.push_back(m->chat().text);
-    }
-    // Bob's own lines have an allowance of their own.
+    const std::vector<std::string> heard = chatsHeard(b);
+    chatsHeard(a);
+    // Bob's lines have an allowance of their own.
     b.sendChat("from Bob");
-    std::optional<WireMessage> bobs = a.expect(rfbChat, 2000);
+    const std::vector<std::string> annHears = chatsHeard(a);
+    chatsHeard(b);
     Clock::advance(GameServer::kChatWindowSeconds);
     a.sendChat("next window");
-    std::optional<WireMessage> later = b.expect(rfbChat, 2000);
-    // Bob gets his own line back too, unless it was dropped while his link was backed up.
-    if (later && later->chat().text == "from Bob") {
-        later = b.expect(rfbChat, 2000);
-    }
+    const std::vector<std::string> later = chatsHeard(b);
     const std::string out = testing::internal::GetCapturedStdout();
     ServerLog::setLogLevel(0);
 
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(GameServer::kChatLinesPerWindow));
     EXPECT_EQ(heard.front(), "line 0");
     EXPECT_EQ(heard.back(), "line 9");
-    ASSERT_TRUE(bobs);
-    ASSERT_TRUE(later);
-    EXPECT_EQ(later->chat().text, "next window");
+    EXPECT_EQ(annHears, std::vector<std::string>{"from Bob"});
+    EXPECT_EQ(later, std::vector<std::string>{"next window"});
     const std::string line = "Chat lines dropped: sender over its limit\n";
     const std::size_t first = out.find(line);
     ASSERT_NE(first, std::string::npos);

@@ -14,8 +14,9 @@
 namespace {
 
 // How often the loop looks at the clock for pings, room timers and handshake time limits when
-// no message makes it look sooner. Room timers count whole seconds, so this is plenty.
-constexpr std::chrono::milliseconds kTickInterval{100};
+// no message makes it look sooner: about 60 times a second, so a room's timer is acted on within
+// a frame of its second coming round, as it always was.
+constexpr std::chrono::milliseconds kTickInterval{16};
 // How long accepting rests after a transient failure such as running out of descriptors.
 constexpr std::chrono::milliseconds kAcceptRetryPause{100};
 // Connections taken per readiness of the listening socket before the others get their turn.

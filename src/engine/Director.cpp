@@ -94,6 +94,7 @@ void Director::applyUnitScale()
     const float scale = m_winSize.scaleToFit(Size(pixelsWide, pixelsHigh));
     const Vec2 origin((pixelsWide - m_winSize.width * scale) / 2.0f, (pixelsHigh - m_winSize.height * scale) / 2.0f);
     m_renderer->setUnitMapping(scale, origin, m_winSize);
+    m_fullRedraw = true;
     requestRedraw();
 }
 
@@ -255,6 +256,7 @@ void Director::replaceScene(Scene* scene)
     }
     m_touchDispatcher->reset();
     scene->onEnter();
+    m_fullRedraw = true;
     requestRedraw();
 }
 
@@ -293,6 +295,23 @@ void Director::requestRedraw()
     m_redrawRequested = true;
 }
 
+void Director::addDamage(const Rect& framePixels)
+{
+    if (framePixels.size.width <= 0.0f || framePixels.size.height <= 0.0f) {
+        return;
+    }
+    if (!m_damaged) {
+        m_damage = framePixels;
+        m_damaged = true;
+        return;
+    }
+    const float minX = std::min(m_damage.getMinX(), framePixels.getMinX());
+    const float minY = std::min(m_damage.getMinY(), framePixels.getMinY());
+    const float maxX = std::max(m_damage.getMaxX(), framePixels.getMaxX());
+    const float maxY = std::max(m_damage.getMaxY(), framePixels.getMaxY());
+    m_damage = Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 bool Director::isRedrawRequested() const
 {
     return m_redrawRequested;
@@ -301,6 +320,7 @@ bool Director::isRedrawRequested() const
 void Director::drawScene()
 {
     runDrawHooks();
+    m_fullRedraw = true;
     render();
 }
 
@@ -318,7 +338,32 @@ void Director::render()
     if (m_renderer == nullptr) {
         return;
     }
-    m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+    // What changed is found by measuring the scene first; only those pixels are drawn again.
+    m_renderer->setMeasuring(true);
+    if (m_runningScene != nullptr) {
+        m_runningScene->visit(m_renderer.get(), DrawState());
+    }
+    m_renderer->setMeasuring(false);
+    const bool whole = m_fullRedraw || !m_renderer->keepsFrame();
+    if (!whole && !m_damaged) {
+        return;
+    }
+    const Size frame(static_cast<float>(m_renderer->getPixelsWide()), static_cast<float>(m_renderer->getPixelsHigh()));
+    Rect damage;
+    if (!whole) {
+        // A pixel more on every side, for the edges that filtering smears.
+        const float minX = std::max(0.0f, std::floor(m_damage.getMinX()) - 1.0f);
+        const float minY = std::max(0.0f, std::floor(m_damage.getMinY()) - 1.0f);
+        const float maxX = std::min(frame.width, std::ceil(m_damage.getMaxX()) + 1.0f);
+        const float maxY = std::min(frame.height, std::ceil(m_damage.getMaxY()) + 1.0f);
+        damage = Rect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
+    }
+    m_fullRedraw = false;
+    m_damaged = false;
+    if (!whole && (damage.size.width <= 0.0f || damage.size.height <= 0.0f)) {
+        return;
+    }
+    m_renderer->beginFrame(Color4B(0, 0, 0, 255), whole ? nullptr : &damage);
     if (m_runningScene != nullptr) {
         m_runningScene->visit(m_renderer.get(), DrawState());
     }
@@ -386,10 +431,12 @@ void Director::pollEvents()
                 Application::enterBackground();
             } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 Application::enterForeground();
+                m_fullRedraw = true;
                 requestRedraw();
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 viewResized();
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                m_fullRedraw = true;
                 requestRedraw();
             }
             break;
@@ -578,6 +625,8 @@ void Director::reset()
     m_drawnFrames = 0;
     m_totalTime = 0.0;
     m_redrawRequested = true;
+    m_fullRedraw = true;
+    m_damaged = false;
 }
 
 }  // namespace engine

@@ -87,6 +87,9 @@ public:
     // Something drawn has changed: the next frame is drawn. Nodes call it from their setters.
     void requestRedraw();
     bool isRedrawRequested() const;
+    // Frame pixels (origin top left) that the next drawn frame must draw again; nodes report what
+    // they drew before they were hidden or removed.
+    void addDamage(const Rect& framePixels);
     // The windowed loop: polls SDL events and steps at the animation interval until end().
     // Returns at once without a window.
     void mainLoop();
@@ -166,6 +169,10 @@ private:
     unsigned long m_drawnFrames = 0;
     // Set by every change to what is drawn, cleared by drawing.
     bool m_redrawRequested = true;
+    // The next frame is drawn whole (a new view, size or scene); else only its damage.
+    bool m_fullRedraw = true;
+    bool m_damaged = false;
+    Rect m_damage;
     double m_totalTime = 0.0;
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;

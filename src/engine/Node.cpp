@@ -4,6 +4,7 @@
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
 
@@ -71,7 +72,8 @@ void Node::addChild(Node* child, int localZOrder, int tag)
     child->m_tag = tag;
     child->m_orderOfArrival = g_nextOrderOfArrival++;
     m_drawOrderDirty = true;
-    markChanged();
+    // The new subtree is measured as never drawn; nothing else of this node changed.
+    Director::getInstance()->requestRedraw();
     if (m_running) {
         child->onEnter();
     }
@@ -117,8 +119,9 @@ void Node::detachChild(Node* child, size_t index, bool cleanup)
         m_children.erase(it);
     }
     child->m_parent = nullptr;
+    child->forgetDrawn();
     m_drawOrderDirty = true;
-    markChanged();
+    Director::getInstance()->requestRedraw();
     child->release();
 }
 
@@ -312,6 +315,9 @@ void Node::setVisible(bool visible)
     if (m_visible != visible) {
         m_visible = visible;
         markChanged();
+        if (!visible) {
+            forgetDrawn();
+        }
     }
 }
 
@@ -349,7 +355,44 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::markChanged()
 {
+    ++m_version;
     Director::getInstance()->requestRedraw();
+}
+
+void Node::forgetDrawn()
+{
+    if (m_drawnShown) {
+        Director::getInstance()->addDamage(m_drawnBounds);
+        m_drawnShown = false;
+    }
+    for (Node* child : m_children) {
+        child->forgetDrawn();
+    }
+}
+
+void Node::measure(Renderer* renderer, const DrawState& state)
+{
+    renderer->takeMeasuredBounds();
+    draw(renderer, state);
+    const Rect bounds = renderer->takeMeasuredBounds();
+    const bool shown = bounds.size.width > 0.0f && bounds.size.height > 0.0f;
+    const bool same = shown == m_drawnShown && !state.changed &&
+                      (!shown || (bounds == m_drawnBounds && state.opacity == m_drawnOpacity &&
+                                  state.color == m_drawnColor));
+    if (same) {
+        return;
+    }
+    Director* director = Director::getInstance();
+    if (m_drawnShown) {
+        director->addDamage(m_drawnBounds);
+    }
+    if (shown) {
+        director->addDamage(bounds);
+    }
+    m_drawnBounds = bounds;
+    m_drawnShown = shown;
+    m_drawnOpacity = state.opacity;
+    m_drawnColor = state.color;
 }
 
 std::uint8_t Node::getDisplayedOpacity() const
@@ -518,7 +561,15 @@ void Node::visit(Renderer* renderer, const DrawState& parentState)
         }
         return;
     }
+    const bool measuring = renderer->isMeasuring();
+    if (!measuring && (!m_subtreeShown || !renderer->reaches(m_subtreeBounds))) {
+        return;
+    }
     DrawState state = childState(parentState);
+    if (measuring) {
+        state.changed = parentState.changed || m_version != m_drawnVersion;
+        m_drawnVersion = m_version;
+    }
     sortChildrenIfNeeded();
     // Drawing calls no hook, so nothing is added or removed while the children are walked.
     const std::vector<Node*>& children = m_drawOrder;
@@ -526,9 +577,25 @@ void Node::visit(Renderer* renderer, const DrawState& parentState)
     for (; i < children.size() && children[i]->m_localZOrder < 0; ++i) {
         children[i]->visit(renderer, state);
     }
-    draw(renderer, state);
+    if (measuring) {
+        measure(renderer, state);
+    } else if (m_drawnShown && renderer->reaches(m_drawnBounds)) {
+        // Just measured, so the bounds are this frame's.
+        draw(renderer, state);
+    }
     for (; i < children.size(); ++i) {
         children[i]->visit(renderer, state);
+    }
+    if (measuring) {
+        m_subtreeShown = m_drawnShown;
+        m_subtreeBounds = m_drawnBounds;
+        for (const Node* child : children) {
+            if (child->m_visible && child->m_subtreeShown) {
+                m_subtreeBounds = m_subtreeShown ? m_subtreeBounds.unionWithRect(child->m_subtreeBounds)
+                                                 : child->m_subtreeBounds;
+                m_subtreeShown = true;
+            }
+        }
     }
 }
 

@@ -21,6 +21,8 @@ struct DrawState {
     Color3B color = Color3B::WHITE;
     bool cascadeOpacity = false;
     bool cascadeColor = false;
+    // This node or a parent changed since the last drawn frame.
+    bool changed = false;
 };
 
 // The scene-graph node. Position is that of the anchor point in the parent's space (of the
@@ -142,7 +144,9 @@ public:
     // Draws this node alone (not its children). The plain node draws nothing.
     virtual void draw(Renderer* renderer, const DrawState& state);
     // Without a renderer: the pre-draw hooks of this visible subtree, parents first. With one: draws
-    // children below (z < 0), this node, children above, in order, calling no hook.
+    // children below (z < 0), this node, children above, in order, calling no hook. With a renderer
+    // that measures, each node instead compares what it would draw with what it drew last and
+    // reports the pixels that differ to the director.
     virtual void visit(Renderer* renderer, const DrawState& parentState);
 
     // Actions. The node keeps what it runs; a node that is not running holds its actions.
@@ -186,11 +190,27 @@ protected:
 
 private:
     void detachChild(Node* child, size_t index, bool cleanup);
+    // The pixels this subtree drew last are stale (it was hidden or removed).
+    void forgetDrawn();
+    // The measuring step of visit for this node alone.
+    void measure(Renderer* renderer, const DrawState& state);
     void markTransformDirty()
     {
         m_transformDirty = true;
         markChanged();
     }
+
+    // What this node drew in the last drawn frame: the frame pixels it covered, with which opacity
+    // and colour, at which version of its own state. Read only while measuring.
+    Rect m_drawnBounds;
+    bool m_drawnShown = false;
+    // The same for the whole visible subtree, so drawing can pass over subtrees away from the damage.
+    Rect m_subtreeBounds;
+    bool m_subtreeShown = false;
+    std::uint8_t m_drawnOpacity = 0;
+    Color3B m_drawnColor;
+    unsigned long m_version = 0;
+    unsigned long m_drawnVersion = 0;
 
     Node* m_parent = nullptr;
     std::vector<Node*> m_children;

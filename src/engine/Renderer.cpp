@@ -69,7 +69,28 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
     }
     SDL_SetWindowMinimumSize(window, std::min(kMinimumWindowSide, pixelsWide), std::min(kMinimumWindowSide, pixelsHigh));
     placeWithinScreen(window, pixelsWide, pixelsHigh);
-    SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // SDL_RENDER_DRIVER=software asks for SDL's own software renderer; asked for "accelerated", SDL
+    // would pass that name over for an OpenGL driver that may itself draw in software.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software = driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
+    if (software) {
+        // Else SDL shows the software renderer's pixels through an OpenGL texture, drawn in software too.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+    SDL_Renderer* sdlRenderer =
+        software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdlRenderer == nullptr && software) {
+        auto* r = new Renderer();
+        r->m_window = window;
+        if (r->drawOnWindowSurface()) {
+            r->setUnitMapping(1.0f, Vec2::ZERO,
+                              Size(static_cast<float>(r->m_pixelsWide), static_cast<float>(r->m_pixelsHigh)));
+            g_current = r;
+            return r;
+        }
+        r->m_window = nullptr;
+        delete r;
+    }
     if (sdlRenderer == nullptr) {
         sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -82,6 +103,10 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
     auto* r = new Renderer();
     r->m_window = window;
     r->m_renderer = sdlRenderer;
+    // SDL's software renderer draws into the window's own surface, which keeps its pixels between
+    // presents; a graphics card's back buffer does not.
+    SDL_RendererInfo info;
+    r->m_keepsFrame = SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_GetRendererOutputSize(sdlRenderer, &r->m_pixelsWide, &r->m_pixelsHigh);
     r->m_generation = ++g_generation;
     r->setUnitMapping(1.0f, Vec2::ZERO,
@@ -108,6 +133,7 @@ Renderer* Renderer::createOffscreen(int pixelsWide, int pixelsHigh)
     auto* r = new Renderer();
     r->m_surface = surface;
     r->m_renderer = sdlRenderer;
+    r->m_keepsFrame = true;
     r->m_pixelsWide = pixelsWide;
     r->m_pixelsHigh = pixelsHigh;
     r->m_generation = ++g_generation;
@@ -115,6 +141,28 @@ Renderer* Renderer::createOffscreen(int pixelsWide, int pixelsHigh)
     SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
     g_current = r;
     return r;
+}
+
+bool Renderer::drawOnWindowSurface()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    SDL_Renderer* sdlRenderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (sdlRenderer == nullptr) {
+        log("engine: cannot draw on the window's surface: %s", SDL_GetError());
+        return false;
+    }
+    if (m_renderer != nullptr) {
+        SDL_DestroyRenderer(m_renderer);
+    }
+    m_renderer = sdlRenderer;
+    m_onWindowSurface = true;
+    m_keepsFrame = true;
+    m_pixelsWide = surface->w;
+    m_pixelsHigh = surface->h;
+    // Textures of the renderer just replaced are made again for this one.
+    m_generation = ++g_generation;
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    return true;
 }
 
 Renderer::~Renderer()
@@ -141,7 +189,11 @@ void Renderer::setUnitMapping(float pixelsPerUnit, const Vec2& originPixels, con
 
 void Renderer::refreshOutputSize()
 {
-    if (m_window != nullptr) {
+    if (m_window == nullptr) {
+        return;
+    }
+    // A resized window has a new surface; the old one is gone.
+    if (!m_onWindowSurface || !drawOnWindowSurface()) {
         SDL_GetRendererOutputSize(m_renderer, &m_pixelsWide, &m_pixelsHigh);
     }
 }
@@ -179,12 +231,21 @@ Vec2 Renderer::pixelsToUnits(const Vec2& p) const
     return {(p.x - m_origin.x) / m_scale, m_winUnits.height - (p.y - m_origin.y) / m_scale};
 }
 
-void Renderer::beginFrame(const Color4B& clearColor)
+void Renderer::beginFrame(const Color4B& clearColor, const Rect* damage)
 {
     m_clips.clear();
+    m_partial = damage != nullptr && m_keepsFrame;
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(m_renderer);
+    if (m_partial) {
+        m_damage = *damage;
+        SDL_Rect rect{static_cast<int>(m_damage.getMinX()), static_cast<int>(m_damage.getMinY()),
+                      static_cast<int>(m_damage.size.width), static_cast<int>(m_damage.size.height)};
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(m_renderer, &rect);
+    } else {
+        SDL_RenderClear(m_renderer);
+    }
     // The bars beside the window's area stay the clear colour.
     applyClip();
     m_triangles = 0;
@@ -193,7 +254,14 @@ void Renderer::beginFrame(const Color4B& clearColor)
 void Renderer::endFrame()
 {
     m_trianglesLastFrame = m_triangles;
-    if (m_window != nullptr) {
+    if (m_onWindowSurface) {
+        SDL_RenderFlush(m_renderer);
+        const SDL_Rect changed = m_partial ? SDL_Rect{static_cast<int>(m_damage.getMinX()), static_cast<int>(m_damage.getMinY()),
+                                                      static_cast<int>(m_damage.size.width),
+                                                      static_cast<int>(m_damage.size.height)}
+                                           : SDL_Rect{0, 0, m_pixelsWide, m_pixelsHigh};
+        SDL_UpdateWindowSurfaceRects(m_window, &changed, 1);
+    } else if (m_window != nullptr) {
         SDL_RenderPresent(m_renderer);
     } else {
         SDL_RenderFlush(m_renderer);
@@ -227,6 +295,10 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& texRect, const R
     Vec2 px[4];
     for (int i = 0; i < 4; ++i) {
         px[i] = unitsToPixels(world.apply(corners[i]));
+    }
+    if (m_measuring) {
+        widenMeasured(px, 4);
+        return;
     }
     // Upright, unflipped quads give the same pixels through SDL's blitter, which is several
     // times faster on the software renderer than its triangle filler.
@@ -267,6 +339,13 @@ void Renderer::drawTriangles(const std::vector<Vec2>& points, const AffineTransf
     if (points.size() < 3 || color.a == 0) {
         return;
     }
+    if (m_measuring) {
+        for (const Vec2& point : points) {
+            const Vec2 p = unitsToPixels(world.apply(point));
+            widenMeasured(&p, 1);
+        }
+        return;
+    }
     std::vector<SDL_Vertex> v(points.size());
     SDL_Color c = sdlColor(color);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -284,6 +363,13 @@ void Renderer::drawTriangles(const std::vector<Vec2>& points, const AffineTransf
 void Renderer::drawPolygon(const std::vector<Vec2>& convexPoints, const AffineTransform& world, const Color4B& color)
 {
     if (convexPoints.size() < 3 || color.a == 0) {
+        return;
+    }
+    if (m_measuring) {
+        for (const Vec2& point : convexPoints) {
+            const Vec2 p = unitsToPixels(world.apply(point));
+            widenMeasured(&p, 1);
+        }
         return;
     }
     // An upright rectangle is a plain fill, far cheaper than two triangles in software.
@@ -336,13 +422,49 @@ void Renderer::popClip()
     applyClip();
 }
 
+void Renderer::widenMeasured(const Vec2* points, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2& p = points[i];
+        if (!m_measuredAny) {
+            m_measuredMinX = m_measuredMaxX = p.x;
+            m_measuredMinY = m_measuredMaxY = p.y;
+            m_measuredAny = true;
+            continue;
+        }
+        m_measuredMinX = std::min(m_measuredMinX, p.x);
+        m_measuredMaxX = std::max(m_measuredMaxX, p.x);
+        m_measuredMinY = std::min(m_measuredMinY, p.y);
+        m_measuredMaxY = std::max(m_measuredMaxY, p.y);
+    }
+}
+
+bool Renderer::reaches(const Rect& framePixels) const
+{
+    if (!m_partial) {
+        return true;
+    }
+    return framePixels.getMaxX() >= m_damage.getMinX() && framePixels.getMinX() <= m_damage.getMaxX() &&
+           framePixels.getMaxY() >= m_damage.getMinY() && framePixels.getMinY() <= m_damage.getMaxY();
+}
+
+Rect Renderer::takeMeasuredBounds()
+{
+    Rect bounds;
+    if (m_measuredAny) {
+        bounds = Rect(m_measuredMinX, m_measuredMinY, m_measuredMaxX - m_measuredMinX, m_measuredMaxY - m_measuredMinY);
+    }
+    m_measuredAny = false;
+    return bounds;
+}
+
 void Renderer::applyClip()
 {
     const Rect area(Vec2::ZERO, m_winUnits);
     const bool areaFillsFrame = m_origin.x <= 0.0f && m_origin.y <= 0.0f &&
                                 m_winUnits.width * m_scale >= static_cast<float>(m_pixelsWide) &&
                                 m_winUnits.height * m_scale >= static_cast<float>(m_pixelsHigh);
-    if (m_clips.empty() && areaFillsFrame) {
+    if (m_clips.empty() && areaFillsFrame && !m_partial) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
     }
@@ -361,6 +483,16 @@ void Renderer::applyClip()
     clip.y = static_cast<int>(std::floor(topLeft.y));
     clip.w = std::max(0, static_cast<int>(std::ceil(bottomRight.x)) - clip.x);
     clip.h = std::max(0, static_cast<int>(std::ceil(bottomRight.y)) - clip.y);
+    if (m_partial) {
+        const SDL_Rect damage{static_cast<int>(m_damage.getMinX()), static_cast<int>(m_damage.getMinY()),
+                              static_cast<int>(m_damage.size.width), static_cast<int>(m_damage.size.height)};
+        SDL_Rect both;
+        if (SDL_IntersectRect(&clip, &damage, &both) == SDL_TRUE) {
+            clip = both;
+        } else {
+            clip.w = 0;
+        }
+    }
     if (clip.w == 0 || clip.h == 0) {
         // SDL treats an empty clip as none; a one-pixel clip outside the frame hides everything.
         clip = SDL_Rect{-2, -2, 1, 1};

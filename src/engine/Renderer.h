@@ -53,8 +53,20 @@ public:
     Vec2 unitsToPixels(const Vec2& p) const;
     Vec2 pixelsToUnits(const Vec2& p) const;
 
-    void beginFrame(const Color4B& clearColor);
+    // A whole frame, or with `damage` (frame pixels, origin top left) only that part of it: the rest
+    // keeps the last frame's pixels, which only a view that keeps its frame between presents has.
+    void beginFrame(const Color4B& clearColor, const Rect* damage = nullptr);
     void endFrame();
+    bool keepsFrame() const { return m_keepsFrame; }
+    // Whether a draw covering `framePixels` can change any pixel of this frame.
+    bool reaches(const Rect& framePixels) const;
+
+    // While measuring, draw calls draw nothing and only widen the bounds (frame pixels) of what
+    // they would cover.
+    void setMeasuring(bool measuring) { m_measuring = measuring; }
+    bool isMeasuring() const { return m_measuring; }
+    // The bounds widened since the last call; empty when nothing would be drawn.
+    Rect takeMeasuredBounds();
 
     // A textured quad: node-space rectangle `quad` (units) through `world`, showing `texRect`
     // (texture pixels, origin top left) of the texture, modulated by `color`.
@@ -79,6 +91,9 @@ public:
 private:
     Renderer() = default;
     void applyClip();
+    // Draws into the window's surface from now on; false when SDL cannot.
+    bool drawOnWindowSurface();
+    void widenMeasured(const Vec2* points, size_t count);
     SDL_Surface* captureSurface() const;
 
     SDL_Window* m_window = nullptr;
@@ -92,6 +107,19 @@ private:
     Size m_winUnits;
     unsigned long m_generation = 0;
     std::vector<Rect> m_clips;
+    // The part of the frame being drawn (frame pixels), when not the whole.
+    bool m_partial = false;
+    Rect m_damage;
+    bool m_keepsFrame = false;
+    // SDL's software renderer drawing straight into the window's surface, which is then shown
+    // changed part by changed part.
+    bool m_onWindowSurface = false;
+    bool m_measuring = false;
+    bool m_measuredAny = false;
+    float m_measuredMinX = 0.0f;
+    float m_measuredMinY = 0.0f;
+    float m_measuredMaxX = 0.0f;
+    float m_measuredMaxY = 0.0f;
     unsigned long m_triangles = 0;
     unsigned long m_trianglesLastFrame = 0;
 };

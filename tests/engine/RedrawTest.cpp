@@ -64,10 +64,9 @@ TEST_F(Redraw, ANothingChangedFrameIsNotDrawnWhileUpdatesStillRun)
     counter->autorelease();
     driver->add(counter);
     driver->step(1);
-    const unsigned long afterAdding = drawn();
-    EXPECT_EQ(afterAdding, before + 1) << "adding a node is a change";
+    EXPECT_EQ(drawn(), before) << "a node that draws nothing changes no pixel";
     driver->step(100);
-    EXPECT_EQ(drawn(), afterAdding);
+    EXPECT_EQ(drawn(), before);
     EXPECT_EQ(driver->director()->getTotalFrames(), stepped + 101);
     EXPECT_EQ(hooks, 101) << "the pre-draw hooks run on every frame, drawn or not";
 }
@@ -82,6 +81,21 @@ TEST_F(Redraw, AMovingNodeIsDrawnEveryFrameUntilItStops)
     driver->step(30);
     EXPECT_EQ(drawn(), stopped);
     EXPECT_TRUE(isRed(driver->pixelAt(Vec2(140 - 32 + 4, 50 + 32 - 4)))) << "the last frame shows where it stopped";
+    EXPECT_TRUE(isBlack(driver->pixelAt(Vec2(120 - 32 + 4, 50 + 32 - 4)))) << "and nothing where it started";
+}
+
+TEST_F(Redraw, OnlyThePixelsThatChangedAreDrawnAgainAndNoneGoStale)
+{
+    sprite->setVisible(false);
+    driver->step(1);
+    EXPECT_TRUE(isBlack(driver->pixelAt(Vec2(95, 75)))) << "a hidden sprite leaves no trace";
+    EXPECT_FALSE(isBlack(driver->pixelAt(Vec2(25, 25)))) << "the layer beside it is still there";
+    sprite->setVisible(true);
+    layer->setPosition(150, 50);
+    driver->step(1);
+    EXPECT_TRUE(isRed(driver->pixelAt(Vec2(95, 75))));
+    EXPECT_TRUE(isBlack(driver->pixelAt(Vec2(25, 25)))) << "a moved layer leaves no trace";
+    EXPECT_FALSE(isBlack(driver->pixelAt(Vec2(175, 75))));
 }
 
 TEST_F(Redraw, EveryChangeDrawsOneFrameAndTheSameValueAgainNone)
@@ -105,7 +119,7 @@ TEST_F(Redraw, EveryChangeDrawsOneFrameAndTheSameValueAgainNone)
         {"text", [](Redraw& t) { t.label->setString("changed"); }},
         {"alignment", [](Redraw& t) { t.label->setHorizontalAlignment(TextHAlignment::RIGHT); }},
         {"shape", [](Redraw& t) { t.shapes->drawDot(Vec2(10, 10), 4, Color4F(1, 1, 1, 1)); }},
-        {"removal", [](Redraw& t) { t.shapes->removeFromParent(); }},
+        {"removal", [](Redraw& t) { t.sprite->removeFromParent(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

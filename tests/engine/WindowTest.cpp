@@ -129,6 +129,28 @@ TEST_F(WindowedView, MouseBecomesTouchesAndEscapeTheBackKeyAndTypingReachesTheBo
     EXPECT_FALSE(box->isEditing());
 }
 
+TEST_F(WindowedView, AWindowResizedByThePlayerShowsTheWholeAreaWithBarsBesideIt)
+{
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 200, 100));
+    SDL_SetWindowSize(d->getRenderer()->getWindow(), 240, 480);
+    // One frame after the resize, then the loop ends.
+    d->runOnUiThread([d] { d->end(); });
+    d->mainLoop();
+
+    EXPECT_EQ(d->getWinSize(), Size(200, 100));
+    ASSERT_EQ(d->getRenderer()->getPixelsWide(), 240);
+    ASSERT_EQ(d->getRenderer()->getPixelsHigh(), 480);
+    // 200 x 100 units at 1.2 pixels each, 180 pixels of bar above and below.
+    EXPECT_NEAR(d->convertToPixels(Vec2(0, 100)).x, 0.0f, 0.01f);
+    EXPECT_NEAR(d->convertToPixels(Vec2(0, 100)).y, 180.0f, 0.01f);
+    EXPECT_EQ(d->readPixel(120, 240).r, 255);
+    EXPECT_EQ(d->readPixel(120, 10).r, 0);
+    EXPECT_EQ(d->readPixel(120, 470).r, 0);
+}
+
 // On a high-resolution display the window has fewer points than the frame has pixels; mouse events
 // come in points, so a click lands where it is drawn.
 TEST(WindowPoints, MousePointsMapToThePixelsBeneathThem)

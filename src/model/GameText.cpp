@@ -12,11 +12,16 @@ std::string GameText::getTextForID(int id)
     case TEXT_LAST_CARD: return "%d for Last Card";
     case TEXT_FLUSH_FOUR: return "%d for Flush";
     case TEXT_FLUSH_FIVE: return "%d for Flush";
-    case TEXT_SEQUENCE: return "%d for Sequence";
+    case TEXT_SEQUENCE: return "%d for Run";
     case TEXT_NOB: return "%d for Nob";
     case TEXT_HEELS: return "%d for his heels";
     case TEXT_GO: return "GO";
     case TEXT_GAME_OVER: return "Game Over!";
     default: return "";
     }
+}
+
+std::string GameText::getGoPointText()
+{
+    return "%d for Go";
 }

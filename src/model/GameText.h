@@ -23,6 +23,10 @@ enum GameTextId {
 
 class GameText {
 public:
-    // The text of an id; the empty text for any id not listed above.
+    // The text of an id; the empty text for any id not listed above. A run is called a run
+    // whether it is pegged or shown.
     static std::string getTextForID(int id);
+    // What the last-card point of a count is called when the pegging goes on after it: the point
+    // for a go. The last card of all the pegging keeps the text of TEXT_LAST_CARD.
+    static std::string getGoPointText();
 };

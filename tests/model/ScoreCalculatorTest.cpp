@@ -58,11 +58,12 @@ TEST(GameText, EveryTextAndUnknownIds)
     const std::pair<int, std::string> cases[] = {
         {1, "%d for 15"}, {2, "%d for 31"}, {3, "%d for Double Royal Pair"}, {4, "%d for Royal Pair"},
         {5, "%d for Pair"}, {6, "%d for Run"}, {7, "%d for Last Card"}, {8, "%d for Flush"},
-        {9, "%d for Flush"}, {10, "%d for Sequence"}, {11, "%d for Nob"}, {12, "%d for his heels"},
+        {9, "%d for Flush"}, {10, "%d for Run"}, {11, "%d for Nob"}, {12, "%d for his heels"},
         {13, "GO"}, {14, "Game Over!"}, {0, ""}, {15, ""}, {-1, ""}, {1000, ""},
     };
     for (const auto& [id, text] : cases)
         EXPECT_EQ(GameText::getTextForID(id), text) << id;
+    EXPECT_EQ(GameText::getGoPointText(), "%d for Go");
 }
 
 TEST(Algorithms, SubsetSearchVisitsPositionsDepthFirst)

@@ -112,7 +112,7 @@ TEST_F(ExplainTest, EveryTextIsItsGameTextWithThePointsInPlaceOfTheNumber)
     };
     const std::vector<Case> cases = {
         {1, 2, "2 for 15"},       {3, 12, "12 for Double Royal Pair"}, {4, 6, "6 for Royal Pair"},
-        {9, 5, "5 for Flush"},    {10, 3, "3 for Sequence"},           {11, 1, "1 for Nob"},
+        {9, 5, "5 for Flush"},    {10, 3, "3 for Run"},           {11, 1, "1 for Nob"},
         {12, 2, "2 for his heels"}, {13, 0, "GO"},                     {0, 7, ""},
         {999, 7, ""},             {-4, 7, ""},                         {1, -3, "-3 for 15"},
     };
@@ -173,7 +173,7 @@ TEST_F(ExplainTest, FiveCardsOverlapFromTheLeftFaceUpAndUntouchable)
                 0.01f);
     engine::Label* label = cell->getTextLabel();
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getString(), "5 for Sequence");
+    EXPECT_EQ(label->getString(), "5 for Run");
     EXPECT_EQ(label->getPosition(), Vec2(0.65f * w, 0.5f * h));
     EXPECT_FLOAT_EQ(label->getFontSize(), GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
     // Tapping a card of the row changes nothing.

@@ -3,6 +3,7 @@
 #include "display/AdsHook.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/Director.h"
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "screens/CardSprite.h"
@@ -10,7 +11,9 @@
 #include "screens/GameStateCopy.h"
 #include "screens/HintControl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -20,6 +23,23 @@ constexpr int kCardsInDeck = 52;
 constexpr int kMaxCount = 31;
 // Above every card, whose drawing order follows its place across the table.
 constexpr int kHintZOrder = 100000;
+// Earlier counts lie face up at half size, each showing the index at its left edge.
+constexpr float kWasteScale = 0.5f;
+constexpr float kWasteStep = 0.375f;
+// Cards kept clear of the window's edge, in units.
+constexpr float kEdgeMargin = 10.0f;
+constexpr float kAsideGap = 6.0f;
+
+bool isPile(int handId)
+{
+    return handId == HAND_DECK || handId == HAND_TABLE || handId == HAND_CRIB || handId == HAND_WASTE;
+}
+
+// Rank first, then suit, as a player sorts a hand.
+int sortKey(int cardId)
+{
+    return RfbCardClass::getRankFromId(cardId) * 4 + (cardId - 1) / 13;
+}
 
 } // namespace
 
@@ -80,8 +100,16 @@ bool CardLayer::applyNewState(const std::function<void(CribbageGameState&)>& app
     return true;
 }
 
+bool CardLayer::holdingCut() const
+{
+    return engine::Director::getInstance()->getTotalTime() < m_cutShownUntil;
+}
+
 void CardLayer::onBeforeDraw()
 {
+    if (holdingCut()) {
+        return;
+    }
     bool arrived;
     {
         std::lock_guard<std::recursive_mutex> lock(m_stateLock);
@@ -107,15 +135,67 @@ bool CardLayer::holdsLocalHand(const std::optional<int>& me) const
     return me.has_value() && m_state.getHandByID(*me) != nullptr;
 }
 
+std::vector<int> CardLayer::seatOrder(const RFBHandClass& hand, int& slots)
+{
+    const int count = static_cast<int>(hand.cards.size());
+    std::vector<int> ids;
+    for (const RfbCardClass& card : hand.cards) {
+        ids.push_back(card.id);
+    }
+    std::vector<int>& dealt = m_dealtPlaces[hand.id];
+    const bool keepPlaces = m_state.getGameStage() == STAGE_DISCARD && !dealt.empty() &&
+                            std::all_of(ids.begin(), ids.end(), [&dealt](int id) {
+                                return std::find(dealt.begin(), dealt.end(), id) != dealt.end();
+                            });
+    if (!keepPlaces) {
+        // A card taken to the crib leaves a gap instead of closing up the hand under the finger;
+        // every other layout sorts afresh.
+        dealt = ids;
+        std::stable_sort(dealt.begin(), dealt.end(), [](int a, int b) { return sortKey(a) < sortKey(b); });
+    }
+    std::vector<int> places(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        places[static_cast<size_t>(i)] = static_cast<int>(std::find(dealt.begin(), dealt.end(), ids[static_cast<size_t>(i)]) - dealt.begin());
+    }
+    slots = keepPlaces ? static_cast<int>(dealt.size()) : count;
+    return places;
+}
+
 void CardLayer::updateCards()
 {
     std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const std::vector<RFBHandClass> hands = m_state.hands;
     const std::optional<int> me = localPlayerId();
+    const bool cribShow = m_state.getGameStage() == STAGE_SHOW_CRIB;
+    std::vector<bool> laidOut(kCardsInDeck + 1, false);
     for (const RFBHandClass& hand : hands) {
         const int count = static_cast<int>(hand.cards.size());
+        const bool seat = !isPile(hand.id);
+        int slots = count;
+        std::vector<int> places(static_cast<size_t>(count));
+        std::iota(places.begin(), places.end(), 0);
+        if (seat) {
+            places = seatOrder(hand, slots);
+        }
+        // The crib shown from the cribber's hand: its cards take the hand's row, the cribber's own
+        // (turned down again) go aside, so no row runs over the crib box or off the window.
+        std::vector<bool> aside(static_cast<size_t>(count), false);
+        int shownCount = count;
+        int asideCount = 0;
+        if (seat && cribShow) {
+            for (int i = 0; i < count; ++i) {
+                aside[static_cast<size_t>(i)] = !hand.cards[static_cast<size_t>(i)].faceUpPublic;
+                asideCount += aside[static_cast<size_t>(i)] ? 1 : 0;
+            }
+            shownCount = count - asideCount;
+            if (shownCount == 0) {
+                asideCount = 0;
+                std::fill(aside.begin(), aside.end(), false);
+                shownCount = count;
+            }
+        }
         for (int i = 0; i < count; ++i) {
-            const RfbCardClass& card = hand.cards[i];
+            const RfbCardClass& card = hand.cards[static_cast<size_t>(i)];
             // Only the 52 real cards have a sprite; anything else in a broken state is left out.
             if (card.id < 1 || card.id > kCardsInDeck) {
                 continue;
@@ -127,11 +207,31 @@ void CardLayer::updateCards()
                     continue;
                 }
             }
-            const engine::Vec2 target = getPositionForHand(hand.id, i, count);
+            laidOut[static_cast<size_t>(card.id)] = true;
+            engine::Vec2 target;
+            float scale = getScaleForHand(hand.id);
+            if (asideCount > 0) {
+                // Places among the cards of the same group, in rank order.
+                int place = 0;
+                for (int j = 0; j < count; ++j) {
+                    if (aside[static_cast<size_t>(j)] == aside[static_cast<size_t>(i)] &&
+                        places[static_cast<size_t>(j)] < places[static_cast<size_t>(i)]) {
+                        ++place;
+                    }
+                }
+                if (aside[static_cast<size_t>(i)]) {
+                    target = getAsidePosition(hand.id, place);
+                    scale = kAsideScale;
+                } else {
+                    target = getPositionForHand(hand.id, place, shownCount);
+                }
+            } else {
+                target = getPositionForHand(hand.id, places[static_cast<size_t>(i)], slots);
+            }
             sprite->setTargetPosition(target);
             // Cards further right are drawn above their left neighbours.
             sprite->setTargetZOrder(std::trunc(10.0f * target.x));
-            sprite->setTargetScale(getScaleForHand(hand.id));
+            sprite->setTargetScale(scale);
             sprite->setTargetRotation(getRotationForHand(hand.id));
             sprite->setElasticMove(getIfElasticMove(hand.id) != 0.0f);
             sprite->setFaceUp(isFaceUp(card, hand, me));
@@ -144,9 +244,51 @@ void CardLayer::updateCards()
             }
         }
     }
+    // A card the state holds in no pile (a hand waiting for its show) waits face down under the
+    // deck rather than lying where it was last seen.
+    for (int id = 1; id <= kCardsInDeck; ++id) {
+        auto* sprite = laidOut[static_cast<size_t>(id)] ? nullptr : dynamic_cast<CardSprite*>(getChildByTag(id));
+        if (sprite == nullptr) {
+            continue;
+        }
+        const engine::Vec2 target = getPositionForHand(HAND_DECK, 0, 1);
+        sprite->setTargetPosition(target);
+        sprite->setTargetZOrder(0.0f);
+        sprite->setTargetScale(getScaleForHand(HAND_DECK));
+        sprite->setTargetRotation(getRotationForHand(HAND_DECK));
+        sprite->setElasticMove(false);
+        sprite->setFaceUp(false);
+        sprite->stopHighLight();
+    }
+    if (m_state.getGameStage() == STAGE_CUT_DONE) {
+        // Both cut cards arrive and turn up; then they stay in sight a while before the deal takes
+        // them back.
+        m_cutShownUntil = engine::Director::getInstance()->getTotalTime() + CardSprite::kMoveTime +
+                          2.0f * CardSprite::kTurnHalfTime + kCutReadingTime;
+    }
     if (m_hint != nullptr) {
         m_hint->follow(m_state, holdsLocalHand(me) ? me : std::nullopt, *this);
     }
+}
+
+bool CardLayer::areCardsShown(const std::vector<int>& cardIds)
+{
+    {
+        // A state not yet laid out may still move the cards.
+        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
+        if (m_newState || holdingCut()) {
+            return false;
+        }
+    }
+    for (int id : cardIds) {
+        const auto* sprite = dynamic_cast<CardSprite*>(getChildByTag(id));
+        // Face up where it belongs: a card still gliding there is not read yet.
+        if (sprite != nullptr && (!sprite->isShowingFace() || sprite->getNumberOfRunningActions() > 0 ||
+                                  sprite->getPosition() != sprite->getTargetPosition())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CardLayer::isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, const std::optional<int>& me) const
@@ -155,6 +297,10 @@ bool CardLayer::isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, con
         return true;
     }
     if (card.faceUpOwner && me.has_value() && hand.id == *me) {
+        return true;
+    }
+    // Earlier counts: every card of them was laid face up for all to see.
+    if (hand.id == HAND_WASTE) {
         return true;
     }
     if (!me.has_value()) {
@@ -193,6 +339,7 @@ CardSprite* CardLayer::addCardWithId(int cardId)
     card->setTag(cardId);
     if (m_cardHeight == 0.0f) {
         m_cardHeight = card->getContentSize().height;
+        m_cardWidth = card->getContentSize().width;
     }
     return card;
 }
@@ -218,8 +365,10 @@ engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
             anchor = engine::Vec2(0.5f * W, 0.5f * H);
             step = W / 100.0f;
         } else {
-            anchor = engine::Vec2(0.15f * W, 0.5f * H);
             step = W / 30.0f;
+            // A long count moves right rather than past the left edge.
+            const float firstCentre = kEdgeMargin + 0.7f * m_cardWidth / 2.0f;
+            anchor = engine::Vec2(std::max(0.15f * W, firstCentre + step * static_cast<float>(count) / 2.0f), 0.5f * H);
         }
         break;
     }
@@ -227,10 +376,13 @@ engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
         anchor = engine::Vec2(0.1f * W, isHandAtBottom(m_state.getCribberId_()) ? 0.25f * H : 0.75f * H);
         step = W / 100.0f;
         break;
-    case HAND_WASTE:
-        anchor = engine::Vec2(0.03f * W, 0.6f * H);
-        step = W / 100.0f;
-        break;
+    case HAND_WASTE: {
+        // A row beside the count, on the side away from the crib, from the left edge inwards.
+        const float width = kWasteScale * m_cardWidth;
+        const float gap = (0.7f + kWasteScale) * m_cardHeight / 2.0f + kEdgeMargin;
+        const float y = isHandAtBottom(m_state.getCribberId_()) ? 0.5f * H + gap : 0.5f * H - gap;
+        return engine::Vec2(kEdgeMargin + width / 2.0f + kWasteStep * width * static_cast<float>(index), y);
+    }
     default:
         // A seat's hand; the one at the top is smaller and closer together.
         spread = getScaleForHand(handId);
@@ -255,7 +407,7 @@ float CardLayer::getScaleForHand(int handId)
     case HAND_CRIB:
         return 0.6f;
     case HAND_WASTE:
-        return 0.2f;
+        return kWasteScale;
     default:
         return isHandAtBottom(handId) ? 1.0f : 0.5f;
     }
@@ -277,6 +429,19 @@ float CardLayer::getRotationForHand(int handId)
 float CardLayer::getIfElasticMove(int handId)
 {
     return handId == HAND_CRIB ? 1.0f : 0.0f;
+}
+
+engine::Vec2 CardLayer::getAsidePosition(int handId, int index)
+{
+    // Beside the seat's row towards the left, clear of the crib box and of the corner buttons.
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const float width = kAsideScale * m_cardWidth;
+    const float height = kAsideScale * m_cardHeight;
+    const float step = width + kAsideGap;
+    const bool bottom = isHandAtBottom(handId);
+    const float left = bottom ? 4.0f * kEdgeMargin : 0.07f * win.width;
+    const float y = bottom ? kEdgeMargin + height / 2.0f : win.height - kEdgeMargin - height / 2.0f;
+    return engine::Vec2(left + width / 2.0f + step * static_cast<float>(index), y);
 }
 
 bool CardLayer::isHandAtBottom(int handId)

@@ -7,8 +7,10 @@
 #include "ui/XTLayer.h"
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class CardSprite;
 class GameManager;
@@ -41,7 +43,9 @@ public:
     // clears the flag. Returns whether it ran.
     bool applyNewState(const std::function<void(CribbageGameState&)>& apply);
 
-    // Gives every card of the state copy its target place, size, turn, face and pulse.
+    // Gives every card of the state copy its target place, size, turn, face and pulse. A seat's
+    // hand is laid out in order of rank; while discarding, the cards left keep their places; in the
+    // show of the crib the cribber's own counted cards are set aside, face down, beside the crib's.
     void updateCards();
     // Makes the card's sprite, tagged with the id and tapping into cardClicked; none if it cannot.
     CardSprite* addCardWithId(int cardId);
@@ -55,6 +59,18 @@ public:
     // Whether a seat's hand is drawn at the bottom: the player's own, or for a watcher the seat
     // with the lower id.
     bool isHandAtBottom(int handId);
+    // Where the card at `index` of those set aside from a seat's hand goes (the cribber's own
+    // cards while the crib is shown), and their scale.
+    engine::Vec2 getAsidePosition(int handId, int index);
+    static constexpr float kAsideScale = 0.4f;
+
+    // Whether every one of these cards shows its face, turned all the way, where the latest state
+    // puts it. An id the table has no card for counts as shown.
+    bool areCardsShown(const std::vector<int>& cardIds);
+
+    // How long the cut cards stay in sight once both have turned up, before the next state is laid
+    // out.
+    static constexpr float kCutReadingTime = 2.5f;
 
     // A tap on a card: the cut, a discard to the crib or a card laid on the count, when the stage
     // and the rules allow it; the move is made in the copy at once and sent to the server.
@@ -80,6 +96,11 @@ private:
     bool holdsLocalHand(const std::optional<int>& me) const;
     bool isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, const std::optional<int>& me) const;
     bool isPlayable(int cardId, const RFBHandClass& hand, const std::optional<int>& me) const;
+    // The place of each card of a seat's hand among `slots` places: by rank, or while discarding
+    // the places the cards had when dealt.
+    std::vector<int> seatOrder(const RFBHandClass& hand, int& slots);
+    // Whether the layout waits, so the cut cards can be read.
+    bool holdingCut() const;
 
     GameManager* m_gameManager = nullptr;
     // Recursive: the geometry reads the copy both inside updateCards and when asked alone.
@@ -88,4 +109,9 @@ private:
     bool m_newState = false;
     float m_cardHeight = 0.0f;
     HintControl* m_hint = nullptr;
+    float m_cardWidth = 0.0f;
+    // Each seat's cards in the order dealt out to places, kept while the seat discards.
+    std::map<int, std::vector<int>> m_dealtPlaces;
+    // Until this frame time (seconds) no new state is laid out: the cut is being read.
+    double m_cutShownUntil = -1.0;
 };

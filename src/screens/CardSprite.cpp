@@ -87,6 +87,11 @@ bool CardSprite::isCurrentlyFaceUp() const
     return m_front->getScaleX() > kFaceUpScale;
 }
 
+bool CardSprite::isShowingFace() const
+{
+    return m_front->getScaleX() > 0.99f && m_front->getNumberOfRunningActions() == 0;
+}
+
 void CardSprite::setFaceUpForce(bool faceUp)
 {
     m_faceUp = faceUp;

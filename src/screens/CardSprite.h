@@ -33,6 +33,8 @@ public:
     engine::Rect rect() const;
 
     bool isCurrentlyFaceUp() const;
+    // Face up and turned all the way: the face can be read.
+    bool isShowingFace() const;
     // Shows the side at once, without turning.
     void setFaceUpForce(bool faceUp);
 

@@ -13,6 +13,12 @@
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
 #include "screens/GameManager.h"
+#include "screens/HUDLayer.h"
+#include "screens/ProfilePicSprite.h"
+#include "screens/ScoreBoardLayer.h"
+#include "engine/MenuItem.h"
+#include "net/RFBClientListClass.h"
+#include "ui/PopupManager.h"
 #include "ui/VoSprite.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +221,6 @@ TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
         {theirs, Vec2(0.5f * W, topY), W / 9 * 0.5f, 0.5f, 0.0f, false},
         {table, Vec2(0.15f * W, 0.5f * H), W / 30, 0.7f, 360.0f, false},
         {crib, Vec2(0.1f * W, 0.25f * H), W / 100, 0.6f, -180.0f, true},
-        {waste, Vec2(0.03f * W, 0.6f * H), W / 100, 0.2f, 0.0f, false},
     };
     for (const Pile& pile : piles) {
         const int n = static_cast<int>(pile.cards.size());
@@ -231,6 +236,28 @@ TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
             EXPECT_EQ(c->getElasticMove(), pile.elastic);
         }
     }
+    // The earlier counts lie face up in one row, half size, inside the window, away from the crib
+    // and clear of the count: each shows the index at its left edge.
+    const engine::Size win(W, H);
+    for (std::size_t i = 0; i < waste.size(); ++i) {
+        SCOPED_TRACE(waste[i]);
+        CardSprite* c = card(waste[i]);
+        const engine::Rect box = worldRect(c);
+        EXPECT_TRUE(c->isCurrentlyFaceUp());
+        EXPECT_FLOAT_EQ(c->getScaleX(), 0.5f);
+        EXPECT_FLOAT_EQ(c->getPositionY(), card(waste[0])->getPositionY());
+        EXPECT_GT(c->getPositionY(), 0.5f * H) << "the crib is below";
+        EXPECT_TRUE(inside(box, win));
+        for (const std::vector<int>* other : {&table, &crib, &mine, &theirs}) {
+            for (int id : *other) {
+                EXPECT_FALSE(overlap(box, worldRect(card(id)))) << id;
+            }
+        }
+        if (i > 0) {
+            EXPECT_GE(c->getPositionX() - card(waste[i - 1])->getPositionX(), 0.3f * box.size.width);
+        }
+    }
+
     // The whole of both hands is on screen.
     const float halfWidth = card(1)->getContentSize().width / 2;
     EXPECT_GE(card(1)->getPositionX() - halfWidth, 0.0f);
@@ -238,10 +265,29 @@ TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
     EXPECT_GE(bottomY - cardHeight() / 2, 0.0f);
     EXPECT_LE(topY + cardHeight() / 4, H);
 
-    // The crib goes to the dealer's side.
+    // The crib goes to the dealer's side, the earlier counts to the other.
     s.setCribberId_(kBot);
     show(s);
     EXPECT_FLOAT_EQ(card(4)->getTargetPosition().y, 0.75f * H);
+    EXPECT_LT(card(5)->getTargetPosition().y, 0.5f * H);
+    settle();
+    for (int id : waste) {
+        EXPECT_TRUE(inside(worldRect(card(id)), win)) << id;
+        for (int c : crib) {
+            EXPECT_FALSE(overlap(worldRect(card(id)), worldRect(card(c)))) << id;
+        }
+    }
+}
+
+TEST_F(CardTable, ALongCountStaysInsideTheWindow)
+{
+    joinAsPlayer();
+    // Four aces and four twos: eight cards on one count.
+    show(game(STAGE_PEGGING, {}, {}, {1, 14, 27, 40, 2, 15, 28, 41}));
+    settle();
+    for (int id : {1, 14, 27, 40, 2, 15, 28, 41}) {
+        EXPECT_TRUE(inside(worldRect(card(id)), engine::Size(W, H))) << id;
+    }
 }
 
 TEST_P(CardTableLayout, TheCardsAreDrawnWhereTheyLie)
@@ -283,6 +329,229 @@ TEST_P(CardTableLayout, TheCardsAreDrawnWhereTheyLie)
 INSTANTIATE_TEST_SUITE_P(Windows, CardTableLayout, testing::Values(engine::Size(1280, 720), engine::Size(720, 1280)),
                          [](const testing::TestParamInfo<engine::Size>& info) {
                              return info.param.width > info.param.height ? "Landscape" : "Portrait";
+                         });
+
+TEST_F(CardTable, TheHandIsSortedAndADiscardLeavesAGapUnderTheFinger)
+{
+    joinAsPlayer();
+    // King, two and eight of diamonds, ace of clubs, six of spades, seven of hearts.
+    show(game(STAGE_DISCARD, {13, 2, 27, 45, 20, 8}, {14, 15, 16, 17, 18, 19}));
+    settle();
+    const std::vector<int> byRank = {27, 2, 45, 20, 8, 13};
+    std::vector<Vec2> places;
+    for (int id : byRank) {
+        places.push_back(card(id)->getPosition());
+    }
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        EXPECT_GT(places[i].x, places[i - 1].x) << byRank[i];
+        EXPECT_FLOAT_EQ(places[i].y, places[0].y);
+    }
+
+    // The six goes to the crib; the seven, tapped where it was dealt, follows it.
+    ASSERT_TRUE(driver->tap(places[2]));
+    driver->step(1);
+    EXPECT_TRUE(driver->tap(places[3]));
+    settle();
+    for (int id : {45, 20}) {
+        EXPECT_FLOAT_EQ(card(id)->getRotation(), -180.0f) << id;
+    }
+    for (std::size_t i : {0u, 1u, 4u, 5u}) {
+        EXPECT_EQ(card(byRank[i])->getPosition(), places[i]) << byRank[i];
+    }
+
+    // The crib full, the four close up round the middle again.
+    show(game(STAGE_CRIB_FULL, {13, 2, 27, 8}, {14, 15, 16, 17}, {}, {45, 20, 18, 19}));
+    settle();
+    float sum = 0.0f;
+    for (int id : {27, 2, 8, 13}) {
+        sum += card(id)->getPositionX();
+    }
+    EXPECT_NEAR(sum / 4.0f, 0.5f * W - W / 9 / 2, 0.01f);
+    EXPECT_LT(card(27)->getPositionX(), card(2)->getPositionX());
+    EXPECT_LT(card(8)->getPositionX(), card(13)->getPositionX());
+}
+
+TEST_F(CardTable, TheCutCardsStayInSightLongEnoughToBeRead)
+{
+    joinAsPlayer();
+    CribbageGameState cut;
+    cut.setGameStage(STAGE_CUT);
+    cut.createNewHandWithId(kMe, true, false);
+    cut.createNewHandWithId(kBot, true, true);
+    cut.showCardsForCut();
+    show(cut);
+    settle();
+    const int theirs = cut.getHandByID(HAND_TABLE)->cards.front().id;
+    const int mine = cut.getHandByID(HAND_TABLE)->getTopCard().id;
+    cut.MoveCard(theirs, kBot, true, true);
+    cut.MoveCard(mine, kMe, true, true);
+    cut.setGameStage(STAGE_CUT_DONE);
+    show(cut);
+    const Vec2 cutPlace = card(mine)->getTargetPosition();
+
+    // The deal follows two seconds later, as the room does it: both cards are still up.
+    driver->stepFor(2.0f);
+    CribbageGameState deal = cut;
+    deal.setCribberIdFromCut();
+    deal.collectAllToDeckAndFlush();
+    deal.setGameStage(STAGE_DEAL);
+    show(deal);
+    const float shownFor = CardSprite::kMoveTime + 2 * CardSprite::kTurnHalfTime + CardLayer::kCutReadingTime;
+    driver->stepFor(shownFor - 2.2f);
+    for (int id : {mine, theirs}) {
+        EXPECT_TRUE(card(id)->isShowingFace()) << id;
+    }
+    EXPECT_EQ(card(mine)->getPosition(), cutPlace);
+    driver->stepFor(0.3f);
+    EXPECT_NE(card(mine)->getTargetPosition(), cutPlace) << "back to the deck for the deal";
+    settle();
+    EXPECT_FALSE(card(mine)->isCurrentlyFaceUp());
+}
+
+TEST_F(CardTable, CardsInNoPileWaitUnderTheDeck)
+{
+    joinAsPlayer();
+    show(game(STAGE_COUNT_OVER, {}, {}, {}, {}, {1, 2, 3, 4, 14, 15, 16, 17}));
+    settle();
+    // The other seat's hand is shown; the player's own waits for its turn.
+    RFBGameStateClass shown = game(STAGE_SHOW_HAND, {}, {14, 15, 16, 17});
+    for (RfbCardClass& c : shown.getHandByID(kBot)->cards) {
+        c.faceUpPublic = true;
+    }
+    show(shown);
+    settle();
+    const Vec2 deck = card(30)->getPosition();
+    for (int id : {1, 2, 3, 4}) {
+        // The deck's cards lie a tenth of a unit apart.
+        EXPECT_LT(card(id)->getPosition().distance(deck), 6.0f) << id;
+        EXPECT_FALSE(card(id)->isCurrentlyFaceUp()) << id;
+    }
+    EXPECT_TRUE(card(14)->isCurrentlyFaceUp());
+}
+
+// The show of the crib, with the other layers that share the screen with it, on the design area
+// fitted into windows of every shape.
+class CribShow : public CardTable, public testing::WithParamInterface<engine::Size> {
+protected:
+    void SetUp() override
+    {
+        openScreens(GetParam());
+        // As the app lays the table out: one landscape area, fitted whole into the window.
+        driver->director()->setDesignSize(engine::Size(1280, 720));
+        GameConfig::reload();
+        W = GameConfig::Ins()->m_winSize.width;
+        H = GameConfig::Ins()->m_winSize.height;
+        board = driver->add(ScoreBoardLayer::create());
+        layer = driver->add(CardLayer::create());
+        hud = driver->add(HUDLayer::create());
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(hud, nullptr);
+        testing::internal::CaptureStdout();
+        manager = std::make_unique<GameManager>(layer, nullptr, board, hud);
+        testing::internal::GetCapturedStdout();
+        joinAsPlayer();
+        board->setGameManager(manager.get());
+        hud->setGameManager(manager.get());
+    }
+
+    void TearDown() override
+    {
+        CardTable::TearDown();
+        PopupManager::getInstance()->removeAll();
+    }
+
+    ScoreBoardLayer* board = nullptr;
+    HUDLayer* hud = nullptr;
+};
+
+TEST_P(CribShow, NoCardCoversAnotherOrTheButtonsAndNamesAndNoneLeavesTheWindow)
+{
+    const std::vector<int> ownHand = {5, 20, 35, 50};   // five, seven, nine, jack
+    const std::vector<int> crib = {1, 15, 29, 43};      // ace, two, three, four
+    const std::vector<int> otherHand = {10, 24, 38, 52}; // ten, jack, queen, king
+    for (int cribber : {kMe, kBot}) {
+        SCOPED_TRACE(cribber);
+        CribbageGameState s;
+        s.setGameStage(STAGE_SHOW_CRIB);
+        s.createNewHandWithId(kMe, true, false);
+        s.createNewHandWithId(kBot, true, true);
+        const int other = cribber == kMe ? kBot : kMe;
+        for (int c : ownHand) {
+            s.MoveCard(c, cribber, false, false);
+        }
+        for (int c : crib) {
+            s.MoveCard(c, cribber, true, true);
+        }
+        for (int c : otherHand) {
+            s.MoveCard(c, other, true, true);
+        }
+        RFBHandClass* deck = s.getHandByID(HAND_DECK);
+        const int startCard = deck->getTopCard().id;
+        deck->setFaceUpForPublic(startCard, true);
+        s.setCribberId_(cribber);
+        s.getHandByID(kMe)->ok = false;
+        RFBClientListClass names;
+        names.addClient(RfbClientInfo(kMe, "Annabell", "", 3));
+        names.addClient(RfbClientInfo(kBot, "Computer", "", 4));
+        board->ClientListFromServer(names);
+        board->gameStateFromServer(s);
+        hud->gameStateFromServer(s);
+        show(s);
+        settle();
+
+        std::vector<int> onTable = ownHand;
+        onTable.insert(onTable.end(), crib.begin(), crib.end());
+        onTable.insert(onTable.end(), otherHand.begin(), otherHand.end());
+        onTable.push_back(startCard);
+        std::vector<engine::Rect> boxes;
+        for (int id : onTable) {
+            boxes.push_back(worldRect(card(id)));
+            EXPECT_TRUE(inside(boxes.back(), engine::Size(W, H))) << id;
+        }
+        for (std::size_t a = 0; a < boxes.size(); ++a) {
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                EXPECT_FALSE(overlap(boxes[a], boxes[b])) << onTable[a] << " and " << onTable[b];
+            }
+        }
+        // The crib shows its faces in the cribber's row; the cribber's own hand lies aside face down.
+        for (int id : crib) {
+            EXPECT_TRUE(card(id)->isShowingFace()) << id;
+            EXPECT_FLOAT_EQ(card(id)->getPositionY(), card(crib[0])->getPositionY());
+        }
+        for (int id : ownHand) {
+            EXPECT_FALSE(card(id)->isCurrentlyFaceUp()) << id;
+        }
+        const engine::Rect cribBox = worldRect(board->getCribMarker());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_FALSE(overlap(boxes[i], cribBox)) << onTable[i];
+        }
+
+        ASSERT_TRUE(hud->getOkButton()->isVisible());
+        const engine::Rect ok = worldRect(hud->getOkButton());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_FALSE(overlap(ok, boxes[i])) << "OK on card " << onTable[i];
+        }
+        for (ProfilePicSprite* picture : {board->getBottomPicture(), board->getTopPicture()}) {
+            EXPECT_FALSE(overlap(ok, worldRect(picture->getNameLabel()))) << picture->getNameLabel()->getString();
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                EXPECT_FALSE(overlap(worldRect(picture->getNameLabel()), boxes[i])) << onTable[i];
+            }
+        }
+        if (const char* folder = std::getenv("CRIB_CARDS_SCREENSHOT")) {
+            driver->step(1);
+            EXPECT_TRUE(driver->saveScreenshot(std::string(folder) + "/crib_show_" + std::to_string(cribber) + "_" +
+                                               std::to_string(static_cast<int>(GetParam().width)) + ".png"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CribShow,
+                         testing::Values(engine::Size(1280, 720), engine::Size(720, 1280), engine::Size(1024, 768),
+                                         engine::Size(2400, 1080)),
+                         [](const testing::TestParamInfo<engine::Size>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.height));
                          });
 
 TEST_F(CardTable, APlayerSeesOwnCardsAndPublicOnesTheRestFaceDown)
@@ -401,7 +670,7 @@ TEST_F(CardTable, ANewStateMidMoveLetsTheCardFinishThenMovesItOn)
     EXPECT_EQ(six->getPosition(), onTable) << "the move under way ends where it was going";
     driver->step(14);
     EXPECT_EQ(six->getPosition(), inWaste);
-    EXPECT_FLOAT_EQ(six->getScaleX(), 0.2f);
+    EXPECT_FLOAT_EQ(six->getScaleX(), 0.5f);
     EXPECT_EQ(card(19), six) << "one sprite per card, kept";
     EXPECT_EQ(cardCount(), 52);
 }

@@ -9,6 +9,7 @@
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
 #include "screens/ScoreBoardLayer.h"
+#include "server/ServerConfig.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -101,6 +102,9 @@ void SceneManager::showGameTable()
         showMainMenu();
         return;
     }
+    // The room looks for an opponent for the configured time and gives the computer's seat at its
+    // next check, a second later.
+    hud->setExpectedWait(ServerConfig::getInst().m_maxWaitTimeForOpponent + 1);
     // Bottom to top: each is drawn above, and takes touches before, the ones added earlier.
     m_rootScene->addChild(scoreBoard);
     m_rootScene->addChild(cards);
@@ -114,6 +118,10 @@ void SceneManager::showGameTable()
     m_hudLayer = hud;
     cards->setGameManager(m_gameManager);
     scoreBoard->setGameManager(m_gameManager);
+    // Points wait for the cards they count to turn up. The check holds the card table, so it can
+    // always answer.
+    scoreBoard->setCardsShownCheck(
+        [table = engine::RefPtr<CardLayer>(cards)](const std::vector<int>& ids) { return table->areCardsShown(ids); });
     hud->setGameManager(m_gameManager);
     m_gameManager->triggerConnection();
 }

@@ -115,6 +115,9 @@ void GameManager::OnServerResponse(MsgType type, char* buffer, int length)
         if (scoreBoardLayer != nullptr) {
             scoreBoardLayer->ClientListFromServer(list);
         }
+        if (hudLayer != nullptr) {
+            hudLayer->ClientListFromServer(list);
+        }
         break;
     }
     case rfbChat: {

@@ -2,6 +2,7 @@
 
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "net/RfbChatMsgClass.h"
@@ -10,11 +11,13 @@
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
 #include "screens/ScreenNavigator.h"
+#include "screens/TableNote.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSpotLight.h"
 #include "ui/VoSprite.h"
+#include "util/Clock.h"
 #include "util/Random.h"
 
 #include <string>
@@ -81,6 +84,15 @@ bool HUDLayer::init()
     addChild(m_menu);
     positionAll();
     enableOkButton(false);
+
+    // Above the middle of the board, clear of the spread deck and of both hands.
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    m_tableNote = engine::Label::create("", "Helvetica", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    if (m_tableNote == nullptr) {
+        return false;
+    }
+    m_tableNote->setPosition(0.5f * win.width, 0.68f * win.height);
+    addChild(m_tableNote);
 
     m_spotLight = VoSpotLight::create();
     if (m_spotLight == nullptr) {
@@ -171,20 +183,61 @@ void HUDLayer::checkExplainButton()
     }
 }
 
+void HUDLayer::ClientListFromServer(RFBClientListClass& list)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_clientList = list;
+}
+
 void HUDLayer::onEnter()
 {
-    const long seconds = Random::next() % 10 + 15;
-    const std::string text = "Finding another player. Expected time " + std::to_string(seconds) + " seconds";
-    ActivityIndicator::show(text.c_str());
+    const int seconds = m_expectedWait > 0 ? m_expectedWait : static_cast<int>(Random::next() % 10 + 15);
+    m_countdown.start(Clock::now(), seconds);
+    m_waitingText = m_countdown.textAt(Clock::now());
+    m_waiting = true;
+    ActivityIndicator::show(m_waitingText.c_str());
     VoLayer::onEnter();
 }
 
 void HUDLayer::onBeforeDraw()
 {
-    applyNewState([this](const RFBGameStateClass&) {
+    applyNewState([this](const RFBGameStateClass& state) {
         checkOkButton();
         checkExplainButton();
+        updateTableNote();
+        if (state.getGameStage() != STAGE_IDLE) {
+            m_waiting = false;
+        }
     });
+    updateWaitingMessage();
+}
+
+void HUDLayer::updateWaitingMessage()
+{
+    if (!m_waiting) {
+        return;
+    }
+    const std::string text = m_countdown.textAt(Clock::now());
+    ActivityIndicator* indicator = ActivityIndicator::current();
+    if (text != m_waitingText && indicator != nullptr) {
+        m_waitingText = text;
+        indicator->setStatusText(text.c_str());
+    }
+}
+
+void HUDLayer::updateTableNote()
+{
+    int me = 0;
+    if (m_tableNote == nullptr || !localPlayerId(me)) {
+        return;
+    }
+    std::string otherName;
+    for (const RfbClientInfo& client : m_clientList.clients) {
+        if (client.clientId != me) {
+            otherName = client.name;
+        }
+    }
+    m_tableNote->setString(TableNote::textFor(m_state, me, otherName));
 }
 
 void HUDLayer::onKeyReleased(int keyCode, engine::Event*)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "model/RFBGameStateClass.h"
+#include "net/RFBClientListClass.h"
+#include "screens/WaitingCountdown.h"
 #include "ui/VoLayer.h"
 
 #include <functional>
 #include <mutex>
 
 namespace engine {
+class Label;
 class Menu;
 class MenuItemSprite;
 }  // namespace engine
@@ -19,7 +22,8 @@ class VoSpotLight;
 
 // The table controls, the top layer of the table: the OK button that confirms a shown hand, crib
 // or game end, the button explaining the last score, the chat and home buttons, the back key, the
-// waiting message while an opponent is found, and a spotlight on the OK button its first times.
+// waiting message while an opponent is found (its expected time counting down), the note that says
+// how to cut and who deals, and a spotlight on the OK button its first times.
 //
 // Threads: gameStateFromServer runs on the network's reading thread and copies the state in under
 // the lock; everything else is UI-thread only and takes the state up on the next frame.
@@ -45,6 +49,12 @@ public:
     // UI thread: when a state arrived since the last call, runs `apply` on the copy under the lock
     // and clears the flag. Returns whether it ran.
     bool applyNewState(const std::function<void(const RFBGameStateClass&)>& apply);
+    // Reading thread: keeps the names, for the note that says who deals.
+    void ClientListFromServer(RFBClientListClass& list);
+
+    // Seconds the server is expected to take to find an opponent; without it the waiting message
+    // expects 15 to 24 seconds. Set before the layer enters the scene.
+    void setExpectedWait(int seconds) { m_expectedWait = seconds; }
 
     void positionAll();
     void enableOkButton(bool enable);
@@ -71,6 +81,7 @@ public:
     engine::MenuItemSprite* getExplainButton() const { return m_explainButton; }
     engine::MenuItemSprite* getChatButton() const { return m_chatButton; }
     VoSpotLight* getSpotLight() const { return m_spotLight; }
+    engine::Label* getTableNote() const { return m_tableNote; }
 
 private:
     // A button of two images calling click; none if an image cannot load.
@@ -79,6 +90,9 @@ private:
     bool localPlayerId(int& id) const;
     // The home button and the back key ask the same question, and never twice at once.
     void showQuitPopup();
+    // The note for the state copy; the caller holds the lock.
+    void updateTableNote();
+    void updateWaitingMessage();
 
     GameManager* m_gameManager = nullptr;
     // Not owned; the app's, which outlives the table.
@@ -86,6 +100,12 @@ private:
     std::mutex m_lock;
     RFBGameStateClass m_state;
     bool m_newState = false;
+    RFBClientListClass m_clientList;
+    int m_expectedWait = 0;
+    WaitingCountdown m_countdown;
+    // The waiting message is up, showing this text.
+    bool m_waiting = false;
+    std::string m_waitingText;
 
     engine::Menu* m_menu = nullptr;
     engine::MenuItemSprite* m_okButton = nullptr;
@@ -93,6 +113,7 @@ private:
     engine::MenuItemSprite* m_explainButton = nullptr;
     engine::MenuItemSprite* m_chatButton = nullptr;
     VoSpotLight* m_spotLight = nullptr;
+    engine::Label* m_tableNote = nullptr;
     // The quit question last asked; held so that it can be told apart once it has closed.
     engine::RefPtr<GenericTwoButtonPopup> m_quitPopup;
     // Recognises the chat popup when it calls back; compared only, never dereferenced.

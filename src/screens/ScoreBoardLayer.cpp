@@ -1,10 +1,13 @@
 #include "screens/ScoreBoardLayer.h"
 
 #include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/ActionInterval.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "model/GameStateStage.h"
 #include "model/GameText.h"
+#include "model/HandIds.h"
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
 #include "screens/PeggingHoles.h"
@@ -27,6 +30,22 @@ constexpr int kGoTextId = 13;
 constexpr int kWinningScore = 121;
 
 using engine::Vec2;
+
+// Score lines belong to a phase of the deal; those of an earlier phase leave the board.
+int phaseOf(GameStateStage stage)
+{
+    switch (stage) {
+    case STAGE_START_CARD:
+    case STAGE_PEGGING:
+    case STAGE_COUNT_OVER:
+    case STAGE_PEGGING_DONE:
+        return STAGE_PEGGING;
+    case STAGE_GAME_OVER_PENDING:
+        return STAGE_GAME_OVER;
+    default:
+        return stage;
+    }
+}
 
 }  // namespace
 
@@ -185,7 +204,8 @@ bool ScoreBoardLayer::addCount()
     const float W = config->m_winSize.width;
     const float H = config->m_winSize.height;
     m_countBackground = VoSprite::create("score_board_layer/count_bg.png");
-    m_count = engine::Label::create("1", "Helvetica", config->getAbsoluteFontSize(FONTSIZE_LARGE));
+    // Nothing is on the table before the first card is laid.
+    m_count = engine::Label::create("0", "Helvetica", config->getAbsoluteFontSize(FONTSIZE_LARGE));
     if (m_countBackground == nullptr || m_count == nullptr) {
         return false;
     }
@@ -214,6 +234,16 @@ bool ScoreBoardLayer::addPictures()
     m_topPicture->setPosition(
         Vec2(W - 0.85f * bottom.width, H - 0.85f * m_topPicture->getContentSize().height / 2.0f));
     addChild(m_topPicture);
+    // The player's own seat is theirs from the start: their name, picture and no points yet,
+    // while the other seat waits for whoever comes.
+    const UserPreferences* preferences = UserPreferences::getInstance();
+    if (!preferences->getUserName().empty()) {
+        m_bottomPicture->setUserName(preferences->getUserName());
+        m_bottomPicture->setScore(0);
+        if (preferences->getProfilePicId() >= 0) {
+            m_bottomPicture->setProfilePicId(preferences->getProfilePicId());
+        }
+    }
     return true;
 }
 
@@ -277,21 +307,21 @@ void ScoreBoardLayer::onBeforeDraw()
     }
     // Asked before the lock is taken: the game manager has locks of its own.
     const std::optional<int> me = localPlayerId();
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_newData || m_state.getGameStage() == STAGE_IDLE) {
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_newData && m_state.getGameStage() != STAGE_IDLE) {
+            m_localId = me;
+            setHandPositions();
+            updateNameLabels();
+            queueScores();
+            updateTimer();
+            updateGoLabels();
+            setCribPosition();
+            updateTableCount();
+            m_newData = false;
+        }
     }
-    m_localId = me;
-    setHandPositions();
-    updateScoresLabels();
-    updateNameLabels();
-    showScoreAnimation();
-    updateTimer();
-    updateGoLabels();
-    updatePegPositions();
-    setCribPosition();
-    updateTableCount();
-    m_newData = false;
+    showQueuedScores();
 }
 
 void ScoreBoardLayer::setHandPositions()
@@ -316,16 +346,6 @@ void ScoreBoardLayer::setHandPositions()
     }
     m_bottomHandId = bottom;
     m_topHandId = top;
-}
-
-void ScoreBoardLayer::updateScoresLabels()
-{
-    if (const RFBHandClass* bottom = m_state.getHandByID(m_bottomHandId)) {
-        m_bottomPicture->setScore(bottom->score);
-    }
-    if (const RFBHandClass* top = m_state.getHandByID(m_topHandId)) {
-        m_topPicture->setScore(top->score);
-    }
 }
 
 void ScoreBoardLayer::updateNameLabels()
@@ -367,11 +387,14 @@ void ScoreBoardLayer::updateNameLabels()
 
 std::string ScoreBoardLayer::scoreLineText(int& total) const
 {
+    // The point for the last card of a count is a go while the pegging goes on after it.
+    const bool peggingGoesOn = !m_state.isAllPlayersEmpty();
     std::string text;
     total = 0;
     for (const RFBHandClass& line : m_state.scoreHands) {
         // The formats are our own fixed texts; the id from the network only picks one of them.
-        const std::string format = GameText::getTextForID(line.textId);
+        const std::string format = line.textId == TEXT_LAST_CARD && peggingGoesOn ? GameText::getGoPointText()
+                                                                                   : GameText::getTextForID(line.textId);
         char piece[128];
         std::snprintf(piece, sizeof piece, format.c_str(), line.score);
         if (!text.empty()) {
@@ -383,48 +406,98 @@ std::string ScoreBoardLayer::scoreLineText(int& total) const
     return text;
 }
 
-void ScoreBoardLayer::revealKeptLine(engine::Label* kept, engine::Label* shown)
-{
-    if (!kept->getString().empty()) {
-        shown->setString(kept->getString());
-    }
-}
-
-void ScoreBoardLayer::showScoreAnimation()
+void ScoreBoardLayer::queueScores()
 {
     const GameStateStage stage = m_state.getGameStage();
     if (stage == STAGE_OPPONENT_LEFT) {
         showEndPopup("You Win", "Congratulations !! You Won the game as other player has left the room.");
     }
-    if (stage == STAGE_CUT) {
+    if (stage == STAGE_GAME_OVER) {
+        showWinLoosePopup();
+    }
+    Scoring scoring;
+    scoring.stage = stage;
+    scoring.phase = phaseOf(stage);
+    scoring.lines = m_state.scoreHands;
+    scoring.text = scoreLineText(scoring.total);
+    scoring.bottomScorer = !scoring.lines.empty() && scoring.lines.front().getId() == m_bottomHandId;
+    if (const RFBHandClass* bottom = m_state.getHandByID(m_bottomHandId)) {
+        scoring.bottomScore = bottom->score;
+    }
+    if (const RFBHandClass* top = m_state.getHandByID(m_topHandId)) {
+        scoring.topScore = top->score;
+    }
+    // A show counts the cards of its lines; a pegging line counts the cards laid on the table.
+    for (const RFBHandClass& line : scoring.lines) {
+        for (const RfbCardClass& card : line.cards) {
+            scoring.cards.push_back(card.id);
+        }
+    }
+    if (scoring.cards.empty() && !scoring.lines.empty()) {
+        if (const RFBHandClass* table = m_state.getHandByID(HAND_TABLE)) {
+            for (const RfbCardClass& card : table->cards) {
+                scoring.cards.push_back(card.id);
+            }
+        }
+    }
+    m_scorings.push_back(std::move(scoring));
+}
+
+void ScoreBoardLayer::showQueuedScores()
+{
+    while (!m_scorings.empty()) {
+        Scoring& scoring = m_scorings.front();
+        const double now = engine::Director::getInstance()->getTotalTime();
+        if (scoring.waitingSince < 0.0) {
+            scoring.waitingSince = now;
+            startScoring(scoring);
+        }
+        const bool shown = !m_cardsShown || m_cardsShown(scoring.cards);
+        if (!shown && now - scoring.waitingSince < kLongestCardWait) {
+            return;
+        }
+        showScoring(scoring);
+        m_scorings.pop_front();
+    }
+}
+
+void ScoreBoardLayer::startScoring(Scoring& scoring)
+{
+    // The lines of the phase before leave as soon as the next phase begins, before its own
+    // points are counted.
+    if (scoring.phase != m_linesPhase) {
+        m_linesPhase = scoring.phase;
         for (engine::Label* line : {m_bottomKeptLine, m_topKeptLine, m_bottomShownLine, m_topShownLine}) {
             line->setString("");
         }
     }
-    if (stage == STAGE_GAME_OVER) {
-        const std::string over = GameText::getTextForID(TEXT_GAME_OVER);
-        m_bottomKeptLine->setString(over);
-        m_topKeptLine->setString(over);
-        m_bottomShownLine->setString("");
-        m_topShownLine->setString("");
-        showWinLoosePopup();
+}
+
+void ScoreBoardLayer::showScoring(const Scoring& scoring)
+{
+    if (scoring.bottomScore) {
+        m_bottomPicture->setScore(*scoring.bottomScore);
     }
-    if (m_state.scoreHands.empty()) {
-        revealKeptLine(m_bottomKeptLine, m_bottomShownLine);
-        revealKeptLine(m_topKeptLine, m_topShownLine);
-        m_bottomKeptLine->setString("");
-        m_topKeptLine->setString("");
+    if (scoring.topScore) {
+        m_topPicture->setScore(*scoring.topScore);
+    }
+    updatePegPositions(scoring.bottomScore.value_or(0), scoring.topScore.value_or(0));
+    if (scoring.stage == STAGE_GAME_OVER) {
+        const std::string over = GameText::getTextForID(TEXT_GAME_OVER);
+        for (engine::Label* line : {m_bottomKeptLine, m_topKeptLine, m_bottomShownLine, m_topShownLine}) {
+            line->setString(over);
+        }
         return;
     }
-    int total = 0;
-    const std::string text = scoreLineText(total);
-    const bool bottom = m_state.scoreHands.front().getId() == m_bottomHandId;
-    engine::Label* kept = bottom ? m_bottomKeptLine : m_topKeptLine;
-    engine::Label* shown = bottom ? m_bottomShownLine : m_topShownLine;
-    engine::Label* points = bottom ? m_bottomPoints : m_topPoints;
-    revealKeptLine(kept, shown);
-    kept->setString(text);
-    points->setString("+" + UtilityFuncsCPP::intToString(total));
+    if (scoring.lines.empty()) {
+        return;
+    }
+    engine::Label* kept = scoring.bottomScorer ? m_bottomKeptLine : m_topKeptLine;
+    engine::Label* shown = scoring.bottomScorer ? m_bottomShownLine : m_topShownLine;
+    engine::Label* points = scoring.bottomScorer ? m_bottomPoints : m_topPoints;
+    kept->setString(scoring.text);
+    shown->setString(scoring.text);
+    points->setString("+" + UtilityFuncsCPP::intToString(scoring.total));
     showTintAnimationOnNode(points);
 }
 
@@ -455,11 +528,27 @@ void ScoreBoardLayer::updateTimer()
 
 void ScoreBoardLayer::updateGoLabels()
 {
-    if (m_state.getGameStage() != STAGE_PEGGING) {
+    const GameStateStage stage = m_state.getGameStage();
+    // A count that ends below 31 ends on a go: whoever could not lay a card said so, the one who
+    // laid the last card takes the point for it.
+    int lastCardTaker = -1;
+    if (stage == STAGE_COUNT_OVER) {
+        if (m_state.isAllPlayersEmpty()) {
+            return;
+        }
+        for (const RFBHandClass& line : m_state.scoreHands) {
+            if (line.textId == TEXT_LAST_CARD) {
+                lastCardTaker = line.getId();
+            }
+        }
+        if (lastCardTaker == -1) {
+            return;
+        }
+    } else if (stage != STAGE_PEGGING) {
         return;
     }
     for (const RFBHandClass& hand : m_state.hands) {
-        if (hand.IsPlayer() && hand.textId == kGoTextId) {
+        if (hand.IsPlayer() && hand.textId == kGoTextId && hand.getId() != lastCardTaker) {
             showTintAnimationOnNode(hand.getId() == m_bottomHandId ? m_bottomGo : m_topGo);
         }
     }
@@ -480,16 +569,13 @@ void ScoreBoardLayer::hopPegTo(VoSprite* peg, const Vec2& target)
     peg->runAction(engine::BezierTo::create(0.5f, path));
 }
 
-void ScoreBoardLayer::updatePegPositions()
+void ScoreBoardLayer::updatePegPositions(int bottomScore, int topScore)
 {
-    setHandPositions();
-    const RFBHandClass* bottom = m_state.getHandByID(m_bottomHandId);
-    const RFBHandClass* top = m_state.getHandByID(m_topHandId);
     // Past the last hole a peg waits in the game hole, one step beyond hole 120.
-    auto hole = [](const RFBHandClass* hand) { return hand != nullptr ? std::clamp(hand->score, 0, kWinningScore) : 0; };
+    auto hole = [](int score) { return std::clamp(score, 0, kWinningScore); };
     const float shift = -0.1f * onBoard(m_bottomPeg).width;
-    hopPegTo(m_bottomPeg, getPositionForScore(hole(bottom), true) + Vec2(shift, 0.4f * onBoard(m_bottomPeg).height));
-    hopPegTo(m_topPeg, getPositionForScore(hole(top), false) + Vec2(shift, 0.4f * onBoard(m_topPeg).height));
+    hopPegTo(m_bottomPeg, getPositionForScore(hole(bottomScore), true) + Vec2(shift, 0.4f * onBoard(m_bottomPeg).height));
+    hopPegTo(m_topPeg, getPositionForScore(hole(topScore), false) + Vec2(shift, 0.4f * onBoard(m_topPeg).height));
 }
 
 void ScoreBoardLayer::setCribPosition()

@@ -6,6 +6,7 @@
 #include "net/RFBClientListClass.h"
 #include "ui/VoLayer.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,11 @@ class VoSprite;
 
 // The layer behind the cards: the table, the board with both tracks of 120 holes and the two
 // pegs, both players' pictures with names and scores, the count on the table, the crib marker, a
-// turn timer per player, the "Go!" marks, the points just scored and each player's previous score
-// line, and the win or loss popup at the end of a game.
+// turn timer per player, the "Go!" marks, the points just scored and each player's score line of
+// the phase on screen (the pegging, each show), and the win or loss popup at the end of a game.
+//
+// Points, scores, pegs and lines wait until the cards they count are face up on the table (asked
+// through the cards-shown check, when one is set), so nothing is scored before it can be seen.
 //
 // Threads: gameStateFromServer and ClientListFromServer run on the network's reading thread and
 // copy in under the lock; everything else is UI-thread only. The frame hook takes both copies up
@@ -60,19 +64,29 @@ public:
     // lock and clears the flag. Returns whether it ran.
     bool applyNewData(const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply);
 
-    // Applies what arrived since the last frame, once the game has left the idle stage.
+    // Answers whether every one of the given cards is face up on the table.
+    using CardsShownCheck = std::function<bool(const std::vector<int>& cardIds)>;
+    void setCardsShownCheck(CardsShownCheck check) { m_cardsShown = std::move(check); }
+    // Longest that scoring waits for its cards, in seconds of frames, should a card never turn.
+    static constexpr double kLongestCardWait = 4.0;
+
+    // Applies what arrived since the last frame, once the game has left the idle stage, and shows
+    // what was scored once its cards are face up.
     void onBeforeDraw() override;
 
     // The steps of an update, in the order the frame hook runs them; the lock is held.
     void setHandPositions();
-    void updateScoresLabels();
     void updateNameLabels();
-    void showScoreAnimation();
     void updateTimer();
     void updateGoLabels();
-    void updatePegPositions();
     void setCribPosition();
     void updateTableCount();
+    // Sends each peg to the hole of its seat's score.
+    void updatePegPositions(int bottomScore, int topScore);
+    // Queues what the state copy scored: its lines, the seats' scores and the cards they count.
+    void queueScores();
+    // Shows the queued scoring, in order, as far as its cards are face up.
+    void showQueuedScores();
 
     // Where the hole of `score` lies on the bottom player's track (true) or the top player's.
     // Score 0 is one step left of hole 1, where the pegs start.
@@ -112,6 +126,24 @@ public:
     ProfilePicSprite* getTopPicture() const { return m_topPicture; }
 
 private:
+    // What one state scored, waiting for its cards.
+    struct Scoring {
+        GameStateStage stage = STAGE_IDLE;
+        // Lines of one phase replace each other; a new phase clears both sides' lines first.
+        int phase = 0;
+        std::vector<RFBHandClass> lines;
+        std::string text;
+        int total = 0;
+        bool bottomScorer = false;
+        std::optional<int> bottomScore;
+        std::optional<int> topScore;
+        std::vector<int> cards;
+        // Frame time the wait began; negative until it reaches the front of the queue.
+        double waitingSince = -1.0;
+    };
+    void startScoring(Scoring& scoring);
+    void showScoring(const Scoring& scoring);
+
     // The nodes from the background to the GO marks, then setPositions.
     bool initializeLayout();
     bool addHoles();
@@ -125,8 +157,6 @@ private:
     std::optional<int> localPlayerId() const;
     // The text of the score lines of the state copy, joined with ", ", and their total.
     std::string scoreLineText(int& total) const;
-    // The kept line moves into view as the shown line, if it holds anything.
-    static void revealKeptLine(engine::Label* kept, engine::Label* shown);
     // An end-of-game popup whose OK comes back to click() while this layer lives.
     void showEndPopup(const char* title, const char* text);
     // The drawn size of the board or of a hole or peg on it.
@@ -147,6 +177,10 @@ private:
     int m_topHandId = -1;
     // Cleared by the destructor, so a popup that outlives the layer no longer calls it.
     std::shared_ptr<ScoreBoardLayer*> m_self;
+    CardsShownCheck m_cardsShown;
+    std::deque<Scoring> m_scorings;
+    // The phase whose lines are on screen.
+    int m_linesPhase = -1;
 
     VoSprite* m_background = nullptr;
     VoSprite* m_board = nullptr;

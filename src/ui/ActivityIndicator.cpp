@@ -71,6 +71,7 @@ bool ActivityIndicator::initWithText(const char* text)
     }
     label->setPosition(size.width / 2.0f, size.height / 2.0f);
     addChild(label);
+    statusLabel = label;
     spinner->setPosition(size.width / 2.0f, size.height / 2.0f + spinner->getContentSize().height);
     addChild(spinner);
 
@@ -92,6 +93,9 @@ void ActivityIndicator::stopSpin()
     }
 }
 
-void ActivityIndicator::setStatusText(const char*)
+void ActivityIndicator::setStatusText(const char* text)
 {
+    if (statusLabel != nullptr && text != nullptr) {
+        statusLabel->setString(text);
+    }
 }

@@ -3,6 +3,10 @@
 #include "engine/ActionInterval.h"
 #include "ui/Popup.h"
 
+namespace engine {
+class Label;
+}  // namespace engine
+
 // A spinning wait sign over a line of text, on the shade alone. At most one is on screen, shown and
 // hidden through the class-wide show() and hide().
 class ActivityIndicator : public Popup {
@@ -19,12 +23,13 @@ public:
 
     void startSpin();
     void stopSpin();
-    // Does nothing: the text stays what it was made with.
+    // Replaces the line of text, so a wait can say how long it still expects to take.
     void setStatusText(const char* text);
 
     std::string getDescription() const override { return "ActivityIndicator"; }
 
     VoSprite* spinner = nullptr;
+    engine::Label* statusLabel = nullptr;
     // A turn every 5 s, for ever; kept while the indicator lives.
     engine::RefPtr<engine::RepeatForever> spinAction;
 

@@ -8,7 +8,9 @@
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
 #include "net/MsgType.h"
+#include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
+#include "net/RfbClientInfo.h"
 #include "net/RfbProtocol.h"
 #include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
@@ -19,6 +21,7 @@
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSpotLight.h"
+#include "util/Clock.h"
 #include "util/ServerLog.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +68,8 @@ protected:
     void SetUp() override
     {
         ServerLog::setLogLevel(0);
+        // The waiting message counts down on the game clock, which the tests move.
+        Clock::setManual(100000);
         openScreens(winSize());
         UserPreferences::getInstance()->setnumOfOkShowed(0);
     }
@@ -76,6 +81,17 @@ protected:
         PopupManager::getInstance()->removeAll();
         SceneManager::destroyInst();
         closeScreens();
+        Clock::useSystem();
+    }
+
+    std::string waitingText() const
+    {
+        ActivityIndicator* indicator = ActivityIndicator::current();
+        if (indicator == nullptr) {
+            return "";
+        }
+        std::vector<engine::Label*> labels = driver->findAll<engine::Label>(indicator);
+        return labels.size() == 1 ? labels[0]->getString() : "";
     }
 
     virtual engine::Size winSize() const { return engine::Size(1280.0f, 720.0f); }
@@ -108,6 +124,61 @@ protected:
     HUDLayer* hud = nullptr;
     std::unique_ptr<GameManager> manager;
 };
+
+TEST_F(HudTest, TheExpectedWaitCountsDownOnTheGameClock)
+{
+    HUDLayer* layer = HUDLayer::create();
+    ASSERT_NE(layer, nullptr);
+    layer->setExpectedWait(31);
+    driver->add(layer);
+    driver->step();
+    EXPECT_EQ(waitingText(), "Finding another player. Expected time 31 seconds");
+    const std::pair<int, const char*> ticks[] = {
+        {1, "Finding another player. Expected time 30 seconds"},
+        {0, "Finding another player. Expected time 30 seconds"},
+        {28, "Finding another player. Expected time 2 seconds"},
+        {1, "Finding another player. Expected time 1 second"},
+        {1, "Finding another player. Any moment now"},
+        {60, "Finding another player. Any moment now"},
+    };
+    for (const auto& [seconds, text] : ticks) {
+        Clock::advance(seconds);
+        driver->step();
+        EXPECT_EQ(waitingText(), text) << seconds;
+    }
+    EXPECT_EQ(driver->findAll<ActivityIndicator>().size(), 1u) << "one indicator, its text replaced";
+    layer->removeFromParent();
+}
+
+TEST_F(HudTest, TheTableSaysHowToCutAndWhoDeals)
+{
+    makeHud();
+    RFBClientListClass list;
+    list.addClient(RfbClientInfo(kMe, "Ann", "", 3));
+    list.addClient(RfbClientInfo(kOther, "Computer", "", 4));
+    hud->ClientListFromServer(list);
+    RFBGameStateClass cut = tableState(STAGE_CUT);
+    deliver(cut);
+    EXPECT_EQ(hud->getTableNote()->getString(), "Tap the deck to cut: the lower card deals");
+    EXPECT_TRUE(hud->getTableNote()->isVisible());
+    cut.getHandByID(kMe)->addCard(RfbCardClass(7));
+    deliver(cut);
+    EXPECT_EQ(hud->getTableNote()->getString(), "") << "cut already";
+
+    RFBGameStateClass deal = tableState(STAGE_DEAL);
+    deal.setCribberId_(kMe);
+    deliver(deal);
+    EXPECT_EQ(hud->getTableNote()->getString(), "You deal: the crib is yours");
+    deal.setCribberId_(kOther);
+    deliver(deal);
+    EXPECT_EQ(hud->getTableNote()->getString(), "Computer deals: the crib is theirs");
+    deliver(tableState(STAGE_DISCARD));
+    EXPECT_EQ(hud->getTableNote()->getString(), "");
+    // The note is drawn above the spread deck and clear of both hands.
+    const float y = hud->getTableNote()->getPositionY() / GameConfig::Ins()->m_winSize.height;
+    EXPECT_GT(y, 0.6f);
+    EXPECT_LT(y, 0.8f);
+}
 
 TEST_F(HudTest, WaitingMessageNamesFifteenToTwentyFourSecondsUntilAStageIsUnderWay)
 {

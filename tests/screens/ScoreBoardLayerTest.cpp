@@ -2,6 +2,7 @@
 
 #include "app/AppNavigator.h"
 #include "app/SceneManager.h"
+#include "display/UserPreferences.h"
 #include "engine/Label.h"
 #include "engine/testing/TestDriver.h"
 #include "model/CribbageGameState.h"
@@ -194,7 +195,7 @@ TEST_F(ScoreBoardTest, LayoutBeforeTheFirstStateShowsThePlaceholders)
 {
     const float W = 1280.0f;
     const float H = 720.0f;
-    EXPECT_EQ(board->getCount()->getString(), "1");
+    EXPECT_EQ(board->getCount()->getString(), "0") << "nothing is on the table yet";
     EXPECT_EQ(board->getCount()->getPosition(), Vec2(0.2f * W, H / 3.0f));
     EXPECT_EQ(board->getBottomTimer()->getPosition(), Vec2(0.8f * W, 0.2f * H));
     EXPECT_EQ(board->getTopTimer()->getOpacity(), 200);
@@ -232,6 +233,20 @@ TEST_F(ScoreBoardTest, AStateInTheIdleStageWaitsUntilTheGameStarts)
     EXPECT_EQ(board->getTopHandId(), kOther);
     EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "30");
     EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "40");
+}
+
+TEST_F(ScoreBoardTest, ThePlayersOwnSeatShowsTheirNameAndPictureWhileWaiting)
+{
+    UserPreferences::getInstance()->setUsername("Ann");
+    UserPreferences::getInstance()->setProfilePicId(3);
+    ScoreBoardLayer* waiting = driver->add(ScoreBoardLayer::create());
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->getBottomPicture()->getNameLabel()->getString(), "Ann");
+    EXPECT_EQ(waiting->getBottomPicture()->getScoreLabel()->getString(), "0");
+    EXPECT_EQ(waiting->getBottomPicture()->getProfilePicId(), 3);
+    EXPECT_EQ(waiting->getTopPicture()->getNameLabel()->getString(), "Waiting..") << "nobody has come yet";
+    UserPreferences::getInstance()->setUsername("");
+    UserPreferences::getInstance()->setProfilePicId(-1);
 }
 
 TEST_F(ScoreBoardTest, APegHopsUpAndOverToItsNewHoleInHalfASecond)
@@ -305,6 +320,28 @@ TEST_F(ScoreBoardTest, ScoresGoMarksAndCountFollowTheState)
     EXPECT_EQ(board->getBottomGo()->getOpacity(), 0);
     EXPECT_EQ(board->getBottomGo()->getNumberOfRunningActions(), 0u);
 
+    // A count that ends on a go shows who could not lay a card, not who took the point.
+    CribbageGameState over = makeState(STAGE_COUNT_OVER, {{kMe, 13, 13}, {kOther, 30, 13}}, kMe);
+    over.getHandByID(kOther)->addCard(RfbCardClass(40));
+    addScoreLine(over, kMe, 7, 1);
+    push(over);
+    driver->step(1);
+    EXPECT_EQ(board->getTopGo()->getOpacity(), 255);
+    EXPECT_EQ(board->getBottomGo()->getOpacity(), 0);
+    driver->stepFor(2.3f);
+    // At 31, or on the last card of all, nobody said go.
+    for (int textId : {2, 7}) {
+        CribbageGameState end = makeState(STAGE_COUNT_OVER, {{kMe, 13, 13}, {kOther, 30, 13}}, kMe);
+        if (textId == 2) {
+            end.getHandByID(kOther)->addCard(RfbCardClass(40));
+        }
+        addScoreLine(end, kMe, textId, textId == 2 ? 2 : 1);
+        push(end);
+        driver->step(1);
+        EXPECT_EQ(board->getTopGo()->getOpacity(), 0) << textId;
+        EXPECT_EQ(board->getBottomGo()->getOpacity(), 0) << textId;
+    }
+
     // GO of the other seat; outside pegging nobody's GO flashes.
     push(makeState(STAGE_PEGGING, {{kMe, 12}, {kOther, 30, 13}}, kMe));
     driver->step(1);
@@ -346,14 +383,14 @@ TEST_F(ScoreBoardTest, TheTimerOfThePlayerToMoveRunsDuringPegging)
     EXPECT_FALSE(board->getTopTimer()->isRunning());
 }
 
-TEST_F(ScoreBoardTest, AScoreLineFlashesItsPointsAndMovesIntoViewWithTheNextState)
+TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
 {
+    // A pegging line shows at once beside its points, which flash.
     CribbageGameState scored = makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 0}}, kOther);
     addScoreLine(scored, kMe, 1, 2);
     push(scored);
-    const std::string line = "2 for 15";
-    EXPECT_EQ(board->getBottomKeptLine()->getString(), line);
-    EXPECT_FALSE(board->getBottomKeptLine()->isVisible());
+    EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 15");
+    EXPECT_EQ(board->getBottomShownLine()->getOpacity(), 150);
     EXPECT_EQ(board->getBottomPoints()->getString(), "+2");
     driver->step(1);
     EXPECT_EQ(board->getBottomPoints()->getOpacity(), 255);
@@ -362,36 +399,51 @@ TEST_F(ScoreBoardTest, AScoreLineFlashesItsPointsAndMovesIntoViewWithTheNextStat
     driver->stepFor(2.0f);
     EXPECT_EQ(board->getBottomPoints()->getOpacity(), 0);
 
-    push(makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 0}}, kMe));
-    EXPECT_EQ(board->getBottomShownLine()->getString(), line);
-    EXPECT_EQ(board->getBottomShownLine()->getOpacity(), 150);
-    EXPECT_EQ(board->getBottomKeptLine()->getString(), "");
+    struct Step {
+        const char* what;
+        GameStateStage stage;
+        int scorer;  // 0: no line
+        int textId;
+        int points;
+        bool cardsLeft;  // the pegging goes on
+        const char* bottom;
+        const char* top;
+    };
+    const Step steps[] = {
+        {"a state without lines keeps the pegging's line", STAGE_PEGGING, 0, 0, 0, true, "2 for 15", ""},
+        {"the other seat pegs beside it", STAGE_PEGGING, kOther, 5, 2, true, "2 for 15", "2 for Pair"},
+        {"a count ending below 31 with cards to come is a go", STAGE_COUNT_OVER, kOther, 7, 1, true, "2 for 15",
+         "1 for Go"},
+        {"the last card of all is the last card", STAGE_COUNT_OVER, kMe, 7, 1, false, "1 for Last Card", "1 for Go"},
+        {"the show of a hand clears the pegging", STAGE_SHOW_HAND, kOther, 10, 3, false, "", "3 for Run"},
+        {"the same show again changes nothing", STAGE_SHOW_HAND, kOther, 10, 3, false, "", "3 for Run"},
+        {"the dealer's hand has only its own", STAGE_SHOW_CRIBBER_HAND, kMe, 1, 2, false, "2 for 15", ""},
+        {"and the crib", STAGE_SHOW_CRIB, kMe, 11, 1, false, "1 for Nob", ""},
+        {"the next deal starts clean", STAGE_DEAL, 0, 0, 0, false, "", ""},
+        {"a line of neither seat is the top's", STAGE_PEGGING, 99, 12, 2, true, "", "2 for his heels"},
+        {"the cut clears", STAGE_CUT, 0, 0, 0, false, "", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        CribbageGameState state = makeState(step.stage, {{kMe, 2}, {kOther, 9}});
+        if (step.cardsLeft) {
+            state.getHandByID(kMe)->addCard(RfbCardClass(30));
+        }
+        if (step.scorer != 0) {
+            addScoreLine(state, step.scorer, step.textId, step.points);
+        }
+        push(state);
+        EXPECT_EQ(board->getBottomShownLine()->getString(), step.bottom);
+        EXPECT_EQ(board->getTopShownLine()->getString(), step.top);
+    }
 
-    // Several lines for the other seat: joined, summed, on the top side; the previous top line
-    // moves into view when the next one arrives.
-    CribbageGameState show = makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 8}});
+    // Several lines of one show: joined and summed.
+    CribbageGameState show = makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 15}});
     addScoreLine(show, kOther, 1, 4);
     addScoreLine(show, kOther, 5, 2);
     push(show);
-    EXPECT_EQ(board->getTopKeptLine()->getString(), "4 for 15, 2 for Pair");
-    EXPECT_EQ(board->getTopPoints()->getString(), "+6");
-    CribbageGameState again = makeState(STAGE_SHOW_CRIB, {{kMe, 2}, {kOther, 9}});
-    addScoreLine(again, kOther, 11, 1);
-    push(again);
     EXPECT_EQ(board->getTopShownLine()->getString(), "4 for 15, 2 for Pair");
-    EXPECT_EQ(board->getTopKeptLine()->getString(), "1 for Nob");
-    EXPECT_EQ(board->getBottomShownLine()->getString(), line);
-
-    // A line of neither seat goes to the top; the cut clears every line.
-    CribbageGameState stranger = makeState(STAGE_PEGGING, {{kMe, 2}, {kOther, 9}});
-    addScoreLine(stranger, 99, 7, 1);
-    push(stranger);
-    EXPECT_EQ(board->getTopKeptLine()->getString(), "1 for Last Card");
-    push(makeState(STAGE_CUT, {{kMe, 2}, {kOther, 9}}));
-    for (engine::Label* l : {board->getBottomKeptLine(), board->getTopKeptLine(), board->getBottomShownLine(),
-                             board->getTopShownLine()}) {
-        EXPECT_EQ(l->getString(), "");
-    }
+    EXPECT_EQ(board->getTopPoints()->getString(), "+6");
 }
 
 struct EndCase {

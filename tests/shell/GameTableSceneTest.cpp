@@ -4,14 +4,17 @@
 #include "app/SceneManager.h"
 #include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
+#include "engine/Label.h"
 #include "engine/Scene.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
+#include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
 #include "server/GameServer.h"
+#include "ui/ActivityIndicator.h"
 #include "util/Clock.h"
 
 #include <string>
@@ -124,6 +127,25 @@ TEST_F(GameTableSceneTest, AGameAgainstTheComputerProgressesToTheDeal)
     ASSERT_FALSE(spread.empty());
     driver->tapNode(spread[spread.size() / 2]);
     EXPECT_TRUE(pumpUntil([&] { return faceUpCards().size() >= 6; }, 10)) << "the deal reached our hand";
+}
+
+TEST_F(GameTableSceneTest, TheWaitExpectedIsTheServersAndCountsDown)
+{
+    play();
+    auto waitingText = [this]() -> std::string {
+        ActivityIndicator* indicator = ActivityIndicator::current();
+        const auto labels = indicator != nullptr ? driver->findAll<engine::Label>(indicator) : std::vector<engine::Label*>();
+        return labels.size() == 1 ? labels[0]->getString() : "";
+    };
+    // The in-process server looks for an opponent for 30 seconds and seats the computer at its
+    // next room check.
+    EXPECT_EQ(waitingText(), "Finding another player. Expected time 31 seconds");
+    Clock::advance(10);
+    driver->step(2);
+    EXPECT_EQ(waitingText(), "Finding another player. Expected time 21 seconds");
+    // The player's own seat is already theirs.
+    EXPECT_EQ(scenes()->m_scoreBoardLayer->getBottomPicture()->getNameLabel()->getString(), "Bo");
+    EXPECT_EQ(scenes()->m_scoreBoardLayer->getBottomPicture()->getProfilePicId(), 3);
 }
 
 TEST_F(GameTableSceneTest, LeavingClosesTheConnectionAndTheNextPlayOpensANewOne)

@@ -322,8 +322,10 @@ TEST_F(PopupTest, TwoIndicatorsInARowLeaveOneShowingTheSecondText)
     EXPECT_EQ(second->closeButton, nullptr);
     EXPECT_EQ(second->spinner->getPosition(),
               at(0.5f, 0.5f) + Vec2(0.0f, second->spinner->getContentSize().height));
-    second->setStatusText("ignored");
-    EXPECT_EQ(labels[0]->getString(), "Second text");
+    // The line can be replaced while it shows, so a wait can count down.
+    second->setStatusText("Expected time 16 seconds");
+    EXPECT_EQ(labels[0]->getString(), "Expected time 16 seconds");
+    EXPECT_EQ(driver->findAll<Label>(second).size(), 1u);
 
     // A turn every five seconds.
     driver->stepFor(2.5f);

@@ -67,6 +67,17 @@ RFBGameStateClass game(GameStateStage stage, const std::vector<int>& mine, const
     return s;
 }
 
+// The cut between the player and the computer: the whole deck spread on the table.
+CribbageGameState spreadForCut()
+{
+    CribbageGameState cut;
+    cut.setGameStage(STAGE_CUT);
+    cut.createNewHandWithId(kMe, true, false);
+    cut.createNewHandWithId(kBot, true, true);
+    cut.showCardsForCut();
+    return cut;
+}
+
 // The card table on an offscreen window with the game's art, its game manager not connected.
 class CardTable : public ScreenTestFixture {
 protected:
@@ -163,11 +174,7 @@ TEST_F(CardTable, OpeningTheTableIsCounted)
 TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulses)
 {
     joinAsPlayer();
-    CribbageGameState cut;
-    cut.setGameStage(STAGE_CUT);
-    cut.createNewHandWithId(kMe, true, false);
-    cut.createNewHandWithId(kBot, true, true);
-    cut.showCardsForCut();
+    CribbageGameState cut = spreadForCut();
     show(cut);
     const RFBHandClass& spread = *cut.getHandByID(HAND_TABLE);
     ASSERT_EQ(spread.getNumCards(), 52);
@@ -374,11 +381,7 @@ TEST_F(CardTable, TheHandIsSortedAndADiscardLeavesAGapUnderTheFinger)
 TEST_F(CardTable, TheCutCardsStayInSightLongEnoughToBeRead)
 {
     joinAsPlayer();
-    CribbageGameState cut;
-    cut.setGameStage(STAGE_CUT);
-    cut.createNewHandWithId(kMe, true, false);
-    cut.createNewHandWithId(kBot, true, true);
-    cut.showCardsForCut();
+    CribbageGameState cut = spreadForCut();
     show(cut);
     settle();
     const int theirs = cut.getHandByID(HAND_TABLE)->cards.front().id;
@@ -845,11 +848,7 @@ TEST_F(CardTaps, NothingIsSentOnTheOtherPlayersTurnOrAfterTheCount)
 
 TEST_F(CardTaps, TheCutTakesOneCardFromTheSpreadDeckOnly)
 {
-    CribbageGameState cut;
-    cut.setGameStage(STAGE_CUT);
-    cut.createNewHandWithId(kMe, true, false);
-    cut.createNewHandWithId(kBot, true, true);
-    cut.showCardsForCut();
+    CribbageGameState cut = spreadForCut();
     // The computer has cut already.
     const int theirs = cut.getHandByID(HAND_TABLE)->cards.front().id;
     cut.MoveCard(theirs, kBot, true, true);

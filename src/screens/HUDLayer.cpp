@@ -202,6 +202,7 @@ void HUDLayer::onEnter()
 void HUDLayer::onBeforeDraw()
 {
     applyNewState([this](const RFBGameStateClass& state) {
+        m_shownStage = state.getGameStage();
         checkOkButton();
         checkExplainButton();
         updateTableNote();

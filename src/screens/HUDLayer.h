@@ -82,6 +82,8 @@ public:
     engine::MenuItemSprite* getChatButton() const { return m_chatButton; }
     VoSpotLight* getSpotLight() const { return m_spotLight; }
     engine::Label* getTableNote() const { return m_tableNote; }
+    // The stage of the latest state the controls took up; STAGE_IDLE before the first.
+    GameStateStage getShownStage() const { return m_shownStage; }
 
 private:
     // A button of two images calling click; none if an image cannot load.
@@ -106,6 +108,7 @@ private:
     // The waiting message is up, showing this text.
     bool m_waiting = false;
     std::string m_waitingText;
+    GameStateStage m_shownStage = STAGE_IDLE;
 
     engine::Menu* m_menu = nullptr;
     engine::MenuItemSprite* m_okButton = nullptr;

@@ -1,0 +1,225 @@
+#include "shell/ShellTestSupport.h"
+
+#include "app/MainMenuLayer.h"
+#include "app/SceneManager.h"
+#include "display/GameConfig.h"
+#include "display/UserPreferences.h"
+#include "engine/ControlButton.h"
+#include "engine/MenuItem.h"
+#include "net/ServerConnection.h"
+#include "screens/CardSprite.h"
+#include "screens/HUDLayer.h"
+#include "screens/ScoreBoardLayer.h"
+#include "ui/ActivityIndicator.h"
+#include "ui/GenericTextPopup.h"
+#include "util/Clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string sizeName(const engine::Size& size)
+{
+    return std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
+}
+
+const std::map<GameStateStage, const char*>& stageNames()
+{
+    static const std::map<GameStateStage, const char*> names = {
+        {STAGE_NEW_GAME, "new_game"},
+        {STAGE_CUT, "cut"},
+        {STAGE_CUT_DONE, "cut_done"},
+        {STAGE_DEAL, "deal"},
+        {STAGE_DISCARD, "discard"},
+        {STAGE_CRIB_FULL, "crib_full"},
+        {STAGE_START_CARD, "start_card"},
+        {STAGE_PEGGING, "pegging"},
+        {STAGE_COUNT_OVER, "count_over"},
+        {STAGE_PEGGING_DONE, "pegging_done"},
+        {STAGE_SHOW_HAND, "show_hand"},
+        {STAGE_SHOW_CRIBBER_HAND, "show_dealer_hand"},
+        {STAGE_SHOW_CRIB, "show_crib"},
+        {STAGE_GAME_OVER_PENDING, "game_over_pending"},
+        {STAGE_GAME_OVER, "game_over"},
+    };
+    return names;
+}
+
+}  // namespace
+
+// A whole game against the computer through the real app, tapping as a player would: Play, the
+// cut, two discards, a playable card whenever one pulses, OK whenever it shows, and the OK of the
+// end-of-game popup. The first deal goes at the pace of the wall clock, so each stage's picture is
+// what a player sees; later deals go faster. Each stage's first picture is saved in the working
+// folder as SHAPE_NN_STAGE.png, for the contact sheet.
+class WholeGameTest : public ShellTest, public testing::WithParamInterface<engine::Size> {
+protected:
+    // Frames to a second of the server's clock: as drawn during the first deal, faster afterwards.
+    static constexpr int kFramesPerSecondFirstDeal = 20;
+    static constexpr int kFramesPerSecondLater = 5;
+    // A stage shows this long before its picture is taken, so the cards have come to rest.
+    static constexpr int kSettleFrames = 16;
+    // Frames between two taps, so the table has the server's answer to the last one.
+    static constexpr int kTapPause = 12;
+    static constexpr int kMaxFrames = 30000;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        driver.reset();
+        driver = std::make_unique<engine::TestDriver>(GetParam());
+        GameConfig::reload();
+        UserPreferences::getInstance()->setUsername("Bo");
+        UserPreferences::getInstance()->setProfilePicId(3);
+        // The test's clock runs far ahead of the wall clock's, so the table pings as often as the
+        // server would need at that pace; otherwise the server takes it for gone.
+        ServerConnection::setPingInterval(std::chrono::milliseconds(5));
+        // The pictures of an earlier run at this shape would end up on the sheet beside these.
+        const std::string prefix = sizeName(GetParam()) + "_";
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0 && entry.path().extension() == ".png") {
+                std::filesystem::remove(entry.path());
+            }
+        }
+        launch();
+    }
+
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
+    }
+
+    void shot(const std::string& stage)
+    {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d", ++shots);
+        const std::string file = sizeName(GetParam()) + "_" + number + "_" + stage + ".png";
+        EXPECT_TRUE(driver->saveScreenshot(file)) << file;
+    }
+
+    GenericTextPopup* endPopup()
+    {
+        for (GenericTextPopup* popup : driver->findAll<GenericTextPopup>()) {
+            if (popup->getTag() == ScoreBoardLayer::kEndPopupTag && popup->isRunning()) {
+                return popup;
+            }
+        }
+        return nullptr;
+    }
+
+    // The pulsing cards, left to right.
+    std::vector<CardSprite*> playableCards()
+    {
+        std::vector<CardSprite*> cards;
+        for (CardSprite* card : driver->findAll<CardSprite>()) {
+            if (card->isVisible() && card->isHighLighted()) {
+                cards.push_back(card);
+            }
+        }
+        std::sort(cards.begin(), cards.end(),
+                  [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
+        return cards;
+    }
+
+    int shots = 0;
+};
+
+TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
+{
+    driver->step(30);
+    shot("menu");
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(driver->tapNode(menu->m_playButton));
+    HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
+    ASSERT_NE(hud, nullptr);
+
+    std::set<GameStateStage> pictured;
+    GameStateStage stage = STAGE_IDLE;
+    int stageSince = 0;
+    int lastTap = -kTapPause;
+    int okTaps = 0;
+    int cardTaps = 0;
+    int cuts = 0;
+    bool waitingPictured = false;
+    bool ended = false;
+    for (int frame = 1; frame <= kMaxFrames && !ended; ++frame) {
+        driver->step();
+        const int pace = okTaps < 3 ? kFramesPerSecondFirstDeal : kFramesPerSecondLater;
+        if (frame % pace == 0) {
+            Clock::advance(1);
+        }
+        // The in-process server and the connection's threads run beside the frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        if (!waitingPictured && ActivityIndicator::current() != nullptr && frame == kSettleFrames) {
+            shot("waiting");
+            waitingPictured = true;
+        }
+        if (GenericTextPopup* popup = endPopup()) {
+            driver->step(kSettleFrames);
+            shot("end_popup");
+            ASSERT_TRUE(driver->tapNode(popup->okButton));
+            driver->step();
+            ended = true;
+            break;
+        }
+        if (hud->getShownStage() != stage) {
+            stage = hud->getShownStage();
+            stageSince = frame;
+        }
+        if (frame - stageSince == kSettleFrames && pictured.insert(stage).second && stageNames().count(stage) != 0) {
+            shot(stageNames().at(stage));
+        }
+        if (frame - lastTap < kTapPause || frame - stageSince <= kSettleFrames) {
+            continue;
+        }
+        if (hud->getOkButton()->isVisible()) {
+            ASSERT_TRUE(driver->tapNode(hud->getOkButton()));
+            lastTap = frame;
+            ++okTaps;
+            continue;
+        }
+        if (stage != STAGE_CUT && stage != STAGE_DISCARD && stage != STAGE_PEGGING) {
+            continue;
+        }
+        const std::vector<CardSprite*> cards = playableCards();
+        if (cards.empty()) {
+            continue;
+        }
+        // The cut takes a card from the middle of the spread deck; otherwise the leftmost will do.
+        CardSprite* card = stage == STAGE_CUT ? cards[cards.size() / 2] : cards.front();
+        if (stage == STAGE_CUT) {
+            ++cuts;
+        }
+        driver->tapNode(card);
+        lastTap = frame;
+        ++cardTaps;
+    }
+    if (!ended) {
+        shot("stuck");
+    }
+    ASSERT_TRUE(ended) << "no end-of-game popup after " << kMaxFrames << " frames; stage " << stage << ", "
+                       << playableCards().size() << " cards pulsing, " << cardTaps << " taps on cards";
+    EXPECT_NE(findFirst<MainMenuLayer>(), nullptr) << "the popup's OK goes back to the menu";
+    // A game to 121 takes several deals, each with three shows to confirm.
+    EXPECT_GE(okTaps, 9);
+    EXPECT_GE(cuts, 1);
+    EXPECT_GE(cardTaps, 20);
+    for (GameStateStage seen : {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING, STAGE_SHOW_HAND, STAGE_SHOW_CRIB}) {
+        EXPECT_EQ(pictured.count(seen), 1u) << "stage " << seen << " was never on screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindowShapes, WholeGameTest,
+                         testing::Values(engine::Size(1280.0f, 720.0f), engine::Size(720.0f, 1280.0f)),
+                         [](const testing::TestParamInfo<engine::Size>& info) { return sizeName(info.param); });

@@ -27,14 +27,15 @@ const char* const kPushClientKeyKey = "ParseClientKey";
 void pausePings(bool pause)
 {
     GameManager* gameManager = SceneManager::getInst()->m_gameManager;
-    ServerConnection* connection = gameManager != nullptr ? gameManager->getConnection() : nullptr;
-    if (connection == nullptr) {
+    if (gameManager == nullptr) {
         return;
     }
+    // Through the game manager, which also holds back reconnecting while in the background and
+    // tries at once on the return.
     if (pause) {
-        connection->pausePingThread();
+        gameManager->pausePings();
     } else {
-        connection->resumePingThread();
+        gameManager->resumePings();
     }
 }
 

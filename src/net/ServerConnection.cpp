@@ -23,8 +23,9 @@ void writeLine(const char* text)
 
 } // namespace
 
-ServerConnection::ServerConnection(std::string remoteHost, int port)
-    : m_remoteHost(std::move(remoteHost)), m_port(port), m_receiveBuffer(rfbMaxMessageSize)
+ServerConnection::ServerConnection(std::string remoteHost, int port, bool localFallback)
+    : m_remoteHost(std::move(remoteHost)), m_port(port), m_localFallback(localFallback),
+      m_receiveBuffer(rfbMaxMessageSize)
 {
 }
 
@@ -56,7 +57,7 @@ void ServerConnection::initialize()
     if (socket == nullptr) {
         return;
     }
-    if (!socket->Connect(m_remoteHost.c_str(), m_port)) {
+    if (!socket->Connect(m_remoteHost.c_str(), m_port) && m_localFallback) {
         writeLine("connection error trying to connect to locals");
         socket = newTransport();
         if (socket == nullptr) {
@@ -65,6 +66,7 @@ void ServerConnection::initialize()
         if (!socket->Connect(kLocalHost, m_port)) {
             writeLine("connection error:Could not event connect to the local host");
         }
+        m_usedLocalFallback = static_cast<bool>(socket->connected);
     }
     if (!socket->connected) {
         writeLine("could not connect to the server");
@@ -154,12 +156,14 @@ void ServerConnection::readLoop()
     SocketClient& socket = *transport;
     SocketByteSource source(socket.socketFd);
     char* buffer = m_receiveBuffer.data();
+    bool lost = false;
     while (socket.connected) {
         MessageReader::Result message{};
         try {
             message = MessageReader::readOne(FrameReceiver::Client, source, buffer);
         } catch (const SendException&) {
             socket.connected = false;
+            lost = true;
             break;
         }
         if (message.kind == MessageReader::Result::UnknownType ||
@@ -169,6 +173,7 @@ void ServerConnection::readLoop()
         if (message.kind == MessageReader::Result::BadLength) {
             // No peer sends such a length and the stream cannot be framed past it.
             socket.Close();
+            lost = true;
             break;
         }
         MsgType type = message.frame->type;
@@ -184,9 +189,22 @@ void ServerConnection::readLoop()
         int length = type == rfbClientIdentity ? message.length - sz_rfbClientIdentityHeader : message.length;
         handler->OnServerResponse(type, buffer, length);
     }
-    // Wakes the pinging thread so it sees the end without waiting out its pause.
-    std::lock_guard<std::mutex> lock(m_pauseLock);
-    m_pauseWake.notify_all();
+    {
+        // Wakes the pinging thread so it sees the end without waiting out its pause.
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        m_pauseWake.notify_all();
+    }
+    // The server closed or the network dropped the connection: the player must be told. A close
+    // made on this side is no loss.
+    if (lost && !closedHere()) {
+        socketGotDisconnected();
+    }
+}
+
+bool ServerConnection::closedHere()
+{
+    std::lock_guard<std::mutex> lock(m_lifecycleLock);
+    return m_closeRequested || m_dropped;
 }
 
 void ServerConnection::sendPingLoop()
@@ -296,6 +314,7 @@ void ServerConnection::dropConnection()
 {
     {
         std::lock_guard<std::mutex> lock(m_lifecycleLock);
+        m_dropped = true;
         if (transport) {
             transport->Close();
         }

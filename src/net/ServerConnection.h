@@ -20,8 +20,9 @@
 // The client's end of the protocol. initialize() connects to the remote game server, or failing
 // that to the in-process server on 127.0.0.1 (same port), exchanges the version texts and starts
 // two threads: the reading thread frames every message from the server and hands it to the handler
-// registered for its type; the pinging thread sends rfbPing once a second and reports the loss
-// when the server has been silent for more than 50 seconds. One send operation per client-to-server
+// registered for its type, and reports the loss when the server closes the connection or the
+// network drops it; the pinging thread sends rfbPing once a second and reports the loss when the
+// server has been silent for more than 50 seconds. One send operation per client-to-server
 // message; every send runs under the one send lock, so messages never interleave on the socket.
 //
 // Threads: the caller's connect thread runs initialize(); the reading and pinging threads; the UI
@@ -41,8 +42,9 @@ public:
     static constexpr int kStateLost = 4;
 
     // `remoteHost` is tried first (an empty name cannot be resolved, so the local server is used at
-    // once), then 127.0.0.1, both on `port`.
-    explicit ServerConnection(std::string remoteHost = "", int port = kDefaultPort);
+    // once), then 127.0.0.1, both on `port`. Without `localFallback` only `remoteHost` is tried: a
+    // reconnect goes back to the server that holds the seat, not to another one.
+    explicit ServerConnection(std::string remoteHost = "", int port = kDefaultPort, bool localFallback = true);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -71,6 +73,7 @@ public:
     void closeConnection();
     // Closes the socket without waiting for the threads, so it may be called from a handler on the
     // reading thread; the reading loop then ends at once and the pinging thread at its next pass.
+    // The caller reports the loss itself; the reading loop does not report it again.
     void dropConnection();
     // State 4, then the handler for rfbSocketDisconnected, if any, with (10, null, 0).
     void socketGotDisconnected();
@@ -82,6 +85,10 @@ public:
     int getSocket();
     // Whether the reading and pinging threads were started (and not yet joined by closeConnection).
     bool threadsStarted();
+    // Whether the connection was made to 127.0.0.1 after the remote server could not be reached.
+    bool usedLocalFallback() const { return m_usedLocalFallback; }
+    // The host the connection was made to: the remote host, or 127.0.0.1 after the fallback.
+    std::string connectedHost() const { return m_usedLocalFallback ? kLocalHost : m_remoteHost; }
 
     // The pause between two passes of the pinging thread, one second by default; tests shorten it.
     // Process-wide.
@@ -103,8 +110,13 @@ private:
     bool handshake();
     ServerResponseHandler* handlerFor(MsgType type);
 
+    // Whether the reading loop's end is a loss to report: not when this side closed.
+    bool closedHere();
+
     const std::string m_remoteHost;
     const int m_port;
+    const bool m_localFallback;
+    std::atomic<bool> m_usedLocalFallback{false};
 
     std::atomic<bool> pingEnabled{false};
     std::thread readThreadHandle;
@@ -117,10 +129,11 @@ private:
     std::mutex m_handlersLock;
     std::map<MsgType, ServerResponseHandler*> handlers;
 
-    // Guards `transport` while initialize() may replace it, the two thread handles and
-    // m_closeRequested, so that a close racing with initialize() is seen by it.
+    // Guards `transport` while initialize() may replace it, the two thread handles,
+    // m_closeRequested and m_dropped, so that a close racing with initialize() is seen by it.
     std::mutex m_lifecycleLock;
     bool m_closeRequested = false;
+    bool m_dropped = false;
     // Wakes the pinging thread's pause early when the connection closes.
     std::mutex m_pauseLock;
     std::condition_variable m_pauseWake;

@@ -5,11 +5,18 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "screens/PlayerCell.h"
+#include "ui/GenericTextPopup.h"
 #include "ui/VoSprite.h"
 
 #include <cstring>
 
 namespace {
+
+const char* const kReconnecting = "Reconnecting\u2026";
+const char* const kSeatLostTitle = "SEAT LOST";
+const char* const kSeatLostText = "The connection was lost and your seat could not be kept. You are at a new table.";
+// The reconnecting word breathes, so the player sees that something is going on.
+constexpr float kReconnectingPulse = 0.8f;
 
 std::string clientName(const RfbClientInfo& client)
 {
@@ -34,6 +41,8 @@ bool ConnectionStatusLayer::init()
         m_received.listChanged = false;
         m_received.chatArrived = false;
         m_received.connectionLost = false;
+        m_received.reconnecting = false;
+        m_received.seatLost = false;
     }
     if (!VoLayer::init()) {
         return false;
@@ -46,6 +55,15 @@ bool ConnectionStatusLayer::init()
         return false;
     }
     addChild(m_statusLabel, 1);
+
+    m_reconnectingLabel = engine::Label::create(kReconnecting, "HelveticaNeue-Bold",
+                                                config->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    if (m_reconnectingLabel == nullptr) {
+        return false;
+    }
+    m_reconnectingLabel->enableShadow(engine::Size(2.0f, -2.0f), 0.8f, 0.0f);
+    m_reconnectingLabel->setVisible(false);
+    addChild(m_reconnectingLabel, 1);
 
     m_chatBubble = VoSprite::create("popup/chat_bg.png");
     if (m_chatBubble == nullptr) {
@@ -103,6 +121,22 @@ void ConnectionStatusLayer::serverSocketTimeout()
     m_received.listChanged = true;
 }
 
+void ConnectionStatusLayer::reconnectStarted()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_received.reconnecting = true;
+    m_received.listChanged = true;
+}
+
+void ConnectionStatusLayer::connectionRestored(bool seatLost)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_received.connectionLost = false;
+    m_received.reconnecting = false;
+    m_received.seatLost = m_received.seatLost || seatLost;
+    m_received.listChanged = true;
+}
+
 bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received&)>& apply)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -120,6 +154,7 @@ void ConnectionStatusLayer::setpositions()
     const engine::Size win = GameConfig::Ins()->m_winSize;
     const engine::Size status = m_statusLabel->getContentSize();
     m_statusLabel->setPosition(win.width - status.width / 2.0f, win.height - status.height);
+    m_reconnectingLabel->setPosition(0.5f * win.width, 0.62f * win.height);
     const engine::Size bubble = m_chatBubble->getContentSize();
     m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
     m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
@@ -150,10 +185,14 @@ void ConnectionStatusLayer::onBeforeDraw()
     bool listChanged = false;
     bool chatArrived = false;
     bool connectionLost = false;
+    bool reconnecting = false;
+    bool seatLost = false;
     applyUpdates([&](const Received& received) {
         listChanged = received.listChanged;
         chatArrived = received.chatArrived;
         connectionLost = received.connectionLost;
+        reconnecting = received.reconnecting;
+        seatLost = received.seatLost;
         if (listChanged) {
             m_shownNames.clear();
             for (const RfbClientInfo& client : received.latestList.clients) {
@@ -166,11 +205,35 @@ void ConnectionStatusLayer::onBeforeDraw()
     });
     if (listChanged) {
         m_statusLabel->setString(connectionLost ? "Connection Error!" : "");
+        showReconnecting(reconnecting);
         m_playerList->reloadData();
         setpositions();
     }
+    if (seatLost) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_received.seatLost = false;
+        }
+        GenericTextPopup::show(kSeatLostTitle, kSeatLostText);
+    }
     if (chatArrived) {
         showChat();
+    }
+}
+
+void ConnectionStatusLayer::showReconnecting(bool reconnecting)
+{
+    if (reconnecting == m_reconnectingLabel->isVisible()) {
+        return;
+    }
+    m_reconnectingLabel->stopAllActions();
+    m_reconnectingLabel->setOpacity(255);
+    m_reconnectingLabel->setVisible(reconnecting);
+    if (reconnecting) {
+        m_reconnectingLabel->runAction(engine::RepeatForever::create(engine::Sequence::create({
+            engine::FadeTo::create(kReconnectingPulse, 96),
+            engine::FadeTo::create(kReconnectingPulse, 255),
+        })));
     }
 }
 

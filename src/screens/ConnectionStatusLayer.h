@@ -17,7 +17,9 @@ class Label;
 class VoSprite;
 
 // The table's connection and chat display: the latest chat line in a bubble at the top, "Connection
-// Error!" at the top right once the connection is lost, and a hidden list of the players' names.
+// Error!" at the top right while the connection is lost, "Reconnecting…" in the middle while a new
+// one is made, a plain word when the seat could not be kept, and a hidden list of the players'
+// names.
 //
 // Threads: ClientListFromServer, chatFromServer and serverSocketTimeout run on the network's
 // reading thread and write under the lock; the UI thread takes the news up on the next frame
@@ -30,8 +32,12 @@ public:
         bool listChanged = false;
         // A chat line arrived and is not yet shown.
         bool chatArrived = false;
-        // Set once the connection is lost; never cleared.
+        // Set when the connection is lost, until a new one is made.
         bool connectionLost = false;
+        // A new connection is being made.
+        bool reconnecting = false;
+        // The new connection seated the player at a new table: say so, once.
+        bool seatLost = false;
         RFBClientListClass previousList;
         RFBClientListClass latestList;
         int chatWord1 = 0;
@@ -58,6 +64,11 @@ public:
     void chatFromServer(const RfbChatMsgClass& line);
     // Reading thread (or whichever noticed the loss): marks the connection lost.
     void serverSocketTimeout();
+    // Connect thread: a new connection is being made.
+    void reconnectStarted();
+    // Connect or reading thread: the new connection is up; `seatLost` when the player could not be
+    // given back the seat they had.
+    void connectionRestored(bool seatLost);
     // UI thread: when the list changed or a line arrived since the last call, runs `apply` on what
     // was received under the lock and clears those two flags. Returns whether it ran.
     bool applyUpdates(const std::function<void(const Received&)>& apply);
@@ -79,6 +90,7 @@ public:
     std::string getDescription() const override { return "ConnectionStatusLayer"; }
 
     engine::Label* getStatusLabel() const { return m_statusLabel; }
+    engine::Label* getReconnectingLabel() const { return m_reconnectingLabel; }
     VoSprite* getChatBubble() const { return m_chatBubble; }
     engine::Label* getChatText() const { return m_chatLabel; }
     engine::TableView* getPlayerList() const { return m_playerList; }
@@ -91,7 +103,11 @@ private:
     std::string m_shownChat;
     std::vector<std::string> m_shownNames;
 
+    // Shows or hides the breathing "Reconnecting…".
+    void showReconnecting(bool reconnecting);
+
     engine::Label* m_statusLabel = nullptr;
+    engine::Label* m_reconnectingLabel = nullptr;
     VoSprite* m_chatBubble = nullptr;
     engine::Label* m_chatLabel = nullptr;
     engine::TableView* m_playerList = nullptr;

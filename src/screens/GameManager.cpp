@@ -20,11 +20,22 @@ std::mutex debugLogMutex;
 const char* const kRemoteServerHostKey = "remoteServerHost";
 const char* const kServerPortKey = "serverPort";
 
+std::atomic<long> g_reconnectFirstMs{ReconnectBackoff::kFirst.count()};
+std::atomic<long> g_reconnectLongestMs{ReconnectBackoff::kLongest.count()};
+
 } // namespace
+
+void GameManager::setReconnectDelays(ReconnectBackoff::Duration first, ReconnectBackoff::Duration longest)
+{
+    g_reconnectFirstMs = static_cast<long>(first.count());
+    g_reconnectLongestMs = static_cast<long>(longest.count());
+}
 
 GameManager::GameManager(CardLayer* cardLayer, ConnectionStatusLayer* statusLayer,
                          ScoreBoardLayer* scoreBoardLayer, HUDLayer* hudLayer)
-    : cardLayer(cardLayer), statusLayer(statusLayer), scoreBoardLayer(scoreBoardLayer), hudLayer(hudLayer)
+    : m_backoff(ReconnectBackoff::Duration(g_reconnectFirstMs.load()),
+                ReconnectBackoff::Duration(g_reconnectLongestMs.load())),
+      cardLayer(cardLayer), statusLayer(statusLayer), scoreBoardLayer(scoreBoardLayer), hudLayer(hudLayer)
 {
     UserPreferences* preferences = UserPreferences::getInstance();
     std::string name = preferences->getUserName();
@@ -60,43 +71,168 @@ void GameManager::triggerConnection()
 
 void* GameManager::connectThread(void* gameManager)
 {
-    static_cast<GameManager*>(gameManager)->initConnectionToServer();
+    auto* self = static_cast<GameManager*>(gameManager);
+    self->initConnectionToServer();
+    self->reconnectLoop();
     return nullptr;
+}
+
+std::shared_ptr<ServerConnection> GameManager::replaceConnection(const std::string& host, bool localFallback)
+{
+    std::shared_ptr<ServerConnection> old;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        old = connection;
+    }
+    if (old) {
+        // Its threads end here, so none of them reports to this game manager any more.
+        old->closeConnection();
+    }
+    std::lock_guard<std::mutex> lock(m_connectionLock);
+    if (m_closed) {
+        return nullptr;
+    }
+    connection = std::make_shared<ServerConnection>(host, m_serverPort, localFallback);
+    m_lost = false;
+    // Registered before connecting, so that a connection that fails is reported too.
+    for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
+                         rfbSocketDisconnected}) {
+        connection->registerForOnServerResponse(type, this);
+    }
+    return connection;
+}
+
+void GameManager::askToBeSeated(ServerConnection& server)
+{
+    RfbClientInfo own = getMyInfo();
+    // A new connection is a new client to the server until it answers with the id.
+    own.clientId = kPlaceholderClientId;
+    server.RequestClientInfo(&own);
+    server.requestRoomList();
+    server.requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
 }
 
 void GameManager::initConnectionToServer()
 {
-    ServerConnection* server;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        if (m_closed) {
-            return;
-        }
-        connection = std::make_unique<ServerConnection>(m_remoteHost, m_serverPort);
-        server = connection.get();
-    }
-    // Registered before connecting, so that a first connection that fails is reported too.
-    for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
-                         rfbSocketDisconnected}) {
-        server->registerForOnServerResponse(type, this);
+    std::shared_ptr<ServerConnection> server = replaceConnection(m_remoteHost, true);
+    if (!server) {
+        return;
     }
     server->initialize();
     if (server->getState() != ServerConnection::kStateHandshaken) {
         return;
     }
-    RfbClientInfo own = getMyInfo();
-    server->RequestClientInfo(&own);
-    server->requestRoomList();
-    server->requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
+    noteServerReached(*server);
+    askToBeSeated(*server);
+}
+
+void GameManager::noteServerReached(ServerConnection& server)
+{
+    std::lock_guard<std::mutex> lock(m_connectionLock);
+    m_reachedHost = server.connectedHost();
+    m_reachedServer = true;
+}
+
+bool GameManager::waitForLoss()
+{
+    std::unique_lock<std::mutex> lock(m_connectionLock);
+    m_linkWake.wait(lock, [this] { return m_closed || (m_lost && !m_background); });
+    return !m_closed;
+}
+
+bool GameManager::pause(ReconnectBackoff::Duration delay)
+{
+    std::unique_lock<std::mutex> lock(m_connectionLock);
+    m_foregroundWake = false;
+    m_linkWake.wait_for(lock, delay, [this] { return m_closed || m_foregroundWake; });
+    // In the background nothing is tried; the return wakes the loop again.
+    m_linkWake.wait(lock, [this] { return m_closed || !m_background; });
+    return !m_closed;
+}
+
+bool GameManager::reconnectOnce()
+{
+    std::string host = m_remoteHost;
+    bool localFallback = true;
+    {
+        // Back to the server that had the seat, not to another one; before any server was reached,
+        // both are tried as at first.
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        if (m_reachedServer) {
+            host = m_reachedHost;
+            localFallback = false;
+        }
+    }
+    std::shared_ptr<ServerConnection> server = replaceConnection(host, localFallback);
+    if (!server) {
+        return false;
+    }
+    server->initialize();
+    if (server->getState() != ServerConnection::kStateHandshaken) {
+        return false;
+    }
+    noteServerReached(*server);
+    bool hadSeat;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        hadSeat = m_seated;
+        m_seated = false;
+    }
+    askToBeSeated(*server);
+    if (statusLayer != nullptr) {
+        // A join seats the player at a new table: the seat they had is gone.
+        statusLayer->connectionRestored(hadSeat);
+    }
+    return true;
+}
+
+void GameManager::reconnectLoop()
+{
+    while (waitForLoss()) {
+        {
+            std::lock_guard<std::mutex> lock(m_connectionLock);
+            m_reconnecting = true;
+        }
+        if (statusLayer != nullptr) {
+            statusLayer->reconnectStarted();
+        }
+        ReconnectBackoff::Duration delay;
+        {
+            std::lock_guard<std::mutex> lock(m_connectionLock);
+            delay = m_backoff.next();
+        }
+        if (!pause(delay)) {
+            return;
+        }
+        if (reconnectOnce()) {
+            std::lock_guard<std::mutex> lock(m_connectionLock);
+            m_backoff.reset();
+            m_reconnecting = false;
+        } else {
+            std::lock_guard<std::mutex> lock(m_connectionLock);
+            // The try failed: the loop waits for nothing more and tries again.
+            m_lost = !m_closed;
+        }
+    }
+}
+
+void GameManager::onConnectionLost()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        m_lost = true;
+    }
+    m_linkWake.notify_all();
+    if (statusLayer != nullptr) {
+        statusLayer->serverSocketTimeout();
+    }
 }
 
 void GameManager::OnServerResponse(MsgType type, char* buffer, int length)
 {
     switch (type) {
     case rfbSocketDisconnected:
-        if (statusLayer != nullptr) {
-            statusLayer->serverSocketTimeout();
-        }
+        onConnectionLost();
         break;
     case rfbClientIdentity:
         onClientIdentity(buffer, length);
@@ -163,6 +299,9 @@ void GameManager::onGameState(char* buffer, int length)
     }
     if (gameState.getHandByID(getMyClientId()) == nullptr) {
         gameState.debugPrint();
+    } else {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        m_seated = true;
     }
     if (cardLayer != nullptr) {
         cardLayer->gameStateFromServer(gameState);
@@ -178,42 +317,85 @@ void GameManager::onGameState(char* buffer, int length)
 void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                                        bool faceUpForOwner)
 {
-    if (ServerConnection* server = getConnection()) {
+    if (std::shared_ptr<ServerConnection> server = currentConnection()) {
         server->sendMoveCardMsg(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
     }
 }
 
 void GameManager::SendOKToServer()
 {
-    if (ServerConnection* server = getConnection()) {
+    if (std::shared_ptr<ServerConnection> server = currentConnection()) {
         server->sendOkMsg();
     }
 }
 
 void GameManager::sendChatMsg(const RfbChatMsgClass& line)
 {
-    if (ServerConnection* server = getConnection()) {
+    if (std::shared_ptr<ServerConnection> server = currentConnection()) {
         server->sendChatMsg(line);
     }
 }
 
 void GameManager::closeServerConnection()
 {
-    ServerConnection* server;
+    std::shared_ptr<ServerConnection> server;
     {
         std::lock_guard<std::mutex> lock(m_connectionLock);
         m_closed = true;
-        server = connection.get();
+        server = connection;
     }
-    if (server != nullptr) {
+    m_linkWake.notify_all();
+    if (server) {
         server->closeConnection();
     }
+}
+
+void GameManager::pausePings()
+{
+    std::shared_ptr<ServerConnection> server;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        m_background = true;
+        server = connection;
+    }
+    if (server) {
+        server->pausePingThread();
+    }
+}
+
+void GameManager::resumePings()
+{
+    std::shared_ptr<ServerConnection> server;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        m_background = false;
+        m_foregroundWake = true;
+        // A connection lost in the background is tried again at once, not after the longest pause.
+        m_backoff.reset();
+        server = connection;
+    }
+    m_linkWake.notify_all();
+    if (server) {
+        server->resumePingThread();
+    }
+}
+
+bool GameManager::isReconnecting()
+{
+    std::lock_guard<std::mutex> lock(m_connectionLock);
+    return m_reconnecting;
 }
 
 ServerConnection* GameManager::getConnection()
 {
     std::lock_guard<std::mutex> lock(m_connectionLock);
     return connection.get();
+}
+
+std::shared_ptr<ServerConnection> GameManager::currentConnection()
+{
+    std::lock_guard<std::mutex> lock(m_connectionLock);
+    return connection;
 }
 
 RfbClientInfo GameManager::getMyInfo()

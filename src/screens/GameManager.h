@@ -2,12 +2,14 @@
 
 #include "model/RFBGameStateClass.h"
 #include "net/MsgType.h"
+#include "net/ReconnectBackoff.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
 #include "net/ServerConnection.h"
 #include "net/ServerResponseHandler.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,10 +25,16 @@ class HUDLayer;
 // handler, decodes every server message and hands the result to the layers. The layers call it to
 // send the player's moves, confirmations and chat lines.
 //
-// Threads: the connect thread (initConnectionToServer), the connection's reading thread
-// (OnServerResponse; it alone writes `gameState` and the player's client id) and the UI thread
-// (construction, sends, close). Destroy the game manager before its layers: the destructor closes
-// the connection and waits for the connect thread, which may still report to the layers until then.
+// When the connection is lost, the same thread reconnects by itself, with growing pauses between
+// tries (ReconnectBackoff), to the server it had reached, and seats the player again with identity,
+// room list and join; the player list shows "Reconnecting…" meanwhile. While the app is in the
+// background no try is made; coming back starts one at once.
+//
+// Threads: the connect thread (initConnectionToServer, then the reconnect loop), the connection's
+// reading thread (OnServerResponse; it alone writes `gameState` and the player's client id) and the
+// UI thread (construction, sends, background and foreground, close). Destroy the game manager
+// before its layers: the destructor closes the connection and waits for the connect thread, which
+// may still report to the layers until then.
 class GameManager : public ServerResponseHandler {
 public:
     // The id the player's own record carries until the server's answer gives the real one.
@@ -43,6 +51,7 @@ public:
 
     // Starts the connect thread, once.
     void triggerConnection();
+    // The connect thread: the first connection, then a new one after each loss until the close.
     static void* connectThread(void* gameManager);
     // Makes the connection, registers for every server message, connects and, once handshaken,
     // sends the identity, a room-list request and the join request back to back.
@@ -54,10 +63,22 @@ public:
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
     void SendOKToServer();
     void sendChatMsg(const RfbChatMsgClass& line);
-    // Closes the connection, or keeps the connect thread from opening one.
+    // Closes the connection, or keeps the connect thread from opening one, and ends reconnecting.
     void closeServerConnection();
 
-    // The connection, for pausing and resuming pings; null until the connect thread made it.
+    // The app went to the background: pings pause and no reconnect is tried until it comes back.
+    void pausePings();
+    // The app came back: pings resume, and a connection lost meanwhile is tried again at once.
+    void resumePings();
+    // UI thread: whether a lost connection is being made again.
+    bool isReconnecting();
+
+    // The pauses between reconnect tries, for every game manager made after the call; tests shorten
+    // them.
+    static void setReconnectDelays(ReconnectBackoff::Duration first, ReconnectBackoff::Duration longest);
+
+    // The current connection; null until the connect thread made it. A reconnect replaces it, so
+    // hold it no longer than one call.
     ServerConnection* getConnection();
     // A copy of the player's own record; its id is the server's once the answer has arrived.
     RfbClientInfo getMyInfo();
@@ -66,13 +87,48 @@ public:
 private:
     void onClientIdentity(char* buffer, int length);
     void onGameState(char* buffer, int length);
+    void onConnectionLost();
+
+    // A new connection, registered for every server message, and stored as the current one; none
+    // once closed. The one before is closed first, here, where its threads may be waited for.
+    std::shared_ptr<ServerConnection> replaceConnection(const std::string& host, bool localFallback);
+    // Remembers where a handshaken connection went, for the reconnects.
+    void noteServerReached(ServerConnection& server);
+    // Sends identity, room list and join on a handshaken connection.
+    void askToBeSeated(ServerConnection& server);
+    // Waits for a loss to act on; false once closed.
+    bool waitForLoss();
+    // Waits `delay`, cut short by a close or by the app's return; false once closed.
+    bool pause(ReconnectBackoff::Duration delay);
+    // One reconnect: true when the new connection is handshaken and the seat asked for.
+    bool reconnectOnce();
+    void reconnectLoop();
+    std::shared_ptr<ServerConnection> currentConnection();
 
     // Last game state received; reading thread only.
     RFBGameStateClass gameState;
 
     std::mutex m_connectionLock;
-    std::unique_ptr<ServerConnection> connection;
+    std::shared_ptr<ServerConnection> connection;
     bool m_closed = false;
+
+    // Guarded by m_connectionLock; m_linkWake wakes the connect thread.
+    std::condition_variable m_linkWake;
+    // A loss was reported and not yet acted on.
+    bool m_lost = false;
+    // The app is in the background.
+    bool m_background = false;
+    // The app came back while a pause ran: cut it short.
+    bool m_foregroundWake = false;
+    // A reconnect is under way ("Reconnecting…").
+    bool m_reconnecting = false;
+    // A state holding the player's own hand arrived since the last (re)connect: there is a seat to
+    // lose.
+    bool m_seated = false;
+    ReconnectBackoff m_backoff;
+    // The host the last handshaken connection reached, once one did.
+    std::string m_reachedHost;
+    bool m_reachedServer = false;
 
     CardLayer* cardLayer;
     ConnectionStatusLayer* statusLayer;

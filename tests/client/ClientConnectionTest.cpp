@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -459,14 +460,42 @@ TEST_F(ClientConnection, CloseConnectionReturnsOnlyAfterBothThreadsEnded)
     connection.reset();
 }
 
-TEST_F(ClientConnection, TheServerClosingEndsBothThreadsWithoutReportingALoss)
+// The server closing, or a stream that cannot be framed, is a loss the player must hear about, once;
+// a close made on this side is not.
+TEST_F(ClientConnection, TheServerClosingEndsBothThreadsAndReportsTheLossOnce)
 {
-    int threadsBefore = threadCount();
-    auto connection = connected();
-    server.closeClient();
-    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
-    EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
-    connection->closeConnection();
+    struct Case {
+        const char* what;
+        std::function<void(FakeServer&, ServerConnection&)> end;
+        int losses;
+    };
+    const std::vector<Case> cases = {
+        {"the server closes", [](FakeServer& peer, ServerConnection&) { peer.closeClient(); }, 1},
+        {"a payload length beyond the buffer",
+         [](FakeServer& peer, ServerConnection&) { peer.send(withLength(rfbGameState, 23, 20000, 0)); }, 1},
+        {"this side closes", [](FakeServer&, ServerConnection& connection) { connection.closeConnection(); }, 0},
+        {"this side drops it from a handler",
+         [](FakeServer&, ServerConnection& connection) { connection.dropConnection(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer peer;
+        RecordingHandler recorder;
+        int threadsBefore = threadCount();
+        ServerConnection connection("", peer.port());
+        connection.registerForOnServerResponse(rfbSocketDisconnected, &recorder);
+        Connector connector(connection);
+        ASSERT_TRUE(peer.accept());
+        peer.handshake();
+        connector.finish();
+        c.end(peer, connection);
+        EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
+        EXPECT_EQ(recorder.count(rfbSocketDisconnected), c.losses);
+        if (c.losses > 0) {
+            EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
+        }
+        connection.closeConnection();
+    }
 }
 
 TEST_F(ClientConnection, ClosingDuringTheHandshakeStopsInitializeWithoutThreads)

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace clienttest;
 using namespace std::chrono_literals;
@@ -31,12 +33,15 @@ protected:
         settings->useMemory();
         setProfile("Bob", 4, true);
         settings->setIntegerForKey("serverPort", server.port());
+        // Only the reconnect tests want to see a reconnect; theirs set short pauses.
+        GameManager::setReconnectDelays(1h, 1h);
     }
 
     void TearDown() override
     {
         manager.reset();
         settings->useMemory();
+        GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
     }
 
     static void setProfile(const std::string& name, int picture, bool singlePlayer)
@@ -82,6 +87,49 @@ protected:
         EXPECT_EQ(chat, "sync");
         EXPECT_EQ(manager->getMyClientId(), clientId);
         return text;
+    }
+
+    // What the player list shows, once news reached it.
+    ConnectionStatusLayer::Received statusNews()
+    {
+        ConnectionStatusLayer::Received got;
+        EXPECT_TRUE(eventually([&] {
+            return status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { got = r; });
+        }));
+        return got;
+    }
+
+    // Waits until the player list shows what `wanted` says.
+    bool statusComesTo(const std::function<bool(const ConnectionStatusLayer::Received&)>& wanted)
+    {
+        return eventually([&] {
+            bool matched = false;
+            status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { matched = wanted(r); });
+            return matched;
+        });
+    }
+
+    // Seated as client `clientId`, with a state holding the player's hand on the table.
+    void seatAs(int clientId)
+    {
+        connectAndSeat();
+        answerIdentity(clientId);
+        server.send(encode(stateWithSeats({clientId, 66000})));
+        cardTableState();
+    }
+
+    // The client's three requests of a reconnect, on a connection just accepted.
+    void expectSeatRequestsAgain()
+    {
+        ASSERT_EQ(server.handshake(), RfbProtocol::versionMessage());
+        Bytes again = server.readMessageSkippingPings();
+        ASSERT_EQ(again.size(), 48u);
+        EXPECT_EQ(again[0], rfbClientIdentity);
+        // A new client to the server, under the same name.
+        EXPECT_EQ(WireBytes::getInt32(&again[8]), GameManager::kPlaceholderClientId);
+        EXPECT_STREQ(&again[12], "Bob");
+        EXPECT_EQ(server.readMessageSkippingPings(), roomListRequest);
+        EXPECT_EQ(server.readMessageSkippingPings(), joinRequest);
     }
 
     // Waits for a state to reach the card table and returns it as the card table holds it.
@@ -374,6 +422,95 @@ TEST_F(ClientGameManager, LeavingTheTableWhileConnectingIsSafe)
     manager.reset();
     EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
     EXPECT_TRUE(server.seesClose());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientGameManager, AfterTheServerClosesItReconnectsByItselfAndSaysTheSeatWasLost)
+{
+    GameManager::setReconnectDelays(10ms, 40ms);
+    seatAs(12);
+    server.closeClient();
+    EXPECT_TRUE(statusComesTo([](const ConnectionStatusLayer::Received& r) { return r.connectionLost; }));
+    EXPECT_TRUE(eventually([&] { return manager->isReconnecting(); }));
+
+    ASSERT_TRUE(server.accept());
+    expectSeatRequestsAgain();
+    // The join seats the player at a new table: the seat they had is gone, and they are told.
+    EXPECT_TRUE(statusComesTo([](const ConnectionStatusLayer::Received& r) {
+        return !r.connectionLost && !r.reconnecting && r.seatLost;
+    }));
+    EXPECT_FALSE(manager->isReconnecting());
+
+    // The new connection works as the first did, and a loss on it is tried again in turn.
+    server.send(identityMessage(31, "Bob", 4));
+    EXPECT_TRUE(eventually([&] { return manager->getMyClientId() == 31; }));
+    manager->SendOKToServer();
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({16, 0, 0, 0, 0, 0, 0, 0}));
+    server.closeClient();
+    ASSERT_TRUE(server.accept());
+    expectSeatRequestsAgain();
+    EXPECT_TRUE(statusComesTo([](const ConnectionStatusLayer::Received& r) {
+        return !r.connectionLost && !r.reconnecting;
+    }));
+}
+
+TEST_F(ClientGameManager, EachFailedTryWaitsLongerThanTheOneBefore)
+{
+    using Clock = std::chrono::steady_clock;
+    GameManager::setReconnectDelays(40ms, 160ms);
+    seatAs(12);
+    // Every try is accepted and closed before the version: a failed handshake, a failed try.
+    std::vector<Clock::time_point> tries;
+    server.closeClient();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(server.accept());
+        tries.push_back(Clock::now());
+        server.closeClient();
+    }
+    const std::vector<std::chrono::milliseconds> atLeast = {80ms, 160ms, 160ms, 160ms};
+    for (std::size_t i = 0; i + 1 < tries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(tries[i + 1] - tries[i], atLeast[i]);
+    }
+    EXPECT_TRUE(manager->isReconnecting());
+    // A try that works ends it.
+    ASSERT_TRUE(server.accept());
+    expectSeatRequestsAgain();
+    EXPECT_TRUE(eventually([&] { return !manager->isReconnecting(); }));
+}
+
+TEST_F(ClientGameManager, NoTryIsMadeInTheBackgroundAndTheReturnTriesAtOnce)
+{
+    GameManager::setReconnectDelays(10ms, 10ms);
+    seatAs(12);
+    manager->pausePings();
+    server.closeClient();
+    EXPECT_TRUE(statusComesTo([](const ConnectionStatusLayer::Received& r) { return r.connectionLost; }));
+    EXPECT_FALSE(server.hasPendingConnection(300ms));
+    manager->resumePings();
+    ASSERT_TRUE(server.accept());
+    expectSeatRequestsAgain();
+    EXPECT_TRUE(manager->getConnection()->isPingEnabled());
+}
+
+TEST_F(ClientGameManager, TheReturnFromTheBackgroundCutsALongPauseShort)
+{
+    // Without the return the next try would come after an hour.
+    seatAs(12);
+    server.closeClient();
+    EXPECT_TRUE(eventually([&] { return manager->isReconnecting(); }));
+    EXPECT_FALSE(server.hasPendingConnection(100ms));
+    manager->pausePings();
+    manager->resumePings();
+    ASSERT_TRUE(server.accept());
+    expectSeatRequestsAgain();
+    // Leaving the table during a pause of an hour returns at once.
+    server.closeClient();
+    EXPECT_TRUE(eventually([&] { return manager->isReconnecting(); }));
+    manager.reset();
 }
 
 } // namespace

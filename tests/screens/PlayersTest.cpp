@@ -5,6 +5,8 @@
 #include "net/RfbClientInfo.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/PlayerCell.h"
+#include "ui/GenericTextPopup.h"
+#include "ui/PopupManager.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,42 @@ TEST_F(PlayersTest, ALostConnectionReadsConnectionErrorForTheRestOfTheTable)
     driver->step(3);
     EXPECT_EQ(label->getString(), "Connection Error!");
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Cy"}));
+}
+
+// Lost, reconnecting, back: each stage reads plainly, and a seat that could not be kept is said once.
+TEST_F(PlayersTest, AReconnectReadsReconnectingUntilTheConnectionIsBackAndSaysWhenTheSeatWasLost)
+{
+    engine::Label* label = status->getStatusLabel();
+    engine::Label* reconnecting = status->getReconnectingLabel();
+    for (bool seatLost : {false, true}) {
+        SCOPED_TRACE(seatLost ? "seat lost" : "seat kept");
+        PopupManager::getInstance()->removeAll();
+        status->serverSocketTimeout();
+        driver->step();
+        EXPECT_EQ(label->getString(), "Connection Error!");
+        EXPECT_FALSE(reconnecting->isVisible());
+
+        status->reconnectStarted();
+        driver->step();
+        EXPECT_EQ(label->getString(), "Connection Error!");
+        EXPECT_TRUE(reconnecting->isVisible());
+        EXPECT_EQ(reconnecting->getString(), "Reconnecting\u2026");
+        // It breathes while the tries go on, and a loss reported again changes nothing.
+        driver->step(30);
+        EXPECT_LT(reconnecting->getOpacity(), 255);
+        status->serverSocketTimeout();
+        driver->step();
+        EXPECT_TRUE(reconnecting->isVisible());
+
+        status->connectionRestored(seatLost);
+        driver->step();
+        EXPECT_EQ(label->getString(), "");
+        EXPECT_FALSE(reconnecting->isVisible());
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), seatLost ? 1 : 0);
+        driver->step(3);
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), seatLost ? 1 : 0) << "said once";
+    }
+    PopupManager::getInstance()->removeAll();
 }
 
 TEST_F(PlayersTest, TouchedRowIsLogged)

@@ -142,6 +142,15 @@ std::vector<int> CardLayer::seatOrder(const RFBHandClass& hand, int& slots)
     for (const RfbCardClass& card : hand.cards) {
         ids.push_back(card.id);
     }
+    const bool hidden = std::any_of(ids.begin(), ids.end(), [](int id) { return id == 0; });
+    if (hidden) {
+        // Blanks cannot be told apart, nor sorted: each keeps its own place.
+        std::vector<int> places(static_cast<size_t>(count));
+        std::iota(places.begin(), places.end(), 0);
+        m_dealtPlaces.erase(hand.id);
+        slots = count;
+        return places;
+    }
     std::vector<int>& dealt = m_dealtPlaces[hand.id];
     const bool keepPlaces = m_state.getGameStage() == STAGE_DISCARD && !dealt.empty() &&
                             std::all_of(ids.begin(), ids.end(), [&dealt](int id) {
@@ -167,7 +176,8 @@ void CardLayer::updateCards()
     const std::vector<RFBHandClass> hands = m_state.hands;
     const std::optional<int> me = localPlayerId();
     const bool cribShow = m_state.getGameStage() == STAGE_SHOW_CRIB;
-    std::vector<bool> laidOut(kCardsInDeck + 1, false);
+    const std::vector<CardSprite*> views = viewsForCards(hands);
+    std::size_t next = 0;
     for (const RFBHandClass& hand : hands) {
         const int count = static_cast<int>(hand.cards.size());
         const bool seat = !isPile(hand.id);
@@ -196,18 +206,10 @@ void CardLayer::updateCards()
         }
         for (int i = 0; i < count; ++i) {
             const RfbCardClass& card = hand.cards[static_cast<size_t>(i)];
-            // Only the 52 real cards have a sprite; anything else in a broken state is left out.
-            if (card.id < 1 || card.id > kCardsInDeck) {
+            CardSprite* sprite = views[next++];
+            if (sprite == nullptr) {
                 continue;
             }
-            auto* sprite = dynamic_cast<CardSprite*>(getChildByTag(card.id));
-            if (sprite == nullptr) {
-                sprite = addCardWithId(card.id);
-                if (sprite == nullptr) {
-                    continue;
-                }
-            }
-            laidOut[static_cast<size_t>(card.id)] = true;
             engine::Vec2 target;
             float scale = getScaleForHand(hand.id);
             if (asideCount > 0) {
@@ -244,22 +246,6 @@ void CardLayer::updateCards()
             }
         }
     }
-    // A card the state holds in no pile (a hand waiting for its show) waits face down under the
-    // deck rather than lying where it was last seen.
-    for (int id = 1; id <= kCardsInDeck; ++id) {
-        auto* sprite = laidOut[static_cast<size_t>(id)] ? nullptr : dynamic_cast<CardSprite*>(getChildByTag(id));
-        if (sprite == nullptr) {
-            continue;
-        }
-        const engine::Vec2 target = getPositionForHand(HAND_DECK, 0, 1);
-        sprite->setTargetPosition(target);
-        sprite->setTargetZOrder(0.0f);
-        sprite->setTargetScale(getScaleForHand(HAND_DECK));
-        sprite->setTargetRotation(getRotationForHand(HAND_DECK));
-        sprite->setElasticMove(false);
-        sprite->setFaceUp(false);
-        sprite->stopHighLight();
-    }
     if (m_state.getGameStage() == STAGE_CUT_DONE) {
         // Both cut cards arrive and turn up; then they stay in sight a while before the deal takes
         // them back.
@@ -291,8 +277,74 @@ bool CardLayer::areCardsShown(const std::vector<int>& cardIds)
     return true;
 }
 
+std::vector<CardSprite*> CardLayer::viewsForCards(const std::vector<RFBHandClass>& hands)
+{
+    std::vector<CardPlaces::Place> places;
+    std::vector<int> placeOfCard;
+    for (const RFBHandClass& hand : hands) {
+        for (int i = 0; i < static_cast<int>(hand.cards.size()); ++i) {
+            const int id = hand.cards[i].id;
+            // Only the 52 cards and blanks are drawn; anything else in a broken state is left out.
+            if (id < 0 || id > kCardsInDeck) {
+                placeOfCard.push_back(-1);
+                continue;
+            }
+            placeOfCard.push_back(static_cast<int>(places.size()));
+            places.push_back({hand.id, i, id});
+        }
+    }
+    const std::vector<int> chosen = m_places.assign(places);
+    while (static_cast<int>(m_views.size()) < m_places.viewCount()) {
+        // Made with the card it is first needed for; a view that cannot be made stays empty.
+        const int id = m_places.cardIdOf(static_cast<int>(m_views.size()));
+        m_views.push_back(addCardWithId(id < 0 ? 0 : id));
+    }
+    for (int v = 0; v < static_cast<int>(m_views.size()); ++v) {
+        CardSprite* view = m_views[static_cast<std::size_t>(v)];
+        if (view == nullptr) {
+            continue;
+        }
+        if (m_places.isPlaced(v)) {
+            const int id = m_places.cardIdOf(v);
+            view->setCardId(id);
+            view->setTag(id);
+            continue;
+        }
+        // A card the state holds in no pile (a hand waiting for its show) waits face down under
+        // the deck rather than lying where it was last seen.
+        const engine::Vec2 target = getPositionForHand(HAND_DECK, 0, 1);
+        view->setTargetPosition(target);
+        view->setTargetZOrder(0.0f);
+        view->setTargetScale(getScaleForHand(HAND_DECK));
+        view->setTargetRotation(getRotationForHand(HAND_DECK));
+        view->setElasticMove(false);
+        view->setFaceUp(false);
+        view->stopHighLight();
+    }
+    std::vector<CardSprite*> result;
+    for (int at : placeOfCard) {
+        const int view = at < 0 ? -1 : chosen[static_cast<std::size_t>(at)];
+        result.push_back(view < 0 ? nullptr : m_views[static_cast<std::size_t>(view)]);
+    }
+    return result;
+}
+
+const CardPlaces::Place* CardLayer::placeOf(const CardSprite* card) const
+{
+    for (std::size_t v = 0; v < m_views.size(); ++v) {
+        if (m_views[v] == card) {
+            return m_places.placeOf(static_cast<int>(v));
+        }
+    }
+    return nullptr;
+}
+
 bool CardLayer::isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, const std::optional<int>& me) const
 {
+    // A card the player may not see has nothing to show but its back.
+    if (card.id == 0) {
+        return false;
+    }
     if (card.faceUpPublic) {
         return true;
     }
@@ -330,7 +382,7 @@ bool CardLayer::isPlayable(int cardId, const RFBHandClass& hand, const std::opti
 
 CardSprite* CardLayer::addCardWithId(int cardId)
 {
-    CardSprite* card = CardSprite::create(cardId);
+    CardSprite* card = cardId == 0 ? CardSprite::createBlank() : CardSprite::create(cardId);
     if (card == nullptr) {
         return nullptr;
     }
@@ -479,11 +531,14 @@ void CardLayer::cardClicked(CardSprite* card)
             // Cut from the spread deck only: the server refuses any other card, and taking one
             // into the copy would leave the player's hand looking full until the next state.
             const RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
-            if (mine->getNumCards() == 0 && table != nullptr && table->isCardIdInHand(cardId)) {
+            // A blank cannot be named by its id: the server would refuse card 0.
+            if (cardId != 0 && mine->getNumCards() == 0 && table != nullptr && table->isCardIdInHand(cardId)) {
                 m_state.MoveCard(cardId, *me, true, true);
                 m_gameManager->SendMoveCardToServer(cardId, HAND_TABLE, *me, true, true);
                 layOut = true;
             }
+        } else if (cardId == 0) {
+            // Only the cut can take a card the player may not see.
         } else if (stage == STAGE_DISCARD) {
             if (mine->getNumCards() > 4 && mine->isCardIdInHand(cardId)) {
                 m_state.MoveCard(cardId, HAND_CRIB, false, true);

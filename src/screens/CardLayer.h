@@ -4,6 +4,7 @@
 #include "engine/Geometry.h"
 #include "model/CribbageGameState.h"
 #include "model/RFBGameStateClass.h"
+#include "screens/CardPlaces.h"
 #include "ui/XTLayer.h"
 
 #include <functional>
@@ -19,7 +20,9 @@ class HintControl;
 // The card table: every card of the latest game state drawn where it belongs (deck, the spread
 // for the cut, both hands, crib, the count on the table and the waste), and taps on cards turned
 // into moves. The layer decides each card's place, size, turn and face; each CardSprite glides
-// there by itself. Cards are found by their tag, the card id; once made they stay.
+// there by itself. A card the player may not see comes as a blank (id 0) in its place and is drawn
+// as a back there; CardPlaces picks the view of every card, so a known card keeps its view (tagged
+// with its id) and a blank turns over where it lies once it becomes known. Once made, views stay.
 //
 // Threads: gameStateFromServer runs on the network's reading thread and copies the state in under
 // the state lock; everything else is UI-thread only and takes the state up on the next frame.
@@ -49,6 +52,8 @@ public:
     void updateCards();
     // Makes the card's sprite, tagged with the id and tapping into cardClicked; none if it cannot.
     CardSprite* addCardWithId(int cardId);
+    // Where the view lies in the state copy as last laid out; none for a view without a place.
+    const CardPlaces::Place* placeOf(const CardSprite* card) const;
 
     // Table geometry of the state copy: where the card at `index` of a hand of `count` cards
     // goes, and the hand's scale, rotation (degrees) and elastic easing (non-zero: elastic).
@@ -97,10 +102,13 @@ private:
     bool isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, const std::optional<int>& me) const;
     bool isPlayable(int cardId, const RFBHandClass& hand, const std::optional<int>& me) const;
     // The place of each card of a seat's hand among `slots` places: by rank, or while discarding
-    // the places the cards had when dealt.
+    // the places the cards had when dealt. A hand of cards the player may not see keeps its order.
     std::vector<int> seatOrder(const RFBHandClass& hand, int& slots);
     // Whether the layout waits, so the cut cards can be read.
     bool holdingCut() const;
+    // The view of every card of `hands`, in order (none for a card left out), made as needed and
+    // showing the card's id; views left without a card wait face down under the deck.
+    std::vector<CardSprite*> viewsForCards(const std::vector<RFBHandClass>& hands);
 
     GameManager* m_gameManager = nullptr;
     // Recursive: the geometry reads the copy both inside updateCards and when asked alone.
@@ -114,4 +122,7 @@ private:
     std::map<int, std::vector<int>> m_dealtPlaces;
     // Until this frame time (seconds) no new state is laid out: the cut is being read.
     double m_cutShownUntil = -1.0;
+    // Which view shows which card, and the views in the order CardPlaces numbers them.
+    CardPlaces m_places{52};
+    std::vector<CardSprite*> m_views;
 };

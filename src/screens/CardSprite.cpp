@@ -27,16 +27,29 @@ CardSprite* CardSprite::create(int cardId)
     return card;
 }
 
+CardSprite* CardSprite::createBlank()
+{
+    auto* card = new CardSprite();
+    if (!card->initWithFace(0, kBackFile)) {
+        card->release();
+        return nullptr;
+    }
+    card->autorelease();
+    return card;
+}
+
 bool CardSprite::initWithId(int cardId)
+{
+    const std::string faceFile = getCardFileNameFromId(cardId);
+    return !faceFile.empty() && initWithFace(cardId, faceFile);
+}
+
+bool CardSprite::initWithFace(int cardId, const std::string& faceFile)
 {
     if (!engine::Layer::init()) {
         return false;
     }
     m_cardId = cardId;
-    const std::string faceFile = getCardFileNameFromId(cardId);
-    if (faceFile.empty()) {
-        return false;
-    }
     m_front = VoSprite::create(faceFile.c_str());
     m_back = VoSprite::create(kBackFile);
     m_highlight = VoSprite::create(kHighlightFile);
@@ -65,6 +78,28 @@ bool CardSprite::initWithId(int cardId)
     setTouchEnabled(true);
     setTouchMode(engine::Touch::DispatchMode::ONE_BY_ONE);
     return true;
+}
+
+void CardSprite::setCardId(int cardId)
+{
+    if (cardId == m_cardId) {
+        return;
+    }
+    m_cardId = cardId;
+    const std::string faceFile = getCardFileNameFromId(cardId);
+    VoSprite* front = faceFile.empty() ? nullptr : VoSprite::create(faceFile.c_str());
+    if (front == nullptr) {
+        return;
+    }
+    // The new face takes the old one's place and fold; a turn under way starts again from there.
+    front->setPosition(m_front->getPosition());
+    front->setScaleX(m_front->getScaleX());
+    front->setSkewY(m_front->getSkewY());
+    front->setVisible(m_front->isVisible());
+    m_front->removeFromParent();
+    m_front = front;
+    // Below the back and the highlight, as the first face was.
+    addChild(m_front, -1);
 }
 
 std::string CardSprite::getCardFileNameFromId(int cardId)

@@ -15,7 +15,12 @@ class CardSprite : public engine::Layer {
 public:
     // None when the card's images cannot be loaded (an id outside 1 to 52 has no face).
     static CardSprite* create(int cardId);
+    // A card the player may not see (id 0): it only ever shows its back.
+    static CardSprite* createBlank();
     bool initWithId(int cardId);
+    // The card this view shows from now on: a known card takes its face; a blank (0) keeps the
+    // face it had, which is only ever folded away. The layer keeps the tag in step.
+    void setCardId(int cardId);
 
     // "cards/d1.png" .. "cards/s13.png"; empty for an id outside 1 to 52.
     static std::string getCardFileNameFromId(int cardId);
@@ -84,6 +89,8 @@ protected:
     CardSprite() = default;
 
 private:
+    // A blank has no face of its own: its front is the back, never turned up.
+    bool initWithFace(int cardId, const std::string& faceFile);
     bool isTouchOnCard(const engine::Touch* touch) const;
     void startMove();
     void startTurn(VoSprite* hide, VoSprite* show);

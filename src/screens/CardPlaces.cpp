@@ -1,0 +1,104 @@
+#include "screens/CardPlaces.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kNone = -1;
+
+}  // namespace
+
+std::vector<int> CardPlaces::assign(const std::vector<Place>& places)
+{
+    const std::size_t count = places.size();
+    std::vector<int> result(count, kNone);
+    std::vector<bool> taken(m_views.size(), false);
+
+    // A known card keeps its view.
+    for (std::size_t p = 0; p < count; ++p) {
+        if (places[p].cardId == 0) {
+            continue;
+        }
+        for (std::size_t v = 0; v < m_views.size(); ++v) {
+            if (!taken[v] && m_views[v].last.cardId == places[p].cardId) {
+                result[p] = static_cast<int>(v);
+                taken[v] = true;
+                break;
+            }
+        }
+    }
+    // Then the view that lay in the same place.
+    for (std::size_t p = 0; p < count; ++p) {
+        if (result[p] != kNone) {
+            continue;
+        }
+        for (std::size_t v = 0; v < m_views.size(); ++v) {
+            const Place& last = m_views[v].last;
+            if (!taken[v] && m_views[v].placed && last.handId == places[p].handId && last.index == places[p].index) {
+                result[p] = static_cast<int>(v);
+                taken[v] = true;
+                break;
+            }
+        }
+    }
+    // Then the nearest free view of the same pile, any free view, or a new one.
+    for (std::size_t p = 0; p < count; ++p) {
+        if (result[p] != kNone) {
+            continue;
+        }
+        int best = kNone;
+        for (std::size_t v = 0; v < m_views.size(); ++v) {
+            if (taken[v]) {
+                continue;
+            }
+            if (best == kNone) {
+                best = static_cast<int>(v);
+            }
+            const Place& last = m_views[v].last;
+            const Place& bestLast = m_views[static_cast<std::size_t>(best)].last;
+            const bool samePile = last.handId == places[p].handId;
+            const bool bestSamePile = bestLast.handId == places[p].handId;
+            if (samePile && (!bestSamePile || std::abs(last.index - places[p].index) <
+                                                  std::abs(bestLast.index - places[p].index))) {
+                best = static_cast<int>(v);
+            }
+        }
+        if (best == kNone) {
+            if (viewCount() >= m_maxViews) {
+                continue;
+            }
+            m_views.push_back(View{places[p], true});
+            taken.push_back(true);
+            best = static_cast<int>(m_views.size()) - 1;
+        }
+        taken[static_cast<std::size_t>(best)] = true;
+        result[p] = best;
+    }
+    for (std::size_t v = 0; v < m_views.size(); ++v) {
+        m_views[v].placed = taken[v];
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        if (result[p] != kNone) {
+            m_views[static_cast<std::size_t>(result[p])].last = places[p];
+        }
+    }
+    return result;
+}
+
+int CardPlaces::cardIdOf(int view) const
+{
+    if (view < 0 || view >= viewCount() || !m_views[static_cast<std::size_t>(view)].placed) {
+        return kNone;
+    }
+    return m_views[static_cast<std::size_t>(view)].last.cardId;
+}
+
+const CardPlaces::Place* CardPlaces::placeOf(int view) const
+{
+    return isPlaced(view) ? &m_views[static_cast<std::size_t>(view)].last : nullptr;
+}
+
+bool CardPlaces::isPlaced(int view) const
+{
+    return view >= 0 && view < viewCount() && m_views[static_cast<std::size_t>(view)].placed;
+}

@@ -1,0 +1,221 @@
+#include "ScreenTestFixture.h"
+
+#include "model/CardVisibility.h"
+#include "model/HandIds.h"
+#include "net/RfbClientInfo.h"
+#include "net/RfbMessages.h"
+#include "net/RfbProtocol.h"
+#include "screens/CardLayer.h"
+#include "screens/CardSprite.h"
+#include "screens/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int kMe = 12;
+constexpr int kBot = 66001;
+
+// A game between the player and the computer as the server holds it: the player holds `mine`, the
+// computer `theirs` (face up for all once `theirsShown`), the rest on the deck.
+RFBGameStateClass game(GameStateStage stage, const std::vector<int>& mine, const std::vector<int>& theirs,
+                       bool theirsShown = false)
+{
+    RFBGameStateClass s;
+    s.setGameStage(stage);
+    s.createNewHandWithId(kMe, true, false);
+    s.createNewHandWithId(kBot, true, true);
+    for (int c : mine) {
+        s.MoveCard(c, kMe, false, true);
+    }
+    for (int c : theirs) {
+        s.MoveCard(c, kBot, theirsShown, true);
+    }
+    s.setCurrentTurnPlayerId(kMe);
+    s.setCribberId_(kMe);
+    return s;
+}
+
+// The card table of a player (or a watcher) who gets only the cards they may see.
+class HiddenCards : public ScreenTestFixture {
+protected:
+    void SetUp() override
+    {
+        openScreens();
+        layer = driver->add(CardLayer::create());
+        ASSERT_NE(layer, nullptr);
+        testing::internal::CaptureStdout();
+        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+        giveId(kMe);
+        layer->setGameManager(manager.get());
+    }
+
+    // The server's identity answer gives the player this id.
+    void giveId(int id)
+    {
+        std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
+        testing::internal::CaptureStdout();
+        RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(id, "Bob", "fbid", 4));
+        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+        testing::internal::GetCapturedStdout();
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        closeScreens();
+    }
+
+    void show(const RFBGameStateClass& state)
+    {
+        layer->gameStateFromServer(state);
+        driver->step(1);
+        driver->stepFor(2.2f);
+    }
+
+    std::vector<CardSprite*> cards() const
+    {
+        std::vector<CardSprite*> all;
+        for (engine::Node* child : layer->getChildren()) {
+            if (auto* card = dynamic_cast<CardSprite*>(child)) {
+                all.push_back(card);
+            }
+        }
+        return all;
+    }
+
+    // The card lying at place `index` of hand `handId`, as the layer laid it out.
+    CardSprite* cardAt(int handId, int index) const
+    {
+        for (CardSprite* card : cards()) {
+            const CardPlaces::Place* place = layer->placeOf(card);
+            if (place != nullptr && place->handId == handId && place->index == index) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
+    CardLayer* layer = nullptr;
+    std::unique_ptr<GameManager> manager;
+};
+
+// Every blank gets a back of its own in its own place, for a seat and for a watcher alike, and the
+// cards the viewer may see are where and as they always were.
+TEST_F(HiddenCards, EachHiddenCardIsABackInItsOwnPlace)
+{
+    const RFBGameStateClass full = game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19});
+    struct Case {
+        const char* viewer;
+        RFBGameStateClass state;
+        std::vector<int> handsOfBacks;
+    };
+    const std::vector<Case> cases = {
+        {"seat", CardVisibility::forSeat(full, kMe), {kBot}},
+        // A watcher would see both hands face up in a full state; blanks stay backs.
+        {"watcher", CardVisibility::forSpectator(full), {kMe, kBot}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer);
+        if (std::string(c.viewer) == "watcher") {
+            // Not one of the seats.
+            giveId(77);
+        }
+        show(c.state);
+        EXPECT_EQ(cards().size(), 52u);
+        std::set<CardSprite*> distinct;
+        for (const RFBHandClass& hand : c.state.hands) {
+            const int n = static_cast<int>(hand.cards.size());
+            for (int i = 0; i < n; ++i) {
+                CardSprite* card = cardAt(hand.id, i);
+                ASSERT_NE(card, nullptr) << hand.id << " " << i;
+                distinct.insert(card);
+                EXPECT_EQ(card->getCardId(), hand.cards[static_cast<size_t>(i)].id);
+                EXPECT_EQ(card->getTargetPosition(), layer->getPositionForHand(hand.id, i, n));
+                EXPECT_EQ(card->getPosition(), card->getTargetPosition());
+                if (hand.cards[static_cast<size_t>(i)].id == 0) {
+                    EXPECT_FALSE(card->isCurrentlyFaceUp());
+                    EXPECT_EQ(card->getTag(), 0);
+                }
+            }
+        }
+        EXPECT_EQ(distinct.size(), 52u) << "one card per place";
+        for (int handId : c.handsOfBacks) {
+            const RFBHandClass* hand = c.state.getHandByID(handId);
+            ASSERT_NE(hand, nullptr);
+            for (const RfbCardClass& card : hand->cards) {
+                EXPECT_EQ(card.id, 0);
+            }
+        }
+        if (std::string(c.viewer) == "seat") {
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_EQ(cardAt(kMe, i)->getCardId(), i + 1);
+                EXPECT_TRUE(cardAt(kMe, i)->isCurrentlyFaceUp());
+            }
+        }
+    }
+}
+
+// The other hand shown, then the start card: each blank turns over where it lies, as the same card
+// view, and no view is added.
+TEST_F(HiddenCards, AHiddenCardThatBecomesKnownTurnsOverWhereItLies)
+{
+    show(CardVisibility::forSeat(game(STAGE_PEGGING, {1, 2, 3, 4}, {14, 15, 16, 17}), kMe));
+    std::vector<CardSprite*> theirs;
+    for (int i = 0; i < 4; ++i) {
+        theirs.push_back(cardAt(kBot, i));
+        ASSERT_NE(theirs.back(), nullptr);
+        EXPECT_FALSE(theirs.back()->isCurrentlyFaceUp());
+    }
+    RFBGameStateClass shown = game(STAGE_SHOW_HAND, {1, 2, 3, 4}, {14, 15, 16, 17}, true);
+    RFBHandClass* deck = shown.getHandByID(HAND_DECK);
+    ASSERT_NE(deck, nullptr);
+    deck->cards.back().faceUpPublic = true;
+    const int start = deck->cards.back().id;
+    const int deckCount = static_cast<int>(deck->cards.size());
+    CardSprite* top = cardAt(HAND_DECK, deckCount - 1);
+    show(CardVisibility::forSeat(shown, kMe));
+    EXPECT_EQ(cards().size(), 52u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cardAt(kBot, i), theirs[static_cast<size_t>(i)]);
+        EXPECT_EQ(theirs[static_cast<size_t>(i)]->getCardId(), 14 + i);
+        EXPECT_EQ(theirs[static_cast<size_t>(i)]->getTag(), 14 + i);
+        EXPECT_TRUE(theirs[static_cast<size_t>(i)]->isCurrentlyFaceUp());
+    }
+    EXPECT_EQ(cardAt(HAND_DECK, deckCount - 1), top);
+    EXPECT_EQ(top->getCardId(), start);
+    EXPECT_TRUE(top->isCurrentlyFaceUp());
+    // A new deal gathers them all again as backs.
+    show(CardVisibility::forSeat(game(STAGE_DEAL, {}, {}), kMe));
+    EXPECT_EQ(cards().size(), 52u);
+    for (CardSprite* card : cards()) {
+        EXPECT_FALSE(card->getFaceUp());
+    }
+}
+
+// A blank cannot be named by its id: without a way to name its place the tap takes nothing.
+TEST_F(HiddenCards, ATapOnAHiddenCardOfTheSpreadDeckTakesNothingWithoutTheExtension)
+{
+    RFBGameStateClass cut = game(STAGE_CUT, {}, {});
+    for (int id = 1; id <= 52; ++id) {
+        cut.MoveCard(id, HAND_TABLE, false, false);
+    }
+    show(CardVisibility::forSeat(cut, kMe));
+    CardSprite* spread = cardAt(HAND_TABLE, 20);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_EQ(spread->getCardId(), 0);
+    EXPECT_TRUE(spread->isHighLighted());
+    driver->tapNode(spread);
+    driver->step(2);
+    EXPECT_EQ(cardAt(HAND_TABLE, 20), spread);
+    EXPECT_EQ(cardAt(kMe, 0), nullptr);
+}
+
+}  // namespace

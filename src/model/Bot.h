@@ -34,4 +34,6 @@ public:
     int id = 0;
     std::string name;
     BotLevel level = BotLevel::NORMAL;
+    // The picture its seat shows; 0 until the room gives it one.
+    int profilePicId = 0;
 };

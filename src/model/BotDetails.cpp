@@ -2,6 +2,7 @@
 
 #include "util/Random.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -39,4 +40,33 @@ std::string BotDetails::getNicknameForId(int id) const
     if (id < FIRST_BOT_ID || id > LAST_BOT_ID)
         return "";
     return kNicknames[static_cast<size_t>(id - FIRST_BOT_ID)];
+}
+
+int BotDetails::getRandomPictureId(const std::vector<int>& taken) const
+{
+    std::vector<int> free;
+    for (int picture = 1; picture <= NUM_PICTURES; ++picture) {
+        if (std::find(taken.begin(), taken.end(), picture) == taken.end()) {
+            free.push_back(picture);
+        }
+    }
+    if (free.empty()) {
+        return 1 + static_cast<int>(Random::below(NUM_PICTURES));
+    }
+    return free[static_cast<size_t>(Random::below(static_cast<long>(free.size())))];
+}
+
+std::string BotDetails::getNameForTakeover(const std::string& personName) const
+{
+    constexpr size_t kWireName = 16;
+    std::string name = "Bot for " + personName;
+    if (name.size() <= kWireName) {
+        return name;
+    }
+    size_t cut = kWireName;
+    // Back off over continuation bytes to the start of the character that would be split.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return name.substr(0, cut);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Hands out the ids and names of computer seats. Bot ids run from FIRST_BOT_ID to LAST_BOT_ID, clear
 // of the piles' negative ids and of client ids.
@@ -17,6 +18,15 @@ public:
     std::string getNameForId(int id) const;
     // The nickname kept for a bot id; empty for an id outside the range.
     std::string getNicknameForId(int id) const;
+
+    // The profile pictures the app ships are numbered 1 to NUM_PICTURES.
+    static constexpr int NUM_PICTURES = 7;
+    // A picture for a computer seat, at random among those nobody in `taken` has, so that the
+    // computer never looks like a person at its table. With every picture taken, any of them.
+    int getRandomPictureId(const std::vector<int>& taken) const;
+    // What a computer seat playing for a person is called, "Bot for <name>", cut to the 16 bytes of
+    // a name on the wire without splitting a character.
+    std::string getNameForTakeover(const std::string& personName) const;
 
 private:
     BotDetails() = default;

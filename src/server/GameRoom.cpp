@@ -11,6 +11,7 @@
 #include "util/ServerLog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -110,8 +111,10 @@ bool GameRoom::addBot(int botId, const std::string& name)
     if (isFull()) {
         return false;
     }
+    const int picture = BotDetails::getIns()->getRandomPictureId(takenPictures());
     m_bots.emplace_back(botId, name.empty() ? BotDetails::getIns()->getNameForId(botId) : name,
                         ServerConfig::getInst().m_botLevel.load());
+    m_bots.back().profilePicId = picture;
     return true;
 }
 
@@ -155,10 +158,12 @@ void GameRoom::removePlayer(const RfbClientInfo* client)
         return;
     }
     const int botId = freshBotId();
-    if (!addBot(botId, std::string(client->name))) {
+    const std::string name(client->name);
+    if (!addBot(botId, BotDetails::getIns()->getNameForTakeover(name))) {
         return;
     }
     passSeat(leaverId, botId, true);
+    m_notices.push_back(name + " left: the computer plays for " + name);
 }
 
 void GameRoom::passSeat(int fromId, int toId, bool toBot)
@@ -192,6 +197,7 @@ void GameRoom::passSeat(int fromId, int toId, bool toBot)
         game.setCribberId_(toId);
     }
     m_lastActTime.erase(fromId);
+    m_actedFor.erase(fromId);
 }
 
 bool GameRoom::holdSeat(int clientId, const std::string& name)
@@ -203,9 +209,11 @@ bool GameRoom::holdSeat(int clientId, const std::string& name)
     const std::size_t place = static_cast<std::size_t>(it - m_players.begin());
     m_players.erase(it);
     const int botId = freshBotId();
-    addBot(botId, name);
+    addBot(botId, BotDetails::getIns()->getNameForTakeover(name));
     passSeat(clientId, botId, true);
-    m_heldSeats.push_back({clientId, botId, place, Clock::now()});
+    m_heldSeats.push_back({clientId, botId, place, Clock::now(), name});
+    m_notices.push_back(name + " left: the computer plays for " + name + ", seat held for " +
+                        std::to_string(ServerConfig::getInst().m_seatHoldSeconds) + " s");
     m_clListBroadcastPending = true;
     m_gsBroadcastPending = true;
     ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(clientId) + " in room " +
@@ -231,6 +239,10 @@ bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
     passSeat(held->botId, newClientId, false);
     // Back at the table, the person gets a whole turn limit to find their bearings.
     m_lastActTime[newClientId] = Clock::now();
+    if (auto known = m_people.find(heldClientId); known != m_people.end()) {
+        m_people[newClientId] = known->second;
+    }
+    m_notices.push_back(held->name + " is back");
     m_heldSeats.erase(held);
     m_clListBroadcastPending = true;
     m_gsBroadcastPending = true;
@@ -257,6 +269,8 @@ void GameRoom::expireHeldSeats()
         }
         ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(it->clientId) + " in room " +
                                           std::to_string(m_roomId) + " no longer held: the computer keeps it");
+        m_notices.push_back(it->name + " did not come back: the computer keeps the seat");
+        m_clListBroadcastPending = true;
         it = m_heldSeats.erase(it);
     }
 }
@@ -318,6 +332,7 @@ void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toH
     }
     m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic, faceUpOwner);
     m_lastActTime[clientId] = Clock::now();
+    personActed(clientId);
     afterPlayerThrowCard();
 }
 
@@ -384,6 +399,9 @@ void GameRoom::afterPlayerThrowCard()
 void GameRoom::setOkForClient(int clientId, bool ok)
 {
     m_currentGameState->setOkForHand(clientId, ok);
+    if (ok && std::find(m_players.begin(), m_players.end(), clientId) != m_players.end()) {
+        personActed(clientId);
+    }
 }
 
 void GameRoom::setOkForAll(bool ok)
@@ -515,6 +533,12 @@ bool GameRoom::actForLatePerson()
         ServerLog::log(LOGLEVEL_INFO, "Turn time limit passed: the computer acts for client " + std::to_string(id) +
                                           " in room " + std::to_string(m_roomId));
         m_lastActTime[id] = now;
+        if (m_actedFor.count(id) == 0) {
+            m_actedFor[id] = BotDetails::getIns()->getRandomPictureId(takenPictures());
+            const std::string name = personName(id);
+            m_notices.push_back(name + " ran out of time: the computer played for " + name);
+            m_clListBroadcastPending = true;
+        }
         afterPlayerThrowCard();
         m_lastChangeTime = now;
         return true;
@@ -699,4 +723,57 @@ bool GameRoom::applyGoRule()
     game.setOkForAll(false);
     checkIfGameOver();
     return true;
+}
+
+void GameRoom::knowPerson(int clientId, const std::string& name, int profilePicId)
+{
+    m_people[clientId] = {name, profilePicId};
+}
+
+std::vector<int> GameRoom::takenPictures() const
+{
+    std::vector<int> taken;
+    for (const auto& [id, person] : m_people) {
+        taken.push_back(person.profilePicId);
+    }
+    for (const Bot& bot : m_bots) {
+        taken.push_back(bot.profilePicId);
+    }
+    for (const auto& [id, picture] : m_actedFor) {
+        taken.push_back(picture);
+    }
+    return taken;
+}
+
+std::string GameRoom::personName(int clientId) const
+{
+    auto known = m_people.find(clientId);
+    return known == m_people.end() ? "A player" : known->second.name;
+}
+
+void GameRoom::personActed(int clientId)
+{
+    if (m_actedFor.erase(clientId) == 0) {
+        return;
+    }
+    m_notices.push_back(personName(clientId) + " is back");
+    m_clListBroadcastPending = true;
+}
+
+void GameRoom::presentSeat(RfbClientInfo& record) const
+{
+    auto acted = m_actedFor.find(record.clientId);
+    if (acted == m_actedFor.end()) {
+        return;
+    }
+    const std::string name = BotDetails::getIns()->getNameForTakeover(std::string(record.name));
+    std::snprintf(record.name, sizeof record.name, "%s", name.c_str());
+    record.profilePicId = static_cast<unsigned char>(acted->second);
+}
+
+std::vector<std::string> GameRoom::takeNotices()
+{
+    std::vector<std::string> notices;
+    notices.swap(m_notices);
+    return notices;
 }

@@ -56,6 +56,16 @@ public:
     bool reclaimSeat(int heldClientId, int newClientId);
     bool isSeatHeld(int clientId) const;
 
+    // Who sat down, as the core knows them: the name the table's notices use, and the picture no
+    // computer player at this table may show.
+    void knowPerson(int clientId, const std::string& name, int profilePicId);
+    // A seated person's entry in the client list: while the computer acts for them at the turn
+    // limit, and until they act again, under the computer's name for them and a computer picture.
+    void presentSeat(RfbClientInfo& record) const;
+    // The lines that tell the table what became of a seat since the last call, oldest first: the
+    // computer taking it over, how long it is held, its person coming back.
+    std::vector<std::string> takeNotices();
+
     bool shouldAddBot() const;
     void startGame();
 
@@ -91,6 +101,8 @@ public:
         // Where the person sat among m_players, so the next game seats them as before.
         std::size_t place;
         time_t since;
+        // The person's name, for the table's notices.
+        std::string name;
     };
     std::vector<HeldSeat> m_heldSeats;
 
@@ -114,10 +126,26 @@ private:
     bool okGiven(time_t elapsed, int limit);
     void clearStatus(int seatId);
     void credit(int seatId, const std::vector<RFBHandClass>& lines, int points);
+    // Pictures the people who sat here and the computer players have, which a new computer
+    // picture must not repeat.
+    std::vector<int> takenPictures() const;
+    std::string personName(int clientId) const;
+    // A person acted on their own: a seat the computer acted for is theirs again.
+    void personActed(int clientId);
 
     // When the stage machine last moved the game on to a new stage (the cut and the discard begin
     // there), and when each person last acted or was acted for: the turn limit counts from the
     // later of the two, and in the pegging from the last change, which is when the turn passed.
     time_t m_stageSince = 0;
     std::map<int, time_t> m_lastActTime;
+
+    struct Person {
+        std::string name;
+        int profilePicId;
+    };
+    std::map<int, Person> m_people;
+    // People the computer acted for at the turn limit who have not acted since, with the picture
+    // their seat shows meanwhile.
+    std::map<int, int> m_actedFor;
+    std::vector<std::string> m_notices;
 };

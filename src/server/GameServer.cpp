@@ -687,6 +687,9 @@ void GameServer::handleJoinRoom(int sock, const char* msg)
         removeEmptyRooms();
     }
     GameRoom* room = getFreeRoomAndAddPlayer(join.roomId, join.mode == rfbJoinModeOpponent, clientId);
+    if (auto record = clientIdClientMap.find(clientId); record != clientIdClientMap.end()) {
+        room->knowPerson(clientId, record->second->name, record->second->profilePicId);
+    }
     // Recorded before the sends, so a failed send cannot leave the client seated but unknown.
     clientIdRoomIdMap[clientId] = room->m_roomId;
     broadCastGameStateInRoom(room);
@@ -805,6 +808,7 @@ void GameServer::periodicCheck()
         if (room->periodicCheck()) {
             broadCastGameStateInRoom(room);
         }
+        sendNotices(room);
         ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: after broadCastGameStateInRoom");
     }
 }
@@ -895,6 +899,7 @@ void GameServer::leaveRoom(int clientId)
     try {
         broadCastClientListInRoom(room);
         broadCastGameStateInRoom(room);
+        sendNotices(room);
     } catch (const SendException& e) {
         ServerLog::log(LOGLEVEL_INFO, "readThreadLoop:: Caught an Exception: before calling actionOnSocketClose");
         actionOnSocketClose(e.getSocket());
@@ -986,7 +991,9 @@ void GameServer::broadCastClientListInRoom(GameRoom* room)
     for (int id : room->m_players) {
         auto record = clientIdClientMap.find(id);
         if (record != clientIdClientMap.end()) {
-            list.addClient(*record->second);
+            RfbClientInfo shown = *record->second;
+            room->presentSeat(shown);
+            list.addClient(shown);
         }
     }
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastClientListInRoom::m_players");
@@ -1001,6 +1008,7 @@ void GameServer::broadCastClientListInRoom(GameRoom* room)
         RfbClientInfo record;
         record.clientId = bot.id;
         std::snprintf(record.name, sizeof record.name, "%s", bot.name.c_str());
+        record.profilePicId = static_cast<unsigned char>(bot.profilePicId);
         list.addClient(record);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastClientListInRoom::m_bots");
@@ -1035,6 +1043,14 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
     // A chat line is the first thing a backed-up member goes without.
     queueInRoom(room, buffer.data(), length, OutputQueue::Kind::Chat);
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastChatInRoom::end");
+}
+
+void GameServer::sendNotices(GameRoom* room)
+{
+    // As chat lines from nobody: every client, of either protocol, shows them where it shows chat.
+    for (const std::string& notice : room->takeNotices()) {
+        broadCastChatInRoom(room, 0, 0, notice);
+    }
 }
 
 void GameServer::broadcastChatInAllRooms(const std::string& text)

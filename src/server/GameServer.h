@@ -103,6 +103,8 @@ public:
     void broadCastGameStateInRoom(GameRoom* room);
     void broadCastClientListInRoom(GameRoom* room);
     void broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text);
+    // The room's notices of what became of a seat, to every member as chat lines.
+    void sendNotices(GameRoom* room);
     // Takes the server lock. A failed send ends it at the failing room and reaches the caller.
     void broadcastChatInAllRooms(const std::string& text);
     std::string getServerStatus();

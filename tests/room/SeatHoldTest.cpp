@@ -38,7 +38,7 @@ TEST_F(SeatHold, APersonDroppedInThePeggingComesBackToTheirSeatCardsScoreTurnAnd
     ASSERT_TRUE(room.holdSeat(A, "Alice"));
     const int bot = heldBot(room);
     EXPECT_TRUE(room.isSeatHeld(A));
-    EXPECT_EQ(room.m_bots[0].name, "Alice");
+    EXPECT_EQ(room.m_bots[0].name, "Bot for Alice");
     EXPECT_EQ(room.m_players, std::vector<int>{B});
     EXPECT_TRUE(room.getClListBroadcastPending());
     EXPECT_TRUE(room.getGSBroadCastPending());
@@ -182,7 +182,7 @@ TEST_F(SeatHold, PastTheHoldTheSeatIsTheComputersForGood)
         EXPECT_EQ(room.m_players, std::vector<int>{B});
         ASSERT_EQ(room.m_bots.size(), 1u);
         EXPECT_EQ(room.m_bots[0].id, bot);
-        EXPECT_EQ(room.m_bots[0].name, "Alice");
+        EXPECT_EQ(room.m_bots[0].name, "Bot for Alice");
         EXPECT_NE(game(room).getHandByID(bot), nullptr);
         EXPECT_EQ(game(room).getHandByID(Back), nullptr);
     }

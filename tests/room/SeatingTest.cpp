@@ -160,7 +160,7 @@ TEST_F(Seating, AWaitingPlayerWithNoSeatToTakeKeepsWaiting)
     EXPECT_EQ(room.getNumClients(), 1);
 }
 
-TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerUnderTheLeaversName)
+TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerNamedForTheLeaver)
 {
     GameRoom room(0, false);
     seatTwoAndStart(room, STAGE_PEGGING);
@@ -178,7 +178,7 @@ TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerUnderTheLeaversNam
     EXPECT_EQ(room.m_players, std::vector<int>{B});
     ASSERT_EQ(room.m_bots.size(), 1u);
     const int botId = room.m_bots[0].id;
-    EXPECT_EQ(room.m_bots[0].name, "Alice");
+    EXPECT_EQ(room.m_bots[0].name, "Bot for Alice");
     EXPECT_EQ(g.getHandByID(A), nullptr);
     ASSERT_NE(g.getHandByID(botId), nullptr);
     EXPECT_TRUE(g.getHandByID(botId)->isBot);

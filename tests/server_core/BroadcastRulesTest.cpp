@@ -75,7 +75,10 @@ TEST_F(BroadcastRules, EveryMemberGetsTheRoomsMessagesAndTheClientListLeavesSpec
         EXPECT_EQ(clients.clients[2].clientId, 66001);
         EXPECT_STREQ(clients.clients[2].name, "Robo");
         EXPECT_STREQ(clients.clients[2].fbid, "");
-        EXPECT_EQ(clients.clients[2].profilePicId, 0);
+        // A computer player shows a picture of its own, none of the people's.
+        EXPECT_GE(clients.clients[2].profilePicId, 1);
+        EXPECT_LE(clients.clients[2].profilePicId, 7);
+        EXPECT_NE(clients.clients[2].profilePicId, clients.clients[0].profilePicId);
         std::optional<WireMessage> chat = c->expect(rfbChat);
         ASSERT_TRUE(chat);
         EXPECT_EQ(chat->chat().word1, 3);

@@ -160,11 +160,14 @@ TEST_F(ServerCore, SilentClientIsDroppedAfterFiftySecondsAndItsSeatGoesToTheComp
     ASSERT_EQ(clients.count, 2);
     EXPECT_EQ(clients.clients[0].clientId, idA);
     EXPECT_GE(clients.clients[1].clientId, 66000);
-    EXPECT_STREQ(clients.clients[1].name, "Bob");
+    EXPECT_STREQ(clients.clients[1].name, "Bot for Bob");
     std::optional<WireMessage> state = a.expect(rfbGameState);
     ASSERT_TRUE(state);
     RFBGameStateClass game = state->gameState();
     EXPECT_EQ(game.getHandByID(idB), nullptr);
+    std::optional<WireMessage> notice = a.expect(rfbChat);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->chat().text, "Bob left: the computer plays for Bob");
     EXPECT_TRUE(eventually([&] { return server_->getServerStatus().find("size of m_sockClientMap=2\n") == 0; }));
 }
 

@@ -23,8 +23,9 @@ void writeLine(const char* text)
 
 } // namespace
 
-ServerConnection::ServerConnection(std::string remoteHost, int port, bool localFallback)
+ServerConnection::ServerConnection(std::string remoteHost, int port, bool localFallback, int localPort)
     : m_remoteHost(std::move(remoteHost)), m_port(port), m_localFallback(localFallback),
+      m_localPort(localPort < 0 ? port : localPort),
       m_receiveBuffer(rfbMaxMessageSize)
 {
 }
@@ -63,7 +64,7 @@ void ServerConnection::initialize()
         if (socket == nullptr) {
             return;
         }
-        if (!socket->Connect(kLocalHost, m_port)) {
+        if (!socket->Connect(kLocalHost, m_localPort)) {
             writeLine("connection error:Could not event connect to the local host");
         }
         m_usedLocalFallback = static_cast<bool>(socket->connected);

@@ -18,7 +18,7 @@
 #include <vector>
 
 // The client's end of the protocol. initialize() connects to the remote game server, or failing
-// that to the in-process server on 127.0.0.1 (same port), exchanges the version texts and starts
+// that to the in-process server on 127.0.0.1 (on a port of its own), exchanges the version texts and starts
 // two threads: the reading thread frames every message from the server and hands it to the handler
 // registered for its type, and reports the loss when the server closes the connection or the
 // network drops it; the pinging thread sends rfbPing once a second and reports the loss when the
@@ -41,10 +41,12 @@ public:
     static constexpr int kStateHandshaken = 3;
     static constexpr int kStateLost = 4;
 
-    // `remoteHost` is tried first (an empty name cannot be resolved, so the local server is used at
-    // once), then 127.0.0.1, both on `port`. Without `localFallback` only `remoteHost` is tried: a
-    // reconnect goes back to the server that holds the seat, not to another one.
-    explicit ServerConnection(std::string remoteHost = "", int port = kDefaultPort, bool localFallback = true);
+    // `remoteHost` on `port` is tried first (an empty name cannot be resolved, so the local server
+    // is used at once), then 127.0.0.1 on `localPort` (-1: on `port` too). Without `localFallback`
+    // only `remoteHost` is tried: a reconnect goes back to the server that holds the seat, not to
+    // another one.
+    explicit ServerConnection(std::string remoteHost = "", int port = kDefaultPort, bool localFallback = true,
+                              int localPort = -1);
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -89,6 +91,7 @@ public:
     bool usedLocalFallback() const { return m_usedLocalFallback; }
     // The host the connection was made to: the remote host, or 127.0.0.1 after the fallback.
     std::string connectedHost() const { return m_usedLocalFallback ? kLocalHost : m_remoteHost; }
+    int connectedPort() const { return m_usedLocalFallback ? m_localPort : m_port; }
 
     // The pause between two passes of the pinging thread, one second by default; tests shorten it.
     // Process-wide.
@@ -116,6 +119,7 @@ private:
     const std::string m_remoteHost;
     const int m_port;
     const bool m_localFallback;
+    const int m_localPort;
     std::atomic<bool> m_usedLocalFallback{false};
 
     std::atomic<bool> pingEnabled{false};

@@ -3,6 +3,7 @@
 #include "display/GameConfig.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
 #include "screens/PlayerCell.h"
 #include "ui/GenericTextPopup.h"
@@ -17,6 +18,9 @@ const char* const kSeatLostTitle = "SEAT LOST";
 const char* const kSeatLostText = "The connection was lost and your seat could not be kept. You are at a new table.";
 // The reconnecting word breathes, so the player sees that something is going on.
 constexpr float kReconnectingPulse = 0.8f;
+// The home button's side in the top-left corner, and the space kept around the status line.
+constexpr float kHomeButtonSide = 60.0f;
+constexpr float kStatusMargin = 8.0f;
 
 std::string clientName(const RfbClientInfo& client)
 {
@@ -50,10 +54,17 @@ bool ConnectionStatusLayer::init()
     GameConfig* config = GameConfig::Ins();
     const engine::Size win = config->m_winSize;
 
-    m_statusLabel = engine::Label::create("+0", "HelveticaNeue-Bold", 15.0f);
+    m_statusBacking = engine::LayerColor::create(engine::Color4B(0, 0, 0, 150));
+    if (m_statusBacking == nullptr) {
+        return false;
+    }
+    m_statusBacking->setVisible(false);
+    addChild(m_statusBacking, 1);
+    m_statusLabel = engine::Label::create("+0", "HelveticaNeue-Bold", config->getAbsoluteFontSize(FONTSIZE_TINY) * 4 / 3);
     if (m_statusLabel == nullptr) {
         return false;
     }
+    m_statusLabel->setColor(engine::Color3B(255, 214, 120));
     addChild(m_statusLabel, 1);
 
     m_reconnectingLabel = engine::Label::create(kReconnecting, "HelveticaNeue-Bold",
@@ -121,6 +132,13 @@ void ConnectionStatusLayer::serverSocketTimeout()
     m_received.listChanged = true;
 }
 
+void ConnectionStatusLayer::serverOffline()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_received.offline = true;
+    m_received.listChanged = true;
+}
+
 void ConnectionStatusLayer::reconnectStarted()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -152,8 +170,15 @@ bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received
 void ConnectionStatusLayer::setpositions()
 {
     const engine::Size win = GameConfig::Ins()->m_winSize;
+    // Beside the home button in the top-left corner: the names sit at the right, the chat at the top
+    // centre, and the line must never cover either.
     const engine::Size status = m_statusLabel->getContentSize();
-    m_statusLabel->setPosition(win.width - status.width / 2.0f, win.height - status.height);
+    const float left = kHomeButtonSide + kStatusMargin;
+    const float middle = win.height - kHomeButtonSide / 2.0f;
+    m_statusLabel->setPosition(left + kStatusMargin + status.width / 2.0f, middle);
+    m_statusBacking->setContentSize(engine::Size(status.width + 2.0f * kStatusMargin, status.height + kStatusMargin));
+    m_statusBacking->setPosition(left, middle - (status.height + kStatusMargin) / 2.0f);
+    m_statusBacking->setVisible(!m_statusLabel->getString().empty() && m_statusLabel->getString() != "+0");
     m_reconnectingLabel->setPosition(0.5f * win.width, 0.62f * win.height);
     const engine::Size bubble = m_chatBubble->getContentSize();
     m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
@@ -187,7 +212,9 @@ void ConnectionStatusLayer::onBeforeDraw()
     bool connectionLost = false;
     bool reconnecting = false;
     bool seatLost = false;
+    bool offline = false;
     applyUpdates([&](const Received& received) {
+        offline = received.offline;
         listChanged = received.listChanged;
         chatArrived = received.chatArrived;
         connectionLost = received.connectionLost;
@@ -204,7 +231,7 @@ void ConnectionStatusLayer::onBeforeDraw()
         }
     });
     if (listChanged) {
-        m_statusLabel->setString(connectionLost ? "Connection Error!" : "");
+        m_statusLabel->setString(connectionLost ? kConnectionError : offline ? kOfflineNotice : "");
         showReconnecting(reconnecting);
         m_playerList->reloadData();
         setpositions();

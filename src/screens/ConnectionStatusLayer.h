@@ -12,14 +12,16 @@
 
 namespace engine {
 class Label;
+class LayerColor;
 }  // namespace engine
 
 class VoSprite;
 
-// The table's connection and chat display: the latest chat line in a bubble at the top, "Connection
-// Error!" at the top right while the connection is lost, "Reconnecting…" in the middle while a new
-// one is made, a plain word when the seat could not be kept, and a hidden list of the players'
-// names.
+// The table's connection and chat display: the latest chat line in a bubble at the top, a status
+// line at the top left, beside the home button and clear of every name ("Connection Error!" while
+// the connection is lost, the offline notice while the table plays on the in-process server),
+// "Reconnecting…" in the middle while a new connection is made, a plain word when the seat could
+// not be kept, and a hidden list of the players' names.
 //
 // Threads: ClientListFromServer, chatFromServer and serverSocketTimeout run on the network's
 // reading thread and write under the lock; the UI thread takes the news up on the next frame
@@ -38,6 +40,8 @@ public:
         bool reconnecting = false;
         // The new connection seated the player at a new table: say so, once.
         bool seatLost = false;
+        // The online server did not answer and the table plays on the in-process one.
+        bool offline = false;
         RFBClientListClass previousList;
         RFBClientListClass latestList;
         int chatWord1 = 0;
@@ -49,6 +53,8 @@ public:
     static constexpr float kChatFadeTime = 0.5f;
     static constexpr float kBubbleWait = 2.5f;
     static constexpr float kTextWait = 1.5f;
+    static constexpr const char* kConnectionError = "Connection Error!";
+    static constexpr const char* kOfflineNotice = "Offline: playing the computer";
 
     // None when a part of it cannot be made.
     static ConnectionStatusLayer* create();
@@ -66,6 +72,8 @@ public:
     void serverSocketTimeout();
     // Connect thread: a new connection is being made.
     void reconnectStarted();
+    // Connect thread: the table is on the in-process server because the online one did not answer.
+    void serverOffline();
     // Connect or reading thread: the new connection is up; `seatLost` when the player could not be
     // given back the seat they had.
     void connectionRestored(bool seatLost);
@@ -107,6 +115,8 @@ private:
     void showReconnecting(bool reconnecting);
 
     engine::Label* m_statusLabel = nullptr;
+    // A dark strip behind the status line, so it reads on the felt; shown with a text only.
+    engine::LayerColor* m_statusBacking = nullptr;
     engine::Label* m_reconnectingLabel = nullptr;
     VoSprite* m_chatBubble = nullptr;
     engine::Label* m_chatLabel = nullptr;

@@ -18,6 +18,8 @@ namespace {
 std::mutex debugLogMutex;
 
 const char* const kRemoteServerHostKey = "remoteServerHost";
+const char* const kRemoteServerPortKey = "remoteServerPort";
+// The in-process server's port; the remote server has its own.
 const char* const kServerPortKey = "serverPort";
 
 std::atomic<long> g_reconnectFirstMs{ReconnectBackoff::kFirst.count()};
@@ -45,6 +47,7 @@ GameManager::GameManager(CardLayer* cardLayer, ConnectionStatusLayer* statusLaye
     m_singlePlayer = preferences->getIsSinglePlayerPreferred();
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     m_remoteHost = settings->getStringForKey(kRemoteServerHostKey, "");
+    m_remotePort = settings->getIntegerForKey(kRemoteServerPortKey, ServerConnection::kDefaultPort);
     m_serverPort = settings->getIntegerForKey(kServerPortKey, ServerConnection::kDefaultPort);
 }
 
@@ -77,7 +80,8 @@ void* GameManager::connectThread(void* gameManager)
     return nullptr;
 }
 
-std::shared_ptr<ServerConnection> GameManager::replaceConnection(const std::string& host, bool localFallback)
+std::shared_ptr<ServerConnection> GameManager::replaceConnection(const std::string& host, int port,
+                                                                 bool localFallback)
 {
     std::shared_ptr<ServerConnection> old;
     {
@@ -92,7 +96,7 @@ std::shared_ptr<ServerConnection> GameManager::replaceConnection(const std::stri
     if (m_closed) {
         return nullptr;
     }
-    connection = std::make_shared<ServerConnection>(host, m_serverPort, localFallback);
+    connection = std::make_shared<ServerConnection>(host, port, localFallback, m_serverPort);
     m_lost = false;
     // Registered before connecting, so that a connection that fails is reported too.
     for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
@@ -109,12 +113,18 @@ void GameManager::askToBeSeated(ServerConnection& server)
     own.clientId = kPlaceholderClientId;
     server.RequestClientInfo(&own);
     server.requestRoomList();
-    server.requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
+    // Nobody else can reach the in-process server, so a player whose online server did not answer
+    // is told so and plays the computer at once.
+    const bool offline = server.usedLocalFallback() && !m_remoteHost.empty();
+    if (offline && statusLayer != nullptr) {
+        statusLayer->serverOffline();
+    }
+    server.requestJoinRoom(0, m_singlePlayer || offline ? rfbJoinModeComputer : rfbJoinModeOpponent);
 }
 
 void GameManager::initConnectionToServer()
 {
-    std::shared_ptr<ServerConnection> server = replaceConnection(m_remoteHost, true);
+    std::shared_ptr<ServerConnection> server = replaceConnection(m_remoteHost, m_remotePort, true);
     if (!server) {
         return;
     }
@@ -130,6 +140,7 @@ void GameManager::noteServerReached(ServerConnection& server)
 {
     std::lock_guard<std::mutex> lock(m_connectionLock);
     m_reachedHost = server.connectedHost();
+    m_reachedPort = server.connectedPort();
     m_reachedServer = true;
 }
 
@@ -153,6 +164,7 @@ bool GameManager::pause(ReconnectBackoff::Duration delay)
 bool GameManager::reconnectOnce()
 {
     std::string host = m_remoteHost;
+    int port = m_remotePort;
     bool localFallback = true;
     {
         // Back to the server that had the seat, not to another one; before any server was reached,
@@ -160,10 +172,11 @@ bool GameManager::reconnectOnce()
         std::lock_guard<std::mutex> lock(m_connectionLock);
         if (m_reachedServer) {
             host = m_reachedHost;
+            port = m_reachedPort;
             localFallback = false;
         }
     }
-    std::shared_ptr<ServerConnection> server = replaceConnection(host, localFallback);
+    std::shared_ptr<ServerConnection> server = replaceConnection(host, port, localFallback);
     if (!server) {
         return false;
     }

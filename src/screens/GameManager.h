@@ -40,8 +40,9 @@ public:
     // The id the player's own record carries until the server's answer gives the real one.
     static constexpr int kPlaceholderClientId = 5;
 
-    // Reads the stored name, picture and single-play preference (UI thread), and the server's
-    // address: the stored settings "remoteServerHost" (empty by default) and "serverPort" (5002).
+    // Reads the stored name, picture and single-play preference (UI thread), and the servers'
+    // addresses: the stored settings "remoteServerHost" (empty by default) and "remoteServerPort"
+    // (5002) for the online server, "serverPort" (5002) for the in-process one.
     // Layers are not owned.
     GameManager(CardLayer* cardLayer, ConnectionStatusLayer* statusLayer, ScoreBoardLayer* scoreBoardLayer,
                 HUDLayer* hudLayer);
@@ -53,8 +54,9 @@ public:
     void triggerConnection();
     // The connect thread: the first connection, then a new one after each loss until the close.
     static void* connectThread(void* gameManager);
-    // Makes the connection, registers for every server message, connects and, once handshaken,
-    // sends the identity, a room-list request and the join request back to back.
+    // Makes the connection, registers for every server message, connects (the online server, then
+    // the in-process one) and, once handshaken, sends the identity, a room-list request and the
+    // join request back to back. Every visit to the table connects afresh in that order.
     void initConnectionToServer();
 
     void OnServerResponse(MsgType type, char* buffer, int length) override;
@@ -91,7 +93,7 @@ private:
 
     // A new connection, registered for every server message, and stored as the current one; none
     // once closed. The one before is closed first, here, where its threads may be waited for.
-    std::shared_ptr<ServerConnection> replaceConnection(const std::string& host, bool localFallback);
+    std::shared_ptr<ServerConnection> replaceConnection(const std::string& host, int port, bool localFallback);
     // Remembers where a handshaken connection went, for the reconnects.
     void noteServerReached(ServerConnection& server);
     // Sends identity, room list and join on a handshaken connection.
@@ -128,6 +130,7 @@ private:
     ReconnectBackoff m_backoff;
     // The host the last handshaken connection reached, once one did.
     std::string m_reachedHost;
+    int m_reachedPort = 0;
     bool m_reachedServer = false;
 
     CardLayer* cardLayer;
@@ -140,6 +143,7 @@ private:
 
     bool m_singlePlayer;
     std::string m_remoteHost;
+    int m_remotePort;
     int m_serverPort;
     std::thread m_connectThread;
 };

@@ -1,0 +1,331 @@
+#include "shell/ShellTestSupport.h"
+
+#include "app/MainMenuLayer.h"
+#include "engine/ControlButton.h"
+#include "app/SceneManager.h"
+#include "display/UserPreferences.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/UserDefault.h"
+#include "model/HandIds.h"
+#include "net/SocketClient.h"
+#include "screens/CardLayer.h"
+#include "screens/ConnectionStatusLayer.h"
+#include "screens/GameManager.h"
+#include "screens/HUDLayer.h"
+#include "screens/ProfilePicSprite.h"
+#include "screens/ScoreBoardLayer.h"
+#include "server/GameServer.h"
+#include "server/ServerConfig.h"
+#include "util/Clock.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int freePort()
+{
+    SocketClient probe;
+    probe.Create();
+    probe.Bind(0, true);
+    return probe.localPort();
+}
+
+int serverCount(const std::string& name)
+{
+    const std::string status = GameServer::inst()->getServerStatus();
+    const std::string key = name + "=";
+    const std::size_t at = status.find(key);
+    return at == std::string::npos ? -1 : std::stoi(status.substr(at + key.size()));
+}
+
+// Pictures of the table, saved under the build tree for a person to look at.
+std::string shotPath(const std::string& name)
+{
+    std::filesystem::create_directories(CRIB_SHOT_DIR);
+    return std::string(CRIB_SHOT_DIR) + "/" + name;
+}
+
+// A window rectangle of a node, to see what covers what.
+engine::Rect worldBox(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// A second copy of the app at the same table: the table's layers as plain objects and their game
+// manager, reading the settings as they are when it is made.
+struct OtherApp {
+    CardLayer cards;
+    ConnectionStatusLayer status;
+    ScoreBoardLayer scoreBoard;
+    HUDLayer hud;
+    std::unique_ptr<GameManager> manager;
+
+    void open()
+    {
+        manager = std::make_unique<GameManager>(&cards, &status, &scoreBoard, &hud);
+        manager->triggerConnection();
+    }
+    bool offline()
+    {
+        bool seen = false;
+        status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { seen = r.offline; });
+        return seen;
+    }
+};
+
+class SeatNotices : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        savedConfig.emplace(ServerConfig::getInst());
+    }
+    void TearDown() override
+    {
+        bob.manager.reset();
+        stopRemote();
+        ShellTest::TearDown();
+        ServerConfig::getInst() = *savedConfig;
+    }
+
+    void launchAs(const std::string& name, int picture)
+    {
+        UserPreferences::getInstance()->setUsername(name);
+        UserPreferences::getInstance()->setProfilePicId(picture);
+        UserPreferences::getInstance()->setIsSinglePlayerPreferred(false);
+        launch();
+        driver->step(20);
+    }
+
+    void play()
+    {
+        MainMenuLayer* menu = findFirst<MainMenuLayer>();
+        ASSERT_NE(menu, nullptr);
+        driver->tapNode(menu->m_playButton);
+        ASSERT_TRUE(pumpUntil([] {
+            GameManager* manager = SceneManager::getInst()->m_gameManager;
+            ServerConnection* connection = manager != nullptr ? manager->getConnection() : nullptr;
+            return connection != nullptr && connection->getState() == ServerConnection::kStateHandshaken &&
+                   manager->getMyClientId() != GameManager::kPlaceholderClientId;
+        }));
+    }
+
+    // The stand-alone server as a child process on a port of its own: the online server.
+    void startRemote()
+    {
+        char dir[] = "/tmp/crib-remote-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        remoteDir = dir;
+        remotePort = freePort();
+        std::ofstream(remoteDir + "/serverconfig.conf")
+            << "max_wait_time_for_opponent=0\nserver_log_level=1\ngame_server_port=" << remotePort
+            << "\nhttp_listen_port=" << freePort() << "\n";
+        remotePid = fork();
+        ASSERT_GE(remotePid, 0);
+        if (remotePid == 0) {
+            if (chdir(remoteDir.c_str()) != 0) {
+                _exit(127);
+            }
+            const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(out, 2);
+            std::string program = CRIB_SERVER_PROGRAM;
+            char* argv[] = {program.data(), nullptr};
+            execv(program.c_str(), argv);
+            _exit(127);
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            SocketClient probe;
+            probe.Create();
+            return probe.Connect("127.0.0.1", remotePort);
+        }));
+    }
+    void stopRemote()
+    {
+        if (remotePid > 0) {
+            kill(remotePid, SIGKILL);
+            waitpid(remotePid, nullptr, 0);
+            remotePid = -1;
+        }
+        if (!remoteDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(remoteDir, ec);
+            remoteDir.clear();
+        }
+    }
+    void useRemote(int port)
+    {
+        engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
+        engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", port);
+    }
+
+    ConnectionStatusLayer* status() { return SceneManager::getInst()->m_connectionStatusLayer; }
+    ScoreBoardLayer* board() { return SceneManager::getInst()->m_scoreBoardLayer; }
+    std::string statusLine() { return status()->getStatusLabel()->getString(); }
+    std::string chatLine() { return status()->getChatText()->getString(); }
+    std::string topName() { return board()->getTopPicture()->getNameLabel()->getString(); }
+    int topPicture() { return board()->getTopPicture()->getProfilePicId(); }
+
+    // The room of the app's table, under the server lock.
+    template <typename F>
+    void withRoom(F&& f)
+    {
+        GameServer* server = GameServer::inst();
+        std::lock_guard<std::mutex> lock(server->m_mutex);
+        ASSERT_FALSE(server->roomIdRoomMap.empty());
+        f(*server->roomIdRoomMap.begin()->second);
+    }
+
+    // Bo (picture 3) on the app, Bob (picture 5) on the other copy, at one table of the app's server.
+    void seatBoAndBob()
+    {
+        launchAs("Bo", 3);
+        ServerConfig::getInst().m_maxWaitTimeForOpponent = 1000;
+        ServerConfig::getInst().m_sendAllCards = true;
+        play();
+        UserPreferences::getInstance()->setUsername("Bob");
+        UserPreferences::getInstance()->setProfilePicId(5);
+        bob.open();
+        ASSERT_TRUE(pumpUntil([&] { return topName() == "Bob"; }, 10));
+        EXPECT_EQ(topPicture(), 5);
+    }
+
+    // The status line and the chat bubble cover no name on the table.
+    void expectNothingOverANameOrTheChat()
+    {
+        const engine::Rect line = worldBox(status()->getStatusLabel());
+        for (ProfilePicSprite* picture : {board()->getTopPicture(), board()->getBottomPicture()}) {
+            EXPECT_FALSE(line.intersectsRect(worldBox(picture->getNameLabel())));
+            EXPECT_FALSE(line.intersectsRect(worldBox(picture)));
+        }
+        EXPECT_FALSE(line.intersectsRect(worldBox(status()->getChatBubble())));
+        EXPECT_GE(line.origin.x, 0.0f);
+        EXPECT_LE(line.origin.y + line.size.height, engine::Director::getInstance()->getWinSize().height);
+    }
+
+    std::optional<ServerConfig> savedConfig;
+    OtherApp bob;
+    std::string remoteDir;
+    int remotePort = -1;
+    pid_t remotePid = -1;
+};
+
+TEST_F(SeatNotices, AnAppWithAnOnlineServerAndItsOwnServerOnOneMachineEachReachTheServerTheyShould)
+{
+    startRemote();
+    useRemote(remotePort);
+    launchAs("Bo", 3);
+    const int ownPort = GameServer::inst()->gamePort();
+    ASSERT_GT(ownPort, 0) << "the in-process server binds beside the online one";
+    EXPECT_NE(ownPort, remotePort);
+
+    play();
+    EXPECT_EQ(serverCount("size of m_sockClientMap"), 0) << "the table sits at the online server";
+    EXPECT_FALSE(SceneManager::getInst()->m_gameManager->getConnection()->isOnLocalServer());
+    driver->step(5);
+    EXPECT_NE(statusLine(), ConnectionStatusLayer::kOfflineNotice);
+
+    // A second copy whose online server is gone finds its own server instead.
+    useRemote(freePort());
+    bob.open();
+    ASSERT_TRUE(pumpUntil([] { return serverCount("size of clientIdRoomIdMap") == 1; }));
+    EXPECT_TRUE(bob.manager->getConnection()->isOnLocalServer());
+    EXPECT_TRUE(bob.offline());
+}
+
+TEST_F(SeatNotices, AnOnlineServerGoneAtTheNextPlayLeadsToAGameAgainstTheComputerWithTheNotice)
+{
+    startRemote();
+    useRemote(remotePort);
+    launchAs("Bo", 3);
+    play();
+    ASSERT_EQ(serverCount("size of m_sockClientMap"), 0);
+
+    SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
+    driver->step(5);
+    stopRemote();
+    play();
+    EXPECT_TRUE(SceneManager::getInst()->m_gameManager->getConnection()->isOnLocalServer());
+    ASSERT_TRUE(pumpUntil([&] { return statusLine() == ConnectionStatusLayer::kOfflineNotice; }));
+    EXPECT_TRUE(status()->getStatusLabel()->isVisible());
+    // Offline, nobody else can come: the computer sits down after the usual wait.
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Computer"; }, 5));
+    EXPECT_NE(topPicture(), 3);
+    expectNothingOverANameOrTheChat();
+    driver->step(10);
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("offline_notice.png")));
+}
+
+TEST_F(SeatNotices, ALeaversSeatReadsAsTheComputerPlayingForThemWithAComputerPictureAndANotice)
+{
+    seatBoAndBob();
+    bob.manager->closeServerConnection();
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }));
+    EXPECT_NE(topPicture(), 3) << "never the picture of the person at the table";
+    EXPECT_NE(topPicture(), 5) << "a computer picture, not the leaver's own";
+    ASSERT_TRUE(pumpUntil([&] { return chatLine().rfind("Bob left: the computer plays for Bob", 0) == 0; }));
+    EXPECT_EQ(board()->getBottomPicture()->getNameLabel()->getString(), "Bo");
+    driver->step(10);
+    expectNothingOverANameOrTheChat();
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_left.png")));
+}
+
+TEST_F(SeatNotices, AtTheTurnLimitTheLateSeatReadsAsTheComputerUntilItsPersonPlaysAgain)
+{
+    seatBoAndBob();
+    int boId = SceneManager::getInst()->m_gameManager->getMyClientId();
+    int bobId = bob.manager->getMyClientId();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            bool cut = false;
+            withRoom([&](GameRoom& room) { cut = room.getCurrentGameState()->getGameStage() == STAGE_CUT; });
+            return cut;
+        },
+        5));
+    // Bo cuts; Bob's copy does nothing, as a frozen app would.
+    withRoom([&](GameRoom& room) {
+        const int card = room.getCurrentGameState()->getHandByID(HAND_TABLE)->cards.front().id;
+        room.clientMovedCard(boId, card, HAND_TABLE, boId, true, true);
+        room.setGSBroadCastPending(true);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, 3));
+    EXPECT_NE(topPicture(), 3);
+    EXPECT_NE(topPicture(), 5);
+    ASSERT_TRUE(
+        pumpUntil([&] { return chatLine() == "Bob ran out of time: the computer played for Bob"; }));
+    driver->step(10);
+    expectNothingOverANameOrTheChat();
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_turn_limit.png")));
+
+    // Bob's copy wakes up and discards in the next deal's discard.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            bool dealt = false;
+            withRoom([&](GameRoom& room) { dealt = room.getCurrentGameState()->getGameStage() == STAGE_DISCARD; });
+            return dealt;
+        },
+        5));
+    int card = 0;
+    withRoom([&](GameRoom& room) { card = room.getCurrentGameState()->getHandByID(bobId)->cards.front().id; });
+    bob.manager->SendMoveCardToServer(card, bobId, HAND_CRIB, false, true);
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bob"; }, 20));
+    EXPECT_EQ(topPicture(), 5);
+    ASSERT_TRUE(pumpUntil([&] { return chatLine() == "Bob is back"; }, 20));
+    driver->step(10);
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_back.png")));
+}
+
+}  // namespace

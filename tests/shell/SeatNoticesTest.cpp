@@ -234,7 +234,7 @@ TEST_F(SeatNotices, AnAppWithAnOnlineServerAndItsOwnServerOnOneMachineEachReachT
 
     play();
     EXPECT_EQ(serverCount("size of m_sockClientMap"), 0) << "the table sits at the online server";
-    EXPECT_FALSE(SceneManager::getInst()->m_gameManager->getConnection()->isOnLocalServer());
+    EXPECT_FALSE(SceneManager::getInst()->m_gameManager->getConnection()->usedLocalFallback());
     driver->step(5);
     EXPECT_NE(statusLine(), ConnectionStatusLayer::kOfflineNotice);
 
@@ -242,7 +242,7 @@ TEST_F(SeatNotices, AnAppWithAnOnlineServerAndItsOwnServerOnOneMachineEachReachT
     useRemote(freePort());
     bob.open();
     ASSERT_TRUE(pumpUntil([] { return serverCount("size of clientIdRoomIdMap") == 1; }));
-    EXPECT_TRUE(bob.manager->getConnection()->isOnLocalServer());
+    EXPECT_TRUE(bob.manager->getConnection()->usedLocalFallback());
     EXPECT_TRUE(bob.offline());
 }
 
@@ -258,7 +258,7 @@ TEST_F(SeatNotices, AnOnlineServerGoneAtTheNextPlayLeadsToAGameAgainstTheCompute
     driver->step(5);
     stopRemote();
     play();
-    EXPECT_TRUE(SceneManager::getInst()->m_gameManager->getConnection()->isOnLocalServer());
+    EXPECT_TRUE(SceneManager::getInst()->m_gameManager->getConnection()->usedLocalFallback());
     ASSERT_TRUE(pumpUntil([&] { return statusLine() == ConnectionStatusLayer::kOfflineNotice; }));
     EXPECT_TRUE(status()->getStatusLabel()->isVisible());
     // Offline, nobody else can come: the computer sits down after the usual wait.
@@ -326,6 +326,20 @@ TEST_F(SeatNotices, AtTheTurnLimitTheLateSeatReadsAsTheComputerUntilItsPersonPla
     ASSERT_TRUE(pumpUntil([&] { return chatLine() == "Bob is back"; }, 20));
     driver->step(10);
     ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_back.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeatNotices, ConnectionErrorIsDrawnBesideTheHomeButtonClearOfTheNamesAndTheChat)
+{
+    seatBoAndBob();
+    GameServer::inst()->stopServer();
+    ASSERT_TRUE(pumpUntil([&] { return statusLine() == ConnectionStatusLayer::kConnectionError; }));
+    driver->step(2);
+    expectNothingOverANameOrTheChat();
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("connection_error.png")));
 }
 
 }  // namespace

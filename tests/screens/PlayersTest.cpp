@@ -1,5 +1,6 @@
 #include "ScreenTestFixture.h"
 
+#include "display/GameConfig.h"
 #include "engine/Label.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbClientInfo.h"
@@ -76,10 +77,12 @@ TEST_F(PlayersTest, StatusReadsPlusZeroUntilTheFirstListAndTheListStaysHidden)
     engine::Label* label = status->getStatusLabel();
     EXPECT_EQ(label->getString(), "+0");
     EXPECT_EQ(label->getFontName(), "HelveticaNeue-Bold");
-    EXPECT_FLOAT_EQ(label->getFontSize(), 15.0f);
+    // Large enough to read, and beside the 60-unit home button in the top-left corner, where no
+    // name is drawn.
+    EXPECT_FLOAT_EQ(label->getFontSize(), GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_TINY) * 4 / 3);
     EXPECT_EQ(label->getLocalZOrder(), 1);
     const engine::Size size = label->getContentSize();
-    EXPECT_EQ(label->getPosition(), Vec2(1280.0f - size.width / 2, 720.0f - size.height));
+    EXPECT_EQ(label->getPosition(), Vec2(76.0f + size.width / 2, 690.0f));
 
     engine::TableView* table = status->getPlayerList();
     EXPECT_FALSE(table->isVisible());
@@ -132,7 +135,7 @@ TEST_F(PlayersTest, ALostConnectionReadsConnectionErrorForTheRestOfTheTable)
     engine::Label* label = status->getStatusLabel();
     EXPECT_EQ(label->getString(), "Connection Error!");
     const engine::Size size = label->getContentSize();
-    EXPECT_EQ(label->getPosition(), Vec2(1280.0f - size.width / 2, 720.0f - size.height));
+    EXPECT_EQ(label->getPosition(), Vec2(76.0f + size.width / 2, 690.0f));
 
     deliver({"Cy"});
     EXPECT_EQ(label->getString(), "Connection Error!");

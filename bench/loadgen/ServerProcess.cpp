@@ -75,6 +75,9 @@ bool ServerProcess::start(const Options& options)
              << "game_server_port=" << m_gamePort << "\n"
              << "http_listen_port=" << m_httpPort << "\n"
              << "max_connections=" << options.maxConnections << "\n";
+        if (!options.botLevel.empty()) {
+            conf << "bot_level=" << options.botLevel << "\n";
+        }
     }
     m_pid = fork();
     if (m_pid < 0) {

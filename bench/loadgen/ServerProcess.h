@@ -12,6 +12,8 @@ public:
         int maxConnections = 1024;
         int maxWaitForOpponent = 0;
         int logLevel = 1;
+        // "bot_level" of the started server; empty leaves the server's default.
+        std::string botLevel;
         // Lowers the child's open-file limit (soft and hard) when above 0.
         long openFileLimit = 0;
     };

@@ -45,6 +45,7 @@ const char* const kUsage =
     "  --rate R             connection attempts per second (default 2000)\n"
     "  --in-flight K        connections being set up at once (default 64)\n"
     "  --threads T          play mode: client threads, each with its share of the clients (default 8)\n"
+    "  --bot-level L        bot_level of a started server, normal or expert (default: the server's)\n"
     "  --help               this text\n"
     "  --version            the version\n";
 
@@ -69,6 +70,7 @@ struct Options {
     int rate = 2000;
     int inFlight = 64;
     int threads = 8;
+    std::string botLevel;
 };
 
 struct Progress {
@@ -357,6 +359,8 @@ bool parse(int argc, char** argv, Options& o)
             o.maxConnections = std::atoi(v);
         } else if (a == "--in-flight" && (v = next())) {
             o.inFlight = std::max(1, std::atoi(v));
+        } else if (a == "--bot-level" && (v = next())) {
+            o.botLevel = v;
         } else if (a == "--threads" && (v = next())) {
             o.threads = std::max(1, std::atoi(v));
         } else if (a == "--rate" && (v = next())) {
@@ -384,6 +388,7 @@ int main(int argc, char** argv)
     if (port < 0) {
         ServerProcess::Options so;
         so.program = o.server;
+        so.botLevel = o.botLevel;
         so.maxConnections = o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100;
         if (o.exhaustLimit > 0) {
             so.maxConnections = static_cast<int>(o.exhaustLimit * 4);

@@ -1,6 +1,7 @@
 #include "server/ClientConnection.h"
 
 #include "server/ServerMetrics.h"
+#include "util/ServerLog.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,9 @@ ClientConnection::ClientConnection(int id, std::uint64_t serial, std::unique_ptr
 ClientConnection::~ClientConnection()
 {
     if (m_socket) {
+        ServerLog::log(LOGLEVEL_DEBUG, "closing socket\n");
         asio::error_code ignored;
+        m_socket->shutdown(Socket::shutdown_both, ignored);
         m_socket->close(ignored);
     }
 }

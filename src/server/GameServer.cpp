@@ -347,9 +347,10 @@ void GameServer::sendTo(ClientConnection& connection, const char* bytes, int len
 
 void GameServer::runPass()
 {
+    ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::starting of while in readthreadloop");
+    ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: before taking lock");
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inPass = true;
-    ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::starting of while in readthreadloop");
     if (m_numSocks > 0) {
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop:: before calling periodiccheck");
         try {

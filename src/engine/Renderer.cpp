@@ -20,6 +20,29 @@ SDL_Color sdlColor(const Color4B& c)
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
+// Whether an OpenGL renderer is one that draws on the processor (Mesa's llvmpipe and the like,
+// as on a virtual display).
+bool drawsOnTheProcessor(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (SDL_strstr(name, soft) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The smallest side a player can drag the window down to (unless it opened smaller); the picture
 // still fits it whole.
 constexpr int kMinimumWindowSide = 240;
@@ -72,13 +95,20 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
     // SDL_RENDER_DRIVER=software asks for SDL's own software renderer; asked for "accelerated", SDL
     // would pass that name over for an OpenGL driver that may itself draw in software.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    const bool software = driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
+    bool software = driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
+    SDL_Renderer* sdlRenderer =
+        software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdlRenderer != nullptr && drawsOnTheProcessor(sdlRenderer)) {
+        // Such a driver draws every whole frame on the processor; SDL's own software renderer
+        // draws only what changed.
+        SDL_DestroyRenderer(sdlRenderer);
+        sdlRenderer = nullptr;
+        software = true;
+    }
     if (software) {
         // Else SDL shows the software renderer's pixels through an OpenGL texture, drawn in software too.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
-    SDL_Renderer* sdlRenderer =
-        software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (sdlRenderer == nullptr && software) {
         auto* r = new Renderer();
         r->m_window = window;

@@ -19,6 +19,7 @@
 #include "server/ServerConfig.h"
 #include "util/Clock.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -96,6 +97,7 @@ protected:
     void TearDown() override
     {
         bob.manager.reset();
+        ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
         stopRemote();
         ShellTest::TearDown();
         ServerConfig::getInst() = *savedConfig;
@@ -269,19 +271,37 @@ TEST_F(SeatNotices, AnOnlineServerGoneAtTheNextPlayLeadsToAGameAgainstTheCompute
     ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("offline_notice.png")));
 }
 
-TEST_F(SeatNotices, ALeaversSeatReadsAsTheComputerPlayingForThemWithAComputerPictureAndANotice)
+// Bob's copy leaves the table, or goes silent until the server drops it.
+class SeatNoticesAfterALoss : public SeatNotices, public testing::WithParamInterface<bool> {};
+
+TEST_P(SeatNoticesAfterALoss, TheSeatReadsAsTheComputerPlayingForThePersonWithAComputerPictureAndANotice)
 {
+    const bool silent = GetParam();
     seatBoAndBob();
-    bob.manager->closeServerConnection();
-    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }));
+    // Only the loss acts on the seat here, never a turn limit.
+    ServerConfig::getInst().m_turnTimeLimit = 0;
+    if (silent) {
+        // The app keeps pinging between the test clock's seconds; Bob's copy says nothing.
+        ServerConnection::setPingInterval(std::chrono::milliseconds(5));
+        bob.manager->getConnection()->pausePingThread();
+    } else {
+        bob.manager->closeServerConnection();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, silent ? 8 : 0));
     EXPECT_NE(topPicture(), 3) << "never the picture of the person at the table";
     EXPECT_NE(topPicture(), 5) << "a computer picture, not the leaver's own";
     ASSERT_TRUE(pumpUntil([&] { return chatLine().rfind("Bob left: the computer plays for Bob", 0) == 0; }));
     EXPECT_EQ(board()->getBottomPicture()->getNameLabel()->getString(), "Bo");
     driver->step(10);
     expectNothingOverANameOrTheChat();
-    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_left.png")));
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(
+        shotPath(silent ? "takeover_dropped.png" : "takeover_left.png")));
 }
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrSilent, SeatNoticesAfterALoss, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("silent") : std::string("closed");
+                         });
 
 TEST_F(SeatNotices, AtTheTurnLimitTheLateSeatReadsAsTheComputerUntilItsPersonPlaysAgain)
 {

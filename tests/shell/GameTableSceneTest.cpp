@@ -21,15 +21,6 @@
 
 namespace {
 
-// A count from the server's status report, such as "size of m_sockClientMap".
-int serverCount(const std::string& name)
-{
-    const std::string status = GameServer::inst()->getServerStatus();
-    const std::string key = name + "=";
-    const std::size_t at = status.find(key);
-    return at == std::string::npos ? -1 : std::stoi(status.substr(at + key.size()));
-}
-
 int connectedClients()
 {
     return serverCount("size of m_sockClientMap");

@@ -33,22 +33,6 @@
 
 namespace {
 
-int freePort()
-{
-    SocketClient probe;
-    probe.Create();
-    probe.Bind(0, true);
-    return probe.localPort();
-}
-
-int serverCount(const std::string& name)
-{
-    const std::string status = GameServer::inst()->getServerStatus();
-    const std::string key = name + "=";
-    const std::size_t at = status.find(key);
-    return at == std::string::npos ? -1 : std::stoi(status.substr(at + key.size()));
-}
-
 // Pictures of the table, saved under the build tree for a person to look at.
 std::string shotPath(const std::string& name)
 {

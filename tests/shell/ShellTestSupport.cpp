@@ -7,6 +7,7 @@
 #include "engine/FileUtils.h"
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
+#include "net/SocketClient.h"
 #include "server/GameServer.h"
 #include "ui/PopupManager.h"
 #include "util/Clock.h"
@@ -69,4 +70,20 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();
+}
+
+int serverCount(const std::string& name)
+{
+    const std::string status = GameServer::inst()->getServerStatus();
+    const std::string key = name + "=";
+    const std::size_t at = status.find(key);
+    return at == std::string::npos ? -1 : std::stoi(status.substr(at + key.size()));
+}
+
+int freePort()
+{
+    SocketClient probe;
+    probe.Create();
+    probe.Bind(0, true);
+    return probe.localPort();
 }

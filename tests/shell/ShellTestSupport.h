@@ -9,6 +9,11 @@
 #include <memory>
 #include <string>
 
+// A count from the in-process server's status report, such as "size of m_sockClientMap".
+int serverCount(const std::string& name);
+// A port on 127.0.0.1 that nothing listens on at the moment.
+int freePort();
+
 // A launched app on the offscreen director: settings in memory, the game's own art, the
 // in-process server on free ports, the test's clock. Each test starts from a fresh install.
 class ShellTest : public testing::Test {

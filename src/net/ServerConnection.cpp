@@ -86,22 +86,25 @@ bool ServerConnection::handshake()
         std::lock_guard<std::mutex> lock(m_lifecycleLock);
         socket = transport.get();
     }
-    std::string own = RfbProtocol::versionMessage();
     char received[sz_rfbProtocolVersionMsg];
     try {
         socket->readExact(received, sz_rfbProtocolVersionMsg);
     } catch (const SendException&) {
         return false;
     }
+    const ProtocolVersion offered = RfbProtocol::versionOf(received);
+    const bool extension = offered == ProtocolVersion::Extended;
+    const std::string own = extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
     {
         std::lock_guard<std::mutex> lock(sendLock);
         if (socket->sendExact(own.data(), sz_rfbProtocolVersionMsg) <= 0) {
             return false;
         }
     }
-    if (!RfbProtocol::isSameVersion(received)) {
+    if (offered == ProtocolVersion::Other) {
         writeLine("*******Protocol versions are different*********");
     }
+    m_extension = extension;
     return true;
 }
 
@@ -161,7 +164,7 @@ void ServerConnection::readLoop()
     while (socket.connected) {
         MessageReader::Result message{};
         try {
-            message = MessageReader::readOne(FrameReceiver::Client, source, buffer);
+            message = MessageReader::readOne(FrameReceiver::Client, source, buffer, nullptr, m_extension);
         } catch (const SendException&) {
             socket.connected = false;
             lost = true;
@@ -299,6 +302,26 @@ void ServerConnection::sendChatMsg(const RfbChatMsgClass& line)
         return;
     }
     send(buffer.data(), length);
+}
+
+bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
+{
+    if (!m_extension) {
+        return false;
+    }
+    char message[sz_rfbReclaimSeatMsg];
+    send(message, RfbExtensionMessages::writeReclaimSeat(message, token));
+    return true;
+}
+
+bool ServerConnection::sendCutAtPlace(int place)
+{
+    if (!m_extension) {
+        return false;
+    }
+    char message[sz_rfbCutAtPlaceMsg];
+    send(message, RfbExtensionMessages::writeCutAtPlace(message, place));
+    return true;
 }
 
 void ServerConnection::pausePingThread()

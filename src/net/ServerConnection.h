@@ -3,6 +3,7 @@
 #include "net/MsgType.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
+#include "net/RfbExtensionMessages.h"
 #include "net/ServerResponseHandler.h"
 #include "net/SocketClient.h"
 
@@ -24,6 +25,10 @@
 // network drops it; the pinging thread sends rfbPing once a second and reports the loss when the
 // server has been silent for more than 50 seconds. One send operation per client-to-server
 // message; every send runs under the one send lock, so messages never interleave on the socket.
+//
+// A server that offers the negotiated extension (docs/protocol.md) is answered with the extended
+// version text, and the connection then frames and sends the extension's messages too; with any
+// other server it speaks the base protocol only.
 //
 // Threads: the caller's connect thread runs initialize(); the reading and pinging threads; the UI
 // thread sends, pauses and resumes pings, and closes. closeConnection() may come at any moment, even
@@ -65,6 +70,11 @@ public:
     void sendMoveCardMsg(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
     void sendOkMsg();
     void sendChatMsg(const RfbChatMsgClass& line);
+    // The extension's requests; false, and nothing sent, on a connection without it.
+    bool sendReclaimSeat(const RfbSeatToken& token);
+    bool sendCutAtPlace(int place);
+    // Whether the handshake turned the extension on.
+    bool hasExtension() const { return m_extension; }
 
     // While paused no ping is sent and the server's silence is not watched.
     void pausePingThread();
@@ -109,7 +119,8 @@ private:
     void sendLocked(const char* bytes, int length);
     // A fresh, created transport, unless a close was requested; null then.
     SocketClient* newTransport();
-    // Reads the server's 12 version bytes, then sends ours; false when either fails.
+    // Reads the server's 12 version bytes, then sends ours (the extended text when the server
+    // offered it); false when either fails.
     bool handshake();
     ServerResponseHandler* handlerFor(MsgType type);
 
@@ -129,6 +140,7 @@ private:
     std::atomic<time_t> lastPingTime{0};
     std::unique_ptr<SocketClient> transport;
     std::atomic<int> state{kStateConnecting};
+    std::atomic<bool> m_extension{false};
 
     std::mutex m_handlersLock;
     std::map<MsgType, ServerResponseHandler*> handlers;

@@ -530,9 +530,26 @@ void CardLayer::cardClicked(CardSprite* card)
         if (stage == STAGE_CUT) {
             // Cut from the spread deck only: the server refuses any other card, and taking one
             // into the copy would leave the player's hand looking full until the next state.
-            const RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
-            // A blank cannot be named by its id: the server would refuse card 0.
-            if (cardId != 0 && mine->getNumCards() == 0 && table != nullptr && table->isCardIdInHand(cardId)) {
+            RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
+            const CardPlaces::Place* place = placeOf(card);
+            if (mine->getNumCards() == 0 && table != nullptr && place != nullptr && place->handId == HAND_TABLE &&
+                place->index < table->getNumCards() && m_gameManager->SendCutAtPlaceToServer(place->index)) {
+                // Named by its place, the card need not be known: the server takes the one lying there.
+                RfbCardClass taken = table->cards[static_cast<size_t>(place->index)];
+                taken.faceUpPublic = true;
+                taken.faceUpOwner = true;
+                std::vector<RfbCardClass> rest = table->cards;
+                rest.erase(rest.begin() + place->index);
+                table->clear();
+                for (const RfbCardClass& left : rest) {
+                    table->addCard(left);
+                }
+                mine->addCard(taken);
+                m_places.noteMove(HAND_TABLE, place->index, *me, mine->getNumCards() - 1, taken.id);
+                layOut = true;
+            } else if (cardId != 0 && mine->getNumCards() == 0 && table != nullptr && table->isCardIdInHand(cardId)) {
+                // Without the extension a card is named by its id; a blank cannot be, the server
+                // would refuse card 0.
                 m_state.MoveCard(cardId, *me, true, true);
                 m_gameManager->SendMoveCardToServer(cardId, HAND_TABLE, *me, true, true);
                 layOut = true;

@@ -85,6 +85,24 @@ std::vector<int> CardPlaces::assign(const std::vector<Place>& places)
     return result;
 }
 
+void CardPlaces::noteMove(int fromHandId, int fromIndex, int toHandId, int toIndex, int cardId)
+{
+    View* moved = nullptr;
+    for (View& view : m_views) {
+        if (!view.placed || view.last.handId != fromHandId) {
+            continue;
+        }
+        if (view.last.index == fromIndex && moved == nullptr) {
+            moved = &view;
+        } else if (view.last.index > fromIndex) {
+            --view.last.index;
+        }
+    }
+    if (moved != nullptr) {
+        moved->last = Place{toHandId, toIndex, cardId};
+    }
+}
+
 int CardPlaces::cardIdOf(int view) const
 {
     if (view < 0 || view >= viewCount() || !m_views[static_cast<std::size_t>(view)].placed) {

@@ -28,6 +28,11 @@ public:
     // them.
     std::vector<int> assign(const std::vector<Place>& places);
 
+    // A card moved in the player's own copy before the server's next state: the view at `from`
+    // now lies at `to` as `cardId`, and the cards after `from` in its pile close up, so the card
+    // moved keeps its view even when it is a blank.
+    void noteMove(int fromHandId, int fromIndex, int toHandId, int toIndex, int cardId);
+
     int viewCount() const { return static_cast<int>(m_views.size()); }
     // The card the view shows since the last assign (0 for a blank); -1 for a view without a place.
     int cardIdOf(int view) const;

@@ -116,12 +116,13 @@ void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
     m_received.listChanged = true;
 }
 
-void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line)
+void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_received.chatWord1 = line.word1;
     m_received.chatWord2 = line.word2;
     m_received.chatText = line.text;
+    m_received.chatSender = sender;
     m_received.chatArrived = true;
 }
 
@@ -227,7 +228,7 @@ void ConnectionStatusLayer::onBeforeDraw()
             }
         }
         if (chatArrived) {
-            m_shownChat = received.chatText;
+            m_shownChat = received.chatSender ? *received.chatSender + ": " + received.chatText : received.chatText;
         }
     });
     if (listChanged) {

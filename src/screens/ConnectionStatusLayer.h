@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
         int chatWord1 = 0;
         int chatWord2 = 0;
         std::string chatText;
+        // Who said the line, as the server knows them; none for a line without a sender.
+        std::optional<std::string> chatSender;
     };
 
     // How long the chat bubble and its text fade in and out, and how long each stays.
@@ -66,8 +69,9 @@ public:
 
     // Reading thread: the latest list becomes the previous one, `list` the latest.
     void ClientListFromServer(RFBClientListClass& list);
-    // Reading thread: keeps the line; one that arrives before the last was shown replaces it.
-    void chatFromServer(const RfbChatMsgClass& line);
+    // Reading thread: keeps the line; one that arrives before the last was shown replaces it. A
+    // line with a sender is shown after the sender's name, so nobody's line looks like another's.
+    void chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender = std::nullopt);
     // Reading thread (or whichever noticed the loss): marks the connection lost.
     void serverSocketTimeout();
     // Connect thread: a new connection is being made.

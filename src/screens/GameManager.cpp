@@ -22,6 +22,12 @@ const char* const kRemoteServerPortKey = "remoteServerPort";
 // The in-process server's port; the remote server has its own.
 const char* const kServerPortKey = "serverPort";
 
+// How often a reclaim is tried again while the server still holds the seat's earlier
+// connection: a little past the server's 50 seconds of silence, at the first pause apart.
+constexpr int kReclaimTriesWhileStillConnected = 60;
+// How long an answer to a reclaim may take before the connection counts as lost.
+constexpr std::chrono::seconds kReclaimAnswerLimit{15};
+
 std::atomic<long> g_reconnectFirstMs{ReconnectBackoff::kFirst.count()};
 std::atomic<long> g_reconnectLongestMs{ReconnectBackoff::kLongest.count()};
 
@@ -100,7 +106,7 @@ std::shared_ptr<ServerConnection> GameManager::replaceConnection(const std::stri
     m_lost = false;
     // Registered before connecting, so that a connection that fails is reported too.
     for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
-                         rfbSocketDisconnected}) {
+                         rfbSocketDisconnected, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit}) {
         connection->registerForOnServerResponse(type, this);
     }
     return connection;
@@ -191,12 +197,72 @@ bool GameManager::reconnectOnce()
         hadSeat = m_seated;
         m_seated = false;
     }
-    askToBeSeated(*server);
+    return askForSeatBack(*server, hadSeat);
+}
+
+bool GameManager::askForSeatBack(ServerConnection& server, bool hadSeat)
+{
+    std::optional<RfbSeatToken> token;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        token = m_seatToken;
+    }
+    if (!server.hasExtension() || !token) {
+        askToBeSeated(server);
+        if (statusLayer != nullptr) {
+            // A join seats the player at a new table: the seat they had is gone.
+            statusLayer->connectionRestored(hadSeat);
+        }
+        return true;
+    }
+    RfbClientInfo own = getMyInfo();
+    own.clientId = kPlaceholderClientId;
+    server.RequestClientInfo(&own);
+    for (int tries = 0; tries < kReclaimTriesWhileStillConnected; ++tries) {
+        {
+            std::lock_guard<std::mutex> lock(m_connectionLock);
+            m_reclaimAnswer.reset();
+        }
+        server.sendReclaimSeat(*token);
+        const std::optional<RfbReclaimResult> answer = waitForReclaimAnswer();
+        if (!answer) {
+            return false;
+        }
+        if (*answer == RfbReclaimResult::GivenBack) {
+            if (statusLayer != nullptr) {
+                statusLayer->connectionRestored(false);
+            }
+            return true;
+        }
+        if (*answer != RfbReclaimResult::StillConnected) {
+            break;
+        }
+        // The server has not noticed the old connection's end yet; it will, within its silence
+        // limit.
+        if (!pause(ReconnectBackoff::Duration(g_reconnectFirstMs.load()))) {
+            return false;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        m_seatToken.reset();
+    }
+    server.requestRoomList();
+    server.requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
     if (statusLayer != nullptr) {
-        // A join seats the player at a new table: the seat they had is gone.
         statusLayer->connectionRestored(hadSeat);
     }
     return true;
+}
+
+std::optional<RfbReclaimResult> GameManager::waitForReclaimAnswer()
+{
+    std::unique_lock<std::mutex> lock(m_connectionLock);
+    m_linkWake.wait_for(lock, kReclaimAnswerLimit, [this] { return m_closed || m_lost || m_reclaimAnswer; });
+    if (m_closed || m_lost) {
+        return std::nullopt;
+    }
+    return m_reclaimAnswer;
 }
 
 void GameManager::reconnectLoop()
@@ -231,14 +297,15 @@ void GameManager::reconnectLoop()
 
 void GameManager::onConnectionLost()
 {
+    // Told before the reconnect starts, so the table reads the loss before "Reconnecting…".
+    if (statusLayer != nullptr) {
+        statusLayer->serverSocketTimeout();
+    }
     {
         std::lock_guard<std::mutex> lock(m_connectionLock);
         m_lost = true;
     }
     m_linkWake.notify_all();
-    if (statusLayer != nullptr) {
-        statusLayer->serverSocketTimeout();
-    }
 }
 
 void GameManager::OnServerResponse(MsgType type, char* buffer, int length)
@@ -276,6 +343,25 @@ void GameManager::OnServerResponse(MsgType type, char* buffer, int length)
         }
         break;
     }
+    case rfbSeatToken: {
+        std::lock_guard<std::mutex> lock(m_connectionLock);
+        m_seatToken = RfbExtensionMessages::readSeatToken(buffer);
+        break;
+    }
+    case rfbReclaimResult: {
+        {
+            std::lock_guard<std::mutex> lock(m_connectionLock);
+            m_reclaimAnswer = RfbExtensionMessages::readReclaimResult(buffer);
+        }
+        m_linkWake.notify_all();
+        break;
+    }
+    case rfbChatFrom:
+        onChatFrom(buffer, length);
+        break;
+    case rfbTurnLimit:
+        onTurnLimit(buffer, length);
+        break;
     default:
         break;
     }
@@ -325,6 +411,34 @@ void GameManager::onGameState(char* buffer, int length)
     if (hudLayer != nullptr) {
         hudLayer->gameStateFromServer(gameState);
     }
+}
+
+void GameManager::onChatFrom(char* buffer, int length)
+{
+    RfbChatFrom from;
+    if (!RfbExtensionMessages::readChatFrom(buffer, length, from) || statusLayer == nullptr) {
+        return;
+    }
+    RfbChatMsgClass line;
+    line.word1 = from.word1;
+    line.word2 = from.word2;
+    line.text = from.text;
+    statusLayer->chatFromServer(line, from.senderId == rfbChatFromOperator ? std::optional<std::string>()
+                                                                            : std::optional<std::string>(from.senderName));
+}
+
+void GameManager::onTurnLimit(char* buffer, int length)
+{
+    std::vector<RfbTurnLimitEntry> entries;
+    if (RfbExtensionMessages::readTurnLimit(buffer, length, entries) && scoreBoardLayer != nullptr) {
+        scoreBoardLayer->turnLimitFromServer(entries);
+    }
+}
+
+bool GameManager::SendCutAtPlaceToServer(int place)
+{
+    std::shared_ptr<ServerConnection> server = currentConnection();
+    return server && server->sendCutAtPlace(place);
 }
 
 void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,

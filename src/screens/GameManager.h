@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,9 +27,11 @@ class HUDLayer;
 // send the player's moves, confirmations and chat lines.
 //
 // When the connection is lost, the same thread reconnects by itself, with growing pauses between
-// tries (ReconnectBackoff), to the server it had reached, and seats the player again with identity,
-// room list and join; the player list shows "Reconnecting…" meanwhile. While the app is in the
-// background no try is made; coming back starts one at once.
+// tries (ReconnectBackoff), to the server it had reached; the player list shows "Reconnecting…"
+// meanwhile. On a server with the negotiated extension the seat is asked back with the seat token
+// the server gave (kept in memory only, never stored or logged); otherwise, or when the seat could
+// not be kept, the player is seated again with identity, room list and join, and told so. While
+// the app is in the background no try is made; coming back starts one at once.
 //
 // Threads: the connect thread (initConnectionToServer, then the reconnect loop), the connection's
 // reading thread (OnServerResponse; it alone writes `gameState` and the player's client id) and the
@@ -65,6 +68,9 @@ public:
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
     void SendOKToServer();
     void sendChatMsg(const RfbChatMsgClass& line);
+    // The cut by place in the spread deck, on a connection with the extension; false, and nothing
+    // sent, without it.
+    bool SendCutAtPlaceToServer(int place);
     // Closes the connection, or keeps the connect thread from opening one, and ends reconnecting.
     void closeServerConnection();
 
@@ -90,6 +96,13 @@ private:
     void onClientIdentity(char* buffer, int length);
     void onGameState(char* buffer, int length);
     void onConnectionLost();
+    void onChatFrom(char* buffer, int length);
+    void onTurnLimit(char* buffer, int length);
+    // On a new handshaken connection: the seat back by its token where the server can give it,
+    // else a seat as at first. False when the connection went before the answer came.
+    bool askForSeatBack(ServerConnection& server, bool hadSeat);
+    // Waits for the server's answer to a reclaim; none when the connection went or closed.
+    std::optional<RfbReclaimResult> waitForReclaimAnswer();
 
     // A new connection, registered for every server message, and stored as the current one; none
     // once closed. The one before is closed first, here, where its threads may be waited for.
@@ -128,6 +141,10 @@ private:
     // lose.
     bool m_seated = false;
     ReconnectBackoff m_backoff;
+    // The server's name for the seat, to ask it back after a loss; replaced by every new one.
+    std::optional<RfbSeatToken> m_seatToken;
+    // The server's answer to the last reclaim, once it came.
+    std::optional<RfbReclaimResult> m_reclaimAnswer;
     // The host the last handshaken connection reached, once one did.
     std::string m_reachedHost;
     int m_reachedPort = 0;

@@ -129,6 +129,9 @@ bool ScoreBoardLayer::initializeLayout()
     m_topTimer->setPosition(Vec2(0.7f * W, 0.78f * H));
     m_topTimer->setOpacity(200);
     addChild(m_topTimer);
+    if (!m_turnLimits.attach(this, m_bottomTimer, m_topTimer)) {
+        return false;
+    }
 
     m_bottomPoints->setPosition(Vec2(0.7f * W, 0.3f * H));
     m_bottomPoints->setOpacity(0);
@@ -321,7 +324,13 @@ void ScoreBoardLayer::onBeforeDraw()
             m_newData = false;
         }
     }
+    m_turnLimits.frame(m_bottomHandId, m_topHandId);
     showQueuedScores();
+}
+
+void ScoreBoardLayer::turnLimitFromServer(const std::vector<RfbTurnLimitEntry>& entries)
+{
+    m_turnLimits.limitsFromServer(entries);
 }
 
 void ScoreBoardLayer::setHandPositions()
@@ -510,6 +519,9 @@ void ScoreBoardLayer::showTintAnimationOnNode(engine::Node* node)
 
 void ScoreBoardLayer::updateTimer()
 {
+    if (m_turnLimits.isAnnounced()) {
+        return;
+    }
     if (m_state.getGameStage() != STAGE_PEGGING) {
         m_bottomTimer->stopTimer();
         m_topTimer->stopTimer();

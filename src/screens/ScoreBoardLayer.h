@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include "screens/TurnLimitClocks.h"
 #include <optional>
 #include <string>
 
@@ -60,6 +62,10 @@ public:
     void gameStateFromServer(const RFBGameStateClass& state);
     // Reading thread: the list becomes the client list copy; sets the new-data flag.
     void ClientListFromServer(RFBClientListClass& list);
+    // Reading thread: the server's running turn limits, shown on the two turn timers instead of
+    // the table's own pegging timer.
+    void turnLimitFromServer(const std::vector<RfbTurnLimitEntry>& entries);
+    TurnLimitClocks& getTurnLimitClocks() { return m_turnLimits; }
     // When a state or a list arrived since the last call, runs `apply` on both copies under the
     // lock and clears the flag. Returns whether it ran.
     bool applyNewData(const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply);
@@ -189,6 +195,7 @@ private:
     VoSprite* m_crib = nullptr;
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;
+    TurnLimitClocks m_turnLimits;
     engine::Label* m_bottomPoints = nullptr;
     engine::Label* m_topPoints = nullptr;
     engine::Label* m_bottomKeptLine = nullptr;

@@ -39,6 +39,28 @@ void VoCircleTimer::startTimer(float seconds)
     running = true;
 }
 
+void VoCircleTimer::startTimer(float seconds, float alreadyElapsed)
+{
+    startTimer(seconds);
+    if (alreadyElapsed <= 0.0f || seconds <= 0.0f) {
+        return;
+    }
+    // Slice by slice, as the frames would have laid them.
+    const float last = alreadyElapsed < seconds ? alreadyElapsed : seconds;
+    const float sliceTime = seconds / 36.0f;
+    for (float t = 0.0f; t < last; t += sliceTime) {
+        update(t + sliceTime < last ? sliceTime : last - t);
+    }
+}
+
+float VoCircleTimer::getTimeLeft() const
+{
+    if (!running || elapsed >= duration) {
+        return 0.0f;
+    }
+    return duration - elapsed;
+}
+
 void VoCircleTimer::stopTimer()
 {
     removeAllChildrenWithCleanup(true);

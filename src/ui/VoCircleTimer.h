@@ -14,6 +14,10 @@ public:
 
     // Starts a full turn of `seconds` from zero, with fresh slices.
     void startTimer(float seconds);
+    // The same, as if started `alreadyElapsed` seconds ago: the slices of that time are laid at once.
+    void startTimer(float seconds, float alreadyElapsed);
+    // Seconds until the turn is full; 0 when idle or full.
+    float getTimeLeft() const;
     // Takes the slices away and stops.
     void stopTimer();
     void update(float dt) override;

@@ -1,5 +1,6 @@
 #include "client/ClientTestSupport.h"
 #include "client/FakeServer.h"
+#include "net/RfbExtensionMessages.h"
 #include "net/RfbProtocol.h"
 #include "net/ServerConnection.h"
 #include "util/WireBytes.h"
@@ -53,7 +54,7 @@ protected:
     void registerAll(ServerConnection& connection)
     {
         for (MsgType t : {rfbSocketDisconnected, rfbPing, rfbClientIdentity, rfbGameState, rfbRoomList,
-                          rfbClientList, rfbChat}) {
+                          rfbClientList, rfbChat, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit}) {
             connection.registerForOnServerResponse(t, &handler);
         }
     }
@@ -153,6 +154,79 @@ TEST_F(ClientConnection, ADifferentServerVersionIsWrittenAndTheConnectionIsUsedA
     server.send(chatMessage("still here"));
     ASSERT_TRUE(handler.waitForCalls(1));
     EXPECT_EQ(handler.calls()[0].type, rfbChat);
+}
+
+// The extension is spoken only with a server that offers it, and then both ways.
+TEST_F(ClientConnection, TheExtensionIsAnsweredOnlyWhenTheServerOffersIt)
+{
+    RfbSeatToken token{};
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        token[i] = static_cast<unsigned char>(200 + i);
+    }
+    RfbChatFrom from;
+    from.senderId = 31;
+    from.senderName = "Ann";
+    from.text = "hi";
+    const std::vector<Bytes> extensionMessages = {
+        seatTokenMessage(token), reclaimResultMessage(RfbReclaimResult::GivenBack), chatFromMessage(from),
+        turnLimitMessage({{12, 17, 25}}),
+    };
+    struct Case {
+        const char* what;
+        std::string offered;
+        std::string answered;
+        bool extension;
+    };
+    const std::vector<Case> cases = {
+        {"extended server", RfbProtocol::extendedVersionMessage(), RfbProtocol::extendedVersionMessage(), true},
+        {"base server", RfbProtocol::versionMessage(), RfbProtocol::versionMessage(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer peer;
+        RecordingHandler recorder;
+        ServerConnection connection("", peer.port());
+        for (MsgType t : {rfbChat, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit}) {
+            connection.registerForOnServerResponse(t, &recorder);
+        }
+        Connector connector(connection);
+        ASSERT_TRUE(peer.accept());
+        EXPECT_EQ(peer.handshake(c.offered), c.answered);
+        // Neither is a different version to the app.
+        EXPECT_EQ(connector.finish().find("Protocol versions are different"), std::string::npos);
+        EXPECT_EQ(connection.hasExtension(), c.extension);
+
+        EXPECT_EQ(connection.sendReclaimSeat(token), c.extension);
+        EXPECT_EQ(connection.sendCutAtPlace(20), c.extension);
+        connection.sendOkMsg();
+        if (c.extension) {
+            Bytes reclaim = peer.readMessageSkippingPings();
+            ASSERT_EQ(reclaim.size(), static_cast<std::size_t>(sz_rfbReclaimSeatMsg));
+            EXPECT_EQ(RfbExtensionMessages::readReclaimSeat(reclaim.data()), token);
+            Bytes cut = peer.readMessageSkippingPings();
+            ASSERT_EQ(cut.size(), static_cast<std::size_t>(sz_rfbCutAtPlaceMsg));
+            EXPECT_EQ(RfbExtensionMessages::readCutAtPlace(cut.data()), 20);
+        }
+        // Nothing of the extension went to a base server: the OK is next.
+        EXPECT_EQ(peer.readMessageSkippingPings(), Bytes({16, 0, 0, 0, 0, 0, 0, 0}));
+
+        if (c.extension) {
+            // A server never sends them on a base connection, whose framing does not know them.
+            for (const Bytes& m : extensionMessages) {
+                peer.send(m);
+            }
+            peer.send(chatMessage("sync"));
+            ASSERT_TRUE(recorder.waitForCalls(extensionMessages.size() + 1));
+            auto calls = recorder.calls();
+            ASSERT_EQ(calls.size(), extensionMessages.size() + 1);
+            for (std::size_t i = 0; i < extensionMessages.size(); ++i) {
+                EXPECT_EQ(calls[i].bytes, extensionMessages[i]);
+                EXPECT_EQ(calls[i].length, static_cast<int>(extensionMessages[i].size()));
+            }
+            EXPECT_EQ(calls.back().type, rfbChat);
+        }
+        connection.closeConnection();
+    }
 }
 
 TEST_F(ClientConnection, EachMessageReachesItsHandlerWithTheLengthsOfTheProtocol)

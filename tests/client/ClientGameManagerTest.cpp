@@ -2,6 +2,7 @@
 #include "client/FakeServer.h"
 #include "display/UserPreferences.h"
 #include "engine/UserDefault.h"
+#include "net/RfbExtensionMessages.h"
 #include "net/RfbProtocol.h"
 #include "screens/CardLayer.h"
 #include "screens/ConnectionStatusLayer.h"
@@ -22,6 +23,12 @@ using namespace clienttest;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The 12-byte room-list request the client sends.
+Bytes roomListMessageRequest()
+{
+    return Bytes({17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
 
 // A game manager with the four layers, its stored settings in memory and its server played by
 // the test.
@@ -511,6 +518,88 @@ TEST_F(ClientGameManager, TheReturnFromTheBackgroundCutsALongPauseShort)
     server.closeClient();
     EXPECT_TRUE(eventually([&] { return manager->isReconnecting(); }));
     manager.reset();
+}
+
+} // namespace
+
+namespace {
+
+// On a server with the extension the seat is asked back by the token it gave; what follows depends
+// on the answer.
+TEST_F(ClientGameManager, OnTheExtensionTheSeatIsAskedBackByItsToken)
+{
+    GameManager::setReconnectDelays(10ms, 40ms);
+    RfbSeatToken token{};
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        token[i] = static_cast<unsigned char>('a' + i % 26);
+    }
+    const std::string tokenText(token.begin(), token.end());
+    struct Case {
+        const char* what;
+        std::vector<RfbReclaimResult> answers;
+        bool joinsAgain;
+    };
+    const std::vector<Case> cases = {
+        {"given back", {RfbReclaimResult::GivenBack}, false},
+        {"not kept", {RfbReclaimResult::NotKept}, true},
+        {"not from here", {RfbReclaimResult::NotFromHere}, true},
+        {"the old connection still live, then given back",
+         {RfbReclaimResult::StillConnected, RfbReclaimResult::StillConnected, RfbReclaimResult::GivenBack}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer peer;
+        ConnectionStatusLayer peerStatus;
+        CardLayer table;
+        settings->setIntegerForKey("serverPort", peer.port());
+        testing::internal::CaptureStdout();
+        {
+            GameManager gm(&table, &peerStatus, &scoreBoard, &hud);
+            gm.triggerConnection();
+            ASSERT_TRUE(peer.accept());
+            ASSERT_EQ(peer.handshake(RfbProtocol::extendedVersionMessage()), RfbProtocol::extendedVersionMessage());
+            for (int i = 0; i < 3; ++i) {
+                peer.readMessageSkippingPings();
+            }
+            peer.send(identityMessage(12, "Bob", 4));
+            peer.send(seatTokenMessage(token));
+            peer.send(encode(stateWithSeats({12, 66000})));
+            ASSERT_TRUE(eventually([&] { return table.applyNewState([](CribbageGameState&) {}); }));
+
+            peer.closeClient();
+            ASSERT_TRUE(peer.accept());
+            ASSERT_EQ(peer.handshake(RfbProtocol::extendedVersionMessage()), RfbProtocol::extendedVersionMessage());
+            Bytes identity = peer.readMessageSkippingPings();
+            ASSERT_EQ(identity.size(), 48u);
+            EXPECT_EQ(WireBytes::getInt32(&identity[8]), GameManager::kPlaceholderClientId);
+            for (RfbReclaimResult answer : c.answers) {
+                Bytes reclaim = peer.readMessageSkippingPings();
+                ASSERT_EQ(reclaim.size(), static_cast<std::size_t>(sz_rfbReclaimSeatMsg));
+                EXPECT_EQ(reclaim[0], rfbReclaimSeat);
+                EXPECT_EQ(RfbExtensionMessages::readReclaimSeat(reclaim.data()), token);
+                peer.send(reclaimResultMessage(answer));
+            }
+            ConnectionStatusLayer::Received got;
+            EXPECT_TRUE(eventually([&] {
+                bool done = false;
+                peerStatus.applyUpdates([&](const ConnectionStatusLayer::Received& r) {
+                    got = r;
+                    done = !r.reconnecting && !r.connectionLost;
+                });
+                return done;
+            }));
+            EXPECT_EQ(got.seatLost, c.joinsAgain);
+            gm.SendOKToServer();
+            if (c.joinsAgain) {
+                EXPECT_EQ(peer.readMessageSkippingPings(), roomListMessageRequest());
+                EXPECT_EQ(peer.readMessageSkippingPings()[0], rfbRequestJoinRoom);
+            }
+            // Given back, the seat needs no join: the next thing the server hears is the OK.
+            EXPECT_EQ(peer.readMessageSkippingPings(), Bytes({16, 0, 0, 0, 0, 0, 0, 0}));
+        }
+        const std::string text = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(text.find(tokenText), std::string::npos) << "the token is never written out";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
+#include "net/RfbExtensionMessages.h"
 #include "net/RfbProtocol.h"
 #include "util/WireBytes.h"
 
@@ -97,6 +98,8 @@ std::string FakeServer::handshake(const std::string& version)
     std::string own = version.empty() ? RfbProtocol::versionMessage() : version;
     send(Bytes(own.begin(), own.end()));
     Bytes got = read(sz_rfbProtocolVersionMsg);
+    m_extension = got.size() == static_cast<std::size_t>(sz_rfbProtocolVersionMsg) &&
+                  RfbProtocol::versionOf(got.data()) == ProtocolVersion::Extended;
     return std::string(got.begin(), got.end());
 }
 
@@ -131,7 +134,8 @@ Bytes FakeServer::readMessage()
 {
     Bytes message = read(1);
     while (!message.empty()) {
-        FrameStep step = MessageFraming::next(FrameReceiver::Server, message.data(), static_cast<int>(message.size()));
+        FrameStep step =
+            MessageFraming::next(FrameReceiver::Server, message.data(), static_cast<int>(message.size()), m_extension);
         if (step.action == FrameStep::Complete) {
             message.resize(static_cast<std::size_t>(step.count));
             return message;
@@ -240,6 +244,36 @@ Bytes chatMessage(const std::string& text, int word1, int word2)
     line.word2 = word2;
     Bytes m(static_cast<std::size_t>(rfbMaxMessageSize));
     int n = line.getInBuff(m.data(), rfbMaxMessageSize);
+    m.resize(static_cast<std::size_t>(n));
+    return m;
+}
+
+Bytes seatTokenMessage(const RfbSeatToken& token)
+{
+    Bytes m(sz_rfbSeatTokenMsg);
+    RfbExtensionMessages::writeSeatToken(m.data(), token);
+    return m;
+}
+
+Bytes reclaimResultMessage(RfbReclaimResult result)
+{
+    Bytes m(sz_rfbReclaimResultMsg);
+    RfbExtensionMessages::writeReclaimResult(m.data(), result);
+    return m;
+}
+
+Bytes chatFromMessage(const RfbChatFrom& line)
+{
+    Bytes m(static_cast<std::size_t>(rfbMaxMessageSize));
+    int n = RfbExtensionMessages::writeChatFrom(m.data(), rfbMaxMessageSize, line);
+    m.resize(static_cast<std::size_t>(n));
+    return m;
+}
+
+Bytes turnLimitMessage(const std::vector<RfbTurnLimitEntry>& entries)
+{
+    Bytes m(static_cast<std::size_t>(rfbMaxMessageSize));
+    int n = RfbExtensionMessages::writeTurnLimit(m.data(), rfbMaxMessageSize, entries);
     m.resize(static_cast<std::size_t>(n));
     return m;
 }

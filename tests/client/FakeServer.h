@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/RfbExtensionMessages.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -29,7 +31,8 @@ public:
     // Whether a connection is waiting to be accepted, within `limit`.
     bool hasPendingConnection(std::chrono::milliseconds limit);
     // Sends the 12-byte version text (ours unless another is given) and reads the client's.
-    // Returns the client's 12 bytes, empty when they did not come.
+    // Returns the client's 12 bytes, empty when they did not come. A client that answers with the
+    // extended text has its extension messages framed from then on.
     std::string handshake(const std::string& version = "");
     void send(const Bytes& bytes);
     // Exactly n bytes from the client, or fewer when it closed or went quiet past the time-out.
@@ -52,6 +55,7 @@ private:
     int m_listenFd = -1;
     int m_clientFd = -1;
     int m_port = 0;
+    bool m_extension = false;
     std::chrono::milliseconds m_readTimeout{3000};
 };
 
@@ -62,6 +66,11 @@ Bytes identityMessage(int clientId, const std::string& name, int picture);
 Bytes identityWithLength(int length);
 Bytes chatMessage(const std::string& text, int word1 = 0, int word2 = 0);
 Bytes roomListMessage(int rooms);
+// The extension's messages to a client.
+Bytes seatTokenMessage(const RfbSeatToken& token);
+Bytes reclaimResultMessage(RfbReclaimResult result);
+Bytes chatFromMessage(const RfbChatFrom& line);
+Bytes turnLimitMessage(const std::vector<RfbTurnLimitEntry>& entries);
 Bytes clientListMessage(const std::vector<std::string>& names);
 // A header of `headerSize` bytes with `type` and the payload length, then `payload` bytes of 'q'.
 Bytes withLength(int type, int headerSize, int payloadLength, int payload);

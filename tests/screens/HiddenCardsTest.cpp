@@ -1,5 +1,8 @@
 #include "ScreenTestFixture.h"
 
+#include "client/FakeServer.h"
+#include "engine/UserDefault.h"
+#include "net/RfbExtensionMessages.h"
 #include "model/CardVisibility.h"
 #include "model/HandIds.h"
 #include "net/RfbClientInfo.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -216,6 +220,68 @@ TEST_F(HiddenCards, ATapOnAHiddenCardOfTheSpreadDeckTakesNothingWithoutTheExtens
     driver->step(2);
     EXPECT_EQ(cardAt(HAND_TABLE, 20), spread);
     EXPECT_EQ(cardAt(kMe, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using clienttest::Bytes;
+
+// With the extension the cut names the tapped card's place; the card itself need not be known, and
+// it is the tapped card that goes to the player's hand.
+TEST_F(HiddenCards, OnTheExtensionATapOnTheSpreadDeckCutsByPlace)
+{
+    clienttest::FakeServer server;
+    engine::UserDefault::getInstance()->setIntegerForKey("serverPort", server.port());
+    GameManager::setReconnectDelays(std::chrono::hours(1), std::chrono::hours(1));
+    testing::internal::CaptureStdout();
+    auto online = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+    online->triggerConnection();
+    ASSERT_TRUE(server.accept());
+    ASSERT_EQ(server.handshake(RfbProtocol::extendedVersionMessage()), RfbProtocol::extendedVersionMessage());
+    for (int i = 0; i < 3; ++i) {
+        server.readMessageSkippingPings();
+    }
+    server.send(clienttest::identityMessage(kMe, "Bob", 4));
+    ASSERT_TRUE(clienttest::eventually([&] { return online->getMyClientId() == kMe; }));
+    testing::internal::GetCapturedStdout();
+    layer->setGameManager(online.get());
+
+    RFBGameStateClass cut = game(STAGE_CUT, {}, {});
+    for (int id = 1; id <= 52; ++id) {
+        cut.MoveCard(id, HAND_TABLE, false, false);
+    }
+    show(CardVisibility::forSeat(cut, kMe));
+    CardSprite* tapped = cardAt(HAND_TABLE, 20);
+    CardSprite* last = cardAt(HAND_TABLE, 51);
+    ASSERT_NE(tapped, nullptr);
+    // On the strip of it that the next card leaves uncovered.
+    const engine::Rect box = tapped->getBoundingBox();
+    driver->tap(engine::Vec2(box.getMinX() + 4.0f, box.getMidY()));
+    driver->step(1);
+    Bytes message = server.readMessageSkippingPings();
+    ASSERT_EQ(message.size(), static_cast<std::size_t>(sz_rfbCutAtPlaceMsg));
+    EXPECT_EQ(message[0], rfbCutAtPlace);
+    EXPECT_EQ(RfbExtensionMessages::readCutAtPlace(message.data()), 20);
+    // The tapped card goes to the hand at once, the spread closes up behind it.
+    EXPECT_EQ(cardAt(kMe, 0), tapped);
+    EXPECT_EQ(cardAt(HAND_TABLE, 50), last);
+    // A second tap takes nothing more.
+    driver->tapNode(cardAt(HAND_TABLE, 3));
+    driver->step(1);
+    EXPECT_EQ(cardAt(HAND_TABLE, 3)->getCardId(), 0);
+
+    // The server's state shows the cut card face up in the player's hand, on the same view.
+    const int cutId = cut.getHandByID(HAND_TABLE)->cards[20].id;
+    cut.MoveCard(cutId, kMe, true, true);
+    show(CardVisibility::forSeat(cut, kMe));
+    EXPECT_EQ(cardAt(kMe, 0), tapped);
+    EXPECT_EQ(tapped->getCardId(), cutId);
+    EXPECT_TRUE(tapped->isCurrentlyFaceUp());
+    layer->setGameManager(manager.get());
+    online.reset();
+    GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
 }
 
 }  // namespace

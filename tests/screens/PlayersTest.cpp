@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +180,30 @@ TEST_F(PlayersTest, AReconnectReadsReconnectingUntilTheConnectionIsBackAndSaysWh
         EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), seatLost ? 1 : 0) << "said once";
     }
     PopupManager::getInstance()->removeAll();
+}
+
+// On the extension each line comes with who said it, and the table shows it before the words, so
+// no line can pass for another person's; a line without a sender shows as it always did.
+TEST_F(PlayersTest, ALineWithItsSenderShowsWhoSaidIt)
+{
+    struct Case {
+        std::optional<std::string> sender;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {std::string("Ann"), "well played", "Ann: well played"},
+        {std::string("Bob"), "Ann: I give up", "Bob: Ann: I give up"},
+        {std::nullopt, "Server restarts at noon", "Server restarts at noon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RfbChatMsgClass line;
+        line.text = c.text;
+        status->chatFromServer(line, c.sender);
+        driver->step();
+        EXPECT_EQ(status->getChatText()->getString(), c.shown);
+    }
 }
 
 TEST_F(PlayersTest, TouchedRowIsLogged)

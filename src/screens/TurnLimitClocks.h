@@ -1,0 +1,53 @@
+#pragma once
+
+#include "net/RfbExtensionMessages.h"
+
+#include <mutex>
+#include <vector>
+
+namespace engine {
+class Label;
+class Node;
+}  // namespace engine
+
+class VoCircleTimer;
+
+// The running turn limits the server announces, on the score board's two turn timers: the seat the
+// game waits on has its timer filling over that limit from where the server's count stands, with
+// the whole seconds left written on it, for both players to see. A seat nobody waits on has its
+// timer stopped. Once a server announces limits, they alone drive the timers.
+//
+// Threads: limitsFromServer runs on the network's reading thread; everything else on the UI thread.
+class TurnLimitClocks {
+public:
+    // Adds the seconds labels to `layer` over the two timers; false if they cannot be made.
+    bool attach(engine::Node* layer, VoCircleTimer* bottomTimer, VoCircleTimer* topTimer);
+
+    // Reading thread: the latest announcement replaces any before it.
+    void limitsFromServer(const std::vector<RfbTurnLimitEntry>& entries);
+
+    // UI thread, each frame: starts the timers of a new announcement for the seats now at the
+    // bottom and the top, and keeps the seconds written on them current.
+    void frame(int bottomSeatId, int topSeatId);
+    // Whether the server announces limits: the score board's own turn timer then stays off.
+    bool isAnnounced();
+
+    engine::Label* getBottomSeconds() const { return m_bottomSeconds; }
+    engine::Label* getTopSeconds() const { return m_topSeconds; }
+
+private:
+    void start(VoCircleTimer* timer, engine::Label* seconds, int seatId);
+    static void write(VoCircleTimer* timer, engine::Label* seconds);
+
+    std::mutex m_lock;
+    std::vector<RfbTurnLimitEntry> m_entries;
+    bool m_announced = false;
+    bool m_new = false;
+
+    // UI thread: the announcement being shown.
+    std::vector<RfbTurnLimitEntry> m_shown;
+    VoCircleTimer* m_bottomTimer = nullptr;
+    VoCircleTimer* m_topTimer = nullptr;
+    engine::Label* m_bottomSeconds = nullptr;
+    engine::Label* m_topSeconds = nullptr;
+};

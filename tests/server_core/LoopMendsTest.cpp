@@ -13,6 +13,14 @@ namespace {
 
 using LoopMends = ServerFixture;
 
+// Ann and Bob, seated against each other.
+void seatOpponents(TestClient& ann, TestClient& bob)
+{
+    ann.joinAs("Ann", rfbJoinModeOpponent);
+    bob.joinAs("Bob", rfbJoinModeOpponent);
+    ASSERT_TRUE(bob.expect(rfbClientList));
+}
+
 // Sent in one piece, each of these once left its sender deaf: the old reader stopped at 9999
 // queued bytes while the connection stayed open. Now every one is handled and the sender is
 // answered at once.
@@ -110,10 +118,8 @@ std::vector<std::string> chatsHeard(TestClient& client)
 TEST_F(LoopMends, ChatIsLimitedPerSender)
 {
     TestClient a(port_);
-    a.joinAs("Ann", rfbJoinModeOpponent);
     TestClient b(port_);
-    b.joinAs("Bob", rfbJoinModeOpponent);
-    ASSERT_TRUE(b.expect(rfbClientList));
+    seatOpponents(a, b);
     ServerLog::setLogLevel(LOGLEVEL_INFO);
     testing::internal::CaptureStdout();
     for (int i = 0; i < 15; ++i) {
@@ -248,10 +254,8 @@ TEST_F(LoopMends, AClosedConnectionsSlotIsFreeAtOnce)
 TEST_F(LoopMends, MisbehavingClientsLeaveOthersPlaying)
 {
     TestClient a(port_);
-    a.joinAs("Ann", rfbJoinModeOpponent);
     TestClient b(port_);
-    b.joinAs("Bob", rfbJoinModeOpponent);
-    ASSERT_TRUE(b.expect(rfbClientList));
+    seatOpponents(a, b);
 
     TestClient halfClosed(port_);
     halfClosed.joinAs("Half", rfbJoinModeComputer);

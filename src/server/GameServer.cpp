@@ -226,7 +226,7 @@ ClientConnection* GameServer::findConnection(int id, std::uint64_t serial)
     return found->second.get();
 }
 
-void GameServer::socketReadable(int id, std::uint64_t serial, char* scratch, std::size_t scratchSize)
+void GameServer::socketReadable(int id, std::uint64_t serial)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ClientConnection* connection = findConnection(id, serial);
@@ -234,18 +234,23 @@ void GameServer::socketReadable(int id, std::uint64_t serial, char* scratch, std
         return;
     }
     connection->readWatched = false;
-    const IoResult result = connection->receive(scratch, scratchSize);
+    readFrom(*connection);
+}
+
+void GameServer::readFrom(ClientConnection& connection)
+{
+    const IoResult result = connection.receive(m_loop->scratch(), m_loop->scratchSize());
     if (result == IoResult::Disconnected || result == IoResult::Error) {
-        ServerLog::log(LOGLEVEL_DEBUG, connection->admitted
+        ServerLog::log(LOGLEVEL_DEBUG, connection.admitted
                                            ? "SocketClient::readThreadLooop::Caught an Exception"
                                            : "SocketClient::readThreadLooop::Caught an Exception while reaading "
                                              "sz_rfbProtocolVersionMsg");
-        connection->gone = true;
-    } else if (!connection->inputFull()) {
-        m_loop->watchRead(*connection);
+        connection.gone = true;
+    } else if (!connection.inputFull()) {
+        m_loop->watchRead(connection);
     }
-    if (connection->gone || connection->inputSize() > 0) {
-        markReady(*connection);
+    if (connection.gone || connection.inputSize() > 0) {
+        markReady(connection);
     }
 }
 
@@ -436,17 +441,19 @@ void GameServer::handleInput(ClientConnection& connection)
     if (still == m_connections.end() || still->second.get() != &connection) {
         return;
     }
+    if (connection.hasSocket() && !connection.readWatched && !connection.inputFull() && !connection.gone) {
+        // Reading stopped while the input was full. Readiness is reported on new bytes only, so
+        // what the socket already holds is read now, not waited for.
+        readFrom(connection);
+    }
     const bool whole = connection.inputSize() > 0 &&
                        (!connection.admitted ? connection.inputSize() >= sz_rfbProtocolVersionMsg
                                              : MessageFraming::cut(FrameReceiver::Server, connection.input(),
                                                                    connection.inputSize())
                                                        .kind != FrameCut::Incomplete);
-    if (!whole) {
+    if (!whole && !connection.gone) {
         connection.ready = false;
         m_ready.erase(id);
-    }
-    if (connection.hasSocket() && !connection.readWatched && !connection.inputFull()) {
-        m_loop->watchRead(connection);
     }
 }
 

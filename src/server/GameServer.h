@@ -77,7 +77,7 @@ public:
     // A new connection: refused and closed beyond max_connections, else sent the version text.
     // With no socket, `id` names a connection that only carries bytes (fuzzing, tests).
     void openConnection(std::unique_ptr<asio::ip::tcp::socket> socket, int id = -1);
-    void socketReadable(int id, std::uint64_t serial, char* scratch, std::size_t scratchSize);
+    void socketReadable(int id, std::uint64_t serial);
     void socketWritable(int id, std::uint64_t serial);
     // Bytes that arrived for a connection, and the peer's end of it.
     void receive(int id, const char* bytes, std::size_t length);
@@ -155,6 +155,8 @@ private:
     void queueForClient(int clientId, const char* bytes, int length, OutputQueue::Kind kind);
     void queueInRoom(GameRoom* room, const char* bytes, int length, OutputQueue::Kind kind);
     ClientConnection* findConnection(int id, std::uint64_t serial);
+    // Takes what the socket holds into the connection's input and watches it again.
+    void readFrom(ClientConnection& connection);
     void markReady(ClientConnection& connection);
     void markDirty(ClientConnection& connection);
     // The version text of a connection in its handshake, once all 12 bytes are there.

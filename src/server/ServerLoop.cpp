@@ -145,7 +145,7 @@ void ServerLoop::watchRead(ClientConnection& connection)
     const std::uint64_t serial = connection.serial;
     connection.socket().async_wait(asio::socket_base::wait_read, [this, id, serial](const asio::error_code& ec) {
         if (ec != asio::error::operation_aborted) {
-            m_core.socketReadable(id, serial, m_scratch.data(), m_scratch.size());
+            m_core.socketReadable(id, serial);
         }
     });
 }

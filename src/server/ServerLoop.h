@@ -45,7 +45,8 @@ public:
     void watchRead(ClientConnection& connection);
     void watchWrite(ClientConnection& connection);
 
-    asio::io_context& context() { return m_io; }
+    char* scratch() { return m_scratch.data(); }
+    std::size_t scratchSize() const { return m_scratch.size(); }
     // The largest backlog the system allows a listening socket.
     static int systemListenBacklog();
 

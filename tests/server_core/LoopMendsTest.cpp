@@ -64,6 +64,30 @@ TEST_F(LoopMends, InputUpToTheLargestMessageIsHandledAndAnswered)
     }
 }
 
+// More than the server reads ahead, sent in one go and then nothing: the server reads on as it
+// handles it, to the last message, without waiting for the client to send again.
+TEST_F(LoopMends, AFloodSentInOneGoIsReadToItsEnd)
+{
+    TestClient client(port_);
+    client.joinAs("Flood", rfbJoinModeNoSeat);
+    std::string flood;
+    char ping[sz_rfbPingMsg];
+    RfbMessages::writePing(ping);
+    for (int i = 0; i < 6000; ++i) {
+        flood.append(ping, sizeof ping);
+    }
+    char roomList[sz_rfbRequestRoomListHeader];
+    RfbMessages::writeRequestRoomList(roomList);
+    flood.append(roomList, sizeof roomList);
+    {
+        // All of it waits in the socket before the server reads any.
+        std::lock_guard<std::mutex> busy(server_->m_mutex);
+        client.send(flood);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(client.expect(rfbRoomList, 5000));
+}
+
 // A message the server cannot frame closes its sender at once, with an error line; it is never
 // left open and unheard. The others play on.
 TEST_F(LoopMends, InputBreakingALimitClosesItsSenderAtOnce)

@@ -347,3 +347,29 @@ TEST_F(SeatNotices, ConnectionErrorIsDrawnBesideTheHomeButtonClearOfTheNamesAndT
 }
 
 }  // namespace
+
+namespace {
+
+// The room's seat hold, called on the app's own server as its core calls it for a dropped person,
+// and given back to the same person.
+TEST_F(SeatNotices, AHeldSeatSaysHowLongItIsHeldAndItsPersonsReturnIsAnnounced)
+{
+    seatBoAndBob();
+    ServerConfig::getInst().m_seatHoldSeconds = 90;
+    const int bobId = bob.manager->getMyClientId();
+    withRoom([&](GameRoom& room) { ASSERT_TRUE(room.holdSeat(bobId, "Bob")); });
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, 5));
+    EXPECT_NE(topPicture(), 3);
+    EXPECT_NE(topPicture(), 5);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return chatLine() == "Bob left: the computer plays for Bob, seat held for 90 s"; }, 5));
+    driver->step(10);
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_held.png")));
+
+    withRoom([&](GameRoom& room) { ASSERT_TRUE(room.reclaimSeat(bobId, bobId)); });
+    ASSERT_TRUE(pumpUntil([&] { return topName() == "Bob"; }, 5));
+    EXPECT_EQ(topPicture(), 5);
+    ASSERT_TRUE(pumpUntil([&] { return chatLine() == "Bob is back"; }, 5));
+}
+
+}  // namespace

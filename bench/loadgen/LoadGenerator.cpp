@@ -263,7 +263,9 @@ void LoadGenerator::onReadable(Client& c)
 
 void LoadGenerator::onVersion(Client& c)
 {
-    if (!RfbProtocol::isSameVersion(c.in.data())) {
+    // A server may offer the extension; these clients speak the base protocol and answer with its
+    // text, which declines it.
+    if (RfbProtocol::versionOf(c.in.data()) == ProtocolVersion::Other) {
         ++m_counters.protocolErrors;
         finish(c, false);
         return;

@@ -55,6 +55,9 @@ public:
     const std::uint64_t serial;
     // Admitted once its version text matched; until then it counts only against the cap.
     bool admitted = false;
+    // The client answered the extended version text: it may send and is sent the extension's
+    // messages (docs/protocol.md).
+    bool extension = false;
     // When the version text must have arrived by.
     std::chrono::steady_clock::time_point handshakeDeadline;
     OutputQueue output;

@@ -503,6 +503,36 @@ bool GameRoom::isWaitedOn(int clientId) const
     }
 }
 
+int GameRoom::stageTurnLimit() const
+{
+    const ServerConfig& config = ServerConfig::getInst();
+    return m_currentGameState->getGameStage() == STAGE_DISCARD ? config.m_discardTimeLimit : config.m_turnTimeLimit;
+}
+
+time_t GameRoom::turnLimitStart(int clientId) const
+{
+    const time_t stageBegan = m_currentGameState->getGameStage() == STAGE_PEGGING ? m_lastChangeTime : m_stageSince;
+    auto acted = m_lastActTime.find(clientId);
+    return acted == m_lastActTime.end() ? stageBegan : std::max(stageBegan, acted->second);
+}
+
+std::vector<GameRoom::TurnWait> GameRoom::turnWaits() const
+{
+    std::vector<TurnWait> waits;
+    const int limit = stageTurnLimit();
+    if (!turnLimitsApply() || limit <= 0) {
+        return waits;
+    }
+    const time_t now = Clock::now();
+    for (int id : m_players) {
+        if (isWaitedOn(id)) {
+            const time_t left = turnLimitStart(id) + limit - now;
+            waits.push_back({id, static_cast<int>(std::max<time_t>(left, 0)), limit});
+        }
+    }
+    return waits;
+}
+
 bool GameRoom::actForLatePerson()
 {
     if (!turnLimitsApply()) {
@@ -510,20 +540,13 @@ bool GameRoom::actForLatePerson()
     }
     CribbageGameState& game = *m_currentGameState;
     const GameStateStage stage = game.getGameStage();
-    const ServerConfig& config = ServerConfig::getInst();
-    const int limit = stage == STAGE_DISCARD ? config.m_discardTimeLimit : config.m_turnTimeLimit;
+    const int limit = stageTurnLimit();
     if (limit <= 0) {
         return false;
     }
     const time_t now = Clock::now();
-    const time_t stageBegan = stage == STAGE_PEGGING ? m_lastChangeTime : m_stageSince;
     for (int id : m_players) {
-        if (!isWaitedOn(id)) {
-            continue;
-        }
-        auto acted = m_lastActTime.find(id);
-        const time_t since = acted == m_lastActTime.end() ? stageBegan : std::max(stageBegan, acted->second);
-        if (now - since <= limit) {
+        if (!isWaitedOn(id) || now - turnLimitStart(id) <= limit) {
             continue;
         }
         const int moved = stage == STAGE_DISCARD ? Bot::finishDiscard(game, id) : Bot::playturn(game, id);

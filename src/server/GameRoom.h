@@ -65,6 +65,15 @@ public:
     // The lines that tell the table what became of a seat since the last call, oldest first: the
     // computer taking it over, how long it is held, its person coming back.
     std::vector<std::string> takeNotices();
+    // A person the game waits on under a turn limit: the seconds left before the computer acts
+    // for them (0 at the last second) and the whole limit.
+    struct TurnWait {
+        int seatId;
+        int secondsLeft;
+        int limitSeconds;
+    };
+    // Everybody waited on now, in seat order; empty when no limit runs.
+    std::vector<TurnWait> turnWaits() const;
 
     bool shouldAddBot() const;
     void startGame();
@@ -117,6 +126,9 @@ private:
     // The computer acts once for a person the game has waited on past the turn limit.
     bool actForLatePerson();
     bool turnLimitsApply() const;
+    // The limit of the current stage in seconds (0: none), and when a person's began.
+    int stageTurnLimit() const;
+    time_t turnLimitStart(int clientId) const;
     bool isWaitedOn(int clientId) const;
     bool computerTurn();
     bool promoteWaitingPlayer();

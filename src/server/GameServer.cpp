@@ -1,10 +1,12 @@
 #include "server/GameServer.h"
 
 #include "model/BotDetails.h"
+#include "model/HandIds.h"
 #include "net/MessageFraming.h"
 #include "net/MsgType.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
+#include "net/RfbExtensionMessages.h"
 #include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
@@ -173,6 +175,7 @@ void GameServer::stopServer()
     clientIdRoomIdMap.clear();
     roomIdRoomMap.clear();
     clientIdClientMap.clear();
+    m_seatTokens.clear();
     m_socks.clear();
     m_numSocks = 0;
     m_nextRoomId = 1;
@@ -210,7 +213,9 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket, i
     connection.handshakeDeadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(g_handshakeLimitMs.load());
     m_handshaking.insert(id);
-    const std::string version = RfbProtocol::versionMessage();
+    // The extended text is an offer: a client of the base protocol answers with its own, and
+    // goes on as if the texts matched.
+    const std::string version = RfbProtocol::extendedVersionMessage();
     sendTo(connection, version.data(), sz_rfbProtocolVersionMsg);
     if (connection.hasSocket()) {
         m_loop->watchRead(connection);
@@ -410,7 +415,8 @@ void GameServer::handleInput(ClientConnection& connection)
     if (!connection.admitted) {
         handleVersion(connection);
     } else if (connection.inputSize() > 0) {
-        const FrameCut cut = MessageFraming::cut(FrameReceiver::Server, connection.input(), connection.inputSize());
+        const FrameCut cut =
+            MessageFraming::cut(FrameReceiver::Server, connection.input(), connection.inputSize(), connection.extension);
         switch (cut.kind) {
         case FrameCut::Incomplete:
             break;
@@ -449,7 +455,7 @@ void GameServer::handleInput(ClientConnection& connection)
     const bool whole = connection.inputSize() > 0 &&
                        (!connection.admitted ? connection.inputSize() >= sz_rfbProtocolVersionMsg
                                              : MessageFraming::cut(FrameReceiver::Server, connection.input(),
-                                                                   connection.inputSize())
+                                                                   connection.inputSize(), connection.extension)
                                                        .kind != FrameCut::Incomplete);
     if (!whole && !connection.gone) {
         connection.ready = false;
@@ -462,9 +468,9 @@ void GameServer::handleVersion(ClientConnection& connection)
     if (connection.inputSize() < sz_rfbProtocolVersionMsg) {
         return;
     }
-    const bool same = RfbProtocol::isSameVersion(connection.input());
+    const ProtocolVersion version = RfbProtocol::versionOf(connection.input());
     connection.consumeInput(sz_rfbProtocolVersionMsg);
-    if (!same) {
+    if (version == ProtocolVersion::Other) {
         ServerLog::log(LOGLEVEL_DEBUG, "*******Protocol versions are different*********");
         dropUnadmitted(connection);
         return;
@@ -473,6 +479,7 @@ void GameServer::handleVersion(ClientConnection& connection)
     const int sock = connection.id;
     m_handshaking.erase(sock);
     connection.admitted = true;
+    connection.extension = version == ProtocolVersion::Extended;
     m_sockSocketClientMap[sock] = &connection;
     m_sockClientMap[sock] = std::make_unique<RfbClientInfo>(sock);
     addNewSock(sock);
@@ -620,6 +627,16 @@ void GameServer::handleMessage(ClientConnection& connection, const char* msg, in
         handleChat(connection, msg, length);
         ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbChat::before break");
         break;
+    // The extension's messages are framed only for a connection that negotiated it; from any
+    // other they are unknown types, and closed above.
+    case rfbReclaimSeat:
+        ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbReclaimSeat");
+        handleReclaimSeat(connection, msg);
+        break;
+    case rfbCutAtPlace:
+        ServerLog::log(LOGLEVEL_DEBUG, "readThreadLoop::rfbCutAtPlace");
+        handleCutAtPlace(sock, msg);
+        break;
     default:
         ServerLog::log(LOGLEVEL_ERROR, "readThreadLoop*******************ERROR:got a default message*************");
         throw SendException(sock);
@@ -691,7 +708,7 @@ void GameServer::handleJoinRoom(int sock, const char* msg)
     ServerLog::log(LOGLEVEL_DEBUG, "***Joining As ***");
     // A client seated twice would stay a member of its first room for good; it leaves it first.
     if (clientIdRoomIdMap.count(clientId) != 0) {
-        leaveRoom(clientId);
+        leaveRoom(clientId, false);
         removeEmptyRooms();
     }
     GameRoom* room = getFreeRoomAndAddPlayer(join.roomId, join.mode == rfbJoinModeOpponent, clientId);
@@ -700,6 +717,7 @@ void GameServer::handleJoinRoom(int sock, const char* msg)
     }
     // Recorded before the sends, so a failed send cannot leave the client seated but unknown.
     clientIdRoomIdMap[clientId] = room->m_roomId;
+    giveSeatToken(clientId, room->m_roomId);
     broadCastGameStateInRoom(room);
     broadCastClientListInRoom(room);
 }
@@ -726,7 +744,101 @@ void GameServer::handleChat(ClientConnection& connection, const char* msg, int l
         return;
     }
     ++connection.chatLinesInWindow;
-    broadCastChatInRoom(room, chat.word1, chat.word1, chat.text);
+    broadCastChatInRoom(room, chat.word1, chat.word1, chat.text, socketClientIdMap[connection.id]);
+}
+
+void GameServer::answerReclaim(ClientConnection& connection, RfbReclaimResult result)
+{
+    char answer[sz_rfbReclaimResultMsg];
+    RfbExtensionMessages::writeReclaimResult(answer, result);
+    sendTo(connection, answer, sz_rfbReclaimResultMsg);
+}
+
+void GameServer::handleReclaimSeat(ClientConnection& connection, const char* msg)
+{
+    // The token is a secret: no log line names it, whatever the outcome.
+    const RfbSeatToken token = RfbExtensionMessages::readReclaimSeat(msg);
+    auto id = socketClientIdMap.find(connection.id);
+    if (id == socketClientIdMap.end() || clientIdRoomIdMap.count(id->second) != 0) {
+        ServerLog::log(LOGLEVEL_DEBUG, "Seat not given back: the connection is unidentified or seated already");
+        answerReclaim(connection, RfbReclaimResult::NotFromHere);
+        return;
+    }
+    const int newClientId = id->second;
+    const std::optional<SeatTokens::Seat> seat = m_seatTokens.find(token);
+    auto room = seat ? roomIdRoomMap.find(seat->roomId) : roomIdRoomMap.end();
+    if (room == roomIdRoomMap.end()) {
+        ServerLog::log(LOGLEVEL_INFO, "Seat not given back: unknown or expired seat token");
+        m_seatTokens.forget(token);
+        answerReclaim(connection, RfbReclaimResult::NotKept);
+        return;
+    }
+    GameRoom* theRoom = room->second.get();
+    const std::vector<int>& players = theRoom->m_players;
+    if (!theRoom->isSeatHeld(seat->clientId) &&
+        std::find(players.begin(), players.end(), seat->clientId) != players.end()) {
+        // Its person is still connected as far as the server knows: the seat is theirs, and the
+        // token stays good for when the server notices the old connection gone.
+        ServerLog::log(LOGLEVEL_INFO, "Seat not given back: its connection is still live");
+        answerReclaim(connection, RfbReclaimResult::StillConnected);
+        return;
+    }
+    m_seatTokens.forget(token);
+    if (!theRoom->reclaimSeat(seat->clientId, newClientId)) {
+        ServerLog::log(LOGLEVEL_INFO, "Seat not given back: unknown or expired seat token");
+        answerReclaim(connection, RfbReclaimResult::NotKept);
+        return;
+    }
+    clientIdRoomIdMap[newClientId] = theRoom->m_roomId;
+    answerReclaim(connection, RfbReclaimResult::GivenBack);
+    giveSeatToken(newClientId, theRoom->m_roomId);
+    broadCastGameStateInRoom(theRoom);
+    broadCastClientListInRoom(theRoom);
+    theRoom->setGSBroadCastPending(false);
+    sendNotices(theRoom);
+}
+
+void GameServer::handleCutAtPlace(int sock, const char* msg)
+{
+    auto id = socketClientIdMap.find(sock);
+    GameRoom* room = roomOfSocket(sock);
+    if (id == socketClientIdMap.end() || room == nullptr) {
+        return;
+    }
+    const int place = RfbExtensionMessages::readCutAtPlace(msg);
+    RFBGameStateClass& game = *room->getCurrentGameState();
+    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
+    // Anything but a place in the spread deck during the cut changes nothing; the room checks
+    // the rest (whose cut it is, and that the sender has not cut already) as for any cut.
+    if (game.getGameStage() == STAGE_CUT && table != nullptr && place >= 0 && place < table->getNumCards()) {
+        const int cardId = table->cards[static_cast<std::size_t>(place)].id;
+        room->clientMovedCard(id->second, cardId, HAND_TABLE, id->second, true, true);
+    }
+    broadCastGameStateInRoom(room);
+}
+
+void GameServer::giveSeatToken(int clientId, int roomId)
+{
+    ClientConnection* connection = connectionOfClient(clientId);
+    if (connection == nullptr || !connection->extension) {
+        return;
+    }
+    const std::optional<RfbSeatToken> token = m_seatTokens.issue(roomId, clientId);
+    if (!token) {
+        ServerLog::log(LOGLEVEL_ERROR, "No seat token: the system gave no random bytes");
+        return;
+    }
+    char msg[sz_rfbSeatTokenMsg];
+    RfbExtensionMessages::writeSeatToken(msg, *token);
+    sendTo(*connection, msg, sz_rfbSeatTokenMsg);
+}
+
+void GameServer::forgetStaleTokens(GameRoom* room)
+{
+    m_seatTokens.forgetInRoomUnless(room->m_roomId, [room](int clientId) {
+        const std::vector<int>& players = room->m_players;
+        return room->isSeatHeld(clientId) || std::find(players.begin(), players.end(), clientId) != players.end();
+    });
 }
 
 GameRoom* GameServer::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, int clientId)
@@ -813,7 +925,10 @@ void GameServer::periodicCheck()
             room->setGSBroadCastPending(false);
         }
         ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: after getGSBroadCastPending");
-        if (room->periodicCheck()) {
+        const bool changed = room->periodicCheck();
+        // A hold that just ended leaves a token for a seat nobody can take back.
+        forgetStaleTokens(room);
+        if (changed) {
             broadCastGameStateInRoom(room);
         }
         sendNotices(room);
@@ -878,6 +993,7 @@ void GameServer::removeEmptyRooms()
 {
     for (auto it = roomIdRoomMap.begin(); it != roomIdRoomMap.end();) {
         if (it->second->getNumClients() == 0) {
+            m_seatTokens.forgetRoom(it->first);
             it = roomIdRoomMap.erase(it);
         } else {
             ++it;
@@ -885,7 +1001,7 @@ void GameServer::removeEmptyRooms()
     }
 }
 
-void GameServer::leaveRoom(int clientId)
+void GameServer::leaveRoom(int clientId, bool dropped)
 {
     auto seat = clientIdRoomIdMap.find(clientId);
     if (seat == clientIdRoomIdMap.end()) {
@@ -900,7 +1016,10 @@ void GameServer::leaveRoom(int clientId)
     GameRoom* room = found->second.get();
     auto record = clientIdClientMap.find(clientId);
     if (record != clientIdClientMap.end()) {
-        room->removePlayer(record->second);
+        if (!(dropped && room->holdSeat(clientId, record->second->name))) {
+            room->removePlayer(record->second);
+            m_seatTokens.forgetSeat(roomId, clientId);
+        }
     }
     room->removeSpectator(clientId);
     room->removeWaitingPlayer(clientId);
@@ -932,7 +1051,7 @@ void GameServer::actionOnSocketClose(int sock)
     m_sockClientMap.erase(owned);
     socketClientIdMap.erase(sock);
     m_sockLastPingRecvTimeMap.erase(sock);
-    leaveRoom(clientId);
+    leaveRoom(clientId, true);
     clientIdClientMap.erase(clientId);
     removeEmptyRooms();
     removeSock(sock);
@@ -964,17 +1083,43 @@ void GameServer::broadCastBufferInRoom(GameRoom* room, const char* bytes, int le
 
 void GameServer::queueInRoom(GameRoom* room, const char* bytes, int length, OutputQueue::Kind kind)
 {
+    const std::string_view same(bytes, static_cast<std::size_t>(length));
+    queueInRoomFor(room, kind, [same](int, bool, const ClientConnection&) { return same; });
+}
+
+ClientConnection* GameServer::connectionOfClient(int clientId)
+{
+    auto record = clientIdClientMap.find(clientId);
+    if (record == clientIdClientMap.end()) {
+        return nullptr;
+    }
+    auto connection = m_sockSocketClientMap.find(record->second->socket);
+    return connection == m_sockSocketClientMap.end() ? nullptr : connection->second;
+}
+
+void GameServer::queueInRoomFor(GameRoom* room, OutputQueue::Kind kind, const MemberBytes& bytesFor)
+{
+    const auto queueFor = [&](int id, bool seated) {
+        ClientConnection* connection = connectionOfClient(id);
+        if (connection == nullptr) {
+            return;
+        }
+        const std::string_view bytes = bytesFor(id, seated, *connection);
+        if (!bytes.empty()) {
+            sendTo(*connection, bytes.data(), static_cast<int>(bytes.size()), kind);
+        }
+    };
     ServerLog::log(LOGLEVEL_DEBUG, "before sending broadCastBufferInRoom");
     for (int id : room->m_players) {
-        queueForClient(id, bytes, length, kind);
+        queueFor(id, true);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "after sending broadCastBufferInRoom m_players");
     for (int id : room->m_spectators) {
-        queueForClient(id, bytes, length, kind);
+        queueFor(id, false);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "after sending broadCastBufferInRoom m_spectators");
     for (int id : room->m_waitingPlayers) {
-        queueForClient(id, bytes, length, kind);
+        queueFor(id, false);
     }
     ServerLog::log(LOGLEVEL_DEBUG, "GameServer::broadCastBufferInRoom end");
 }
@@ -985,11 +1130,26 @@ void GameServer::broadCastGameStateInRoom(GameRoom* room)
     std::vector<char> buffer(rfbMaxMessageSize);
     const int length = RfbMessages::writeGameState(buffer.data(), rfbMaxMessageSize, *room->getCurrentGameState());
     broadCastBufferInRoom(room, buffer.data(), length);
-    CribbageGameState& game = *room->m_currentGameState;
-    if (!(isShowStage(game.getGameStage()) && !game.isAllPlayersOK())) {
-        game.clearScoreHands();
+    sendTurnLimits(room);
+    CribbageGameState& rules = *room->m_currentGameState;
+    if (!(isShowStage(rules.getGameStage()) && !rules.isAllPlayersOK())) {
+        rules.clearScoreHands();
     }
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastGameStateInRoom::end");
+}
+
+void GameServer::sendTurnLimits(GameRoom* room)
+{
+    std::vector<RfbTurnLimitEntry> entries;
+    for (const GameRoom::TurnWait& wait : room->turnWaits()) {
+        entries.push_back({wait.seatId, wait.secondsLeft, wait.limitSeconds});
+    }
+    std::vector<char> buffer(sz_rfbTurnLimitHeader + sz_rfbTurnLimitEntry * (entries.size() + 1));
+    const int length = RfbExtensionMessages::writeTurnLimit(buffer.data(), static_cast<int>(buffer.size()), entries);
+    const std::string_view notice(buffer.data(), static_cast<std::size_t>(length));
+    queueInRoomFor(room, OutputQueue::Kind::Essential, [notice](int, bool, const ClientConnection& connection) {
+        return connection.extension ? notice : std::string_view();
+    });
 }
 
 void GameServer::broadCastClientListInRoom(GameRoom* room)
@@ -1029,7 +1189,7 @@ void GameServer::broadCastClientListInRoom(GameRoom* room)
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastClientListInRoom::end");
 }
 
-void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text)
+void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text, int senderId)
 {
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastChatInRoom::start");
     RfbChatMsgClass chat;
@@ -1039,6 +1199,18 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
     chat.text = text.substr(0, rfbMaxMessageSize - sz_rfbChatHeader - 1);
     std::vector<char> buffer(rfbMaxMessageSize);
     const int length = RfbMessages::writeChat(buffer.data(), rfbMaxMessageSize, chat);
+    // The sender as the server knows it, never as the line says.
+    RfbChatFrom from;
+    from.word1 = word1;
+    from.word2 = word2;
+    from.text = chat.text;
+    auto sender = senderId == rfbChatFromOperator ? clientIdClientMap.end() : clientIdClientMap.find(senderId);
+    if (sender != clientIdClientMap.end()) {
+        from.senderId = senderId;
+        from.senderName = std::string(sender->second->name, strnlen(sender->second->name, sizeof sender->second->name));
+    }
+    std::vector<char> fromBuffer(rfbMaxMessageSize);
+    const int fromLength = RfbExtensionMessages::writeChatFrom(fromBuffer.data(), rfbMaxMessageSize, from);
     room->m_chatHistory += '\n';
     // The history is for the operator: one line per chat line, whatever control bytes a player sent.
     room->m_chatHistory += escapeControls(chat.text);
@@ -1049,7 +1221,11 @@ void GameServer::broadCastChatInRoom(GameRoom* room, int word1, int word2, const
         room->m_chatHistory.erase(0, cut == std::string::npos ? room->m_chatHistory.size() : cut);
     }
     // A chat line is the first thing a backed-up member goes without.
-    queueInRoom(room, buffer.data(), length, OutputQueue::Kind::Chat);
+    const std::string_view plain(buffer.data(), static_cast<std::size_t>(length));
+    const std::string_view withSender(fromBuffer.data(), static_cast<std::size_t>(fromLength));
+    queueInRoomFor(room, OutputQueue::Kind::Chat, [&](int, bool, const ClientConnection& connection) {
+        return connection.extension ? withSender : plain;
+    });
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastChatInRoom::end");
 }
 

@@ -3,6 +3,7 @@
 #include "net/OutputQueue.h"
 #include "net/RfbClientInfo.h"
 #include "server/GameRoom.h"
+#include "server/SeatTokens.h"
 
 #include <asio/ip/tcp.hpp>
 
@@ -11,11 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AdminHttpInterface;
@@ -102,9 +105,12 @@ public:
     void broadCastBufferInRoom(GameRoom* room, const char* bytes, int length);
     void broadCastGameStateInRoom(GameRoom* room);
     void broadCastClientListInRoom(GameRoom* room);
-    void broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text);
     // The room's notices of what became of a seat, to every member as chat lines.
     void sendNotices(GameRoom* room);
+    // Members on the extension get the line with its sender: the client `senderId` as the
+    // server knows it, or the operator (rfbChatFromOperator).
+    void broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text,
+                             int senderId = rfbChatFromOperator);
     // Takes the server lock. A failed send ends it at the failing room and reaches the caller.
     void broadcastChatInAllRooms(const std::string& text);
     std::string getServerStatus();
@@ -154,6 +160,12 @@ private:
                 OutputQueue::Kind kind = OutputQueue::Kind::Essential);
     void queueForClient(int clientId, const char* bytes, int length, OutputQueue::Kind kind);
     void queueInRoom(GameRoom* room, const char* bytes, int length, OutputQueue::Kind kind);
+    // What one member of a room is sent: nothing when empty. `seated` tells a player from a
+    // spectator or waiting player.
+    using MemberBytes = std::function<std::string_view(int clientId, bool seated, const ClientConnection& connection)>;
+    // Queues for every member, in the broadcast order, the bytes `bytesFor` gives for it.
+    void queueInRoomFor(GameRoom* room, OutputQueue::Kind kind, const MemberBytes& bytesFor);
+    ClientConnection* connectionOfClient(int clientId);
     ClientConnection* findConnection(int id, std::uint64_t serial);
     // Takes what the socket holds into the connection's input and watches it again.
     void readFrom(ClientConnection& connection);
@@ -168,10 +180,20 @@ private:
     void handleRoomListRequest(ClientConnection& connection);
     void handleJoinRoom(int sock, const char* msg);
     void handleChat(ClientConnection& connection, const char* msg, int length);
+    void handleReclaimSeat(ClientConnection& connection, const char* msg);
+    void handleCutAtPlace(int sock, const char* msg);
+    void answerReclaim(ClientConnection& connection, RfbReclaimResult result);
+    // A seat token for a person on the extension who just took a seat.
+    void giveSeatToken(int clientId, int roomId);
+    // Every member on the extension learns who the game waits on and for how long.
+    void sendTurnLimits(GameRoom* room);
+    // Forgets the room's tokens for seats that are neither held nor occupied by their person.
+    void forgetStaleTokens(GameRoom* room);
     // The sender's room, or null when it has no client id or no seat.
     GameRoom* roomOfSocket(int sock);
-    // Takes a seated client out of its room and tells the members who remain.
-    void leaveRoom(int clientId);
+    // Takes a seated client out of its room and tells the members who remain. A person whose
+    // connection `dropped` keeps the seat held for their return when the room can hold it.
+    void leaveRoom(int clientId, bool dropped);
     // Closes a connection that was never admitted.
     void dropUnadmitted(ClientConnection& connection);
     // Moves a connection out of the table, to be freed at the end of the pass.
@@ -212,6 +234,8 @@ private:
     // Connections with input to handle, in ascending id order, and with output to send.
     std::set<int> m_ready;
     std::vector<int> m_dirty;
+    // Which held or occupied seat each reconnect token names.
+    SeatTokens m_seatTokens;
     Round m_pingRound;
     Round m_roomRound;
     // A pass is running; sends in it are sent at its end.

@@ -5,6 +5,7 @@
 #include "net/MsgType.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
+#include "net/RfbExtensionMessages.h"
 #include "net/RfbProtocol.h"
 #include "util/WireBytes.h"
 #include "server/GameServer.h"
@@ -110,7 +111,8 @@ public:
     bool connected() const { return m_connected; }
 
     // Reads the server's version text and answers with `version`; true when the server's text
-    // was the expected one.
+    // was the expected one, its offer of the extension. Answering with the base text, as a client
+    // of the base protocol does, declines it; answering with the extended text takes it.
     bool handshake(const std::string& version = RfbProtocol::versionMessage())
     {
         std::string got;
@@ -118,7 +120,20 @@ public:
             return false;
         }
         send(version);
-        return got == RfbProtocol::versionMessage();
+        m_extension = version == RfbProtocol::extendedVersionMessage();
+        return got == RfbProtocol::extendedVersionMessage();
+    }
+    bool handshakeExtended() { return handshake(RfbProtocol::extendedVersionMessage()); }
+    bool extension() const { return m_extension; }
+    void sendReclaim(const RfbSeatToken& token)
+    {
+        char msg[sz_rfbReclaimSeatMsg];
+        send(std::string(msg, static_cast<std::size_t>(RfbExtensionMessages::writeReclaimSeat(msg, token))));
+    }
+    void sendCutAtPlace(int place)
+    {
+        char msg[sz_rfbCutAtPlaceMsg];
+        send(std::string(msg, static_cast<std::size_t>(RfbExtensionMessages::writeCutAtPlace(msg, place))));
     }
     void sendIdentity(const std::string& name)
     {
@@ -216,7 +231,7 @@ public:
         }
         int have = 1;
         while (true) {
-            FrameStep step = MessageFraming::next(FrameReceiver::Client, bytes.data(), have);
+            FrameStep step = MessageFraming::next(FrameReceiver::Client, bytes.data(), have, m_extension);
             if (step.action != FrameStep::ReadMore) {
                 EXPECT_EQ(step.action, FrameStep::Complete);
                 break;
@@ -263,6 +278,8 @@ public:
     }
     // True when nothing but pings arrives within `timeoutMs`.
     bool silentFor(int timeoutMs) { return !next(timeoutMs).has_value(); }
+    // Every byte the server sent on this connection so far, version text included.
+    const std::string& received() const { return m_received; }
 
 private:
     void sendSimple(int type)
@@ -289,6 +306,7 @@ private:
             if (r <= 0) {
                 return false;
             }
+            m_received.append(out->data() + got, static_cast<std::size_t>(r));
             got += static_cast<int>(r);
         }
         return true;
@@ -296,6 +314,8 @@ private:
 
     int m_fd = -1;
     bool m_connected = false;
+    bool m_extension = false;
+    std::string m_received;
 };
 
 // A fresh server core on free loopback ports for every test, on the manual clock.
@@ -309,6 +329,7 @@ protected:
         Clock::setManual(kStart);
         Random::seed(11);
         server_ = GameServer::inst();
+        savedConfig_.emplace(ServerConfig::getInst());
         ServerConfig& config = ServerConfig::getInst();
         config.m_gameServerPort = 0;
         config.m_httpListenPort = 0;
@@ -322,6 +343,8 @@ protected:
     void TearDown() override
     {
         server_->stopServer();
+        // A test's own settings end with it.
+        ServerConfig::getInst() = *savedConfig_;
         ServerLog::setLogLevel(0);
         Clock::useSystem();
     }
@@ -365,4 +388,5 @@ protected:
 
     GameServer* server_ = nullptr;
     int port_ = -1;
+    std::optional<ServerConfig> savedConfig_;
 };

@@ -1,0 +1,72 @@
+#include "server/SeatTokens.h"
+
+#include "util/SystemRandom.h"
+
+#include <climits>
+#include <vector>
+
+std::optional<RfbSeatToken> SeatTokens::issue(int roomId, int clientId)
+{
+    forgetSeat(roomId, clientId);
+    RfbSeatToken token;
+    // 256 random bits never repeat in practice; a repeat is drawn again rather than trusted.
+    do {
+        if (!SystemRandom::fill(token.data(), token.size())) {
+            return std::nullopt;
+        }
+    } while (m_seats.count(token) != 0);
+    m_seats[token] = {roomId, clientId};
+    m_bySeat[{roomId, clientId}] = token;
+    return token;
+}
+
+std::optional<SeatTokens::Seat> SeatTokens::find(const RfbSeatToken& token) const
+{
+    auto found = m_seats.find(token);
+    if (found == m_seats.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void SeatTokens::forget(const RfbSeatToken& token)
+{
+    auto found = m_seats.find(token);
+    if (found != m_seats.end()) {
+        m_bySeat.erase({found->second.roomId, found->second.clientId});
+        m_seats.erase(found);
+    }
+}
+
+void SeatTokens::forgetSeat(int roomId, int clientId)
+{
+    auto found = m_bySeat.find({roomId, clientId});
+    if (found != m_bySeat.end()) {
+        m_seats.erase(found->second);
+        m_bySeat.erase(found);
+    }
+}
+
+void SeatTokens::forgetInRoomUnless(int roomId, const std::function<bool(int clientId)>& keep)
+{
+    std::vector<int> gone;
+    for (auto it = m_bySeat.lower_bound({roomId, INT_MIN}); it != m_bySeat.end() && it->first.first == roomId; ++it) {
+        if (!keep(it->first.second)) {
+            gone.push_back(it->first.second);
+        }
+    }
+    for (int clientId : gone) {
+        forgetSeat(roomId, clientId);
+    }
+}
+
+void SeatTokens::forgetRoom(int roomId)
+{
+    forgetInRoomUnless(roomId, [](int) { return false; });
+}
+
+void SeatTokens::clear()
+{
+    m_seats.clear();
+    m_bySeat.clear();
+}

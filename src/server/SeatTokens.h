@@ -1,0 +1,39 @@
+#pragma once
+
+#include "net/RfbExtensionMessages.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+// The core's reconnect identities: which seat each token names, as (room id, client id). The
+// client id is the seat's person while connected and the id their held seat is kept under after a
+// drop. A token is issued to a person on the extension when they take a seat, spent when the seat
+// is given back, and forgotten once the seat is no longer theirs to take back. Tokens are secrets:
+// nothing here logs them.
+class SeatTokens {
+public:
+    struct Seat {
+        int roomId;
+        int clientId;
+    };
+
+    // A fresh token for the seat, replacing any it had; nothing when the system gave no random
+    // bytes (the person then cannot take the seat back).
+    std::optional<RfbSeatToken> issue(int roomId, int clientId);
+    std::optional<Seat> find(const RfbSeatToken& token) const;
+    void forget(const RfbSeatToken& token);
+    void forgetSeat(int roomId, int clientId);
+    // Forgets every token of the room whose client id `keep` turns down.
+    void forgetInRoomUnless(int roomId, const std::function<bool(int clientId)>& keep);
+    void forgetRoom(int roomId);
+    void clear();
+    std::size_t size() const { return m_seats.size(); }
+
+private:
+    std::map<RfbSeatToken, Seat> m_seats;
+    // (room id, client id) to its token: one token per seat.
+    std::map<std::pair<int, int>, RfbSeatToken> m_bySeat;
+};

@@ -549,10 +549,11 @@ void Node::visit(Renderer* renderer, const DrawState& parentState)
     if (renderer == nullptr) {
         RefPtr<Node> keep(this);
         onBeforeDraw();
-        if (!m_visible) {
+        if (!m_visible || m_children.empty()) {
             return;
         }
         sortChildrenIfNeeded();
+        // A hook may add or remove children, so the walk holds its own list.
         std::vector<RefPtr<Node>> children(m_drawOrder.begin(), m_drawOrder.end());
         for (RefPtr<Node>& child : children) {
             if (child->m_parent == this) {

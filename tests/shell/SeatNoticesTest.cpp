@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +83,7 @@ protected:
     {
         bob.manager.reset();
         ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
+        GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
         stopRemote();
         ShellTest::TearDown();
         ServerConfig::getInst() = *savedConfig;
@@ -370,6 +372,51 @@ TEST_F(SeatNotices, AHeldSeatSaysHowLongItIsHeldAndItsPersonsReturnIsAnnounced)
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bob"; }, 5));
     EXPECT_EQ(topPicture(), 5);
     ASSERT_TRUE(pumpUntil([&] { return chatLine() == "Bob is back"; }, 5));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole way round on the real core: Bob's connection breaks, the server holds his seat, his copy
+// reconnects with its seat token and gets the seat back.
+TEST_F(SeatNotices, ADroppedPlayersHeldSeatIsAnnouncedAndSoIsTheirReturnWhenTheirAppReconnects)
+{
+    // Set before Bob's copy is made: it reads the delays when it is.
+    GameManager::setReconnectDelays(std::chrono::milliseconds(800), std::chrono::milliseconds(800));
+    seatBoAndBob();
+    const std::string held = "Bob left: the computer plays for Bob, seat held for " +
+                             std::to_string(ServerConfig::getInst().m_seatHoldSeconds) + " s";
+    std::vector<std::string> lines;
+    int heldPicture = 0;
+    auto watch = [&] {
+        const std::string line = chatLine();
+        if (lines.empty() || lines.back() != line) {
+            lines.push_back(line);
+        }
+        if (topName() == "Bot for Bob") {
+            heldPicture = topPicture();
+        }
+    };
+    {
+        // As when the network drops it: the server closes the connection, and Bob's copy sees it go.
+        GameServer* server = GameServer::inst();
+        std::lock_guard<std::mutex> lock(server->m_mutex);
+        server->actionOnSocketClose(server->clientIdClientMap.at(bob.manager->getMyClientId())->socket);
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        watch();
+        return heldPicture != 0 && !lines.empty() && lines.back() == held;
+    }));
+    EXPECT_NE(heldPicture, 3);
+    EXPECT_NE(heldPicture, 5);
+    ASSERT_TRUE(pumpUntil([&] {
+        watch();
+        return topName() == "Bob" && lines.back() == "Bob is back";
+    })) << topName() << " | " << testing::PrintToString(lines) << " | bob state "
+        << (bob.manager->getConnection() ? bob.manager->getConnection()->getState() : -1);
+    EXPECT_EQ(topPicture(), 5);
+    GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
 }
 
 }  // namespace

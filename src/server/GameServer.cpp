@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include "model/BotDetails.h"
+#include "model/CardVisibility.h"
 #include "model/HandIds.h"
 #include "net/MessageFraming.h"
 #include "net/MsgType.h"
@@ -17,6 +18,7 @@
 #include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/ControlEscape.h"
+#include "util/Random.h"
 #include "util/ServerLog.h"
 
 #include <algorithm>
@@ -594,7 +596,8 @@ void GameServer::handleMessage(ClientConnection& connection, const char* msg, in
             ServerLog::log(LOGLEVEL_DEBUG, "UnExp behav :case rfbCardMovedToHand:cliend not in socketClientIdMap");
         } else if (GameRoom* room = roomOfSocket(sock)) {
             const auto moveTaken = std::chrono::steady_clock::now();
-            const RfbCardMove move = RfbMessages::readCardMoved(msg);
+            RfbCardMove move = RfbMessages::readCardMoved(msg);
+            move.cardId = cardOfBlankCut(*room, move);
             room->clientMovedCard(id->second, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll,
                                   move.faceUpForOwner);
             broadCastGameStateInRoom(room);
@@ -815,6 +818,21 @@ void GameServer::handleCutAtPlace(int sock, const char* msg)
         room->clientMovedCard(id->second, cardId, HAND_TABLE, id->second, true, true);
     }
     broadCastGameStateInRoom(room);
+}
+
+int GameServer::cardOfBlankCut(GameRoom& room, const RfbCardMove& move)
+{
+    RFBGameStateClass& game = *room.getCurrentGameState();
+    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
+    if (move.cardId != 0 || move.fromHandId != HAND_TABLE || game.getGameStage() != STAGE_CUT ||
+        ServerConfig::getInst().m_sendAllCards || table == nullptr || table->getNumCards() == 0) {
+        return move.cardId;
+    }
+    // A client of the base protocol cuts by the id of the card it tapped, and the spread deck it
+    // was sent is blanks: the blank stands for a card nobody could see, so the server draws one.
+    // Without this, a game against the computer, where no turn limit cuts for anybody, would
+    // wait at the cut for ever.
+    return table->cards[static_cast<std::size_t>(Random::below(table->getNumCards()))].id;
 }
 
 void GameServer::giveSeatToken(int clientId, int roomId)
@@ -1127,9 +1145,26 @@ void GameServer::queueInRoomFor(GameRoom* room, OutputQueue::Kind kind, const Me
 void GameServer::broadCastGameStateInRoom(GameRoom* room)
 {
     ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck::broadCastGameStateInRoom::start");
+    const RFBGameStateClass& game = *room->getCurrentGameState();
     std::vector<char> buffer(rfbMaxMessageSize);
-    const int length = RfbMessages::writeGameState(buffer.data(), rfbMaxMessageSize, *room->getCurrentGameState());
-    broadCastBufferInRoom(room, buffer.data(), length);
+    if (ServerConfig::getInst().m_sendAllCards) {
+        const int length = RfbMessages::writeGameState(buffer.data(), rfbMaxMessageSize, game);
+        broadCastBufferInRoom(room, buffer.data(), length);
+    } else {
+        // Each seat is sent only what it may see; spectators and waiting players what lies open
+        // to everybody.
+        std::vector<char> open(rfbMaxMessageSize);
+        const int openLength =
+            RfbMessages::writeGameState(open.data(), rfbMaxMessageSize, CardVisibility::forSpectator(game));
+        queueInRoomFor(room, OutputQueue::Kind::Essential, [&](int id, bool seated, const ClientConnection&) {
+            if (!seated) {
+                return std::string_view(open.data(), static_cast<std::size_t>(openLength));
+            }
+            const int length =
+                RfbMessages::writeGameState(buffer.data(), rfbMaxMessageSize, CardVisibility::forSeat(game, id));
+            return std::string_view(buffer.data(), static_cast<std::size_t>(length));
+        });
+    }
     sendTurnLimits(room);
     CribbageGameState& rules = *room->m_currentGameState;
     if (!(isShowStage(rules.getGameStage()) && !rules.isAllPlayersOK())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/OutputQueue.h"
+#include "net/RfbMessages.h"
 #include "net/RfbClientInfo.h"
 #include "server/GameRoom.h"
 #include "server/SeatTokens.h"
@@ -182,6 +183,9 @@ private:
     void handleChat(ClientConnection& connection, const char* msg, int length);
     void handleReclaimSeat(ClientConnection& connection, const char* msg);
     void handleCutAtPlace(int sock, const char* msg);
+    // The card a cut names: its own id, or, for a cut of a blank from the spread deck, a card
+    // of the deck drawn by chance.
+    static int cardOfBlankCut(GameRoom& room, const RfbCardMove& move);
     void answerReclaim(ClientConnection& connection, RfbReclaimResult result);
     // A seat token for a person on the extension who just took a seat.
     void giveSeatToken(int clientId, int roomId);

@@ -4,6 +4,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
 #include "screens/PlayerCell.h"
 #include "ui/GenericTextPopup.h"
@@ -75,6 +76,16 @@ bool ConnectionStatusLayer::init()
     m_reconnectingLabel->enableShadow(engine::Size(2.0f, -2.0f), 0.8f, 0.0f);
     m_reconnectingLabel->setVisible(false);
     addChild(m_reconnectingLabel, 1);
+    // A dark band behind the word, so it reads over the board and the cards alike.
+    const engine::Size word = m_reconnectingLabel->getContentSize();
+    const float pad = 0.4f * word.height;
+    engine::LayerColor* band =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), word.width + 4.0f * pad, word.height + 2.0f * pad);
+    if (band == nullptr) {
+        return false;
+    }
+    band->setPosition(-2.0f * pad, -pad);
+    m_reconnectingLabel->addChild(band, -1);
 
     m_chatBubble = VoSprite::create("popup/chat_bg.png");
     if (m_chatBubble == nullptr) {

@@ -65,10 +65,12 @@ bool EditUserNamePopup::init()
     }
     m_editBox->setPosition(centre);
     m_editBox->setFont("fonts/arial.ttf", 25);
-    m_editBox->setFontColor(engine::Color3B::RED);
+    // Light on the dark field, and the hint dimmer than anything typed.
+    m_editBox->setFontColor(kTypedColour);
     m_editBox->setPlaceHolder("Name:");
-    m_editBox->setPlaceholderFontColor(engine::Color3B::WHITE);
+    m_editBox->setPlaceholderFontColor(kPlaceholderColour);
     m_editBox->setMaxLength(kMaxTypedLength);
+    m_editBox->setLimitNote("A name has at most 8 characters");
     m_editBox->setReturnType(engine::EditBox::KeyboardReturnType::DONE);
     m_editBox->setInputFlag(engine::EditBox::InputFlag::INITIAL_CAPS_SENTENCE);
     m_editBox->setDelegate(this);

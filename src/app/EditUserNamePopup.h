@@ -16,6 +16,8 @@ public:
     // The longest name kept; the box itself admits kMaxTypedLength.
     static constexpr int kMaxNameLength = 10;
     static constexpr int kMaxTypedLength = 8;
+    static constexpr engine::Color3B kTypedColour{255, 244, 214};
+    static constexpr engine::Color3B kPlaceholderColour{150, 140, 125};
 
     // None when a part of it cannot be made.
     static EditUserNamePopup* create();

@@ -21,10 +21,12 @@ public:
 };
 
 // A one-line text input on a nine-slice background, placed by its centre. A tap begins editing:
-// typed characters, delete and return then come to it (see Director::setTextInputTarget).
-// Characters past the maximum length are refused. Return tells the delegate, then ends editing.
-// The text can be read and set at any time, also from inside editBoxTextChanged; setText does not
-// call the delegate.
+// typed characters, delete and return then come to it (see Director::setTextInputTarget), and a
+// blinking cursor stands after the text. Text wider than the box shows its end. Characters past
+// the maximum length are refused, and while the text is at the maximum the limit note (when one
+// is set) shows under the box, so the refusal is never silent. Return tells the delegate, then
+// ends editing. The text can be read and set at any time, also from inside editBoxTextChanged;
+// setText does not call the delegate.
 class EditBox : public Control, public TextInputTarget {
 public:
     enum class KeyboardReturnType { DEFAULT = 0, DONE = 1, SEND = 2, SEARCH = 3, GO = 4 };
@@ -54,7 +56,7 @@ public:
     void setPlaceholderFontColor(const Color3B& color);
     const Color3B& getPlaceholderFontColor() const { return m_placeholderColor; }
     // In characters; 0 or less means no limit.
-    void setMaxLength(int maxLength) { m_maxLength = maxLength; }
+    void setMaxLength(int maxLength);
     int getMaxLength() const { return m_maxLength; }
     void setReturnType(KeyboardReturnType type) { m_returnType = type; }
     KeyboardReturnType getReturnType() const { return m_returnType; }
@@ -68,8 +70,19 @@ public:
     void beginEditing();
     void endEditing();
     bool isEditing() const { return m_editing; }
-    // What is drawn: the text, or the placeholder while the text is empty.
+    // What is drawn: the text (its end, when it is wider than the box), or the placeholder while
+    // the text is empty.
     Label* getDisplayLabel() const { return m_label; }
+    // Shown under the box while the text is as long as the maximum; empty: none.
+    void setLimitNote(const char* text);
+    Label* getLimitNote() const { return m_limitNote; }
+    // The cursor after the text; shown, blinking, while editing.
+    Node* getCursor() const { return m_cursor; }
+    // Seconds the cursor stays on, and then off.
+    static constexpr float kCursorBlink = 0.5f;
+
+    // Blinks the cursor.
+    void update(float dt) override;
 
     // TextInputTarget
     void insertText(const std::string& utf8) override;
@@ -89,6 +102,7 @@ protected:
 private:
     void refreshLabel();
     void textChanged();
+    void placeCursor();
 
     Scale9Sprite* m_background = nullptr;
     Label* m_label = nullptr;
@@ -105,6 +119,9 @@ private:
     EditBoxDelegate* m_delegate = nullptr;
     bool m_editing = false;
     bool m_tracking = false;
+    Node* m_cursor = nullptr;
+    float m_blink = 0.0f;
+    Label* m_limitNote = nullptr;
 };
 
 }  // namespace engine

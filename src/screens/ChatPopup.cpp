@@ -8,19 +8,21 @@
 #include "engine/Scale9Sprite.h"
 #include "ui/PopupManager.h"
 
-ChatPopup* ChatPopup::show(Callback callback)
+#include <algorithm>
+
+ChatPopup* ChatPopup::show(Callback callback, const std::vector<std::string>& history)
 {
-    ChatPopup* popup = create(std::move(callback));
+    ChatPopup* popup = create(std::move(callback), history);
     if (popup != nullptr) {
         PopupManager::getInstance()->addPopup(popup);
     }
     return popup;
 }
 
-ChatPopup* ChatPopup::create(Callback callback)
+ChatPopup* ChatPopup::create(Callback callback, const std::vector<std::string>& history)
 {
     ChatPopup* popup = new ChatPopup();
-    if (!popup->init(std::move(callback))) {
+    if (!popup->init(std::move(callback), history)) {
         popup->release();
         return nullptr;
     }
@@ -28,41 +30,64 @@ ChatPopup* ChatPopup::create(Callback callback)
     return popup;
 }
 
-bool ChatPopup::init(Callback callback)
+bool ChatPopup::init(Callback callback, const std::vector<std::string>& history)
 {
     if (!initWithBG("popup/background_small.png", true, "Chat") || background == nullptr) {
         return false;
     }
     m_callback = std::move(callback);
     const engine::Size size = getPopUpSize();
-    const engine::Vec2 centre(size.width / 2.0f, size.height / 2.0f);
+    GameConfig* config = GameConfig::Ins();
 
+    // The box sits low, one line high, so the latest lines fit between it and the title.
     m_inputBackground = VoSprite::create("popup/chat_textinput_bg.png");
     if (m_inputBackground == nullptr) {
         return false;
     }
-    m_inputBackground->setPosition(centre);
+    const engine::Size input = m_inputBackground->getContentSize();
+    const float boxHeight = 0.6f * input.height;
+    m_inputBackground->setScaleY(boxHeight / input.height);
+    m_inputBackground->setPosition(size.width / 2.0f, 0.42f * size.height);
     addChildToBg(m_inputBackground);
 
     engine::Scale9Sprite* boxImage = engine::Scale9Sprite::create("popup/textinput_bg.png");
     if (boxImage == nullptr) {
         return false;
     }
-    m_editBox = engine::EditBox::create(m_inputBackground->getContentSize(), boxImage);
+    m_editBox = engine::EditBox::create(engine::Size(input.width, boxHeight), boxImage);
     if (m_editBox == nullptr) {
         return false;
     }
     m_editBox->setPosition(m_inputBackground->getPosition());
     m_editBox->setFont("fonts/arial.ttf", 25);
-    m_editBox->setFontColor(engine::Color3B(255, 0, 0));
+    // Light on the dark field, and the hint dimmer than anything typed.
+    m_editBox->setFontColor(kTypedColour);
     m_editBox->setPlaceHolder("Type here");
-    m_editBox->setPlaceholderFontColor(engine::Color3B(255, 255, 255));
+    m_editBox->setPlaceholderFontColor(kPlaceholderColour);
     m_editBox->setMaxLength(kMaxLength);
+    m_editBox->setLimitNote("A chat line has at most 50 characters");
     m_editBox->setReturnType(engine::EditBox::KeyboardReturnType::DONE);
     m_editBox->setDelegate(this);
     addChildToBg(m_editBox);
 
-    GameConfig* config = GameConfig::Ins();
+    std::string latest;
+    const std::size_t first = history.size() > kHistoryLines ? history.size() - kHistoryLines : 0;
+    for (std::size_t i = first; i < history.size(); ++i) {
+        latest += (latest.empty() ? "" : "\n") + history[i];
+    }
+    const float top = size.height - 62.0f * config->m_fontScale;
+    const float bottom = m_editBox->getPositionY() + boxHeight / 2.0f + 6.0f;
+    m_history = engine::Label::create(latest.empty() ? " " : latest, "Helvetica",
+                                      config->getAbsoluteFontSize(FONTSIZE_SMALL) * 0.65f,
+                                      engine::Size(0.88f * size.width, std::max(1.0f, top - bottom)),
+                                      engine::TextHAlignment::LEFT, engine::TextVAlignment::BOTTOM);
+    if (m_history == nullptr) {
+        return false;
+    }
+    m_history->setColor(engine::Color3B(240, 226, 190));
+    m_history->setPosition(size.width / 2.0f, (top + bottom) / 2.0f);
+    addChildToBg(m_history);
+
     m_okButton = engine::MenuItemImage::create("popup/button_bg_small.png", "popup/button_bg_small.png",
                                                [this](engine::Ref* sender) { click(sender); });
     engine::Label* label =

@@ -5,27 +5,34 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
+class Label;
 class Menu;
 class MenuItemImage;
 }  // namespace engine
 
 // The popup in which the player types a chat line, in the upper part of the screen so the
-// keyboard leaves it visible. Its OK hands the popup to the callback, which reads the line with
-// getChatString, and then closes it. UI thread only.
+// keyboard leaves it visible, under the latest lines of the table's chat. Its OK hands the popup to
+// the callback, which reads the line with getChatString, and then closes it. UI thread only.
 class ChatPopup : public Popup, public engine::EditBoxDelegate {
 public:
     using Callback = std::function<void(engine::Ref*)>;
     // The longest line the input box takes, in characters.
     static constexpr int kMaxLength = 50;
+    // Earlier lines shown above the box, the latest at the bottom.
+    static constexpr int kHistoryLines = 4;
+    static constexpr engine::Color3B kTypedColour{255, 244, 214};
+    static constexpr engine::Color3B kPlaceholderColour{150, 140, 125};
 
-    // Makes one and hands it to PopupManager; none if it cannot be made.
-    static ChatPopup* show(Callback callback);
+    // Makes one and hands it to PopupManager; none if it cannot be made. `history` is the table's
+    // chat so far, oldest first, as it is to be read.
+    static ChatPopup* show(Callback callback, const std::vector<std::string>& history = {});
     // None if a part of it cannot be made.
-    static ChatPopup* create(Callback callback);
+    static ChatPopup* create(Callback callback, const std::vector<std::string>& history = {});
     using Popup::init;
-    bool init(Callback callback);
+    bool init(Callback callback, const std::vector<std::string>& history);
 
     // No ad while the player types.
     bool canAdsBeShown() override;
@@ -44,6 +51,7 @@ public:
     std::string getDescription() const override { return "ChatPopup"; }
 
     engine::EditBox* getEditBox() const { return m_editBox; }
+    engine::Label* getHistoryLabel() const { return m_history; }
     engine::MenuItemImage* getOkButton() const { return m_okButton; }
 
 protected:
@@ -55,4 +63,5 @@ private:
     VoSprite* m_inputBackground = nullptr;
     engine::MenuItemImage* m_okButton = nullptr;
     engine::Menu* m_menu = nullptr;
+    engine::Label* m_history = nullptr;
 };

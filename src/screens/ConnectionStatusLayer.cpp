@@ -10,6 +10,7 @@
 #include "ui/GenericTextPopup.h"
 #include "ui/VoSprite.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,12 @@ constexpr float kReconnectingPulse = 0.8f;
 // The home button's side in the top-left corner, and the space kept around the status line.
 constexpr float kHomeButtonSide = 60.0f;
 constexpr float kStatusMargin = 8.0f;
+
+// Nothing but spaces: nothing to show.
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
 
 std::string clientName(const RfbClientInfo& client)
 {
@@ -87,23 +94,9 @@ bool ConnectionStatusLayer::init()
     band->setPosition(-2.0f * pad, -pad);
     m_reconnectingLabel->addChild(band, -1);
 
-    m_chatBubble = VoSprite::create("popup/chat_bg.png");
-    if (m_chatBubble == nullptr) {
+    if (!makeBubble(m_chatBubble, m_chatLabel) || !makeBubble(m_ownBubble, m_ownLabel)) {
         return false;
     }
-    m_chatBubble->setOpacity(0);
-    addChild(m_chatBubble);
-
-    const engine::Size bubble = m_chatBubble->getContentSize();
-    m_chatLabel = engine::Label::create(" ", "HelveticaNeue-Bold", config->getAbsoluteFontSize(FONTSIZE_SMALL),
-                                        engine::Size(0.95f * bubble.width, 0.9f * bubble.height),
-                                        engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
-    if (m_chatLabel == nullptr) {
-        return false;
-    }
-    m_chatLabel->setColor(engine::Color3B(25, 25, 0));
-    m_chatLabel->setOpacity(0);
-    m_chatBubble->addChild(m_chatLabel);
 
     m_playerList = engine::TableView::create(this, engine::Size(0.2f * win.width, 0.2f * win.height));
     if (m_playerList == nullptr) {
@@ -119,6 +112,27 @@ bool ConnectionStatusLayer::init()
     return true;
 }
 
+bool ConnectionStatusLayer::makeBubble(VoSprite*& bubble, engine::Label*& label)
+{
+    bubble = VoSprite::create("popup/chat_bg.png");
+    if (bubble == nullptr) {
+        return false;
+    }
+    bubble->setOpacity(0);
+    addChild(bubble);
+    const engine::Size size = bubble->getContentSize();
+    label = engine::Label::create(" ", "HelveticaNeue-Bold", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_SMALL),
+                                  engine::Size(0.95f * size.width, 0.9f * size.height),
+                                  engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
+    if (label == nullptr) {
+        return false;
+    }
+    label->setColor(engine::Color3B(25, 25, 0));
+    label->setOpacity(0);
+    bubble->addChild(label);
+    return true;
+}
+
 void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -127,7 +141,8 @@ void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
     m_received.listChanged = true;
 }
 
-void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender)
+void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender,
+                                           bool mine)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_received.chatWord1 = line.word1;
@@ -135,6 +150,10 @@ void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const st
     m_received.chatText = line.text;
     m_received.chatSender = sender;
     m_received.chatArrived = true;
+    if (m_received.chatLines.size() >= kMaxLinesPerFrame) {
+        m_received.chatLines.erase(m_received.chatLines.begin());
+    }
+    m_received.chatLines.push_back(Received::Line{line.text, sender, mine});
 }
 
 void ConnectionStatusLayer::serverSocketTimeout()
@@ -176,6 +195,7 @@ bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received
     apply(m_received);
     m_received.listChanged = false;
     m_received.chatArrived = false;
+    m_received.chatLines.clear();
     return true;
 }
 
@@ -195,23 +215,90 @@ void ConnectionStatusLayer::setpositions()
     const engine::Size bubble = m_chatBubble->getContentSize();
     m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
     m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
+    // Above the player's own cards and below the board, its tail towards the player's seat.
+    m_ownBubble->setPosition(0.5f * win.width, 0.36f * win.height);
+    m_ownLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
 }
 
 void ConnectionStatusLayer::showChat()
 {
     m_chatLabel->setString(m_shownChat);
-    m_chatBubble->stopAllActions();
-    m_chatLabel->stopAllActions();
-    m_chatBubble->runAction(engine::Sequence::create({
+    fadeBubble(m_chatBubble, m_chatLabel);
+}
+
+void ConnectionStatusLayer::fadeBubble(VoSprite* bubble, engine::Label* label)
+{
+    bubble->stopAllActions();
+    label->stopAllActions();
+    bubble->runAction(engine::Sequence::create({
         engine::FadeIn::create(kChatFadeTime),
         engine::DelayTime::create(kBubbleWait),
         engine::FadeOut::create(kChatFadeTime),
     }));
-    m_chatLabel->runAction(engine::Sequence::create({
+    label->runAction(engine::Sequence::create({
         engine::FadeIn::create(kChatFadeTime),
         engine::DelayTime::create(kTextWait),
         engine::FadeOut::create(kChatFadeTime),
     }));
+}
+
+void ConnectionStatusLayer::remember(const std::string& line)
+{
+    if (m_history.size() >= kMaxHistory) {
+        m_history.erase(m_history.begin());
+    }
+    m_history.push_back(line);
+}
+
+void ConnectionStatusLayer::chatSentByMe(const std::string& text)
+{
+    if (isBlank(text) || m_ownBubble == nullptr) {
+        return;
+    }
+    if (m_awaited.size() >= kMaxAwaited) {
+        m_awaited.erase(m_awaited.begin());
+    }
+    m_awaited.push_back(text);
+    showOwnLine(text);
+}
+
+void ConnectionStatusLayer::showOwnLine(const std::string& text)
+{
+    remember("You: " + text);
+    m_ownLabel->setString(text);
+    fadeBubble(m_ownBubble, m_ownLabel);
+}
+
+void ConnectionStatusLayer::takeUpLines(const std::vector<Received::Line>& lines)
+{
+    bool othersSpoke = false;
+    for (const Received::Line& line : lines) {
+        if (isBlank(line.text)) {
+            continue;
+        }
+        // The server keeps each sender's order, so lines awaited before the one that came back
+        // were dropped on the way and are awaited no longer.
+        const auto back = std::find(m_awaited.begin(), m_awaited.end(), line.text);
+        const bool awaited = back != m_awaited.end() && (line.mine || !line.sender);
+        if (awaited) {
+            m_awaited.erase(m_awaited.begin(), back + 1);
+            continue;
+        }
+        if (line.mine) {
+            // Said at this seat but not shown here yet (sent before a reconnect, say).
+            if (m_ownBubble != nullptr) {
+                showOwnLine(line.text);
+            }
+            continue;
+        }
+        const std::string shown = line.sender ? *line.sender + ": " + line.text : line.text;
+        remember(shown);
+        m_shownChat = shown;
+        othersSpoke = true;
+    }
+    if (othersSpoke) {
+        showChat();
+    }
 }
 
 void ConnectionStatusLayer::onBeforeDraw()
@@ -225,6 +312,7 @@ void ConnectionStatusLayer::onBeforeDraw()
     bool reconnecting = false;
     bool seatLost = false;
     bool offline = false;
+    std::vector<Received::Line> lines;
     applyUpdates([&](const Received& received) {
         offline = received.offline;
         listChanged = received.listChanged;
@@ -239,7 +327,7 @@ void ConnectionStatusLayer::onBeforeDraw()
             }
         }
         if (chatArrived) {
-            m_shownChat = received.chatSender ? *received.chatSender + ": " + received.chatText : received.chatText;
+            lines = received.chatLines;
         }
     });
     if (listChanged) {
@@ -256,7 +344,7 @@ void ConnectionStatusLayer::onBeforeDraw()
         GenericTextPopup::show(kSeatLostTitle, kSeatLostText);
     }
     if (chatArrived) {
-        showChat();
+        takeUpLines(lines);
     }
 }
 

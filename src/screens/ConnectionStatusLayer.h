@@ -18,11 +18,17 @@ class LayerColor;
 
 class VoSprite;
 
-// The table's connection and chat display: the latest chat line in a bubble at the top, a status
-// line at the top left, beside the home button and clear of every name ("Connection Error!" while
-// the connection is lost, the offline notice while the table plays on the in-process server),
-// "Reconnecting…" in the middle while a new connection is made, a plain word when the seat could
-// not be kept, and a hidden list of the players' names.
+// The table's connection and chat display: the latest chat line of the others in a bubble at the
+// top, over their cards; the player's own line in a bubble of its own above their cards; the lines
+// so far, for the chat popup; a status line at the top left, beside the home button and clear of
+// every name ("Connection Error!" while the connection is lost, the offline notice while the table
+// plays on the in-process server); "Reconnecting…" in the middle while a new connection is made; a
+// plain word when the seat could not be kept; and a hidden list of the players' names.
+//
+// The server sends every line back to its sender too. A line the player sent is shown as theirs
+// at once, and its return is not shown again: a server on the extension says whose a line is;
+// from one without it, the first line with the same text is taken for the return. Empty lines
+// are shown nowhere.
 //
 // Threads: ClientListFromServer, chatFromServer and serverSocketTimeout run on the network's
 // reading thread and write under the lock; the UI thread takes the news up on the next frame
@@ -50,7 +56,21 @@ public:
         std::string chatText;
         // Who said the line, as the server knows them; none for a line without a sender.
         std::optional<std::string> chatSender;
+        // One line as it came: its text, who said it (when the server says), and whether the
+        // server says it is the player's own.
+        struct Line {
+            std::string text;
+            std::optional<std::string> sender;
+            bool mine = false;
+        };
+        // Every line since the last frame, oldest first (at most kMaxLinesPerFrame, the latest).
+        std::vector<Line> chatLines;
     };
+
+    static constexpr std::size_t kMaxLinesPerFrame = 20;
+    // Lines kept for the chat popup, and sent lines still awaited back from the server.
+    static constexpr std::size_t kMaxHistory = 50;
+    static constexpr std::size_t kMaxAwaited = 10;
 
     // How long the chat bubble and its text fade in and out, and how long each stays.
     static constexpr float kChatFadeTime = 0.5f;
@@ -71,7 +91,9 @@ public:
     void ClientListFromServer(RFBClientListClass& list);
     // Reading thread: keeps the line; one that arrives before the last was shown replaces it. A
     // line with a sender is shown after the sender's name, so nobody's line looks like another's.
-    void chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender = std::nullopt);
+    // `mine`: the server says the player sent it (its return), so it is not shown as another's.
+    void chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender = std::nullopt,
+                        bool mine = false);
     // Reading thread (or whichever noticed the loss): marks the connection lost.
     void serverSocketTimeout();
     // Connect thread: a new connection is being made.
@@ -88,6 +110,10 @@ public:
     void setpositions();
     // Fades the bubble and the last line in and out again.
     void showChat();
+    // UI thread: the player sent `text`; shows it as theirs and keeps it in the history.
+    void chatSentByMe(const std::string& text);
+    // The lines so far, oldest first, as the chat popup shows them: the player's own start "You: ".
+    const std::vector<std::string>& getChatHistory() const { return m_history; }
 
     // Takes up the news that arrived since the last frame.
     void onBeforeDraw() override;
@@ -105,6 +131,8 @@ public:
     engine::Label* getReconnectingLabel() const { return m_reconnectingLabel; }
     VoSprite* getChatBubble() const { return m_chatBubble; }
     engine::Label* getChatText() const { return m_chatLabel; }
+    VoSprite* getOwnChatBubble() const { return m_ownBubble; }
+    engine::Label* getOwnChatText() const { return m_ownLabel; }
     engine::TableView* getPlayerList() const { return m_playerList; }
 
 private:
@@ -114,6 +142,8 @@ private:
     // UI thread: the last line taken up and the names of the latest list, as the nodes show them.
     std::string m_shownChat;
     std::vector<std::string> m_shownNames;
+    std::vector<std::string> m_history;
+    std::vector<std::string> m_awaited;
 
     // Shows or hides the breathing "Reconnecting…".
     void showReconnecting(bool reconnecting);
@@ -124,5 +154,17 @@ private:
     engine::Label* m_reconnectingLabel = nullptr;
     VoSprite* m_chatBubble = nullptr;
     engine::Label* m_chatLabel = nullptr;
+    VoSprite* m_ownBubble = nullptr;
+    engine::Label* m_ownLabel = nullptr;
     engine::TableView* m_playerList = nullptr;
+
+    // Makes a bubble with its line's label, both transparent; false if it cannot.
+    bool makeBubble(VoSprite*& bubble, engine::Label*& label);
+    // Fades a bubble and its line in and out again.
+    void fadeBubble(VoSprite* bubble, engine::Label* label);
+    // Takes up the lines that arrived: the player's own come back, the others' are shown.
+    void takeUpLines(const std::vector<Received::Line>& lines);
+    void remember(const std::string& line);
+    // Shows the player's own line in their bubble and keeps it in the history.
+    void showOwnLine(const std::string& text);
 };

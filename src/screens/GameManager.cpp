@@ -423,8 +423,10 @@ void GameManager::onChatFrom(char* buffer, int length)
     line.word1 = from.word1;
     line.word2 = from.word2;
     line.text = from.text;
-    statusLayer->chatFromServer(line, from.senderId == rfbChatFromOperator ? std::optional<std::string>()
-                                                                            : std::optional<std::string>(from.senderName));
+    statusLayer->chatFromServer(line,
+                                from.senderId == rfbChatFromOperator ? std::optional<std::string>()
+                                                                     : std::optional<std::string>(from.senderName),
+                                from.senderId == getMyClientId());
 }
 
 void GameManager::onTurnLimit(char* buffer, int length)
@@ -460,6 +462,9 @@ void GameManager::sendChatMsg(const RfbChatMsgClass& line)
 {
     if (std::shared_ptr<ServerConnection> server = currentConnection()) {
         server->sendChatMsg(line);
+        if (statusLayer != nullptr) {
+            statusLayer->chatSentByMe(line.text);
+        }
     }
 }
 

@@ -67,6 +67,7 @@ public:
     // Sends and closes do nothing while the connection does not exist yet.
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
     void SendOKToServer();
+    // Also shows the line on the table as the player's own, once it has gone to the server.
     void sendChatMsg(const RfbChatMsgClass& line);
     // The cut by place in the spread deck, on a connection with the extension; false, and nothing
     // sent, without it.
@@ -91,6 +92,8 @@ public:
     // A copy of the player's own record; its id is the server's once the answer has arrived.
     RfbClientInfo getMyInfo();
     int getMyClientId();
+    // The table's chat display; not owned, none in a game manager without one.
+    ConnectionStatusLayer* getStatusLayer() const { return statusLayer; }
 
 private:
     void onClientIdentity(char* buffer, int length);

@@ -7,6 +7,7 @@
 #include "engine/MenuItem.h"
 #include "net/RfbChatMsgClass.h"
 #include "screens/ChatPopup.h"
+#include "screens/ConnectionStatusLayer.h"
 #include "screens/ExplainScorePopup.h"
 #include "screens/GameManager.h"
 #include "screens/GameStateCopy.h"
@@ -282,13 +283,16 @@ void HUDLayer::click(engine::Ref* sender)
             PopupManager::getInstance()->addPopup(popup);
         }
     } else if (sender == m_chatButton) {
-        m_chatPopup = ChatPopup::show([this](engine::Ref* popup) { click(popup); });
+        ConnectionStatusLayer* status = m_gameManager != nullptr ? m_gameManager->getStatusLayer() : nullptr;
+        m_chatPopup = ChatPopup::show([this](engine::Ref* popup) { click(popup); },
+                                      status != nullptr ? status->getChatHistory() : std::vector<std::string>());
     } else if (sender == m_chatPopup) {
         RfbChatMsgClass line;
         line.word1 = 0;
         line.word2 = 0;
         line.text = m_chatPopup->getChatString();
-        if (m_gameManager != nullptr) {
+        // An empty line says nothing: nothing goes out, and no empty bubble comes back.
+        if (m_gameManager != nullptr && line.text.find_first_not_of(" \t") != std::string::npos) {
             m_gameManager->sendChatMsg(line);
         }
     }

@@ -332,6 +332,64 @@ TEST_F(Widgets, EditBoxBeginsOnATapRefusesCharactersPastItsMaximumAndEndsOnRetur
                                         "changed abcde", "changed abcd", "changed abcdé", "return", "ended"}));
 }
 
+TEST_F(Widgets, EditBoxShowsABlinkingCursorAfterTheTextWhileEditing)
+{
+    BoxWatcher watcher;
+    TestDriver driver;
+    EditBox* box = makeBox(driver, &watcher, 0);
+    Node* cursor = box->getCursor();
+    ASSERT_NE(cursor, nullptr);
+    driver.step();
+    EXPECT_FALSE(cursor->isVisible()) << "no cursor before editing";
+    driver.tapNode(box);
+    driver.typeText("abc");
+    driver.step();
+    EXPECT_TRUE(cursor->isVisible());
+    // Drawn just after the text, in the text's colour.
+    const Label* text = box->getDisplayLabel();
+    const Vec2 end = box->convertToWorldSpace(
+        Vec2(text->getPositionX() + text->getContentSize().width + 2.0f, box->getContentSize().height / 2.0f));
+    EXPECT_EQ(driver.pixelAt(end), Color4B(255, 0, 0, 255));
+    // On for half a second, off for the next.
+    driver.stepFor(EditBox::kCursorBlink);
+    EXPECT_FALSE(cursor->isVisible());
+    EXPECT_NE(driver.pixelAt(end), Color4B(255, 0, 0, 255));
+    driver.stepFor(EditBox::kCursorBlink);
+    EXPECT_TRUE(cursor->isVisible());
+    driver.pressReturn();
+    driver.stepFor(2.0f * EditBox::kCursorBlink);
+    EXPECT_FALSE(cursor->isVisible()) << "gone once editing ends";
+}
+
+TEST_F(Widgets, EditBoxSaysItsLimitWhileFullAndShowsTheEndOfALongText)
+{
+    BoxWatcher watcher;
+    TestDriver driver;
+    EditBox* box = makeBox(driver, &watcher, 30);
+    box->setLimitNote("At most 30");
+    Label* note = box->getLimitNote();
+    driver.tapNode(box);
+    driver.typeText(std::string(29, 'm'));
+    EXPECT_FALSE(note->isVisible());
+    driver.typeText("Z");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->getString(), "At most 30");
+    // Under the box.
+    EXPECT_LT(note->convertToWorldSpace(Vec2(0.0f, note->getContentSize().height)).y,
+              box->convertToWorldSpace(Vec2::ZERO).y + 0.5f);
+    // Thirty wide letters do not fit: the end, where the typing is, shows.
+    const Label* text = box->getDisplayLabel();
+    EXPECT_LE(text->getPositionX() + text->getContentSize().width, box->getContentSize().width);
+    EXPECT_EQ(text->getString().back(), 'Z');
+    EXPECT_LT(text->getString().size(), 30u);
+    driver.pressDelete();
+    EXPECT_FALSE(note->isVisible());
+    // Without a note set, a full box shows none.
+    box->setLimitNote("");
+    driver.typeText("Z");
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(Widgets, EditBoxTextCanBeSetFromInsideTheChangeCallback)
 {
     BoxWatcher watcher;

@@ -1,5 +1,6 @@
 #include "ScreenTestFixture.h"
 
+#include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "net/RfbChatMsgClass.h"
@@ -59,7 +60,7 @@ protected:
     std::string sent;
 };
 
-TEST_F(ChatTest, PopupSitsHighWithAnEmptyBoxShowingTheWhitePlaceholder)
+TEST_F(ChatTest, PopupSitsHighWithAnEmptyBoxShowingItsDimPlaceholder)
 {
     ChatPopup* popup = showPopup();
     ASSERT_NE(popup, nullptr);
@@ -69,14 +70,46 @@ TEST_F(ChatTest, PopupSitsHighWithAnEmptyBoxShowingTheWhitePlaceholder)
     engine::EditBox* box = popup->getEditBox();
     EXPECT_STREQ(box->getText(), "");
     EXPECT_STREQ(box->getPlaceHolder(), "Type here");
-    EXPECT_EQ(box->getPlaceholderFontColor(), engine::Color3B(255, 255, 255));
-    EXPECT_EQ(box->getFontColor(), engine::Color3B(255, 0, 0));
+    // Typed text light on the dark field; the hint dimmer than it.
+    EXPECT_EQ(box->getPlaceholderFontColor(), ChatPopup::kPlaceholderColour);
+    EXPECT_EQ(box->getFontColor(), ChatPopup::kTypedColour);
     EXPECT_EQ(box->getMaxLength(), 50);
     EXPECT_EQ(box->getReturnType(), engine::EditBox::KeyboardReturnType::DONE);
     EXPECT_EQ(box->getDisplayLabel()->getString(), "Type here");
     const engine::Size bg = popup->getPopUpSize();
     EXPECT_EQ(popup->getOkButton()->getPosition(), Vec2(bg.width / 2, bg.height / 6));
-    EXPECT_EQ(box->getPosition(), Vec2(bg.width / 2, bg.height / 2));
+    EXPECT_EQ(box->getPosition(), Vec2(bg.width / 2, 0.42f * bg.height));
+    EXPECT_EQ(popup->getHistoryLabel()->getString(), " ") << "no lines yet";
+}
+
+TEST_F(ChatTest, TheLimitIsSaidOnceTheLineIsFullAndTheTypingShowsItsEnd)
+{
+    ChatPopup* popup = showPopup();
+    ASSERT_NE(popup, nullptr);
+    engine::EditBox* box = popup->getEditBox();
+    ASSERT_TRUE(driver->tapNode(box));
+    engine::Label* note = box->getLimitNote();
+    ASSERT_NE(note, nullptr);
+    driver->typeText(std::string(49, 'w'));
+    EXPECT_FALSE(note->isVisible());
+    driver->typeText("ww");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->getString(), "A chat line has at most 50 characters");
+    driver->step();
+    // Said inside the panel, between the box and the OK button.
+    const engine::Rect panel = popup->background->getBoundingBox();
+    const Vec2 low = note->convertToWorldSpace(Vec2::ZERO);
+    const Vec2 high = note->convertToWorldSpace(Vec2(note->getContentSize().width, note->getContentSize().height));
+    const Vec2 ok = engine::TestDriver::worldCentre(popup->getOkButton());
+    EXPECT_GT(low.x, panel.getMinX());
+    EXPECT_LT(high.x, panel.getMaxX());
+    EXPECT_GT(low.y, ok.y);
+    // However long the line, what shows of it stays in the box and ends with the typing.
+    const engine::Label* shown = box->getDisplayLabel();
+    EXPECT_LE(shown->getPositionX() + shown->getContentSize().width, box->getContentSize().width);
+    EXPECT_LT(shown->getString().size(), 50u);
+    driver->pressDelete();
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(ChatTest, TypingLogsEachChangeAndRefusesTheFiftyFirstCharacter)
@@ -188,13 +221,14 @@ TEST_F(ChatBubbleTest, OfTwoLinesInOneFrameOnlyTheSecondShows)
     EXPECT_EQ(status->getChatText()->getOpacity(), 255);
 }
 
-TEST_F(ChatBubbleTest, EmptyAndHugeLinesShowWithoutHarm)
+TEST_F(ChatBubbleTest, AnEmptyLineShowsNoBubbleAndAHugeOneShowsWithoutHarm)
 {
-    chatLine("");
-    driver->step();
-    EXPECT_EQ(status->getChatText()->getString(), "");
-    driver->stepFor(0.5f);
-    EXPECT_EQ(status->getChatBubble()->getOpacity(), 255);
+    for (const std::string empty : {"", "  "}) {
+        chatLine(empty);
+        driver->stepFor(0.5f);
+        EXPECT_EQ(status->getChatBubble()->getOpacity(), 0);
+    }
+    EXPECT_TRUE(status->getChatHistory().empty());
 
     const std::string huge(1000, 'w');
     chatLine(huge);
@@ -204,6 +238,20 @@ TEST_F(ChatBubbleTest, EmptyAndHugeLinesShowWithoutHarm)
     // The line's area stays the bubble's, however long the line.
     const engine::Size b = status->getChatBubble()->getContentSize();
     EXPECT_EQ(status->getChatText()->getContentSize(), engine::Size(0.95f * b.width, 0.9f * b.height));
+}
+
+TEST_F(ChatBubbleTest, EveryLineOfAFrameIsKeptForTheHistory)
+{
+    chatLine("first");
+    chatLine("second");
+    driver->step();
+    EXPECT_EQ(status->getChatHistory(), (std::vector<std::string>{"first", "second"}));
+    for (std::size_t i = 0; i < ConnectionStatusLayer::kMaxHistory + 5; ++i) {
+        chatLine("line " + std::to_string(i));
+        driver->step();
+    }
+    ASSERT_EQ(status->getChatHistory().size(), ConnectionStatusLayer::kMaxHistory);
+    EXPECT_EQ(status->getChatHistory().back(), "line " + std::to_string(ConnectionStatusLayer::kMaxHistory + 4));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSpotLight.h"
+#include "ui/VoSprite.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
@@ -501,7 +502,6 @@ TEST_F(HudWithServerTest, TypedChatGoesOutWithZeroWordsAndAtMostFiftyCharacters)
     };
     const std::vector<Case> cases = {
         {"good game", "good game"},
-        {"", ""},
         {std::string(60, 'x'), std::string(50, 'x')},
     };
     for (const Case& c : cases) {
@@ -516,6 +516,63 @@ TEST_F(HudWithServerTest, TypedChatGoesOutWithZeroWordsAndAtMostFiftyCharacters)
         EXPECT_EQ(line.word2, 0);
         EXPECT_EQ(line.text, c.sent);
     }
+}
+
+TEST_F(HudWithServerTest, AnEmptyLineSendsNothingAndShowsNoBubble)
+{
+    for (const std::string typed : {"", "   "}) {
+        SCOPED_TRACE("'" + typed + "'");
+        sendChat(typed);
+        driver->stepFor(0.5f);
+        EXPECT_EQ(status->getOwnChatBubble()->getOpacity(), 0);
+        EXPECT_EQ(status->getChatBubble()->getOpacity(), 0);
+    }
+    EXPECT_TRUE(status->getChatHistory().empty());
+    server.setReadTimeout(300ms);
+    EXPECT_TRUE(server.readMessageSkippingPings().empty()) << "nothing went out";
+}
+
+TEST_F(HudWithServerTest, TheOwnLineIsShownAsTheirsAndItsReturnIsNotTakenForTheOpponents)
+{
+    sendChat("good game");
+    ASSERT_FALSE(server.readMessageSkippingPings().empty());
+    driver->stepFor(0.5f);
+    // Shown at once, in the player's own bubble below the board, never in the one at the top.
+    VoSprite* own = status->getOwnChatBubble();
+    VoSprite* theirs = status->getChatBubble();
+    EXPECT_EQ(status->getOwnChatText()->getString(), "good game");
+    EXPECT_EQ(own->getOpacity(), 255);
+    EXPECT_EQ(theirs->getOpacity(), 0);
+    EXPECT_LT(own->getBoundingBox().getMaxY(), 0.5f * 720.0f);
+    EXPECT_GT(theirs->getBoundingBox().getMinY(), 0.8f * 720.0f);
+
+    // The server sends the line back to its sender: it is not shown again, and not as theirs.
+    server.send(clienttest::chatMessage("good game"));
+    ASSERT_TRUE(clienttest::eventually([&] {
+        driver->step();
+        return status->getChatHistory().size() == 1;
+    }));
+    driver->stepFor(0.5f);
+    EXPECT_EQ(theirs->getOpacity(), 0);
+
+    // The opponent's lines are theirs, the same words included once the return has come.
+    for (const std::string said : {"thanks", "good game"}) {
+        SCOPED_TRACE(said);
+        server.send(clienttest::chatMessage(said));
+        ASSERT_TRUE(clienttest::eventually([&] {
+            driver->step();
+            return status->getChatText()->getString() == said && theirs->getOpacity() > 0;
+        }));
+        driver->stepFor(3.5f);
+    }
+    EXPECT_EQ(status->getChatHistory(), (std::vector<std::string>{"You: good game", "thanks", "good game"}));
+
+    // The chat popup shows the lines so far, the latest at the bottom.
+    ASSERT_TRUE(driver->tapNode(hud->getChatButton()));
+    driver->stepFor(0.5f);
+    std::vector<ChatPopup*> popups = driver->findAll<ChatPopup>();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0]->getHistoryLabel()->getString(), "You: good game\nthanks\ngood game");
 }
 
 // The controls on a phone held upright.

@@ -97,9 +97,13 @@ TEST_F(MainMenuTest, TheNameIsStoredAsItIsTypedAndOkClosesThePopup)
     driver->typeText("Al");
     EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "Al");
     EXPECT_TRUE(driver->log().contains("username: Al"));
+    EXPECT_FALSE(popup->m_editBox->getLimitNote()->isVisible());
     driver->typeText("icebobcarol");
     EXPECT_STREQ(popup->m_editBox->getText(), "Alicebob") << "the box admits eight";
     EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "Alicebob");
+    // And says so.
+    EXPECT_TRUE(popup->m_editBox->getLimitNote()->isVisible());
+    EXPECT_EQ(popup->m_editBox->getLimitNote()->getString(), "A name has at most 8 characters");
 
     driver->step(20);
     driver->tapNode(popup->m_okButton);

@@ -127,9 +127,17 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     ASSERT_NE(name, nullptr);
     driver->step(30);
     ASSERT_TRUE(driver->saveScreenshot("shell_name_popup_" + sizeName(GetParam()) + ".png"));
-    // The red name on the input field.
-    const Color4B text = driver->pixelAt(engine::TestDriver::worldCentre(name->m_editBox));
-    EXPECT_FALSE(greenFelt(text));
+    // The typed name stands out light on the dark field.
+    driver->tapNode(name->m_editBox);
+    driver->typeText("WWWW");
+    driver->step(2);
+    const engine::Label* typed = name->m_editBox->getDisplayLabel();
+    int light = 0;
+    for (float x = 0.0f; x < typed->getContentSize().width; x += 1.0f) {
+        const Color4B c = driver->pixelAt(typed->convertToWorldSpace(Vec2(x, typed->getContentSize().height / 2.0f)));
+        light += (c.r > 200 && c.g > 200 && c.b > 170) ? 1 : 0;
+    }
+    EXPECT_GT(light, 8) << "readable letters";
     expectTitleClear(name);
     PopupManager::getInstance()->removePopup(name);
 

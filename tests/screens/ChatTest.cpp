@@ -240,6 +240,24 @@ TEST_F(ChatBubbleTest, AnEmptyLineShowsNoBubbleAndAHugeOneShowsWithoutHarm)
     EXPECT_EQ(status->getChatText()->getContentSize(), engine::Size(0.95f * b.width, 0.9f * b.height));
 }
 
+TEST_F(ChatBubbleTest, AServerThatNamesTheSenderTellsTheOwnReturnFromTheSameWordsOfAnother)
+{
+    status->chatSentByMe("hi");
+    driver->stepFor(0.6f);
+    EXPECT_EQ(status->getOwnChatBubble()->getOpacity(), 255);
+    RfbChatMsgClass line;
+    line.text = "hi";
+    status->chatFromServer(line, std::string("Ann"));
+    driver->stepFor(0.6f);
+    EXPECT_EQ(status->getChatText()->getString(), "Ann: hi") << "another's words, even the same ones";
+    EXPECT_EQ(status->getChatBubble()->getOpacity(), 255);
+    driver->stepFor(3.5f);
+    status->chatFromServer(line, std::string("Bo"), true);
+    driver->stepFor(0.6f);
+    EXPECT_EQ(status->getChatBubble()->getOpacity(), 0) << "the own return is not shown again";
+    EXPECT_EQ(status->getChatHistory(), (std::vector<std::string>{"You: hi", "Ann: hi"}));
+}
+
 TEST_F(ChatBubbleTest, EveryLineOfAFrameIsKeptForTheHistory)
 {
     chatLine("first");

@@ -549,7 +549,12 @@ bool GameRoom::actForLatePerson()
         if (!isWaitedOn(id) || now - turnLimitStart(id) <= limit) {
             continue;
         }
-        const int moved = stage == STAGE_DISCARD ? Bot::finishDiscard(game, id) : Bot::playturn(game, id);
+        // A late person gets the decision the room's own computer players would make; a discard
+        // already half made is finished by keeping the best four.
+        const RFBHandClass* seat = game.getHandByID(id);
+        const bool halfDiscarded = stage == STAGE_DISCARD && seat != nullptr && seat->count == 5;
+        const int moved = halfDiscarded ? Bot::finishDiscard(game, id)
+                                        : Bot::playturn(game, id, ServerConfig::getInst().m_botLevel.load());
         if (moved == 0) {
             continue;
         }

@@ -55,11 +55,6 @@ void expectTitleClear(const Popup* popup)
     EXPECT_FALSE(title.intersectsRect(worldBox(popup->closeButton)));
 }
 
-std::string sizeName(const engine::Size& size)
-{
-    return std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
-}
-
 }  // namespace
 
 class ScreenshotTest : public ShellTest, public testing::WithParamInterface<engine::Size> {
@@ -67,9 +62,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        driver.reset();
-        driver = std::make_unique<engine::TestDriver>(GetParam());
-        GameConfig::reload();
+        useWindow(GetParam());
         UserPreferences::getInstance()->setUsername("Bo");
         launch();
     }
@@ -195,4 +188,4 @@ TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
 
 INSTANTIATE_TEST_SUITE_P(BothWindowShapes, ScreenshotTest,
                          testing::Values(engine::Size(1280.0f, 720.0f), engine::Size(720.0f, 1280.0f)),
-                         [](const testing::TestParamInfo<engine::Size>& info) { return sizeName(info.param); });
+                         [](const testing::TestParamInfo<engine::Size>& info) { return ShellTest::sizeName(info.param); });

@@ -57,6 +57,18 @@ void ShellTest::launch()
     ServerLog::setLogLevel(0);
 }
 
+void ShellTest::useWindow(const engine::Size& frame)
+{
+    driver.reset();
+    driver = std::make_unique<engine::TestDriver>(frame);
+    GameConfig::reload();
+}
+
+std::string ShellTest::sizeName(const engine::Size& size)
+{
+    return std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
+}
+
 bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
 {
     for (int frame = 1; frame <= 2500; ++frame) {

@@ -17,12 +17,19 @@ int freePort();
 // A launched app on the offscreen director: settings in memory, the game's own art, the
 // in-process server on free ports, the test's clock. Each test starts from a fresh install.
 class ShellTest : public testing::Test {
+public:
+    // "1280x720" for a window of that size, for test and file names.
+    static std::string sizeName(const engine::Size& size);
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Runs the launch hook, as the engine does once the window exists.
     void launch();
+    // Before launch: the offscreen view becomes `frame` pixels (the screens keep their design area).
+    void useWindow(const engine::Size& frame);
+
     // Steps frames, giving the network threads a moment between them, until `done` holds or about
     // five seconds have passed. With `clockEvery` > 0 the test clock moves on a second every that
     // many frames, so the server's room checks run.

@@ -26,11 +26,6 @@
 
 namespace {
 
-std::string sizeName(const engine::Size& size)
-{
-    return std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
-}
-
 const std::map<GameStateStage, const char*>& stageNames()
 {
     static const std::map<GameStateStage, const char*> names = {
@@ -74,9 +69,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        driver.reset();
-        driver = std::make_unique<engine::TestDriver>(GetParam());
-        GameConfig::reload();
+        useWindow(GetParam());
         UserPreferences::getInstance()->setUsername("Bo");
         UserPreferences::getInstance()->setProfilePicId(3);
         // The test's clock runs far ahead of the wall clock's, so the table pings as often as the
@@ -222,4 +215,4 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(BothWindowShapes, WholeGameTest,
                          testing::Values(engine::Size(1280.0f, 720.0f), engine::Size(720.0f, 1280.0f)),
-                         [](const testing::TestParamInfo<engine::Size>& info) { return sizeName(info.param); });
+                         [](const testing::TestParamInfo<engine::Size>& info) { return ShellTest::sizeName(info.param); });

@@ -83,13 +83,14 @@ protected:
         return ids;
     }
 
-    // The other hand's cards the table shows face down (as blanks, where the server hides them).
+    // The other hand's cards the table shows as backs of cards it does not know.
     int backsInTheOtherHand(int otherId) const
     {
         int backs = 0;
         for (CardSprite* card : driver->findAll<CardSprite>()) {
             const CardPlaces::Place* place = table()->placeOf(card);
-            if (place != nullptr && place->handId == otherId && !card->isCurrentlyFaceUp()) {
+            if (place != nullptr && place->handId == otherId && card->getCardId() == 0 &&
+                !card->isCurrentlyFaceUp()) {
                 ++backs;
             }
         }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -600,6 +601,52 @@ TEST_F(ClientGameManager, OnTheExtensionTheSeatIsAskedBackByItsToken)
         const std::string text = testing::internal::GetCapturedStdout();
         EXPECT_EQ(text.find(tokenText), std::string::npos) << "the token is never written out";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The extension's news reach the layer that shows it: a chat line with its sender (none for the
+// operator's), the running turn limits; a broken one reaches nobody.
+TEST_F(ClientGameManager, TheExtensionsNewsReachTheirLayers)
+{
+    makeManager();
+    RfbChatFrom ann;
+    ann.senderId = 31;
+    ann.senderName = "Ann";
+    ann.text = "gg";
+    RfbChatFrom operatorLine;
+    operatorLine.text = "restart at noon";
+    struct Case {
+        const char* what;
+        Bytes message;
+        std::optional<std::string> sender;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a player's line", chatFromMessage(ann), std::string("Ann"), "gg"},
+        {"the operator's line", chatFromMessage(operatorLine), std::nullopt, "restart at noon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes message = c.message;
+        manager->OnServerResponse(rfbChatFrom, message.data(), static_cast<int>(message.size()));
+        ConnectionStatusLayer::Received got = statusNews();
+        EXPECT_TRUE(got.chatArrived);
+        EXPECT_EQ(got.chatSender, c.sender);
+        EXPECT_EQ(got.chatText, c.text);
+    }
+    Bytes broken = chatFromMessage(ann);
+    manager->OnServerResponse(rfbChatFrom, broken.data(), static_cast<int>(broken.size()) - 2);
+    EXPECT_FALSE(status.applyUpdates([](const ConnectionStatusLayer::Received&) {}));
+
+    EXPECT_FALSE(scoreBoard.getTurnLimitClocks().isAnnounced());
+    Bytes limits = turnLimitMessage({{12, 20, 25}});
+    manager->OnServerResponse(rfbTurnLimit, limits.data(), static_cast<int>(limits.size()) - 1);
+    EXPECT_FALSE(scoreBoard.getTurnLimitClocks().isAnnounced()) << "a broken notice is dropped";
+    manager->OnServerResponse(rfbTurnLimit, limits.data(), static_cast<int>(limits.size()));
+    EXPECT_TRUE(scoreBoard.getTurnLimitClocks().isAnnounced());
 }
 
 } // namespace

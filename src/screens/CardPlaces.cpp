@@ -14,33 +14,23 @@ std::vector<int> CardPlaces::assign(const std::vector<Place>& places)
     std::vector<int> result(count, kNone);
     std::vector<bool> taken(m_views.size(), false);
 
+    // Gives each card still without a view the first free view that `fits` it.
+    auto matchBy = [&](const auto& fits) {
+        for (std::size_t p = 0; p < count; ++p) {
+            for (std::size_t v = 0; v < m_views.size() && result[p] == kNone; ++v) {
+                if (!taken[v] && fits(places[p], m_views[v])) {
+                    result[p] = static_cast<int>(v);
+                    taken[v] = true;
+                }
+            }
+        }
+    };
     // A known card keeps its view.
-    for (std::size_t p = 0; p < count; ++p) {
-        if (places[p].cardId == 0) {
-            continue;
-        }
-        for (std::size_t v = 0; v < m_views.size(); ++v) {
-            if (!taken[v] && m_views[v].last.cardId == places[p].cardId) {
-                result[p] = static_cast<int>(v);
-                taken[v] = true;
-                break;
-            }
-        }
-    }
+    matchBy([](const Place& place, const View& view) { return place.cardId != 0 && view.last.cardId == place.cardId; });
     // Then the view that lay in the same place.
-    for (std::size_t p = 0; p < count; ++p) {
-        if (result[p] != kNone) {
-            continue;
-        }
-        for (std::size_t v = 0; v < m_views.size(); ++v) {
-            const Place& last = m_views[v].last;
-            if (!taken[v] && m_views[v].placed && last.handId == places[p].handId && last.index == places[p].index) {
-                result[p] = static_cast<int>(v);
-                taken[v] = true;
-                break;
-            }
-        }
-    }
+    matchBy([](const Place& place, const View& view) {
+        return view.placed && view.last.handId == place.handId && view.last.index == place.index;
+    });
     // Then the nearest free view of the same pile, any free view, or a new one.
     for (std::size_t p = 0; p < count; ++p) {
         if (result[p] != kNone) {

@@ -70,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The version text the core expects, so scripts reach the messages quickly.
             server->receive(id, "RFB 003.008\n", 12);
             break;
+        case 12:
+            // The extended one, so they reach the extension's messages too.
+            server->receive(id, "RFB 003.009\n", 12);
+            break;
         case 7:
             Clock::advance(1 + next() % 8);
             break;

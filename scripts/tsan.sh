@@ -9,4 +9,4 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRIB_WERRO
 cmake --build build-tsan -j "$(nproc)" --target test_client test_server_core
 cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --output-on-failure -j "$(nproc)" --timeout 600 \
-  -R '^(Client(Connection|GameManager|Layers|WithServer)|ServerCore|ConnectionMends|LoopMends|BroadcastRules|AdminHttp|Metrics|StandaloneServer)\.'
+  -R '^(Client(Connection|GameManager|Layers|WithServer)|ServerCore|ConnectionMends|LoopMends|BroadcastRules|AdminHttp|Metrics|StandaloneServer|SeatReclaimGame|Drops/SeatReclaimDrop|ChatSender|TurnLimitNotice|ExtensionPlay|CardMasking)\.'

@@ -1019,7 +1019,7 @@ void GameServer::removeEmptyRooms()
     }
 }
 
-void GameServer::leaveRoom(int clientId, bool dropped)
+void GameServer::leaveRoom(int clientId, bool holdForReturn)
 {
     auto seat = clientIdRoomIdMap.find(clientId);
     if (seat == clientIdRoomIdMap.end()) {
@@ -1034,7 +1034,7 @@ void GameServer::leaveRoom(int clientId, bool dropped)
     GameRoom* room = found->second.get();
     auto record = clientIdClientMap.find(clientId);
     if (record != clientIdClientMap.end()) {
-        if (!(dropped && room->holdSeat(clientId, record->second->name))) {
+        if (!(holdForReturn && room->holdSeat(clientId, record->second->name))) {
             room->removePlayer(record->second);
             m_seatTokens.forgetSeat(roomId, clientId);
         }
@@ -1055,7 +1055,12 @@ void GameServer::leaveRoom(int clientId, bool dropped)
 void GameServer::actionOnSocketClose(int sock)
 {
     ServerLog::log(LOGLEVEL_INFO, "**********actionOnSocketClose*************");
-    if (m_sockSocketClientMap.erase(sock) != 0) {
+    auto admitted = m_sockSocketClientMap.find(sock);
+    // Only a client on the extension can ask for a held seat back; a seat held for any other
+    // would only keep the table waiting for nobody.
+    const bool canReturn = admitted != m_sockSocketClientMap.end() && admitted->second->extension;
+    if (admitted != m_sockSocketClientMap.end()) {
+        m_sockSocketClientMap.erase(admitted);
         // Its slot is free at once; the object and its descriptor go at the end of the pass.
         retire(sock);
     }
@@ -1069,7 +1074,7 @@ void GameServer::actionOnSocketClose(int sock)
     m_sockClientMap.erase(owned);
     socketClientIdMap.erase(sock);
     m_sockLastPingRecvTimeMap.erase(sock);
-    leaveRoom(clientId, true);
+    leaveRoom(clientId, canReturn);
     clientIdClientMap.erase(clientId);
     removeEmptyRooms();
     removeSock(sock);

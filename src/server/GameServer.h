@@ -195,9 +195,10 @@ private:
     void forgetStaleTokens(GameRoom* room);
     // The sender's room, or null when it has no client id or no seat.
     GameRoom* roomOfSocket(int sock);
-    // Takes a seated client out of its room and tells the members who remain. A person whose
-    // connection `dropped` keeps the seat held for their return when the room can hold it.
-    void leaveRoom(int clientId, bool dropped);
+    // Takes a seated client out of its room and tells the members who remain. With
+    // `holdForReturn` (a dropped connection that can come back) the seat is held for its person
+    // when the room can hold it.
+    void leaveRoom(int clientId, bool holdForReturn);
     // Closes a connection that was never admitted.
     void dropUnadmitted(ClientConnection& connection);
     // Moves a connection out of the table, to be freed at the end of the pass.

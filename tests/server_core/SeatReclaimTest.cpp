@@ -266,6 +266,27 @@ TEST_F(SeatReclaimGame, BadReconnectIdentitiesTakeNoSeat)
     EXPECT_EQ(roomOf(bob->id), roomId);
 }
 
+// A client of the base protocol has no way to ask for its seat back: its seat is the computer's
+// for good at once, as described, and the table is not told it is held.
+TEST_F(SeatReclaim, ABaseClientsSeatIsNotHeld)
+{
+    auto w = makeWitness();
+    Player ann(port_, "Ann", false);
+    Player bob(port_, "Bob", true);
+    ann.join(rfbJoinModeOpponent);
+    bob.join(rfbJoinModeOpponent);
+    EXPECT_FALSE(ann.token.has_value()) << "no token for a base client";
+    const int roomId = roomOf(ann.id);
+    ann.client.close();
+    ASSERT_TRUE(eventually([&] { return roomOf(ann.id) == 0; }));
+    EXPECT_TRUE(withRoom(roomId, [](GameRoom& r) { return r.m_heldSeats.empty() && r.m_bots.size() == 1; }));
+    std::optional<WireMessage> notice = bob.client.expect(rfbChatFrom);
+    ASSERT_TRUE(notice);
+    RfbChatFrom line;
+    ASSERT_TRUE(RfbExtensionMessages::readChatFrom(notice->bytes.data(), static_cast<int>(notice->bytes.size()), line));
+    EXPECT_EQ(line.text.find("held"), std::string::npos) << line.text;
+}
+
 // When the room goes (the other person left too), the held seat's token goes with it.
 TEST_F(SeatReclaimGame, ATokenEndsWithItsRoom)
 {

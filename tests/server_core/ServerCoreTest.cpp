@@ -133,8 +133,6 @@ TEST_F(ServerCore, ChatReachesEveryMemberWithTheFirstWordTwiceAndIsRecorded)
 
 TEST_F(ServerCore, SilentClientIsDroppedAfterFiftySecondsAndItsSeatGoesToTheComputer)
 {
-    // Without a seat hold the seat is the computer's for good at once.
-    ServerConfig::getInst().m_seatHoldSeconds = 0;
     auto w = witness(port_);
     TestClient a(port_);
     const int idA = a.joinAs("Ann", rfbJoinModeOpponent);

@@ -187,18 +187,8 @@ TEST_F(CardMasking, BaseClientsPlayAWholeDealWithAllCardsSent)
     Player bob(port_, "Bob", false);
     ann.join(rfbJoinModeOpponent);
     bob.join(rfbJoinModeOpponent);
-    int deals = 0;
-    GameStateStage last = STAGE_IDLE;
-    ASSERT_TRUE(playUntil(
-        {&ann, &bob}, *w,
-        [&] {
-            if (ann.stage() == STAGE_DEAL && last != STAGE_DEAL) {
-                ++deals;
-            }
-            last = ann.stage();
-            return deals == 2;
-        },
-        400));
+    // Through the first deal into the second.
+    ASSERT_TRUE(playDeals({&ann, &bob}, *w, 2, 400));
     bool sawBobsHand = false;
     for (const RFBGameStateClass& state : statesIn(ann.client.received(), false)) {
         sawBobsHand = sawBobsHand || (state.getGameStage() == STAGE_DISCARD && shownCount(*state.getHandByID(bob.id)) == 6);
@@ -228,18 +218,8 @@ TEST_F(CardMasking, BaseClientsPlayAWholeDealWithTheDefaultAndTheTurnLimitCuts)
     }
     EXPECT_EQ(ann.own()->getNumCards(), 0) << "not before the limit";
     ASSERT_TRUE(playUntil({&ann, &bob}, *w, [&] { return ann.stagesSeen.count(STAGE_CUT_DONE) != 0; }, 5));
-    int deals = 0;
-    GameStateStage last = STAGE_IDLE;
-    ASSERT_TRUE(playUntil(
-        {&ann, &bob}, *w,
-        [&] {
-            if (ann.stage() == STAGE_DEAL && last != STAGE_DEAL) {
-                ++deals;
-            }
-            last = ann.stage();
-            return deals == 2;
-        },
-        400));
+    // Through the first deal into the second.
+    ASSERT_TRUE(playDeals({&ann, &bob}, *w, 2, 400));
     EXPECT_TRUE(ann.stagesSeen.count(STAGE_SHOW_CRIB));
     bool gameOver = false;
     checkAll(ann.client.received(), false, ann.id, &gameOver);

@@ -194,6 +194,23 @@ protected:
         return done();
     }
 
+    // Ticks until the first player has seen `deals` deals begin, at most `seconds` seconds.
+    bool playDeals(const std::vector<Player*>& players, TestClient& witness, int deals, int seconds)
+    {
+        int begun = 0;
+        GameStateStage last = STAGE_IDLE;
+        return playUntil(
+            players, witness,
+            [&] {
+                if (players[0]->stage() == STAGE_DEAL && last != STAGE_DEAL) {
+                    ++begun;
+                }
+                last = players[0]->stage();
+                return begun == deals;
+            },
+            seconds);
+    }
+
     std::unique_ptr<TestClient> makeWitness()
     {
         auto w = std::make_unique<TestClient>(port_);

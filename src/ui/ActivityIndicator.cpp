@@ -1,9 +1,13 @@
 #include "ui/ActivityIndicator.h"
 
 #include "display/GameConfig.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSprite.h"
+
+#include <cmath>
 
 namespace {
 
@@ -75,7 +79,13 @@ bool ActivityIndicator::initWithText(const char* text)
     spinner->setPosition(size.width / 2.0f, size.height / 2.0f + spinner->getContentSize().height);
     addChild(spinner);
 
-    spinAction = engine::RepeatForever::create(engine::RotateBy::create(5.0f, 360.0f));
+    // The sign has twelve spokes, so it turns a spoke at a time, a turn every five seconds: the
+    // table is drawn a dozen times per turn instead of at the display's rate while it waits.
+    constexpr int kSpokes = 12;
+    spinAction = engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(5.0f / kSpokes), engine::CallFuncN::create([](engine::Node* node) {
+            node->setRotation(std::fmod(node->getRotation() + 360.0f / kSpokes, 360.0f));
+        })));
     return true;
 }
 

@@ -327,9 +327,13 @@ TEST_F(PopupTest, TwoIndicatorsInARowLeaveOneShowingTheSecondText)
     EXPECT_EQ(labels[0]->getString(), "Expected time 16 seconds");
     EXPECT_EQ(driver->findAll<Label>(second).size(), 1u);
 
-    // A turn every five seconds.
-    driver->stepFor(2.5f);
+    // A turn every five seconds, a spoke (a twelfth) at a time, and still in between.
+    driver->stepFor(2.6f);
     EXPECT_NEAR(second->spinner->getRotation(), 180.0f, 0.5f);
+    driver->stepFor(0.2f);
+    EXPECT_NEAR(second->spinner->getRotation(), 180.0f, 0.5f);
+    driver->stepFor(0.3f);
+    EXPECT_NEAR(second->spinner->getRotation(), 210.0f, 0.5f);
     second->stopSpin();
     const float stopped = second->spinner->getRotation();
     driver->stepFor(1.0f);

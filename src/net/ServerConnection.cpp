@@ -73,7 +73,7 @@ void ServerConnection::initialize()
         writeLine("could not connect to the server");
     }
     if (!handshake()) {
-        socketGotDisconnected();
+        reportLoss();
         return;
     }
     startThreads();
@@ -198,10 +198,9 @@ void ServerConnection::readLoop()
         std::lock_guard<std::mutex> lock(m_pauseLock);
         m_pauseWake.notify_all();
     }
-    // The server closed or the network dropped the connection: the player must be told. A close
-    // made on this side is no loss.
-    if (lost && !closedHere()) {
-        socketGotDisconnected();
+    // The server closed or the network dropped the connection: the player must be told.
+    if (lost) {
+        reportLoss();
     }
 }
 
@@ -222,16 +221,24 @@ void ServerConnection::sendPingLoop()
             std::lock_guard<std::mutex> lock(sendLock);
             if (pingEnabled) {
                 if (socket.sendExact(ping, sz_rfbPingMsg) <= 0) {
-                    socketGotDisconnected();
+                    reportLoss();
                 }
                 if (lastPingTime < Clock::now() - kServerSilenceLimit) {
-                    socketGotDisconnected();
+                    reportLoss();
                 }
             }
         }
         std::unique_lock<std::mutex> lock(m_pauseLock);
         m_pauseWake.wait_for(lock, std::chrono::milliseconds(g_pingIntervalMs.load()),
                              [&socket] { return !socket.connected; });
+    }
+}
+
+void ServerConnection::reportLoss()
+{
+    // A close made on this side is no loss, whichever thread's read or send it happens to cut.
+    if (!closedHere()) {
+        socketGotDisconnected();
     }
 }
 
@@ -252,7 +259,7 @@ void ServerConnection::sendLocked(const char* bytes, int length)
         socket = transport.get();
     }
     if (socket == nullptr || socket->sendExact(bytes, length) <= 0) {
-        socketGotDisconnected();
+        reportLoss();
     }
 }
 

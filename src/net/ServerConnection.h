@@ -126,6 +126,8 @@ private:
 
     // Whether the reading loop's end is a loss to report: not when this side closed.
     bool closedHere();
+    // socketGotDisconnected, unless this side closed or dropped the connection itself.
+    void reportLoss();
 
     const std::string m_remoteHost;
     const int m_port;

@@ -6,6 +6,8 @@
 set(CRIB_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS cribbage_app RUNTIME DESTINATION bin COMPONENT app)
+# The advisor ranks discards and plays for a player who wants a second opinion.
+install(TARGETS cribbage-advisor RUNTIME DESTINATION bin COMPONENT app)
 # Everything the build gathered beside the programs: art, fonts with their licences, music and the
 # in-process server's settings.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/bin/assets/ DESTINATION share/cribbage COMPONENT app)
@@ -45,7 +47,9 @@ install(CODE "
   set(CRIB_CONFIGDIR \"\${crib_etc}/cribbage\")
   configure_file(\"${CRIB_PACKAGING_DIR}/cribbage-server.service.in\"
     \"${PROJECT_BINARY_DIR}/packaging/cribbage-server.service\" @ONLY)
-  file(INSTALL DESTINATION \"\${CRIB_CONFIGDIR}\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/assets/serverconfig.conf\")
+  # Readable by root alone: it may hold the admin token (the unit passes it on as a credential).
+  file(INSTALL DESTINATION \"\${CRIB_CONFIGDIR}\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/assets/serverconfig.conf\"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\" TYPE FILE
     FILES \"${PROJECT_BINARY_DIR}/packaging/cribbage-server.service\")
 " COMPONENT server)

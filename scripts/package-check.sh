@@ -44,7 +44,7 @@ check_contents() {
   done
   echo "$(basename "$deb"): $(wc -l <"$work/list") entries, the ${#} expected among them"
 }
-check_contents "$app_deb" /usr/bin/cribbage /usr/share/applications/cribbage.desktop \
+check_contents "$app_deb" /usr/bin/cribbage /usr/bin/cribbage-advisor /usr/share/applications/cribbage.desktop \
   /usr/share/icons/hicolor/48x48/apps/cribbage.png /usr/share/icons/hicolor/256x256/apps/cribbage.png \
   /usr/share/cribbage/cards/d1.png /usr/share/cribbage/assets_highres/cards/s13.png \
   /usr/share/cribbage/fonts/arial.ttf /usr/share/cribbage/fonts/LICENSE-Liberation /usr/share/cribbage/bg1.mp3 \
@@ -81,6 +81,10 @@ if dpkg-deb -f "$server_deb" Depends | grep -q sdl; then fail "cribbage-server d
 dpkg-deb -e "$server_deb" "$work/server-control"
 grep -qx /etc/cribbage/serverconfig.conf "$work/server-control/conffiles" ||
   fail "/etc/cribbage/serverconfig.conf is not a conffile"
+# It may hold the admin token: nobody but root reads it.
+dpkg-deb -c "$server_deb" >"$work/server-list"
+grep -q '^-rw------- root/root .* \./etc/cribbage/serverconfig\.conf$' "$work/server-list" ||
+  fail "/etc/cribbage/serverconfig.conf is readable by others than root"
 echo "conffiles: $(tr '\n' ' ' <"$work/server-control/conffiles")"
 
 step "unpacked into a throwaway root with dpkg-deb -x"
@@ -89,10 +93,10 @@ mkdir -p "$root"
 dpkg-deb -x "$app_deb" "$root"
 dpkg-deb -x "$server_deb" "$root"
 echo "$root"
-for program in cribbage cribbage-server cribbage-loadgen; do
+for program in cribbage cribbage-advisor cribbage-server cribbage-loadgen; do
   out=$("$root/usr/bin/$program" --version)
   case "$out" in
-    *" $version") echo "$program --version: $out" ;;
+    "$program $version") echo "$program --version: $out" ;;
     *) fail "$program --version says \"$out\", not $version" ;;
   esac
 done
@@ -185,7 +189,8 @@ echo "ended with status 0 in $took ms"
 
 step "service unit"
 unit=$root/usr/lib/systemd/system/cribbage-server.service
-for line in 'ExecStart=/usr/bin/cribbage-server --config /etc/cribbage/serverconfig.conf' DynamicUser=yes \
+for line in 'LoadCredential=serverconfig.conf:/etc/cribbage/serverconfig.conf' \
+  'ExecStart=/usr/bin/cribbage-server --config %d/serverconfig.conf' DynamicUser=yes \
   NoNewPrivileges=yes ProtectSystem=strict PrivateTmp=yes StateDirectory=cribbage Restart=on-failure; do
   grep -qx "$line" "$unit" || fail "the unit lacks $line"
 done

@@ -333,7 +333,9 @@ bool parse(int argc, char** argv, Options& o)
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (a == "--version") {
-            std::printf("loadgen %s\n", kCribVersion);
+            // Named as it was run: the packages install it as cribbage-loadgen.
+            const std::string self = argv[0];
+            std::printf("%s %s\n", self.substr(self.find_last_of('/') + 1).c_str(), kCribVersion);
             std::exit(0);
         } else if ((a == "--clients") && (v = next())) {
             o.clients = std::atoi(v);

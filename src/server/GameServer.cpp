@@ -74,6 +74,12 @@ void GameServer::setHandshakeTimeLimit(std::chrono::milliseconds limit)
     g_handshakeLimitMs = limit.count();
 }
 
+void GameServer::setRoomCheckLimits(const RoomCheckSlice::Limits& limits)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_roomSlice.setLimits(limits);
+}
+
 ServerStartResult GameServer::startServer(bool localOnly)
 {
     ServerStartResult result;
@@ -917,7 +923,8 @@ void GameServer::periodicCheck()
         m_roomRound.begin(ids);
         m_lastRoomCheckTime = now;
     }
-    for (int n = 0; n < kRoomChecksPerPass && !m_roomRound.done(); ++n) {
+    m_roomSlice.begin(std::chrono::steady_clock::now());
+    for (std::size_t n = 0; !m_roomRound.done() && m_roomSlice.another(n, std::chrono::steady_clock::now()); ++n) {
         // Taken before the check, so a failed send cannot make the next pass check it again.
         auto found = roomIdRoomMap.find(m_roomRound.take());
         if (found == roomIdRoomMap.end()) {

@@ -4,6 +4,7 @@
 #include "net/RfbMessages.h"
 #include "net/RfbClientInfo.h"
 #include "server/GameRoom.h"
+#include "server/RoomCheckSlice.h"
 #include "server/SeatTokens.h"
 
 #include <asio/ip/tcp.hpp>
@@ -75,6 +76,9 @@ public:
     // How long a connection may take to send its version text (about three seconds: four looks
     // a second apart). Tests shorten it. Process-wide.
     static void setHandshakeTimeLimit(std::chrono::milliseconds limit);
+    // How many room checks a pass takes; tests set budgets of nothing or of hours. Takes the
+    // server lock.
+    void setRoomCheckLimits(const RoomCheckSlice::Limits& limits);
 
     // The loop's entry points; each takes the server lock. Connections are named by their id
     // (the descriptor number) and, where a handler may outlive one, by its serial.
@@ -127,11 +131,10 @@ public:
     // are dropped, so nobody can flood a table.
     static constexpr int kChatLinesPerWindow = 10;
     static constexpr time_t kChatWindowSeconds = 10;
-    // A pass pings at most this many clients and checks at most this many rooms; a round over
-    // thousands goes on in the passes right after, so input is handled between its slices and
-    // no answer waits for the whole round to be sent.
+    // A pass pings at most this many clients and checks a few rooms (RoomCheckSlice); a round
+    // over thousands goes on in the passes right after, so input is handled between its slices
+    // and no answer waits for the whole round to be sent.
     static constexpr std::size_t kPingsPerPass = 32;
-    static constexpr int kRoomChecksPerPass = 16;
 
     std::vector<int> m_socks;
     int m_numSocks = 0;
@@ -243,6 +246,7 @@ private:
     SeatTokens m_seatTokens;
     Round m_pingRound;
     Round m_roomRound;
+    RoomCheckSlice m_roomSlice;
     // A pass is running; sends in it are sent at its end.
     bool m_inPass = false;
 };

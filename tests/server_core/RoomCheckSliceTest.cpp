@@ -1,0 +1,171 @@
+// The room checks of a round are shared out over passes: a slice ends after a fixed number of rooms
+// or once it has used its time budget, and the rest of the round follows in the passes after it,
+// within the same second, each room checked once. The core is driven by hand here, through
+// connections that carry bytes only, so every pass is one call and nothing depends on how fast
+// this machine is: budgets are nothing or hours.
+#include "net/MessageFraming.h"
+#include "net/MsgType.h"
+#include "net/RfbClientInfo.h"
+#include "net/RfbMessages.h"
+#include "net/RfbProtocol.h"
+#include "server/GameServer.h"
+#include "server/RoomCheckSlice.h"
+#include "server/ServerConfig.h"
+#include "util/Clock.h"
+#include "util/Random.h"
+#include "util/ServerLog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr time_t kStart = 300000;
+constexpr int kFirstId = 5000;
+constexpr int kRooms = 20;
+
+class RoomCheckSlices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setManual(kStart);
+        Random::seed(7);
+        ServerLog::setLogLevel(0);
+        savedConfig_.emplace(ServerConfig::getInst());
+        ServerConfig::getInst().m_maxWaitTimeForOpponent = 30;
+        ServerConfig::getInst().m_maxConnections = 1024;
+        server_ = GameServer::inst();
+    }
+    void TearDown() override
+    {
+        server_->setRoomCheckLimits({});
+        server_->stopServer();
+        ServerConfig::getInst() = *savedConfig_;
+        Clock::useSystem();
+    }
+
+    // A client alone in a room of its own, waiting for the computer.
+    void seatAlone(int id)
+    {
+        server_->openConnection(nullptr, id);
+        ASSERT_EQ(server_->takeOutput(id), RfbProtocol::extendedVersionMessage());
+        const std::string version = RfbProtocol::versionMessage();
+        server_->receive(id, version.data(), version.size());
+        server_->runPass();
+        RfbClientInfo info;
+        char msg[64];
+        const int identity = RfbMessages::writeClientIdentity(msg, info);
+        server_->receive(id, msg, static_cast<std::size_t>(identity));
+        const int join = RfbMessages::writeRequestJoinRoom(msg, 0, 0);
+        server_->receive(id, msg, static_cast<std::size_t>(join));
+        server_->runPass();
+        server_->runPass();
+    }
+
+    // The types of the messages queued for `id` since the last look, pings left out.
+    std::vector<int> messagesFor(int id)
+    {
+        const std::string bytes = server_->takeOutput(id);
+        std::vector<int> types;
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const FrameCut cut = MessageFraming::cut(FrameReceiver::Client, bytes.data() + at, bytes.size() - at);
+            EXPECT_EQ(cut.kind, FrameCut::Message);
+            if (cut.kind != FrameCut::Message) {
+                break;
+            }
+            const int type = static_cast<unsigned char>(bytes[at]);
+            if (type != rfbPing) {
+                types.push_back(type);
+            }
+            at += static_cast<std::size_t>(cut.length);
+        }
+        return types;
+    }
+
+    // The clients, in room order, that were sent a message of `type` by the pass just run.
+    std::vector<int> sentThisPass(int type)
+    {
+        std::vector<int> ids;
+        for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
+            for (int got : messagesFor(id)) {
+                if (got == type) {
+                    ids.push_back(id);
+                    break;
+                }
+            }
+        }
+        return ids;
+    }
+
+    GameServer* server_ = nullptr;
+    std::optional<ServerConfig> savedConfig_;
+};
+
+// How many rooms each pass checked, given the slice's limits: a check is seen as the computer
+// player it seats and the client list sent for it.
+struct SliceCase {
+    const char* what;
+    RoomCheckSlice::Limits limits;
+    std::vector<std::size_t> roomsPerPass;
+};
+
+TEST_F(RoomCheckSlices, ARoundIsSharedOutByItsLimitsAndKeepsItsSecond)
+{
+    using namespace std::chrono_literals;
+    const std::vector<SliceCase> cases = {
+        {"a budget spent at once", {16, 0us}, std::vector<std::size_t>(kRooms, 1)},
+        {"a budget never spent", {16, 1h}, {16, 4}},
+        {"a budget never spent, rooms enough", {64, 1h}, {kRooms}},
+    };
+    for (const SliceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
+            seatAlone(id);
+        }
+        ASSERT_EQ(server_->roomIdRoomMap.size(), static_cast<std::size_t>(kRooms));
+        for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
+            messagesFor(id);
+        }
+
+        // Every room's check now seats its computer player; the game clock stands still while
+        // the passes go on.
+        server_->setRoomCheckLimits(c.limits);
+        Clock::advance(31);
+        std::vector<std::size_t> roomsPerPass;
+        std::vector<int> seatedInOrder;
+        for (int pass = 0; pass < kRooms + 5; ++pass) {
+            server_->runPass();
+            const std::vector<int> seated = sentThisPass(rfbClientList);
+            if (!seated.empty()) {
+                roomsPerPass.push_back(seated.size());
+            }
+            seatedInOrder.insert(seatedInOrder.end(), seated.begin(), seated.end());
+        }
+        EXPECT_EQ(roomsPerPass, c.roomsPerPass);
+        std::vector<int> expected;
+        for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
+            expected.push_back(id);
+        }
+        // Each room once, in room order, all within the second.
+        EXPECT_EQ(seatedInOrder, expected);
+
+        // The next round, three seconds into the new games, shows every room its cut.
+        Clock::advance(3);
+        for (int pass = 0; pass < kRooms + 5; ++pass) {
+            server_->runPass();
+        }
+        for (const auto& [roomId, room] : server_->roomIdRoomMap) {
+            EXPECT_EQ(room->getCurrentGameState()->getGameStage(), STAGE_CUT) << "room " << roomId;
+        }
+        server_->stopServer();
+        server_->setRoomCheckLimits({});
+    }
+}
+
+} // namespace

@@ -189,6 +189,8 @@ void GameServer::stopServer()
     m_nextRoomId = 1;
     m_pingRound.begin({});
     m_roomRound.begin({});
+    m_lastPingAllTime = 0;
+    m_lastRoomCheckTime = 0;
     m_loop.reset();
 }
 
@@ -923,6 +925,7 @@ void GameServer::periodicCheck()
         m_roomRound.begin(ids);
         m_lastRoomCheckTime = now;
     }
+    const bool roundOpen = !m_roomRound.done();
     m_roomSlice.begin(std::chrono::steady_clock::now());
     for (std::size_t n = 0; !m_roomRound.done() && m_roomSlice.another(n, std::chrono::steady_clock::now()); ++n) {
         // Taken before the check, so a failed send cannot make the next pass check it again.
@@ -958,6 +961,9 @@ void GameServer::periodicCheck()
         }
         sendNotices(room);
         ServerLog::log(LOGLEVEL_DEBUG, "periodicCheck:: after broadCastGameStateInRoom");
+    }
+    if (roundOpen && m_roomRound.done()) {
+        ServerMetrics::instance().roomRoundDone(Clock::now() != m_lastRoomCheckTime);
     }
 }
 

@@ -123,6 +123,14 @@ void ServerMetrics::moveAnswered(std::chrono::steady_clock::duration elapsed)
     m_moveToState.observe(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
 }
 
+void ServerMetrics::roomRoundDone(bool late)
+{
+    m_roomRounds.fetch_add(1, kRelaxed);
+    if (late) {
+        m_roomRoundsLate.fetch_add(1, kRelaxed);
+    }
+}
+
 std::string ServerMetrics::render(const ServerGauges& gauges) const
 {
     std::string out;
@@ -157,6 +165,12 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     family(out, "cribbage_bytes_out_total", "counter", "Bytes written to client connections.");
     sample(out, "cribbage_bytes_out_total", "", m_bytesOut.load(kRelaxed));
 
+    family(out, "cribbage_room_check_rounds_total", "counter", "Rounds of room checks, each of every room once.");
+    sample(out, "cribbage_room_check_rounds_total", "", m_roomRounds.load(kRelaxed));
+    family(out, "cribbage_room_check_rounds_late_total", "counter",
+           "Rounds of room checks that ended in a later second than they began: the server fell behind its rooms' timers.");
+    sample(out, "cribbage_room_check_rounds_late_total", "", m_roomRoundsLate.load(kRelaxed));
+
     family(out, "cribbage_move_to_state_seconds", "histogram",
            "Time from taking a card move off its connection to queuing the game state it led to.");
     m_moveToState.render(out, "cribbage_move_to_state_seconds");
@@ -176,5 +190,7 @@ void ServerMetrics::reset()
     }
     m_bytesIn.store(0, kRelaxed);
     m_bytesOut.store(0, kRelaxed);
+    m_roomRounds.store(0, kRelaxed);
+    m_roomRoundsLate.store(0, kRelaxed);
     m_moveToState.reset();
 }

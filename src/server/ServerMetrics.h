@@ -50,6 +50,9 @@ public:
     void bytesOut(std::size_t count);
     // From taking a card move off its connection to queuing the game state it led to.
     void moveAnswered(std::chrono::steady_clock::duration elapsed);
+    // A round of room checks went through every room; `late` when it ended in a later second of
+    // the game clock than it began, so its last rooms' timers were looked at a second late.
+    void roomRoundDone(bool late);
 
     // Every metric, counters and `gauges`, as "text/plain; version=0.0.4".
     std::string render(const ServerGauges& gauges) const;
@@ -70,6 +73,9 @@ private:
     std::array<Counter, 256> m_messagesOut{};
     Counter m_bytesIn{0};
     Counter m_bytesOut{0};
+    // Rounds of room checks done, and those of them that ran into the next second.
+    Counter m_roomRounds{0};
+    Counter m_roomRoundsLate{0};
     // How long the core took from a card move to the game state it sends for it.
     DurationHistogram m_moveToState;
 };

@@ -110,6 +110,8 @@ TEST(ServerMetrics, RendersEveryFamilyWithHelpAndTypeBeforeItsSamples)
         {"cribbage_messages_out_total", "counter"},
         {"cribbage_bytes_in_total", "counter"},
         {"cribbage_bytes_out_total", "counter"},
+        {"cribbage_room_check_rounds_total", "counter"},
+        {"cribbage_room_check_rounds_late_total", "counter"},
         {"cribbage_move_to_state_seconds", "histogram"},
     };
     EXPECT_EQ(types, expected);

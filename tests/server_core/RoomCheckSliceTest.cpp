@@ -11,6 +11,7 @@
 #include "server/GameServer.h"
 #include "server/RoomCheckSlice.h"
 #include "server/ServerConfig.h"
+#include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
@@ -19,7 +20,7 @@
 
 #include <chrono>
 #include <optional>
-#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,19 @@ protected:
         return ids;
     }
 
+    // The value of a counter without labels in the metrics text, or -1.
+    static long counter(const std::string& name)
+    {
+        std::istringstream lines(ServerMetrics::instance().render(ServerGauges{}));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind(name + " ", 0) == 0) {
+                return std::stol(line.substr(name.size() + 1));
+            }
+        }
+        return -1;
+    }
+
     GameServer* server_ = nullptr;
     std::optional<ServerConfig> savedConfig_;
 };
@@ -166,6 +180,32 @@ TEST_F(RoomCheckSlices, ARoundIsSharedOutByItsLimitsAndKeepsItsSecond)
         server_->stopServer();
         server_->setRoomCheckLimits({});
     }
+}
+
+TEST_F(RoomCheckSlices, ARoundThatRunsIntoTheNextSecondIsCountedLate)
+{
+    using namespace std::chrono_literals;
+    for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
+        seatAlone(id);
+    }
+    ServerMetrics::instance().reset();
+    server_->setRoomCheckLimits({16, 0us});
+    Clock::advance(31);
+    for (int pass = 0; pass < kRooms / 2; ++pass) {
+        server_->runPass();
+    }
+    Clock::advance(1);
+    for (int pass = 0; pass < kRooms / 2; ++pass) {
+        server_->runPass();
+    }
+    EXPECT_EQ(counter("cribbage_room_check_rounds_total"), 1);
+    EXPECT_EQ(counter("cribbage_room_check_rounds_late_total"), 1);
+
+    // The next round, in one pass, keeps its second.
+    server_->setRoomCheckLimits({kRooms, 1h});
+    server_->runPass();
+    EXPECT_EQ(counter("cribbage_room_check_rounds_total"), 2);
+    EXPECT_EQ(counter("cribbage_room_check_rounds_late_total"), 1);
 }
 
 } // namespace

@@ -1,10 +1,9 @@
-// Runs the reader thread's framing over an arbitrary byte stream, as the server reads a client
+// Runs the stream framing over an arbitrary byte stream, as the server reads a client
 // (unknown type or bad length ends the connection) and as the client reads the server (an unknown
 // type byte is skipped). No message may exceed the receive buffer, and every message handed on
 // must be exactly as long as its header says.
 #include "net/MemoryByteSource.h"
 #include "net/MessageReader.h"
-#include "net/Queue.h"
 #include "net/RfbProtocol.h"
 #include "net/SendException.h"
 #include "util/WireBytes.h"
@@ -34,16 +33,11 @@ void readAs(FrameReceiver receiver, const char* data, std::size_t size)
     MemoryByteSource source(data, size);
     // Exactly the receive buffer, so a write past it is an AddressSanitizer report.
     std::vector<char> buffer(rfbMaxMessageSize);
-    Queue queue;
     try {
         for (;;) {
             MessageReader::Result r = MessageReader::readOne(receiver, source, buffer.data());
             if (r.kind == MessageReader::Result::Message) {
                 checkMessage(r, buffer);
-                queue.enqueue(reinterpret_cast<unsigned char*>(buffer.data()), r.length);
-                if (queue.size() > 9999) {
-                    queue.clear();
-                }
             } else if (r.kind == MessageReader::Result::Dropped) {
                 if (r.frame->type != rfbChat || r.length <= 16 + rfbMaxChatPayload) {
                     std::abort();

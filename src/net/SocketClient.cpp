@@ -1,13 +1,8 @@
 #include "net/SocketClient.h"
 
-#include "net/DetachedThread.h"
-#include "net/MessageReader.h"
-#include "net/RfbProtocol.h"
 #include "net/SendException.h"
-#include "net/SocketByteSource.h"
 #include "util/ServerLog.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -17,16 +12,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-std::atomic<long> g_syncCheckPauseMs{1000};
-
-const char* const kReaderPrefix = "SocketClient::readThreadLooop::";
 
 // Switches O_NONBLOCK, writing the failures to standard error as the connect reports them.
 void setNonBlocking(int fd, bool on)
@@ -42,7 +31,7 @@ void setNonBlocking(int fd, bool on)
     }
 }
 
-// Our writer already batches what is queued; Nagle's wait would only add delay to replies.
+// Every message goes out whole in one send; Nagle's wait would only delay it.
 void setNoDelay(int fd)
 {
     int on = 1;
@@ -110,33 +99,6 @@ bool SocketClient::Listen()
     return socketFd >= 0 && ::listen(socketFd, kListenBacklog) == 0;
 }
 
-std::shared_ptr<SocketClient> SocketClient::Accept(int* error)
-{
-    if (error != nullptr) {
-        *error = 0;
-    }
-    if (socketFd < 0) {
-        if (error != nullptr) {
-            *error = EBADF;
-        }
-        return nullptr;
-    }
-    int fd = ::accept4(socketFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-        if (error != nullptr) {
-            *error = errno;
-        }
-        return nullptr;
-    }
-    setNoDelay(fd);
-    auto client = std::make_shared<SocketClient>();
-    client->socketFd = fd;
-    client->connected = true;
-    client->startReading();
-    client->startWriting();
-    return client;
-}
-
 bool SocketClient::Connect(const char* host, int port)
 {
     in_addr address{};
@@ -188,29 +150,18 @@ bool SocketClient::Connect(const char* host, int port)
     return connected;
 }
 
-bool SocketClient::shutdownWithLog(const char* text)
+bool SocketClient::Close()
 {
     m_closeRequested = true;
     if (socketFd >= 0) {
         if (connected) {
-            ServerLog::log(LOGLEVEL_DEBUG, text);
+            ServerLog::log(LOGLEVEL_DEBUG, "closing socket\n");
         }
         // Also on a socket that is connecting or listening: it wakes a blocked connect or accept.
         ::shutdown(socketFd, SHUT_RDWR);
     }
     connected = false;
-    writeQueue.interrupt();
     return true;
-}
-
-bool SocketClient::Close()
-{
-    return shutdownWithLog("closing socket\n");
-}
-
-bool SocketClient::Shutdown()
-{
-    return shutdownWithLog("shutdown socket\n");
 }
 
 int SocketClient::readExact(int fd, char* buffer, int n)
@@ -260,65 +211,6 @@ int SocketClient::sendExact(const char* buffer, int n)
     return sendExact(socketFd, buffer, n);
 }
 
-int SocketClient::sendExactSafe(const char* buffer, int n)
-{
-    if (!connected) {
-        throw SendException(socketFd);
-    }
-    if (!writeQueue.enqueueIfAtMost(reinterpret_cast<const unsigned char*>(buffer), n,
-                                    kMaxQueuedBytes)) {
-        throw SendException(socketFd);
-    }
-    return n;
-}
-
-// The reader thread may empty the read queue at any moment (it stops), so each look takes the
-// bytes in the same step as it counts them.
-int SocketClient::readExactSafe(char* buffer, int n)
-{
-    if (!connected || !readQueue.dequeueIfAtLeast(reinterpret_cast<unsigned char*>(buffer), n)) {
-        throw SendException(socketFd);
-    }
-    return std::max(n, 0);
-}
-
-int SocketClient::readExactSafeSync(char* buffer, int n)
-{
-    std::chrono::milliseconds pause(g_syncCheckPauseMs.load());
-    auto* out = reinterpret_cast<unsigned char*>(buffer);
-    for (int check = 1; !readQueue.dequeueIfAtLeast(out, n); ++check) {
-        if (check == kSyncChecks) {
-            throw SendException(socketFd);
-        }
-        readQueue.waitForBytes(n, pause);
-    }
-    return std::max(n, 0);
-}
-
-bool SocketClient::isReadytoRead()
-{
-    return readQueue.size() > 0;
-}
-
-bool SocketClient::startThread(void (SocketClient::*loop)())
-{
-    std::shared_ptr<SocketClient> self = weak_from_this().lock();
-    bool started = self != nullptr &&
-                   DetachedThread::start(kThreadStackSize, [self, loop] { ((*self).*loop)(); });
-    ServerLog::log(LOGLEVEL_DEBUG, started ? "\n Thread created successfully\n" : "\ncan't create thread");
-    return started;
-}
-
-bool SocketClient::startReading()
-{
-    return startThread(&SocketClient::readThreadLoop);
-}
-
-bool SocketClient::startWriting()
-{
-    return startThread(&SocketClient::writeThreadLoop);
-}
-
 int SocketClient::localPort() const
 {
     sockaddr_in addr{};
@@ -327,82 +219,4 @@ int SocketClient::localPort() const
         return -1;
     }
     return ntohs(addr.sin_port);
-}
-
-void SocketClient::setSyncCheckPause(std::chrono::milliseconds pause)
-{
-    g_syncCheckPauseMs = static_cast<long>(pause.count());
-}
-
-void SocketClient::readThreadLoop()
-{
-    ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: start");
-    SocketByteSource source(socketFd);
-    // On the heap: the thread's stack is small.
-    std::vector<char> buffer(rfbMaxMessageSize);
-    try {
-        source.readExact(buffer.data(), sz_rfbProtocolVersionMsg);
-        readQueue.enqueue(reinterpret_cast<unsigned char*>(buffer.data()), sz_rfbProtocolVersionMsg);
-        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: after sz_rfbProtocolVersionMsg");
-    } catch (const SendException&) {
-        ServerLog::log(LOGLEVEL_DEBUG,
-                       "SocketClient::readThreadLooop::Caught an Exception while reaading "
-                       "sz_rfbProtocolVersionMsg");
-        Close();
-        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::after close");
-    }
-    while (connected && readQueue.size() <= kMaxQueuedBytes) {
-        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLoop:: before reading msg->type");
-        try {
-            MessageReader::Result r =
-                MessageReader::readOne(FrameReceiver::Server, source, buffer.data(), kReaderPrefix);
-            switch (r.kind) {
-            case MessageReader::Result::Message:
-                readQueue.enqueue(reinterpret_cast<unsigned char*>(buffer.data()), r.length);
-                ServerLog::log(LOGLEVEL_DEBUG, std::string(kReaderPrefix) + r.frame->name + " end");
-                break;
-            case MessageReader::Result::Dropped:
-                ServerLog::log(LOGLEVEL_DEBUG, std::string(kReaderPrefix) + r.frame->name + " dropped");
-                break;
-            case MessageReader::Result::UnknownType:
-                Close();
-                ServerLog::log(LOGLEVEL_ERROR, "SocketClient::readThreadLooop::got default message");
-                break;
-            case MessageReader::Result::BadLength:
-                Close();
-                ServerLog::log(LOGLEVEL_ERROR, "SocketClient::readThreadLooop::bad payload length");
-                break;
-            }
-        } catch (const SendException&) {
-            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::Caught an Exception");
-            Close();
-            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::readThreadLooop::after close");
-            break;
-        }
-    }
-    readQueue.clear();
-}
-
-void SocketClient::writeThreadLoop()
-{
-    ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop");
-    int fd = socketFd;
-    std::vector<unsigned char> piece(kMaxSendPiece);
-    try {
-        while (connected) {
-            if (!writeQueue.waitForBytes(1, kWriterIdleWait)) {
-                continue;
-            }
-            int n = std::min(writeQueue.size(), kMaxSendPiece);
-            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop before writing to queue");
-            n = writeQueue.dequeue(piece.data(), n);
-            ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop after writing to queue");
-            sendExact(fd, reinterpret_cast<const char*>(piece.data()), n);
-        }
-    } catch (const SendException&) {
-        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop::Caught an Exception");
-        Close();
-        ServerLog::log(LOGLEVEL_DEBUG, "SocketClient::writeThreadLooop::after close()");
-    }
-    readQueue.clear();
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void checkMessage(const MessageReader::Result& r, const std::vector<char>& buffer)
+void checkMessage(const FrameCut& r, const std::vector<char>& buffer)
 {
     if (r.length > rfbMaxMessageSize || r.frame == nullptr || r.length < r.frame->headerSize) {
         std::abort();
@@ -35,15 +35,17 @@ void readAs(FrameReceiver receiver, const char* data, std::size_t size)
     std::vector<char> buffer(rfbMaxMessageSize);
     try {
         for (;;) {
-            MessageReader::Result r = MessageReader::readOne(receiver, source, buffer.data());
-            if (r.kind == MessageReader::Result::Message) {
+            FrameCut r = MessageReader::readOne(receiver, source, buffer.data());
+            if (r.kind == FrameCut::Incomplete) {
+                std::abort();
+            }
+            if (r.kind == FrameCut::Message) {
                 checkMessage(r, buffer);
-            } else if (r.kind == MessageReader::Result::Dropped) {
+            } else if (r.kind == FrameCut::Dropped) {
                 if (r.frame->type != rfbChat || r.length <= 16 + rfbMaxChatPayload) {
                     std::abort();
                 }
-            } else if (receiver == FrameReceiver::Server ||
-                       r.kind == MessageReader::Result::BadLength) {
+            } else if (receiver == FrameReceiver::Server || r.kind == FrameCut::BadLength) {
                 return;
             }
         }

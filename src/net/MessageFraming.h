@@ -6,8 +6,9 @@
 
 // The one framing table of the protocol: for every type that travels on the wire, its fixed header
 // size, whether a 32-bit payload length stands at offset 4, and which way it may travel. The
-// server's reader thread and the client's reading loop both frame messages through next(), so the
-// two sides cannot drift apart.
+// server cuts messages out of the input it holds with cut(); the client's reading loop reads them
+// off its socket step by step with next() (through MessageReader). Both follow this one table, so
+// the two sides cannot drift apart.
 //
 // A receiver's reading loop:
 //   read 1 byte; then repeat { step = next(me, buf, have); ReadMore: read step.count more bytes
@@ -45,7 +46,8 @@ struct FrameStep {
     int count;
 };
 
-// Where the first message of a buffer ends, for a receiver that holds its input in memory.
+// Where the first message of a buffer ends, for a receiver that holds its input in memory; also
+// what MessageReader answers for a message it read off a stream.
 struct FrameCut {
     enum Kind {
         // The buffer does not yet hold the whole message.

@@ -1,19 +1,11 @@
 #include "net/MessageReader.h"
 
-#include "util/ServerLog.h"
-
-#include <string>
-
-MessageReader::Result MessageReader::readOne(FrameReceiver receiver, ByteSource& source, char* buffer,
-                                             const char* logPrefix, bool extension)
+FrameCut MessageReader::readOne(FrameReceiver receiver, ByteSource& source, char* buffer, bool extension)
 {
     source.readExact(buffer, 1);
     const MessageFrame* frame = MessageFraming::frameFor(receiver, static_cast<unsigned char>(buffer[0]), extension);
     if (frame == nullptr) {
-        return {Result::UnknownType, 1, nullptr};
-    }
-    if (logPrefix != nullptr) {
-        ServerLog::log(LOGLEVEL_DEBUG, std::string(logPrefix) + frame->name + " start");
+        return {FrameCut::UnknownType, 1, nullptr};
     }
     int have = 1;
     for (;;) {
@@ -24,14 +16,14 @@ MessageReader::Result MessageReader::readOne(FrameReceiver receiver, ByteSource&
             have += step.count;
             break;
         case FrameStep::Complete:
-            return {Result::Message, step.count, frame};
+            return {FrameCut::Message, step.count, frame};
         case FrameStep::Discard:
             source.readExact(buffer + have, step.count);
-            return {Result::Dropped, have + step.count, frame};
+            return {FrameCut::Dropped, have + step.count, frame};
         case FrameStep::BadLength:
-            return {Result::BadLength, have, frame};
+            return {FrameCut::BadLength, have, frame};
         case FrameStep::UnknownType:
-            return {Result::UnknownType, have, nullptr};
+            return {FrameCut::UnknownType, have, nullptr};
         }
     }
 }

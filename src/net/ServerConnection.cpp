@@ -162,19 +162,18 @@ void ServerConnection::readLoop()
     char* buffer = m_receiveBuffer.data();
     bool lost = false;
     while (socket.connected) {
-        MessageReader::Result message{};
+        FrameCut message{};
         try {
-            message = MessageReader::readOne(FrameReceiver::Client, source, buffer, nullptr, m_extension);
+            message = MessageReader::readOne(FrameReceiver::Client, source, buffer, m_extension);
         } catch (const SendException&) {
             socket.connected = false;
             lost = true;
             break;
         }
-        if (message.kind == MessageReader::Result::UnknownType ||
-            message.kind == MessageReader::Result::Dropped) {
+        if (message.kind == FrameCut::UnknownType || message.kind == FrameCut::Dropped) {
             continue;
         }
-        if (message.kind == MessageReader::Result::BadLength) {
+        if (message.kind == FrameCut::BadLength) {
             // No peer sends such a length and the stream cannot be framed past it.
             socket.Close();
             lost = true;

@@ -119,16 +119,15 @@ TEST(MessageReader, ReadsAStreamOfWholeMessagesFromMemory)
     MemoryByteSource source(stream.data(), stream.size());
     std::vector<char> buffer(rfbMaxMessageSize);
     struct Want {
-        MessageReader::Result::Kind kind;
+        FrameCut::Kind kind;
         int length;
     };
     const Want wants[] = {
-        {MessageReader::Result::Message, 48},      {MessageReader::Result::Message, 19},
-        {MessageReader::Result::Dropped, 1017},    {MessageReader::Result::Message, 15},
-        {MessageReader::Result::Message, 8},       {MessageReader::Result::UnknownType, 1},
+        {FrameCut::Message, 48}, {FrameCut::Message, 19}, {FrameCut::Dropped, 1017},
+        {FrameCut::Message, 15}, {FrameCut::Message, 8},  {FrameCut::UnknownType, 1},
     };
     for (const Want& w : wants) {
-        MessageReader::Result r = MessageReader::readOne(FrameReceiver::Server, source, buffer.data());
+        FrameCut r = MessageReader::readOne(FrameReceiver::Server, source, buffer.data());
         EXPECT_EQ(r.kind, w.kind);
         EXPECT_EQ(r.length, w.length);
     }
@@ -141,12 +140,10 @@ TEST(MessageReader, ClientSkipsAByteOfAnUnknownTypeAndGoesOn)
     append(stream, message(22, 12, 40, 40));
     MemoryByteSource source(stream.data(), stream.size());
     std::vector<char> buffer(rfbMaxMessageSize);
-    EXPECT_EQ(MessageReader::readOne(FrameReceiver::Client, source, buffer.data()).kind,
-              MessageReader::Result::UnknownType);
-    EXPECT_EQ(MessageReader::readOne(FrameReceiver::Client, source, buffer.data()).kind,
-              MessageReader::Result::UnknownType);
-    MessageReader::Result r = MessageReader::readOne(FrameReceiver::Client, source, buffer.data());
-    EXPECT_EQ(r.kind, MessageReader::Result::Message);
+    EXPECT_EQ(MessageReader::readOne(FrameReceiver::Client, source, buffer.data()).kind, FrameCut::UnknownType);
+    EXPECT_EQ(MessageReader::readOne(FrameReceiver::Client, source, buffer.data()).kind, FrameCut::UnknownType);
+    FrameCut r = MessageReader::readOne(FrameReceiver::Client, source, buffer.data());
+    EXPECT_EQ(r.kind, FrameCut::Message);
     EXPECT_EQ(r.length, 52);
     EXPECT_EQ(r.frame->type, rfbClientList);
 }

@@ -39,50 +39,6 @@ TEST(ExtensionVersion, ServerOffersNineAndBothTextsAreTold)
     EXPECT_FALSE(RfbProtocol::isSameVersion(RfbProtocol::extendedVersionMessage().data()));
 }
 
-TEST(ExtensionFraming, ExtensionTypesAreFramedOnlyWhereNegotiated)
-{
-    struct Row {
-        int type;
-        int header;
-        bool payload;
-        bool toServer;
-        bool toClient;
-    };
-    const Row rows[] = {
-        {rfbReclaimSeat, 40, false, true, false}, {rfbReclaimResult, 12, false, false, true},
-        {rfbSeatToken, 40, false, false, true},   {rfbCutAtPlace, 12, false, true, false},
-        {rfbChatFrom, 36, true, false, true},     {rfbTurnLimit, 12, true, false, true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.type);
-        const MessageFrame* f = MessageFraming::frameFor(r.type);
-        ASSERT_NE(f, nullptr);
-        EXPECT_TRUE(f->extension);
-        EXPECT_EQ(f->headerSize, r.header);
-        EXPECT_EQ(f->hasPayload, r.payload);
-        for (FrameReceiver who : {FrameReceiver::Server, FrameReceiver::Client}) {
-            const bool allowed = who == FrameReceiver::Server ? r.toServer : r.toClient;
-            EXPECT_EQ(MessageFraming::frameFor(who, r.type, true) != nullptr, allowed);
-            EXPECT_EQ(MessageFraming::frameFor(who, r.type, false), nullptr);
-            std::vector<char> msg(static_cast<std::size_t>(r.header), 0);
-            msg[0] = static_cast<char>(r.type);
-            EXPECT_EQ(MessageFraming::next(who, msg.data(), 1).action, FrameStep::UnknownType);
-            EXPECT_EQ(MessageFraming::cut(who, msg.data(), msg.size()).kind, FrameCut::UnknownType);
-            if (allowed) {
-                EXPECT_EQ(MessageFraming::cut(who, msg.data(), msg.size(), true).kind, FrameCut::Message);
-            }
-        }
-    }
-    // The base table is the same with the extension on.
-    for (int t : {11, 12, 16, 17, 19, 23}) {
-        EXPECT_NE(MessageFraming::frameFor(FrameReceiver::Server, t, true), nullptr) << t;
-    }
-    for (int t : {14, 20, 21, 24, 29, 36}) {
-        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Server, t, true), nullptr) << t;
-        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Client, t, true), nullptr) << t;
-    }
-}
-
 TEST(ExtensionMessages, FixedMessagesHaveTheirBytesAndReadBack)
 {
     char buf[64];

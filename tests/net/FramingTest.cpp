@@ -33,6 +33,7 @@ void append(std::vector<char>& stream, const std::vector<char>& m)
 
 } // namespace
 
+// The extension's types are in the same table, framed only for a connection that negotiated it.
 TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
 {
     struct Row {
@@ -41,12 +42,17 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
         bool payload;
         bool toServer;
         bool toClient;
+        bool extension;
     };
     const Row rows[] = {
-        {11, 8, false, true, true},   {12, 8, true, true, true},    {13, 23, true, false, true},
-        {15, 19, false, true, false}, {16, 8, false, true, false},  {17, 12, true, true, false},
-        {18, 12, true, false, true},  {19, 16, false, true, false}, {22, 12, true, false, true},
-        {23, 16, true, true, true},
+        {11, 8, false, true, true, false},   {12, 8, true, true, true, false},
+        {13, 23, true, false, true, false},  {15, 19, false, true, false, false},
+        {16, 8, false, true, false, false},  {17, 12, true, true, false, false},
+        {18, 12, true, false, true, false},  {19, 16, false, true, false, false},
+        {22, 12, true, false, true, false},  {23, 16, true, true, true, false},
+        {rfbReclaimSeat, 40, false, true, false, true}, {rfbReclaimResult, 12, false, false, true, true},
+        {rfbSeatToken, 40, false, false, true, true},   {rfbCutAtPlace, 12, false, true, false, true},
+        {rfbChatFrom, 36, true, false, true, true},     {rfbTurnLimit, 12, true, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
@@ -54,11 +60,27 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->headerSize, r.header);
         EXPECT_EQ(f->hasPayload, r.payload);
-        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Server, r.type) != nullptr, r.toServer);
-        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Client, r.type) != nullptr, r.toClient);
+        EXPECT_EQ(f->extension, r.extension);
+        for (FrameReceiver who : {FrameReceiver::Server, FrameReceiver::Client}) {
+            const bool allowed = who == FrameReceiver::Server ? r.toServer : r.toClient;
+            EXPECT_EQ(MessageFraming::frameFor(who, r.type, true) != nullptr, allowed);
+            EXPECT_EQ(MessageFraming::frameFor(who, r.type, false) != nullptr, allowed && !r.extension);
+            if (!r.extension) {
+                continue;
+            }
+            std::vector<char> msg(static_cast<std::size_t>(r.header), 0);
+            msg[0] = static_cast<char>(r.type);
+            EXPECT_EQ(MessageFraming::next(who, msg.data(), 1).action, FrameStep::UnknownType);
+            EXPECT_EQ(MessageFraming::cut(who, msg.data(), msg.size()).kind, FrameCut::UnknownType);
+            if (allowed) {
+                EXPECT_EQ(MessageFraming::cut(who, msg.data(), msg.size(), true).kind, FrameCut::Message);
+            }
+        }
     }
-    for (int t : {0, 10, 14, 20, 21, 24, 255, -1, 256 + 11}) {
+    for (int t : {0, 10, 14, 20, 21, 24, 29, 36, 255, -1, 256 + 11}) {
         EXPECT_EQ(MessageFraming::frameFor(t), nullptr) << t;
+        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Server, t, true), nullptr) << t;
+        EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Client, t, true), nullptr) << t;
     }
     EXPECT_STREQ(MessageFraming::frameFor(rfbCardMovedToHand)->name, "rfbCardMovedToHand");
 }

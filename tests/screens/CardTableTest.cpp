@@ -1,4 +1,5 @@
 #include "ScreenTestFixture.h"
+#include "TableGame.h"
 
 #include "client/FakeServer.h"
 #include "display/GameConfig.h"
@@ -33,40 +34,6 @@ namespace {
 
 using engine::Vec2;
 
-constexpr int kMe = 12;
-constexpr int kBot = 66001;
-
-// A game between the player kMe and the computer kBot in `stage`: the player holds `mine`, the
-// computer `theirs`, the count `table`, and the rest of a shuffled deck is on the deck. The player
-// deals and is to move.
-RFBGameStateClass game(GameStateStage stage, const std::vector<int>& mine, const std::vector<int>& theirs,
-                       const std::vector<int>& table = {}, const std::vector<int>& crib = {},
-                       const std::vector<int>& waste = {})
-{
-    RFBGameStateClass s;
-    s.setGameStage(stage);
-    s.createNewHandWithId(kMe, true, false);
-    s.createNewHandWithId(kBot, true, true);
-    for (int c : mine) {
-        s.MoveCard(c, kMe, false, true);
-    }
-    for (int c : theirs) {
-        s.MoveCard(c, kBot, false, true);
-    }
-    for (int c : table) {
-        s.MoveCard(c, HAND_TABLE, true, true);
-    }
-    for (int c : crib) {
-        s.MoveCard(c, HAND_CRIB, false, true);
-    }
-    for (int c : waste) {
-        s.MoveCard(c, HAND_WASTE, false, true);
-    }
-    s.setCurrentTurnPlayerId(kMe);
-    s.setCribberId_(kMe);
-    return s;
-}
-
 // The cut between the player and the computer: the whole deck spread on the table.
 CribbageGameState spreadForCut()
 {
@@ -97,16 +64,7 @@ protected:
 
     virtual engine::Size windowSize() const { return engine::Size(1280, 720); }
 
-    // The server's identity answer gives the player this id.
-    void giveId(int id)
-    {
-        std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
-        testing::internal::CaptureStdout();
-        RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(id, "Bob", "fbid", 4));
-        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(manager->getMyClientId(), id);
-    }
+    void giveId(int id) { ::giveId(*manager, id); }
 
     void joinAsPlayer()
     {

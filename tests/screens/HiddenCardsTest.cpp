@@ -1,4 +1,5 @@
 #include "ScreenTestFixture.h"
+#include "TableGame.h"
 
 #include "client/FakeServer.h"
 #include "engine/UserDefault.h"
@@ -22,29 +23,6 @@
 
 namespace {
 
-constexpr int kMe = 12;
-constexpr int kBot = 66001;
-
-// A game between the player and the computer as the server holds it: the player holds `mine`, the
-// computer `theirs` (face up for all once `theirsShown`), the rest on the deck.
-RFBGameStateClass game(GameStateStage stage, const std::vector<int>& mine, const std::vector<int>& theirs,
-                       bool theirsShown = false)
-{
-    RFBGameStateClass s;
-    s.setGameStage(stage);
-    s.createNewHandWithId(kMe, true, false);
-    s.createNewHandWithId(kBot, true, true);
-    for (int c : mine) {
-        s.MoveCard(c, kMe, false, true);
-    }
-    for (int c : theirs) {
-        s.MoveCard(c, kBot, theirsShown, true);
-    }
-    s.setCurrentTurnPlayerId(kMe);
-    s.setCribberId_(kMe);
-    return s;
-}
-
 // The card table of a player (or a watcher) who gets only the cards they may see.
 class HiddenCards : public ScreenTestFixture {
 protected:
@@ -60,15 +38,7 @@ protected:
         layer->setGameManager(manager.get());
     }
 
-    // The server's identity answer gives the player this id.
-    void giveId(int id)
-    {
-        std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
-        testing::internal::CaptureStdout();
-        RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(id, "Bob", "fbid", 4));
-        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
-        testing::internal::GetCapturedStdout();
-    }
+    void giveId(int id) { ::giveId(*manager, id); }
 
     void TearDown() override
     {
@@ -177,7 +147,10 @@ TEST_F(HiddenCards, AHiddenCardThatBecomesKnownTurnsOverWhereItLies)
         ASSERT_NE(theirs.back(), nullptr);
         EXPECT_FALSE(theirs.back()->isCurrentlyFaceUp());
     }
-    RFBGameStateClass shown = game(STAGE_SHOW_HAND, {1, 2, 3, 4}, {14, 15, 16, 17}, true);
+    RFBGameStateClass shown = game(STAGE_SHOW_HAND, {1, 2, 3, 4}, {14, 15, 16, 17});
+    for (RfbCardClass& c : shown.getHandByID(kBot)->cards) {
+        c.faceUpPublic = true;
+    }
     RFBHandClass* deck = shown.getHandByID(HAND_DECK);
     ASSERT_NE(deck, nullptr);
     deck->cards.back().faceUpPublic = true;

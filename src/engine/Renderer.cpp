@@ -48,12 +48,15 @@ bool drawsOnTheProcessor(SDL_Renderer* renderer)
 constexpr int kMinimumWindowSide = 240;
 
 // Shrinks the window, keeping its shape, until it and its frame fit the desktop's usable area, and
-// centres it there, so no part opens off the screen.
-void placeWithinScreen(SDL_Window* window, int wantedWide, int wantedHigh)
+// gives the place that centres it there, so no part opens off the screen. An OpenGL renderer made
+// afterwards may make the window again at its first place, so the place is applied only once the
+// renderer is settled.
+SDL_Point fitWithinScreen(SDL_Window* window, int wantedWide, int wantedHigh)
 {
+    SDL_Point place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0) {
-        return;
+        return place;
     }
     int top = 0;
     int left = 0;
@@ -67,8 +70,14 @@ void placeWithinScreen(SDL_Window* window, int wantedWide, int wantedHigh)
     const int wide = std::max(1, static_cast<int>(std::floor(wanted.width * scale)));
     const int high = std::max(1, static_cast<int>(std::floor(wanted.height * scale)));
     SDL_SetWindowSize(window, wide, high);
-    SDL_SetWindowPosition(window, usable.x + left + std::max(0, (static_cast<int>(room.width) - wide) / 2),
-                          usable.y + top + std::max(0, (static_cast<int>(room.height) - high) / 2));
+    place.x = usable.x + left + std::max(0, (static_cast<int>(room.width) - wide) / 2);
+    place.y = usable.y + top + std::max(0, (static_cast<int>(room.height) - high) / 2);
+    return place;
+}
+
+void moveTo(SDL_Window* window, SDL_Point place)
+{
+    SDL_SetWindowPosition(window, place.x, place.y);
 }
 }  // namespace
 
@@ -91,7 +100,7 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, std::min(kMinimumWindowSide, pixelsWide), std::min(kMinimumWindowSide, pixelsHigh));
-    placeWithinScreen(window, pixelsWide, pixelsHigh);
+    const SDL_Point place = fitWithinScreen(window, pixelsWide, pixelsHigh);
     // SDL_RENDER_DRIVER=software asks for SDL's own software renderer; asked for "accelerated", SDL
     // would pass that name over for an OpenGL driver that may itself draw in software.
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -116,6 +125,7 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
             r->setUnitMapping(1.0f, Vec2::ZERO,
                               Size(static_cast<float>(r->m_pixelsWide), static_cast<float>(r->m_pixelsHigh)));
             g_current = r;
+            moveTo(window, place);
             return r;
         }
         r->m_window = nullptr;
@@ -143,6 +153,7 @@ Renderer* Renderer::createWindowed(const std::string& title, int pixelsWide, int
                       Size(static_cast<float>(r->m_pixelsWide), static_cast<float>(r->m_pixelsHigh)));
     SDL_SetRenderDrawBlendMode(sdlRenderer, SDL_BLENDMODE_BLEND);
     g_current = r;
+    moveTo(window, place);
     return r;
 }
 

@@ -49,7 +49,7 @@ bool GenericTextPopup::initWithText(const char* message, const char* title)
     if (text == nullptr) {
         return false;
     }
-    text->setWidth(size.width);
+    text->setWidth(size.width * kMessageWidthShare);
     text->setPosition(size.width / 2.0f, size.height * 0.6f);
     addChildToBg(text);
 

@@ -42,6 +42,9 @@ public:
 
     // Whole: what lies behind a panel must not be readable through it.
     static constexpr std::uint8_t kPanelOpacity = 255;
+    // The share of the panel's width a message wraps to: the rest is the frame and a margin, so no
+    // word of a long message lies on the frame.
+    static constexpr float kMessageWidthShare = 0.84f;
 
     std::string getDescription() const override { return "Popup"; }
 

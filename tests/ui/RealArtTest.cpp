@@ -1,6 +1,7 @@
 #include "display/GameConfig.h"
 #include "engine/ControlButton.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/testing/TestDriver.h"
 #include "ui/ActivityIndicator.h"
@@ -64,6 +65,39 @@ TEST(RealArt, EveryWidgetAndPopupIsMadeFromTheGamesArt)
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 3);
     driver.step(1);
     ActivityIndicator::hide();
+    PopupManager::getInstance()->removeAll();
+}
+
+// A message longer than a line wraps inside the panel's frame instead of running over it.
+TEST(RealArt, APopupsMessageStaysInsideThePanelsFrame)
+{
+    if (!std::filesystem::exists(std::string(CRIB_GAME_ASSETS) + "/popup/background_small.png")) {
+        GTEST_SKIP() << "the game's art is not built";
+    }
+    engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+    engine::TestDriver driver;
+    GameConfig::reload();
+    const std::string message = "Do you want to quit the game?";
+    Popup* popups[] = {GenericTwoButtonPopup::show("QUIT", message.c_str(), "YES", "NO"),
+                       GenericTextPopup::show("QUIT", message.c_str())};
+    driver.stepFor(0.5f);
+    for (Popup* popup : popups) {
+        ASSERT_NE(popup, nullptr);
+        const engine::Size panel = popup->background->getContentSize();
+        const engine::Label* text = nullptr;
+        for (engine::Node* child : popup->background->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(child);
+            if (label != nullptr && label != popup->titleLabel && label->getString() == message) {
+                text = label;
+            }
+        }
+        ASSERT_NE(text, nullptr) << popup->getDescription();
+        const engine::Rect box = text->getBoundingBox();
+        // The art's frame and its inner line take about a twentieth of the width on each side.
+        EXPECT_GE(box.getMinX(), 0.05f * panel.width);
+        EXPECT_LE(box.getMaxX(), 0.95f * panel.width);
+        EXPECT_GE(text->getLines().size(), 2u);
+    }
     PopupManager::getInstance()->removeAll();
 }
 

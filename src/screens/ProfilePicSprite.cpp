@@ -55,13 +55,18 @@ void ProfilePicSprite::layout()
     m_scoreLabel->setPosition(engine::Vec2(size.width / 2.0f, labelHeight / 2.0f));
 }
 
-int ProfilePicSprite::getValidProfilePicId(int id)
+int ProfilePicSprite::getValidProfilePicId(int id, int avoid)
 {
     const int count = GameConfig::Ins()->getNumberOfProfilePics();
     if (id >= 1 && id <= count) {
         return id;
     }
-    return static_cast<int>(Random::next() % count) + 1;
+    if (avoid < 1 || avoid > count || count < 2) {
+        return static_cast<int>(Random::next() % count) + 1;
+    }
+    // One of the others, each as likely.
+    const int drawn = static_cast<int>(Random::next() % (count - 1)) + 1;
+    return drawn < avoid ? drawn : drawn + 1;
 }
 
 std::string ProfilePicSprite::getFileForProfilePicId(int id)
@@ -69,13 +74,17 @@ std::string ProfilePicSprite::getFileForProfilePicId(int id)
     return "profile_pics/profile_pic" + UtilityFuncsCPP::intToString(id) + ".png";
 }
 
-void ProfilePicSprite::setProfilePicId(int id)
+void ProfilePicSprite::setProfilePicId(int id, int avoid)
 {
-    if (id == m_profilePicId) {
+    const int count = GameConfig::Ins()->getNumberOfProfilePics();
+    const bool standIn = id < 1 || id > count;
+    const bool looksLikeTheOther = standIn && avoid >= 1 && m_shownPictureId == avoid;
+    if (id == m_profilePicId && !looksLikeTheOther) {
         return;
     }
     m_profilePicId = id;
-    const std::string file = getFileForProfilePicId(getValidProfilePicId(id));
+    m_shownPictureId = getValidProfilePicId(id, avoid);
+    const std::string file = getFileForProfilePicId(m_shownPictureId);
     // A fresh sprite, so the new image gets the same high-resolution lookup as the first one.
     VoSprite* picture = VoSprite::create(file.c_str());
     if (m_picture != nullptr) {

@@ -386,12 +386,15 @@ void ScoreBoardLayer::updateNameLabels()
     }
     m_bottomPicture->setUserName(bottomName);
     m_topPicture->setUserName(topName);
+    // A person who chose no picture gets a random one, never the one the other seat shows; the
+    // bottom is checked again once the top has its picture.
     if (bottomPicture) {
-        m_bottomPicture->setProfilePicId(*bottomPicture);
+        m_bottomPicture->setProfilePicId(*bottomPicture, m_topPicture->getShownPictureId());
     }
     if (topPicture) {
-        m_topPicture->setProfilePicId(*topPicture);
+        m_topPicture->setProfilePicId(*topPicture, m_bottomPicture->getShownPictureId());
     }
+    m_bottomPicture->setProfilePicId(m_bottomPicture->getProfilePicId(), m_topPicture->getShownPictureId());
 }
 
 std::string ScoreBoardLayer::scoreLineText(int& total) const

@@ -507,6 +507,27 @@ TEST_F(ScoreBoardTest, TheOpponentLeavingWinsTheGameAndOkGoesBackToTheMainMenu)
     EXPECT_EQ(driver->director()->getRunningScene(), SceneManager::getInst()->m_rootScene);
 }
 
+// A person who chose no picture is drawn with a random one, which must never be the picture the other
+// seat shows: the player and the computer looked like one another.
+TEST_F(ScoreBoardTest, APersonWithoutAPictureNeverLooksLikeTheOtherSeat)
+{
+    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+    for (std::uint64_t seed = 0; seed < 20; ++seed) {
+        Random::seed(seed);
+        for (int picture = 1; picture <= 7; ++picture) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", picture " + std::to_string(picture));
+            // The computer's picture comes to a player who has none, and the other way round.
+            push(makeList({RfbClientInfo(kMe, "Ann", "", 0), RfbClientInfo(kOther, "Computer", "", picture)}));
+            EXPECT_EQ(board->getTopPicture()->getShownPictureId(), picture);
+            EXPECT_NE(board->getBottomPicture()->getShownPictureId(), picture);
+            push(makeList({RfbClientInfo(kMe, "Ann", "", picture), RfbClientInfo(kOther, "Bob", "", -1)}));
+            EXPECT_EQ(board->getBottomPicture()->getShownPictureId(), picture);
+            EXPECT_NE(board->getTopPicture()->getShownPictureId(), picture);
+            EXPECT_GE(board->getTopPicture()->getShownPictureId(), 1);
+        }
+    }
+}
+
 TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
 {
     push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));

@@ -29,6 +29,9 @@ constexpr float kWasteStep = 0.375f;
 // Cards kept clear of the window's edge, in units.
 constexpr float kEdgeMargin = 10.0f;
 constexpr float kAsideGap = 6.0f;
+// The player's hand is centred a little left of the middle: between the crib box (right edge near
+// 0.15 W) and the bottom turn timer (left edge near 0.83 W), six cards a ninth of the width apart.
+constexpr float kBottomHandCentre = 0.49f;
 
 bool isPile(int handId)
 {
@@ -440,7 +443,9 @@ engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
         spread = getScaleForHand(handId);
         step = W / 9.0f;
         if (isHandAtBottom(handId)) {
-            anchor = engine::Vec2(0.5f * W, std::trunc(0.55f * m_cardHeight));
+            // Centred between the crib box and the turn timer, so that six cards touch neither.
+            return engine::Vec2(kBottomHandCentre * W + step * (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f),
+                                std::trunc(0.55f * m_cardHeight));
         } else {
             anchor = engine::Vec2(0.5f * W, std::trunc(H - 0.3f * m_cardHeight));
         }

@@ -124,7 +124,8 @@ bool ScoreBoardLayer::initializeLayout()
     m_board->setScale(m_boardScale);
     addChild(m_board);
     addChild(m_crib);
-    m_bottomTimer->setPosition(Vec2(0.8f * W, 0.2f * H));
+    // Right of the player's six dealt cards.
+    m_bottomTimer->setPosition(Vec2(0.86f * W, 0.2f * H));
     addChild(m_bottomTimer);
     m_topTimer->setPosition(Vec2(0.7f * W, 0.78f * H));
     m_topTimer->setOpacity(200);

@@ -20,6 +20,7 @@
 #include "engine/MenuItem.h"
 #include "net/RFBClientListClass.h"
 #include "ui/PopupManager.h"
+#include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,8 @@ TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
     const float bottomY = std::trunc(0.55f * cardHeight());
     const float topY = std::trunc(H - 0.3f * cardHeight());
     const std::vector<Pile> piles = {
-        {mine, Vec2(0.5f * W, bottomY), W / 9, 1.0f, 0.0f, false},
+        // The player's hand is centred on 0.49 W (half a step right of where the formula below starts).
+        {mine, Vec2(0.49f * W + W / 18, bottomY), W / 9, 1.0f, 0.0f, false},
         {theirs, Vec2(0.5f * W, topY), W / 9 * 0.5f, 0.5f, 0.0f, false},
         {table, Vec2(0.15f * W, 0.5f * H), W / 30, 0.7f, 360.0f, false},
         {crib, Vec2(0.1f * W, 0.25f * H), W / 100, 0.6f, -180.0f, true},
@@ -331,7 +333,7 @@ TEST_F(CardTable, TheHandIsSortedAndADiscardLeavesAGapUnderTheFinger)
     for (int id : {27, 2, 8, 13}) {
         sum += card(id)->getPositionX();
     }
-    EXPECT_NEAR(sum / 4.0f, 0.5f * W - W / 9 / 2, 0.01f);
+    EXPECT_NEAR(sum / 4.0f, 0.49f * W, 0.01f);
     EXPECT_LT(card(27)->getPositionX(), card(2)->getPositionX());
     EXPECT_LT(card(8)->getPositionX(), card(13)->getPositionX());
 }
@@ -503,6 +505,38 @@ TEST_P(CribShow, NoCardCoversAnotherOrTheButtonsAndNamesAndNoneLeavesTheWindow)
             driver->step(1);
             EXPECT_TRUE(driver->saveScreenshot(std::string(folder) + "/crib_show_" + std::to_string(cribber) + "_" +
                                                std::to_string(static_cast<int>(GetParam().width)) + ".png"));
+        }
+    }
+}
+
+TEST_P(CribShow, SixDealtCardsCoverNeitherTheCribBoxNorTheTurnTimer)
+{
+    const std::vector<int> ownHand = {1, 17, 33, 49, 12, 26}; // ace, four, seven, ten, queen, king
+    for (int cribber : {kMe, kBot}) {
+        SCOPED_TRACE(cribber);
+        CribbageGameState s;
+        s.setGameStage(STAGE_DISCARD);
+        s.createNewHandWithId(kMe, true, false);
+        s.createNewHandWithId(kBot, true, true);
+        for (int c : ownHand) {
+            s.MoveCard(c, kMe, false, true);
+        }
+        s.setCribberId_(cribber);
+        board->gameStateFromServer(s);
+        hud->gameStateFromServer(s);
+        show(s);
+        settle();
+
+        const engine::Rect cribBox = worldRect(board->getCribMarker());
+        const engine::Rect timer = worldRect(board->getBottomTimer());
+        for (std::size_t i = 0; i < ownHand.size(); ++i) {
+            const engine::Rect box = worldRect(card(ownHand[i]));
+            EXPECT_TRUE(inside(box, engine::Size(W, H))) << ownHand[i];
+            EXPECT_FALSE(overlap(box, cribBox)) << ownHand[i];
+            EXPECT_FALSE(overlap(box, timer)) << ownHand[i];
+            for (std::size_t j = i + 1; j < ownHand.size(); ++j) {
+                EXPECT_FALSE(overlap(box, worldRect(card(ownHand[j])))) << ownHand[i] << " and " << ownHand[j];
+            }
         }
     }
 }

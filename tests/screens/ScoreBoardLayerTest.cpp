@@ -197,7 +197,7 @@ TEST_F(ScoreBoardTest, LayoutBeforeTheFirstStateShowsThePlaceholders)
     const float H = 720.0f;
     EXPECT_EQ(board->getCount()->getString(), "0") << "nothing is on the table yet";
     EXPECT_EQ(board->getCount()->getPosition(), Vec2(0.2f * W, H / 3.0f));
-    EXPECT_EQ(board->getBottomTimer()->getPosition(), Vec2(0.8f * W, 0.2f * H));
+    EXPECT_EQ(board->getBottomTimer()->getPosition(), Vec2(0.86f * W, 0.2f * H));
     EXPECT_EQ(board->getTopTimer()->getOpacity(), 200);
     EXPECT_EQ(board->getBottomPoints()->getOpacity(), 0);
     EXPECT_EQ(board->getTopGo()->getString(), "Go!");

@@ -93,7 +93,9 @@ protected:
         }
         return -1;
     }
-    bool gamePortAnswers(int timeoutMs = 3000)
+    // Generous: a program started under a sanitizer on a busy machine can take seconds to listen,
+    // and an answer ends the wait at once.
+    bool gamePortAnswers(int timeoutMs = 20000)
     {
         return eventually(
             [&] {

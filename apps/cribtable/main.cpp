@@ -1,4 +1,5 @@
 #include "CribTableMaker.h"
+#include "util/UtilityFuncsCPP.h"
 #include "util/Version.h"
 
 #include <cstdio>
@@ -21,16 +22,6 @@ void usage(std::FILE* out)
         "  --seed N     seed of the simulation (default 1)\n"
         "  --threads N  threads (default 4); the figures depend on it, so keep it to remake a table\n"
         "Exits with status 2 on a bad argument, 1 when a file cannot be written.\n");
-}
-
-bool readNumber(const char* text, long long minimum, long long& out)
-{
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || value < minimum)
-        return false;
-    out = value;
-    return true;
 }
 
 bool writeFile(const std::string& path, const std::string& text)
@@ -61,13 +52,13 @@ int main(int argc, char** argv)
             usage(stderr);
             return 2;
         }
-        if (arg == "--deals" && readNumber(argv[i + 1], 1, value)) {
+        if (arg == "--deals" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value)) {
             options.deals = static_cast<long>(value);
-        } else if (arg == "--rounds" && readNumber(argv[i + 1], 1, value) && value <= 20) {
+        } else if (arg == "--rounds" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value) && value <= 20) {
             options.rounds = static_cast<int>(value);
-        } else if (arg == "--seed" && readNumber(argv[i + 1], 0, value)) {
+        } else if (arg == "--seed" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 0, value)) {
             options.seed = static_cast<std::uint64_t>(value);
-        } else if (arg == "--threads" && readNumber(argv[i + 1], 1, value) && value <= 256) {
+        } else if (arg == "--threads" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value) && value <= 256) {
             options.threads = static_cast<int>(value);
         } else if (arg == "--out") {
             out = argv[i + 1];

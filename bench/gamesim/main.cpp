@@ -1,4 +1,5 @@
 #include "GameSimulator.h"
+#include "util/UtilityFuncsCPP.h"
 #include "util/Version.h"
 
 #include <chrono>
@@ -26,17 +27,6 @@ void usage(std::FILE* out)
         "               pegging, hand, crib and his heels, and the skunks each way.\n"
         "  --level-b L  seat B's level in a match (seat A normal when --level-a is not given)\n"
         "Exits with status 1 on any broken rule, 2 on a bad argument.\n");
-}
-
-bool readNumber(const char* text, long long minimum, long long& out)
-{
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || value < minimum) {
-        return false;
-    }
-    out = value;
-    return true;
 }
 
 void printMatch(const SimOptions& options, const MatchTotals& m)
@@ -84,11 +74,11 @@ int main(int argc, char** argv)
             usage(stderr);
             return 2;
         }
-        if (arg == "--games" && readNumber(argv[i + 1], 1, value) && value <= 100'000'000) {
+        if (arg == "--games" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value) && value <= 100'000'000) {
             options.games = static_cast<int>(value);
-        } else if (arg == "--rooms" && readNumber(argv[i + 1], 1, value) && value <= 100'000) {
+        } else if (arg == "--rooms" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value) && value <= 100'000) {
             options.rooms = static_cast<int>(value);
-        } else if (arg == "--seed" && readNumber(argv[i + 1], 0, value)) {
+        } else if (arg == "--seed" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 0, value)) {
             options.seed = static_cast<std::uint64_t>(value);
         } else if ((arg == "--level-a" || arg == "--level-b") && botLevelFromName(argv[i + 1])) {
             (arg == "--level-a" ? options.levelA : options.levelB) = botLevelFromName(argv[i + 1]);

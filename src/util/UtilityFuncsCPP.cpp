@@ -1,5 +1,6 @@
 #include "util/UtilityFuncsCPP.h"
 
+#include <cstdlib>
 #include <sstream>
 
 int UtilityFuncsCPP::stringToInt(const std::string& text)
@@ -26,4 +27,15 @@ std::vector<std::string> UtilityFuncsCPP::split(const std::string& text, char de
         pieces.push_back(piece);
     }
     return pieces;
+}
+
+bool UtilityFuncsCPP::readWholeNumber(const char* text, long long minimum, long long& out)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || value < minimum) {
+        return false;
+    }
+    out = value;
+    return true;
 }

@@ -13,4 +13,7 @@ public:
     // The pieces between delimiters, in order. Two delimiters in a row give an empty piece;
     // a trailing delimiter gives no empty last piece; an empty text gives no pieces.
     static std::vector<std::string> split(const std::string& text, char delimiter);
+    // A command-line number: the whole text a decimal integer of at least `minimum`. False, and
+    // `out` untouched, for anything else.
+    static bool readWholeNumber(const char* text, long long minimum, long long& out);
 };

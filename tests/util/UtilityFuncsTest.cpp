@@ -37,6 +37,21 @@ TEST(UtilityFuncs, SplitRules)
     EXPECT_EQ(UtilityFuncsCPP::split("x\ny\n", '\n'), (V{"x", "y"}));
 }
 
+TEST(UtilityFuncs, ReadWholeNumberTakesOnlyAWholeNumberAtLeastTheMinimum)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        long long value;
+    };
+    for (const Case& c : {Case{"42", true, 42}, Case{"1", true, 1}, Case{"0", false, 0}, Case{"-3", false, 0},
+                          Case{"", false, 0}, Case{"12x", false, 0}, Case{"x12", false, 0}}) {
+        long long out = -7;
+        EXPECT_EQ(UtilityFuncsCPP::readWholeNumber(c.text, 1, out), c.ok) << c.text;
+        EXPECT_EQ(out, c.ok ? c.value : -7) << c.text;
+    }
+}
+
 TEST(Random, SeedRepeatsAndValuesStayInRange)
 {
     Random::seed(99);

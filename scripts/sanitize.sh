@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRIB_WERROR=ON -DCRIB_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$(nproc)" --target crib_all_tests
+cmake --build build-asan -j "${CRIB_JOBS:-$(nproc)}" --target crib_all_tests
 cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE slow
+  ctest --output-on-failure -j "${CRIB_JOBS:-$(nproc)}" --timeout 900 -LE slow

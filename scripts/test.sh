@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRIB_WERROR=ON
-cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600
+cd build && ctest --output-on-failure -j "${CRIB_JOBS:-$(nproc)}" --timeout 600

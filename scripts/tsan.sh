@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRIB_WERROR=ON -DCRIB_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$(nproc)" --target test_client test_server_core
+cmake --build build-tsan -j "${CRIB_JOBS:-$(nproc)}" --target test_client test_server_core
 cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 \
+  ctest --output-on-failure -j "${CRIB_JOBS:-$(nproc)}" --timeout 600 \
   -R '^(Client(Connection|GameManager|Layers|WithServer)|ServerCore|ConnectionMends|LoopMends|BroadcastRules|AdminHttp|Metrics|StandaloneServer|SeatReclaimGame|Drops/SeatReclaimDrop|ChatSender|TurnLimitNotice|ExtensionPlay|CardMasking)\.'

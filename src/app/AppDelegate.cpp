@@ -15,6 +15,7 @@
 #include "screens/GameManager.h"
 #include "server/AdminToken.h"
 #include "server/ServerConfig.h"
+#include "util/ServerLog.h"
 
 namespace {
 
@@ -69,10 +70,14 @@ void AppDelegate::startInProcessServer()
     ServerConfig& config = ServerConfig::getInst();
     const std::string path = files->fullPathForFilename(kConfigFile);
     const std::vector<unsigned char> data = files->getFileData(path, "r", nullptr);
-    // Without the file the server goes without settings.
     config.setPreloadedData(std::string(data.begin(), data.end()));
     config.setConfigFilePath(path);
-    config.load();
+    // A faulty or missing file must not cost the player the game: the faults are logged and the
+    // keys they touch keep their defaults.
+    const ConfigLoadResult loaded = config.load();
+    for (const std::string& fault : loaded.faults) {
+        ServerLog::log(LOGLEVEL_ERROR, fault + " (the default serves)");
+    }
     GameServer* server = GameServer::inst();
     // Games against the computer here play at the level chosen on the main menu.
     config.m_botLevel = botLevelFromName(UserPreferences::getInstance()->getComputerLevel()).value_or(BotLevel::EXPERT);

@@ -1,13 +1,13 @@
 #include "server/ServerConfig.h"
 
+#include "util/ControlEscape.h"
 #include "util/ServerLog.h"
 #include "util/UtilityFuncsCPP.h"
 
+#include <arpa/inet.h>
+#include <climits>
 #include <cstdio>
-#include <iostream>
-#include <limits>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -15,34 +15,198 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Reads an integer the way a stream extraction does: white space skipped, stops at the first
-// character that cannot continue the number. Fails when no digit starts the value.
-bool readStreamInt(const std::string& text, int* out)
+// A text of the file quoted in a fault: short, and with no byte that could break the log line.
+std::string quoted(const std::string& text)
 {
-    std::istringstream in(text);
-    int value = 0;
-    if (!(in >> value)) {
-        return false;
-    }
-    *out = value;
-    return true;
+    constexpr size_t kShown = 40;
+    return "\"" + escapeControls(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
 }
 
-// Text settings of a file saved with CR LF line ends would otherwise carry the CR.
-std::string withoutCarriageReturn(const std::string& value)
+// A broken file (a binary one, say) is not worth a fault per line.
+constexpr size_t kFaultsShown = 20;
+
+// Setters and getters of the table below, one family per kind of value. Each is a template on the
+// field, so the table stays plain data.
+template <int ServerConfig::*field, long long minimum, long long maximum>
+std::optional<std::string> setNumber(ServerConfig& config, const std::string& value)
 {
-    if (!value.empty() && value.back() == '\r') {
-        return value.substr(0, value.size() - 1);
+    long long number = 0;
+    if (!UtilityFuncsCPP::readWholeNumber(value, minimum, maximum, number)) {
+        return "is not a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) + ": " +
+               quoted(value);
     }
-    return value;
+    config.*field = static_cast<int>(number);
+    return std::nullopt;
 }
 
+template <int ServerConfig::*field>
+std::string getNumber(const ServerConfig& config)
+{
+    return std::to_string(config.*field);
 }
+
+template <bool ServerConfig::*field>
+std::optional<std::string> setFlag(ServerConfig& config, const std::string& value)
+{
+    if (value != "0" && value != "1") {
+        return "is neither 0 nor 1: " + quoted(value);
+    }
+    config.*field = value == "1";
+    return std::nullopt;
+}
+
+template <bool ServerConfig::*field>
+std::string getFlag(const ServerConfig& config)
+{
+    return config.*field ? "1" : "0";
+}
+
+std::optional<std::string> setAddress(ServerConfig& config, const std::string& value)
+{
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, value.c_str(), bytes) != 1 && inet_pton(AF_INET6, value.c_str(), bytes) != 1) {
+        return "is not an IPv4 or IPv6 address: " + quoted(value);
+    }
+    config.m_httpListenAddress = value;
+    return std::nullopt;
+}
+
+std::string getAddress(const ServerConfig& config)
+{
+    return config.m_httpListenAddress;
+}
+
+// The token is a secret: a refusal never repeats it.
+std::optional<std::string> setToken(ServerConfig& config, const std::string& value)
+{
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7f) {
+            return std::string("holds a space or a control character");
+        }
+    }
+    config.m_adminToken = value;
+    return std::nullopt;
+}
+
+std::string getToken(const ServerConfig& config)
+{
+    return config.m_adminToken;
+}
+
+std::optional<std::string> setBotLevel(ServerConfig& config, const std::string& value)
+{
+    const std::optional<BotLevel> level = botLevelFromName(value);
+    if (!level) {
+        return "is neither \"normal\" nor \"expert\": " + quoted(value);
+    }
+    config.m_botLevel = *level;
+    return std::nullopt;
+}
+
+std::string getBotLevel(const ServerConfig& config)
+{
+    return config.m_botLevel.load() == BotLevel::NORMAL ? "normal" : "expert";
+}
+
+using C = ServerConfig;
+
+const ServerSetting kSettings[] = {
+    {"max_wait_time_for_opponent", "30", true, false, setNumber<&C::m_maxWaitTimeForOpponent, 0, INT_MAX>,
+     getNumber<&C::m_maxWaitTimeForOpponent>},
+    {"server_log_level", "2", true, true, setNumber<&C::m_serverLogLevel, 0, 3>, getNumber<&C::m_serverLogLevel>},
+    {"game_server_port", "5002", true, false, setNumber<&C::m_gameServerPort, 0, 65535>,
+     getNumber<&C::m_gameServerPort>},
+    {"http_listen_port", "5003", true, false, setNumber<&C::m_httpListenPort, 0, 65535>,
+     getNumber<&C::m_httpListenPort>},
+    {"http_listen_address", "127.0.0.1", false, false, setAddress, getAddress},
+    {"admin_token", "", false, false, setToken, getToken},
+    {"max_connections", "1024", false, false, setNumber<&C::m_maxConnections, 1, INT_MAX>,
+     getNumber<&C::m_maxConnections>},
+    {"turn_time_limit", "25", false, false, setNumber<&C::m_turnTimeLimit, 0, INT_MAX>, getNumber<&C::m_turnTimeLimit>},
+    {"discard_time_limit", "60", false, false, setNumber<&C::m_discardTimeLimit, 0, INT_MAX>,
+     getNumber<&C::m_discardTimeLimit>},
+    {"time_limits_against_computer", "0", false, false, setFlag<&C::m_timeLimitsAgainstComputer>,
+     getFlag<&C::m_timeLimitsAgainstComputer>},
+    {"seat_hold_seconds", "120", false, false, setNumber<&C::m_seatHoldSeconds, 0, INT_MAX>,
+     getNumber<&C::m_seatHoldSeconds>},
+    {"send_all_cards", "0", false, false, setFlag<&C::m_sendAllCards>, getFlag<&C::m_sendAllCards>},
+    {"bot_level", "expert", false, false, setBotLevel, getBotLevel},
+};
+
+const ServerSetting* findSetting(const std::string& key)
+{
+    for (const ServerSetting& s : kSettings) {
+        if (key == s.key) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const char* space = " \t\r\f\v";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// One line of the file, as far as it could be read.
+struct SettingLine {
+    int number = 0;
+    std::string key;
+    std::string value;
+    // Why the line is not a setting at all; empty when it is one.
+    std::string fault;
+};
+
+// The settings lines of the content, skipping blank lines and comments, each with its line number.
+std::vector<SettingLine> settingLines(const std::string& content)
+{
+    std::vector<SettingLine> lines;
+    int number = 0;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        ++number;
+        const std::string line = trimmed(content.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        SettingLine setting;
+        setting.number = number;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            setting.fault = quoted(line) + " is neither a key=value setting nor a comment";
+        } else {
+            setting.key = trimmed(line.substr(0, equals));
+            setting.value = trimmed(line.substr(equals + 1));
+            if (setting.key.empty()) {
+                setting.fault = quoted(line) + " has no key before '='";
+            }
+        }
+        lines.push_back(std::move(setting));
+    }
+    return lines;
+}
+
+} // namespace
 
 ServerConfig& ServerConfig::getInst()
 {
     static ServerConfig inst;
     return inst;
+}
+
+std::span<const ServerSetting> ServerConfig::settings()
+{
+    return kSettings;
 }
 
 std::optional<std::string> ServerConfig::getFileData(const std::string& path, const char* mode, long* length)
@@ -79,115 +243,68 @@ std::map<std::string, std::string> ServerConfig::loadStringMapFromFile(const std
 {
     std::map<std::string, std::string> settings;
     ServerLog::log(LOGLEVEL_DEBUG, "test1");
-    long length = 0;
-    std::optional<std::string> content = getFileData(path, "r", &length);
-    std::vector<std::string> lines = UtilityFuncsCPP::split(content.value_or(std::string()), '\n');
+    const std::optional<std::string> content = getFileData(path, "r", nullptr);
     ServerLog::log(LOGLEVEL_DEBUG, "test6");
-    for (const std::string& line : lines) {
-        ServerLog::log(LOGLEVEL_DEBUG, "test7");
-        std::cout << "test8";
-        std::vector<std::string> pieces = UtilityFuncsCPP::split(line, '=');
-        if (pieces.size() >= 2) {
-            // The admin token is a secret: the trace names the key but never shows its value.
-            const bool secret = pieces[0] == "admin_token";
-            std::cout << "test9" << pieces[0] << (secret ? std::string("********") : pieces[1]) << "test10";
-            settings[pieces[0]] = pieces[1];
-            std::cout << "test11";
+    for (const SettingLine& line : settingLines(content.value_or(std::string()))) {
+        if (!line.fault.empty()) {
+            continue;
         }
-        std::cout << "test12";
+        // The admin token is a secret: the trace names the key but never shows its value.
+        ServerLog::log(LOGLEVEL_DEBUG, "test9" + line.key + (line.key == "admin_token" ? "********" : line.value));
+        settings[line.key] = line.value;
     }
-    std::cout << "test13";
-    std::cout.flush();
+    ServerLog::log(LOGLEVEL_DEBUG, "test13");
     return settings;
 }
 
 ConfigLoadResult ServerConfig::load()
 {
     ConfigLoadResult result;
-    m_httpListenAddress = "127.0.0.1";
-    m_adminToken.clear();
-    m_maxConnections = 1024;
-    m_turnTimeLimit = 25;
-    m_discardTimeLimit = 60;
-    m_timeLimitsAgainstComputer = false;
-    m_sendAllCards = false;
-    m_seatHoldSeconds = 120;
-    m_botLevel = BotLevel::EXPERT;
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
-    long length = 0;
-    if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
+    size_t faults = 0;
+    auto fault = [&](const std::string& text) {
         result.ok = false;
-        result.error = name + ": cannot open or read the configuration file";
-        return result;
-    }
-    std::map<std::string, std::string> settings = loadStringMapFromFile(m_configFilePath);
-
-    struct Required {
-        const char* key;
-        int* field;
-    };
-    const Required required[] = {
-        {"max_wait_time_for_opponent", &m_maxWaitTimeForOpponent},
-        {"server_log_level", &m_serverLogLevel},
-        {"game_server_port", &m_gameServerPort},
-        {"http_listen_port", &m_httpListenPort},
-    };
-    for (const Required& r : required) {
-        auto it = settings.find(r.key);
-        if (it == settings.end()) {
-            if (result.ok) {
-                result.ok = false;
-                result.error = name + ": missing key \"" + r.key + "\"";
-            }
-            continue;
-        }
-        if (!readStreamInt(it->second, r.field) && result.ok) {
-            result.ok = false;
-            result.error = name + ": key \"" + r.key + "\" is not a number: \"" + it->second + "\"";
-        }
-    }
-
-    if (auto it = settings.find("http_listen_address"); it != settings.end()) {
-        m_httpListenAddress = withoutCarriageReturn(it->second);
-    }
-    if (auto it = settings.find("admin_token"); it != settings.end()) {
-        m_adminToken = withoutCarriageReturn(it->second);
-    }
-    // An optional number outside its range stops the server like a broken required one: a typo
-    // must not silently leave a table without its limits.
-    auto optional = [&](const char* key, int minimum, int maximum, const char* expected, int* field) {
-        auto it = settings.find(key);
-        if (it == settings.end()) {
+        if (++faults > kFaultsShown) {
             return;
         }
-        int value = 0;
-        if (readStreamInt(it->second, &value) && value >= minimum && value <= maximum) {
-            *field = value;
-        } else if (result.ok) {
-            result.ok = false;
-            result.error = name + ": key \"" + key + "\" is not " + expected + ": \"" + it->second + "\"";
-        }
+        result.faults.push_back(name + text);
+        result.error += (result.error.empty() ? "" : "\n") + name + text;
     };
-    constexpr int most = std::numeric_limits<int>::max();
-    optional("max_connections", 1, most, "a positive number", &m_maxConnections);
-    optional("turn_time_limit", 0, most, "a number of seconds", &m_turnTimeLimit);
-    optional("discard_time_limit", 0, most, "a number of seconds", &m_discardTimeLimit);
-    optional("seat_hold_seconds", 0, most, "a number of seconds", &m_seatHoldSeconds);
-    auto optionalFlag = [&](const char* key, bool* field) {
-        int value = *field ? 1 : 0;
-        optional(key, 0, 1, "0 or 1", &value);
-        *field = value != 0;
-    };
-    optionalFlag("time_limits_against_computer", &m_timeLimitsAgainstComputer);
-    optionalFlag("send_all_cards", &m_sendAllCards);
-    if (auto it = settings.find("bot_level"); it != settings.end()) {
-        const std::string text = withoutCarriageReturn(it->second);
-        if (const std::optional<BotLevel> level = botLevelFromName(text)) {
-            m_botLevel = *level;
-        } else if (result.ok) {
-            result.ok = false;
-            result.error = name + ": key \"bot_level\" is neither \"normal\" nor \"expert\": \"" + text + "\"";
+    for (const ServerSetting& s : kSettings) {
+        s.set(*this, s.fallback);
+    }
+    const std::optional<std::string> content = getFileData(m_configFilePath, "r", nullptr);
+    if (!content) {
+        fault(": cannot open or read the configuration file");
+        return result;
+    }
+
+    std::map<std::string, bool> seen;
+    for (const SettingLine& line : settingLines(*content)) {
+        const std::string where = ":" + std::to_string(line.number) + ": ";
+        if (!line.fault.empty()) {
+            fault(where + line.fault);
+            continue;
         }
+        const ServerSetting* setting = findSetting(line.key);
+        if (setting == nullptr) {
+            fault(where + "unknown key " + quoted(line.key));
+            continue;
+        }
+        seen[line.key] = true;
+        if (const std::optional<std::string> refused = setting->set(*this, line.value)) {
+            fault(where + "key " + quoted(line.key) + " " + *refused);
+        }
+    }
+    for (const ServerSetting& s : kSettings) {
+        if (s.required && !seen.count(s.key)) {
+            fault(std::string(": missing key \"") + s.key + "\"");
+        }
+    }
+    if (faults > kFaultsShown) {
+        const std::string more = name + ": " + std::to_string(faults - kFaultsShown) + " more faults";
+        result.faults.push_back(more);
+        result.error += "\n" + more;
     }
     return result;
 }

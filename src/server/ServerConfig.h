@@ -6,23 +6,52 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
-// What load() found wrong, naming the file and the key, so the stand-alone server can stop with a
-// clear message before it opens any port. ok is true when all four required numbers were read.
+// What load() found wrong. Every fault names the file, the line (when there is one) and the key, so
+// the stand-alone server can stop with a clear message before it opens any port; the app logs them
+// and plays on with the defaults. ok is true when the whole file was good.
 struct ConfigLoadResult {
     bool ok = true;
+    // The faults, one per line of text, in the order of the file.
     std::string error;
+    std::vector<std::string> faults;
 };
 
-// The server's settings from "serverconfig.conf": key=value lines, nothing trimmed, the later key
-// wins, values read as a stream reads an integer. Created empty on first use; written only before
-// the server's threads start.
+class ServerConfig;
+
+// One key of "serverconfig.conf". The table of them (ServerConfig::settings()) is the one place that
+// says which keys exist, what they take, their defaults and whether a running server can change them.
+struct ServerSetting {
+    const char* key;
+    // The default in the file's own words. A required key has one too: the app, which must not stop
+    // over its settings, falls back on it.
+    const char* fallback;
+    bool required;
+    // Applied by a running stand-alone server when it re-reads the file; any other change waits
+    // for the next start.
+    bool appliedOnReload;
+    // Sets the field from a trimmed value; the reason it refuses the value otherwise.
+    std::optional<std::string> (*set)(ServerConfig& config, const std::string& value);
+    // The field as the file would write it, to tell which keys a re-read changed.
+    std::string (*get)(const ServerConfig& config);
+};
+
+// The server's settings from "serverconfig.conf": one key=value per line, key and value trimmed,
+// the value running to the end of the line (so it may hold '='), blank lines and lines starting with
+// '#' skipped; numbers whole and in range; the later of two lines with one key wins. Created empty on
+// first use; written only before the server's threads start.
 class ServerConfig {
 public:
     static ServerConfig& getInst();
+    static std::span<const ServerSetting> settings();
 
+    // Reads the file (or the preloaded content) strictly: every key takes its default first, and a
+    // key whose line is faulty keeps it.
     ConfigLoadResult load();
+    // The settings of the file, trimmed, skipping what load() would refuse.
     std::map<std::string, std::string> loadStringMapFromFile(const std::string& path);
     // The file's bytes, or the preloaded content when there is one; nothing (length 0) when the
     // file cannot be opened.

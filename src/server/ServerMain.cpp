@@ -2,14 +2,17 @@
 
 #include "server/GameServer.h"
 #include "server/ServerConfig.h"
+#include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
-#include "util/Version.h"
+#include "util/ServerLog.h"
+#include "util/ServiceNotify.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,18 +32,6 @@ std::string defaultConfigPath()
     return access(kConfigFile, F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : kConfigFile;
 }
 
-void usage(std::FILE* out)
-{
-    std::fprintf(out,
-                 "Usage: cribbage-server [--config PATH]\n"
-                 "Runs the cribbage game server until it receives SIGINT or SIGTERM.\n"
-                 "  --config PATH  the configuration file (default: serverconfig.conf in the working\n"
-                 "                 directory, else the installed %s)\n"
-                 "  --help         this text\n"
-                 "  --version      the version\n",
-                 installedConfigPath().c_str());
-}
-
 // Every connection costs a descriptor; max_connections can only be reached with room for them.
 void raiseOpenFileLimit()
 {
@@ -51,28 +42,95 @@ void raiseOpenFileLimit()
     }
 }
 
+// The file is read here once; the server core parses the same content again from memory.
+ConfigLoadResult loadOnce(ServerConfig& config, const std::string& path)
+{
+    config.setConfigFilePath(path);
+    config.m_preloadedData.reset();
+    if (std::optional<std::string> content = config.getFileData(path, "r", nullptr)) {
+        config.setPreloadedData(*content);
+    }
+    return config.load();
+}
+
+void reportFaults(const ConfigLoadResult& loaded)
+{
+    for (const std::string& fault : loaded.faults) {
+        std::fprintf(stderr, "cribbage-server: %s\n", fault.c_str());
+    }
+}
+
+long long monotonicMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// SIGHUP: the file is read again, as strictly as at start. A faulty file changes nothing; otherwise
+// the settings a running server can take are applied and every other change is named, since it
+// waits for a restart.
+void reloadSettings(ServerConfig& config)
+{
+    ServiceNotify::send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(monotonicMicroseconds()));
+    ServerConfig fresh = config;
+    fresh.m_preloadedData.reset();
+    const ConfigLoadResult loaded = fresh.load();
+    if (!loaded.ok) {
+        for (const std::string& fault : loaded.faults) {
+            ServerLog::log(LOGLEVEL_ERROR, "reload: " + fault);
+        }
+        ServerLog::log(LOGLEVEL_ERROR, "reload: the settings stay as they were");
+    } else {
+        // The new log level first, so that it decides what the lines below show.
+        std::vector<std::string> lines;
+        for (const ServerSetting& setting : ServerConfig::settings()) {
+            const std::string now = setting.get(fresh);
+            if (now == setting.get(config)) {
+                continue;
+            }
+            if (setting.appliedOnReload) {
+                setting.set(config, now);
+                lines.push_back(std::string("reload: ") + setting.key + " is now " + now);
+            } else {
+                lines.push_back(std::string("reload: ") + setting.key + " changed; it takes effect at the next start");
+            }
+        }
+        ServerLog::setLogLevel(config.m_serverLogLevel);
+        for (const std::string& line : lines) {
+            ServerLog::log(LOGLEVEL_INFO, line);
+        }
+        const size_t changed = lines.size();
+        ServerLog::log(LOGLEVEL_INFO, "reload: " + config.m_configFilePath + " read, " + std::to_string(changed) +
+                                          " settings changed");
+    }
+    ServiceNotify::send("READY=1");
+}
+
+void stop(GameServer* server)
+{
+    ServiceNotify::send("STOPPING=1");
+    server->stopServer();
+    server->stopHttpInterface();
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int runStandaloneServer(int argc, char** argv)
 {
     std::string configPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("cribbage-server %s\n", kCribVersion);
-            return 0;
-        }
-        if (arg == "--config" && i + 1 < argc) {
-            configPath = argv[++i];
-            continue;
-        }
-        std::fprintf(stderr, "cribbage-server: unknown argument \"%s\"\n", arg.c_str());
-        usage(stderr);
-        return 2;
+    ProgramOptions options("cribbage-server", "[--config PATH]",
+                           "Runs the cribbage game server until it receives SIGINT or SIGTERM; SIGHUP reads the\n"
+                           "configuration again.");
+    options.text("--config", "PATH",
+                 "the configuration file (default: serverconfig.conf in the working directory, else " +
+                     installedConfigPath() + ")",
+                 configPath);
+    options.epilogue("Exits with 0 after SIGINT or SIGTERM, 1 when a port cannot be opened or is lost, and 2 for\n"
+                     "a bad argument or a fault in the configuration, which is named with its file, line and key.");
+    if (const std::optional<int> status = options.parse(argc, argv)) {
+        return *status;
     }
     if (configPath.empty()) {
         configPath = defaultConfigPath();
@@ -80,21 +138,21 @@ int runStandaloneServer(int argc, char** argv)
 
     raiseOpenFileLimit();
     ServerConfig& config = ServerConfig::getInst();
-    config.setConfigFilePath(configPath);
-    ConfigLoadResult loaded = config.load();
+    const ConfigLoadResult loaded = loadOnce(config, configPath);
     if (!loaded.ok) {
         std::fflush(stdout);
-        std::fprintf(stderr, "cribbage-server: %s\n", loaded.error.c_str());
+        reportFaults(loaded);
         return 2;
     }
 
     // Blocked before any thread starts, so every thread inherits the mask and only the wait below
-    // takes the two signals.
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    // takes these signals.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     GameServer* server = GameServer::inst();
     if (!server->startServer(false).ok()) {
@@ -102,20 +160,23 @@ int runStandaloneServer(int argc, char** argv)
         server->stopHttpInterface();
         return 1;
     }
+    // Both ports listen: a Type=notify unit counts the service as started only now.
+    ServiceNotify::send("READY=1");
     const timespec pollInterval{1, 0};
     while (true) {
-        const int signal = sigtimedwait(&endSignals, nullptr, &pollInterval);
+        const int signal = sigtimedwait(&handled, nullptr, &pollInterval);
+        if (signal == SIGHUP) {
+            reloadSettings(config);
+            continue;
+        }
         if (signal == SIGINT || signal == SIGTERM) {
-            server->stopServer();
-            server->stopHttpInterface();
-            std::fflush(stdout);
+            stop(server);
             return 0;
         }
         if (server->acceptLoopEnded()) {
-            server->stopServer();
-            server->stopHttpInterface();
-            std::fflush(stdout);
+            stop(server);
             return 1;
         }
     }
 }
+

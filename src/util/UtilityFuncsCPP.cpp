@@ -1,6 +1,7 @@
 #include "util/UtilityFuncsCPP.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <limits>
 #include <sstream>
 
 int UtilityFuncsCPP::stringToInt(const std::string& text)
@@ -29,13 +30,19 @@ std::vector<std::string> UtilityFuncsCPP::split(const std::string& text, char de
     return pieces;
 }
 
-bool UtilityFuncsCPP::readWholeNumber(const char* text, long long minimum, long long& out)
+bool UtilityFuncsCPP::readWholeNumber(std::string_view text, long long minimum, long long maximum, long long& out)
 {
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || value < minimum) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < minimum || value > maximum) {
         return false;
     }
     out = value;
     return true;
+}
+
+bool UtilityFuncsCPP::readWholeNumber(std::string_view text, long long minimum, long long& out)
+{
+    return readWholeNumber(text, minimum, std::numeric_limits<long long>::max(), out);
 }

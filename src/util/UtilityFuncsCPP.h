@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Text helpers shared by the server configuration, the server and the screens.
@@ -13,7 +14,9 @@ public:
     // The pieces between delimiters, in order. Two delimiters in a row give an empty piece;
     // a trailing delimiter gives no empty last piece; an empty text gives no pieces.
     static std::vector<std::string> split(const std::string& text, char delimiter);
-    // A command-line number: the whole text a decimal integer of at least `minimum`. False, and
-    // `out` untouched, for anything else.
-    static bool readWholeNumber(const char* text, long long minimum, long long& out);
+    // A number given on a command line or in a settings file: the whole text a decimal integer
+    // (digits, a minus sign before them at most) from `minimum` to `maximum`. False, and `out`
+    // untouched, for anything else: white space, a plus sign, a fraction, trailing text, overflow.
+    static bool readWholeNumber(std::string_view text, long long minimum, long long maximum, long long& out);
+    static bool readWholeNumber(std::string_view text, long long minimum, long long& out);
 };

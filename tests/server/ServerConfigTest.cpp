@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <map>
 #include <random>
 
 namespace {
@@ -42,6 +44,8 @@ protected:
 
 }
 
+const std::string kBase = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
+
 TEST_F(ServerConfigTest, ReadsTheFourNumbersWithLfOrCrLf)
 {
     for (const char* eol : {"\n", "\r\n"}) {
@@ -57,103 +61,182 @@ TEST_F(ServerConfigTest, ReadsTheFourNumbersWithLfOrCrLf)
     }
 }
 
-TEST_F(ServerConfigTest, KeysAreNotTrimmedLaterKeyWinsSecondEqualsEndsValue)
+TEST_F(ServerConfigTest, SpacesCommentsAndEqualsSignsInValues)
 {
-    auto map = ServerConfig::getInst().loadStringMapFromFile(
-        write("game_server_port = 5003\nkey=1=2\n# comment line\nport=1\nport=2\n"));
-    EXPECT_EQ(map.count("game_server_port"), 0u);
-    EXPECT_EQ(map["game_server_port "], " 5003");
-    EXPECT_EQ(map["key"], "1");
+    const ConfigLoadResult r = loadFrom("# the game server\n"
+                                        "   # an indented comment\n"
+                                        "\n"
+                                        "  max_wait_time_for_opponent =  12 \r\n"
+                                        "server_log_level\t=\t3\n"
+                                        "game_server_port = 5002\n"
+                                        "http_listen_port= 5003\n"
+                                        "admin_token = Zm9vYmFy== \n"
+                                        "bot_level=normal\n"
+                                        "turn_time_limit=10\n"
+                                        "turn_time_limit=40\n"
+                                        "   \t\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ServerConfig& c = ServerConfig::getInst();
+    EXPECT_EQ(c.m_maxWaitTimeForOpponent, 12);
+    EXPECT_EQ(c.m_serverLogLevel, 3);
+    EXPECT_EQ(c.m_gameServerPort, 5002);
+    EXPECT_EQ(c.m_httpListenPort, 5003);
+    EXPECT_EQ(c.m_adminToken, "Zm9vYmFy==");
+    EXPECT_EQ(c.m_botLevel.load(), BotLevel::NORMAL);
+    EXPECT_EQ(c.m_turnTimeLimit, 40) << "the later line wins";
+
+    auto map = c.loadStringMapFromFile(write("game_server_port = 5003\nkey=1=2\n# comment line\nport=1\nport=2\n"));
+    EXPECT_EQ(map["game_server_port"], "5003");
+    EXPECT_EQ(map["key"], "1=2");
     EXPECT_EQ(map["port"], "2");
     EXPECT_EQ(map.size(), 3u);
 }
 
-TEST_F(ServerConfigTest, ErrorsNameTheFileAndTheKey)
+// Each faulty file names the file, the line and the key (or the text of a line that has none).
+TEST_F(ServerConfigTest, EveryFaultNamesTheFileTheLineAndTheKey)
+{
+    struct Case {
+        std::string text;
+        std::string expected; // after "PATH"
+    };
+    const std::vector<Case> cases = {
+        {"game_server_port=70000\n", ":3: key \"game_server_port\" is not a whole number from 0 to 65535: \"70000\""},
+        {"game_server_port=-5\n", ":3: key \"game_server_port\" is not a whole number from 0 to 65535: \"-5\""},
+        {"game_server_port=6002x\n", ":3: key \"game_server_port\" is not a whole number"},
+        {"game_server_port=+5002\n", ":3: key \"game_server_port\" is not a whole number"},
+        {"game_server_port=50 02\n", ":3: key \"game_server_port\" is not a whole number"},
+        {"game_server_port=\n", ":3: key \"game_server_port\" is not a whole number"},
+        {"http_listen_port=99999999999999999999\n", ":4: key \"http_listen_port\" is not a whole number"},
+        {"max_wait_time_for_opponent=soon\n", ":1: key \"max_wait_time_for_opponent\" is not a whole number"},
+        {"server_log_level=4\n", ":2: key \"server_log_level\" is not a whole number from 0 to 3"},
+        {"max_connections=10abc\n", ":5: key \"max_connections\" is not a whole number from 1 to"},
+        {"max_connections=0\n", ":5: key \"max_connections\" is not a whole number"},
+        {"turn_time_limit=-1\n", ":5: key \"turn_time_limit\""},
+        {"discard_time_limit=1.5\n", ":5: key \"discard_time_limit\""},
+        {"seat_hold_seconds=-5\n", ":5: key \"seat_hold_seconds\""},
+        {"send_all_cards=2\n", ":5: key \"send_all_cards\" is neither 0 nor 1: \"2\""},
+        {"time_limits_against_computer=yes\n", ":5: key \"time_limits_against_computer\" is neither 0 nor 1"},
+        {"bot_level=hard\n", ":5: key \"bot_level\" is neither \"normal\" nor \"expert\": \"hard\""},
+        {"http_listen_address=localhost\n", ":5: key \"http_listen_address\" is not an IPv4 or IPv6 address"},
+        {"admin_token=two words\n", ":5: key \"admin_token\" holds a space or a control character"},
+        {"max_conections=10\n", ":5: unknown key \"max_conections\""},
+        {"max_connections 5000\n", ":5: \"max_connections 5000\" is neither a key=value setting nor a comment"},
+        {"=5002\n", ":5: \"=5002\" has no key before '='"},
+    };
+    for (const Case& c : cases) {
+        // A faulty required key takes the place of the base's line; any other line comes fifth.
+        std::string text = kBase;
+        const std::string key = c.text.substr(0, c.text.find_first_of("= "));
+        const size_t at = ("\n" + text).find("\n" + key + "=");
+        if (!key.empty() && at != std::string::npos) {
+            text.replace(at, text.find('\n', at) + 1 - at, c.text);
+        } else {
+            text += c.text;
+        }
+        const std::string path = write(text);
+        ServerConfig::getInst().setConfigFilePath(path);
+        const ConfigLoadResult r = ServerConfig::getInst().load();
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_NE(r.error.find(path + c.expected), std::string::npos) << c.text << "gave: " << r.error;
+        ASSERT_EQ(r.faults.size(), 1u) << r.error;
+    }
+}
+
+TEST_F(ServerConfigTest, MissingFileOrKeysAreFaultsAndTheSecretIsNeverRepeated)
 {
     ServerConfig& c = ServerConfig::getInst();
     c.setConfigFilePath((dir_ / "absent.conf").string());
     ConfigLoadResult missing = c.load();
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.error.find("absent.conf"), std::string::npos);
+    EXPECT_NE(missing.error.find("absent.conf: cannot open or read"), std::string::npos) << missing.error;
 
-    ConfigLoadResult lacking = loadFrom("max_wait_time_for_opponent=30\nserver_log_level=2\nhttp_listen_port=1\n");
+    ConfigLoadResult lacking = loadFrom("max_wait_time_for_opponent=30\nserver_log_level=2\n");
     EXPECT_FALSE(lacking.ok);
-    EXPECT_NE(lacking.error.find("serverconfig.conf"), std::string::npos);
-    EXPECT_NE(lacking.error.find("\"game_server_port\""), std::string::npos);
+    EXPECT_EQ(lacking.faults.size(), 2u);
+    EXPECT_NE(lacking.error.find("serverconfig.conf: missing key \"game_server_port\""), std::string::npos);
+    EXPECT_NE(lacking.error.find("serverconfig.conf: missing key \"http_listen_port\""), std::string::npos);
 
-    ConfigLoadResult spaced = loadFrom(
-        "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port = 5002\nhttp_listen_port=1\n");
-    EXPECT_FALSE(spaced.ok);
-    EXPECT_NE(spaced.error.find("\"game_server_port\""), std::string::npos);
-
-    ConfigLoadResult word = loadFrom(
-        "max_wait_time_for_opponent=soon\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n");
-    EXPECT_FALSE(word.ok);
-    EXPECT_NE(word.error.find("\"max_wait_time_for_opponent\""), std::string::npos);
+    const ConfigLoadResult secret = loadFrom(kBase + "admin_token=hush\x01hush\n");
+    EXPECT_FALSE(secret.ok);
+    EXPECT_EQ(secret.error.find("hush"), std::string::npos) << secret.error;
+    EXPECT_EQ(c.m_adminToken, "") << "a refused token is not half kept";
 }
 
-TEST_F(ServerConfigTest, OptionalSettingsHaveDefaults)
+TEST_F(ServerConfigTest, AFaultyKeyKeepsItsDefaultAndTheOthersAreRead)
 {
-    const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
-    ASSERT_TRUE(loadFrom(base).ok);
+    // Inside the app a faulty file is logged and played with, so what load() leaves must be usable.
     ServerConfig& c = ServerConfig::getInst();
-    EXPECT_EQ(c.m_httpListenAddress, "127.0.0.1");
-    EXPECT_EQ(c.m_adminToken, "");
-    EXPECT_EQ(c.m_maxConnections, 1024);
-    ASSERT_TRUE(loadFrom(base + "http_listen_address=0.0.0.0\r\nadmin_token=s3cret\r\nmax_connections=5000\r\n").ok);
-    EXPECT_EQ(c.m_httpListenAddress, "0.0.0.0");
+    const ConfigLoadResult r = loadFrom("max_wait_time_for_opponent=7\nserver_log_level=9\ngame_server_port=5002x\n"
+                                        "turn_time_limit=abc\nseat_hold_seconds=30\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.faults.size(), 4u) << r.error;
+    EXPECT_EQ(c.m_maxWaitTimeForOpponent, 7);
+    EXPECT_EQ(c.m_serverLogLevel, 2);
+    EXPECT_EQ(c.m_gameServerPort, 5002);
+    EXPECT_EQ(c.m_httpListenPort, 5003);
+    EXPECT_EQ(c.m_turnTimeLimit, 25);
+    EXPECT_EQ(c.m_seatHoldSeconds, 30);
+}
+
+TEST_F(ServerConfigTest, OptionalSettingsHaveDefaultsAndALaterLoadGoesBackToThem)
+{
+    ServerConfig& c = ServerConfig::getInst();
+    ASSERT_TRUE(loadFrom(kBase + "http_listen_address=::1\r\nadmin_token=s3cret\r\nmax_connections=5000\r\n"
+                                 "turn_time_limit=40\r\ndiscard_time_limit=0\r\ntime_limits_against_computer=1\r\n"
+                                 "send_all_cards=1\r\nseat_hold_seconds=300\r\nbot_level=normal\r\n")
+                    .ok);
+    EXPECT_EQ(c.m_httpListenAddress, "::1");
     EXPECT_EQ(c.m_adminToken, "s3cret");
     EXPECT_EQ(c.m_maxConnections, 5000);
-    EXPECT_FALSE(loadFrom(base + "max_connections=lots\n").ok);
-}
-
-TEST_F(ServerConfigTest, TableLimitsAndCardSettingsHaveDefaultsAndRefuseNonsense)
-{
-    const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
-    ServerConfig& c = ServerConfig::getInst();
-    ASSERT_TRUE(loadFrom(base).ok);
-    EXPECT_EQ(c.m_turnTimeLimit, 25);
-    EXPECT_EQ(c.m_discardTimeLimit, 60);
-    EXPECT_FALSE(c.m_timeLimitsAgainstComputer);
-    EXPECT_FALSE(c.m_sendAllCards);
-    EXPECT_EQ(c.m_seatHoldSeconds, 120);
-
-    ASSERT_TRUE(loadFrom(base + "turn_time_limit=40\r\ndiscard_time_limit=0\r\ntime_limits_against_computer=1\r\n"
-                                "send_all_cards=1\r\nseat_hold_seconds=300\r\n")
-                    .ok);
     EXPECT_EQ(c.m_turnTimeLimit, 40);
     EXPECT_EQ(c.m_discardTimeLimit, 0);
     EXPECT_TRUE(c.m_timeLimitsAgainstComputer);
     EXPECT_TRUE(c.m_sendAllCards);
     EXPECT_EQ(c.m_seatHoldSeconds, 300);
+    EXPECT_EQ(c.m_botLevel.load(), BotLevel::NORMAL);
 
-    // A later load without the keys is back on the defaults.
-    ASSERT_TRUE(loadFrom(base).ok);
+    ASSERT_TRUE(loadFrom(kBase).ok);
+    EXPECT_EQ(c.m_httpListenAddress, "127.0.0.1");
+    EXPECT_EQ(c.m_adminToken, "");
+    EXPECT_EQ(c.m_maxConnections, 1024);
     EXPECT_EQ(c.m_turnTimeLimit, 25);
+    EXPECT_EQ(c.m_discardTimeLimit, 60);
     EXPECT_FALSE(c.m_timeLimitsAgainstComputer);
     EXPECT_FALSE(c.m_sendAllCards);
-
-    for (const char* line : {"turn_time_limit=-1", "discard_time_limit=soon", "send_all_cards=2", "seat_hold_seconds=-5",
-                             "time_limits_against_computer=yes"}) {
-        const ConfigLoadResult r = loadFrom(base + line + "\n");
-        EXPECT_FALSE(r.ok) << line;
-        const std::string key = std::string(line).substr(0, std::string(line).find('='));
-        EXPECT_NE(r.error.find("\"" + key + "\""), std::string::npos) << r.error;
-    }
+    EXPECT_EQ(c.m_seatHoldSeconds, 120);
+    EXPECT_EQ(c.m_botLevel.load(), BotLevel::EXPERT);
 }
 
-TEST_F(ServerConfigTest, BotLevelDefaultsToExpertAndRefusesOtherWords)
+// The file shipped with the server and the app documents every key with its default: set where the
+// server needs it, commented out where the default serves.
+TEST_F(ServerConfigTest, TheShippedFileListsEveryKeyWithItsDefault)
 {
-    const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
-    ServerConfig& c = ServerConfig::getInst();
-    ASSERT_TRUE(loadFrom(base + "bot_level=normal\r\n").ok);
-    EXPECT_EQ(c.m_botLevel.load(), BotLevel::NORMAL);
-    ASSERT_TRUE(loadFrom(base).ok);
-    EXPECT_EQ(c.m_botLevel.load(), BotLevel::EXPERT);
-    const ConfigLoadResult bad = loadFrom(base + "bot_level=hard\n");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_NE(bad.error.find("\"bot_level\""), std::string::npos);
-    EXPECT_NE(bad.error.find("\"hard\""), std::string::npos);
+    std::ifstream in(CRIB_SHIPPED_CONFIG);
+    ASSERT_TRUE(in) << CRIB_SHIPPED_CONFIG;
+    std::map<std::string, std::string> listed;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string setting = line.rfind('#', 0) == 0 ? line.substr(1) : line;
+        const size_t equals = setting.find('=');
+        if (equals != std::string::npos && setting.find(' ') == std::string::npos) {
+            listed[setting.substr(0, equals)] = setting.substr(equals + 1);
+            EXPECT_TRUE(line[0] == '#' || ServerConfig::settings().end() !=
+                                              std::find_if(ServerConfig::settings().begin(),
+                                                           ServerConfig::settings().end(),
+                                                           [&](const ServerSetting& s) {
+                                                               return s.required && s.key == setting.substr(0, equals);
+                                                           }))
+                << "only required keys are set: " << line;
+        }
+    }
+    for (const ServerSetting& s : ServerConfig::settings()) {
+        ASSERT_TRUE(listed.count(s.key)) << s.key;
+        EXPECT_EQ(listed[s.key], s.fallback) << s.key;
+    }
+    EXPECT_EQ(listed.size(), ServerConfig::settings().size());
+    ServerConfig::getInst().setConfigFilePath(CRIB_SHIPPED_CONFIG);
+    const ConfigLoadResult r = ServerConfig::getInst().load();
+    EXPECT_TRUE(r.ok) << r.error;
 }
 
 TEST_F(ServerConfigTest, PreloadedContentIsUsedInsteadOfTheFile)
@@ -169,23 +252,22 @@ TEST_F(ServerConfigTest, PreloadedContentIsUsedInsteadOfTheFile)
     EXPECT_GT(length, 0);
 }
 
-TEST_F(ServerConfigTest, TraceMarkersAppearWhateverTheLevelAndHideTheToken)
+TEST_F(ServerConfigTest, TheTraceIsOnlyAtTheDebugLevelAndHidesTheToken)
 {
-    ServerLog::setLogLevel(0);
-    std::string path = write("a=1\nnoequals\nadmin_token=hush\n");
+    const std::string path = write("a=1\n# note\nadmin_token=hush\n");
+    ServerLog::setLogLevel(LOGLEVEL_INFO);
     ::testing::internal::CaptureStdout();
     ServerConfig::getInst().loadStringMapFromFile(path);
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "test8test9a1test10test11test12test8test12test8test9admin_token********test10test11test12test13");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
-    ServerLog::setLogLevel(3);
+    ServerLog::setLogLevel(LOGLEVEL_DEBUG);
     ::testing::internal::CaptureStdout();
-    ServerConfig::getInst().loadStringMapFromFile(write("a=1\n"));
-    out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "test1\ntest6\ntest7\ntest8test9a1test10test11test12test13");
+    ServerConfig::getInst().loadStringMapFromFile(path);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "test1\ntest6\ntest9a1\ntest9admin_token********\ntest13\n");
 }
 
-TEST_F(ServerConfigTest, AnyContentIsSurvived)
+TEST_F(ServerConfigTest, AnyContentIsSurvivedWithAShortReport)
 {
     std::mt19937 gen(7);
     std::string binary;
@@ -195,6 +277,8 @@ TEST_F(ServerConfigTest, AnyContentIsSurvived)
     for (const std::string& content : {std::string(), binary, std::string(1 << 20, 'k') + "=" + std::string(1 << 20, '9')}) {
         ConfigLoadResult r = loadFrom(content);
         EXPECT_FALSE(r.ok);
+        EXPECT_LE(r.faults.size(), 21u);
+        EXPECT_LT(r.error.size(), 10000u);
     }
 }
 

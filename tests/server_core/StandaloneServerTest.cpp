@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 namespace {
@@ -64,6 +68,9 @@ protected:
             int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
+            for (const auto& [name, value] : env_) {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
             if (openFileLimit > 0) {
                 rlimit limit{};
                 getrlimit(RLIMIT_NOFILE, &limit);
@@ -117,6 +124,8 @@ protected:
     int gamePort_ = -1;
     int httpPort_ = -1;
     pid_t pid_ = -1;
+    // Set in the program's environment.
+    std::vector<std::pair<std::string, std::string>> env_;
 };
 
 TEST_F(StandaloneServer, ReadsServerconfigConfFromTheWorkingDirectoryAndEndsCleanlyOnSigterm)
@@ -164,20 +173,22 @@ TEST_F(StandaloneServer, EndsCleanlyOnSigint)
     EXPECT_EQ(exitStatus(), 0);
 }
 
-TEST_F(StandaloneServer, BadConfigurationStopsItWithStatusTwoBeforeAnyPortOpens)
+TEST_F(StandaloneServer, BadConfigurationStopsItWithStatusTwoNamingFileLineAndKeyBeforeAnyPortOpens)
 {
-    struct Case {
-        const char* text;
-        const char* error;
-    };
     const std::string ports = "game_server_port=" + std::to_string(gamePort_) + "\nhttp_listen_port=" +
                               std::to_string(httpPort_) + "\n";
+    const std::string good = "max_wait_time_for_opponent=0\nserver_log_level=2\n" + ports;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "cannot open or read"},
-        {"server_log_level=2\n" + ports, "missing key \"max_wait_time_for_opponent\""},
-        {"max_wait_time_for_opponent=abc\nserver_log_level=2\n" + ports, "\"max_wait_time_for_opponent\" is not a number"},
+        {"", "custom.conf: cannot open or read"},
+        {"server_log_level=2\n" + ports, "custom.conf: missing key \"max_wait_time_for_opponent\""},
+        {"max_wait_time_for_opponent=abc\nserver_log_level=2\n" + ports,
+         "custom.conf:1: key \"max_wait_time_for_opponent\" is not a whole number"},
         {"max_wait_time_for_opponent=0\nserver_log_level=2\ngame_server_port=" + std::to_string(gamePort_) + "\n",
-         "missing key \"http_listen_port\""},
+         "custom.conf: missing key \"http_listen_port\""},
+        {"# ports\nmax_wait_time_for_opponent=0\nserver_log_level=2\ngame_server_port=70000\nhttp_listen_port=1\n",
+         "custom.conf:4: key \"game_server_port\" is not a whole number from 0 to 65535: \"70000\""},
+        {good + "max_connections=10abc\n", "custom.conf:5: key \"max_connections\""},
+        {good + "max_conections=10\n", "custom.conf:5: unknown key \"max_conections\""},
     };
     for (const auto& [text, error] : cases) {
         std::remove((dir_ + "/custom.conf").c_str());
@@ -187,11 +198,105 @@ TEST_F(StandaloneServer, BadConfigurationStopsItWithStatusTwoBeforeAnyPortOpens)
         launch({"--config", "custom.conf"});
         EXPECT_EQ(exitStatus(), 2) << text;
         const std::string err = file("err.txt");
-        EXPECT_NE(err.find("custom.conf"), std::string::npos) << err;
-        EXPECT_NE(err.find(error), std::string::npos) << err;
+        EXPECT_NE(err.find("cribbage-server: " + error), std::string::npos) << err;
         TestClient probe(gamePort_);
         EXPECT_FALSE(probe.connected());
     }
+}
+
+// Spaces, comments and a token ending in '=' (base64) are read as meant: the token then opens the
+// admin interface.
+TEST_F(StandaloneServer, ReadsSpacedCommentedSettingsAndATokenWithEqualsSigns)
+{
+    writeConfig("# a server for the test\n  max_wait_time_for_opponent = 0\nserver_log_level = 2\n"
+                "game_server_port = " + std::to_string(gamePort_) + " \r\nhttp_listen_port =\t" +
+                std::to_string(httpPort_) + "\n\n   # the secret\nadmin_token = Zm9vYmFy==\n");
+    launch({});
+    ASSERT_TRUE(gamePortAnswers()) << file("err.txt");
+    for (const auto& [header, status] : {std::pair{"X-Admin-Token: Zm9vYmFy==\r\n", " 200 "},
+                                         std::pair{"X-Admin-Token: Zm9vYmFy\r\n", " 403 "}}) {
+        TestClient http(httpPort_);
+        ASSERT_TRUE(http.connected());
+        http.send(std::string("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\n") + header + "Connection: close\r\n\r\n");
+        std::string answer;
+        char buffer[512];
+        pollfd p{http.fd(), POLLIN, 0};
+        while (answer.find("\r\n") == std::string::npos && poll(&p, 1, 5000) == 1) {
+            const ssize_t n = recv(http.fd(), buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                break;
+            }
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+        EXPECT_NE(answer.substr(0, answer.find("\r\n")).find(status), std::string::npos) << header << answer;
+    }
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+// SIGHUP reads the file again: a good one sets the log level at once and names what waits for a
+// restart; a faulty one changes nothing; the server goes on either way.
+TEST_F(StandaloneServer, SighupReadsTheFileAgainWithoutStopping)
+{
+    const std::string ports = "game_server_port=" + std::to_string(gamePort_) + "\nhttp_listen_port=" +
+                              std::to_string(httpPort_) + "\n";
+    writeConfig("max_wait_time_for_opponent=0\nserver_log_level=1\n" + ports);
+    launch({});
+    ASSERT_TRUE(gamePortAnswers());
+    writeConfig("max_wait_time_for_opponent=0\nserver_log_level=2\nturn_time_limit=40\n" + ports);
+    kill(pid_, SIGHUP);
+    EXPECT_TRUE(eventually([&] { return file("out.txt").find("settings changed") != std::string::npos; }));
+    const std::string out = file("out.txt");
+    EXPECT_NE(out.find("reload: server_log_level is now 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("reload: turn_time_limit changed; it takes effect at the next start\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("serverconfig.conf read, 2 settings changed\n"), std::string::npos) << out;
+
+    writeConfig("max_wait_time_for_opponent=0\nserver_log_level=5\n" + ports);
+    kill(pid_, SIGHUP);
+    EXPECT_TRUE(eventually([&] { return file("out.txt").find("settings stay as they were") != std::string::npos; }));
+    EXPECT_NE(file("out.txt").find("reload: serverconfig.conf:2: key \"server_log_level\" is not a whole number"),
+              std::string::npos)
+        << file("out.txt");
+    EXPECT_TRUE(gamePortAnswers(2000));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+// Under a Type=notify unit the service manager learns that the server is ready once both ports
+// listen, and when it reloads and stops.
+TEST_F(StandaloneServer, TellsTheServiceManagerWhenReadyReloadingAndStopping)
+{
+    const std::string path = dir_ + "/notify";
+    const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    auto next = [&](int timeoutMs = 20000) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1) {
+            return std::string("(nothing)");
+        }
+        char buffer[256];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    };
+    writeConfig(goodConfig());
+    env_ = {{"NOTIFY_SOCKET", path}};
+    launch({});
+    EXPECT_EQ(next(), "READY=1");
+    TestClient game(gamePort_);
+    EXPECT_TRUE(game.connected()) << "ready means listening";
+    TestClient admin(httpPort_);
+    EXPECT_TRUE(admin.connected());
+    kill(pid_, SIGHUP);
+    EXPECT_EQ(next().rfind("RELOADING=1\nMONOTONIC_USEC=", 0), 0u);
+    EXPECT_EQ(next(), "READY=1");
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(next(), "STOPPING=1");
+    EXPECT_EQ(exitStatus(), 0);
+    close(fd);
 }
 
 TEST_F(StandaloneServer, PortThatCannotBeBoundGivesStatusOne)
@@ -213,6 +318,12 @@ TEST_F(StandaloneServer, HelpAndUnknownArguments)
     EXPECT_NE(file("out.txt").find("--config PATH"), std::string::npos);
     launch({"--bogus"});
     EXPECT_EQ(exitStatus(), 2);
+    EXPECT_NE(file("err.txt").find("cribbage-server: unknown option \"--bogus\"\nTry 'cribbage-server --help'"),
+              std::string::npos)
+        << file("err.txt");
+    launch({"--config"});
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_NE(file("err.txt").find("option --config needs a value"), std::string::npos) << file("err.txt");
 }
 
 TEST_F(StandaloneServer, RaisesItsOpenFileLimitToTheHardLimit)

@@ -37,19 +37,25 @@ TEST(UtilityFuncs, SplitRules)
     EXPECT_EQ(UtilityFuncsCPP::split("x\ny\n", '\n'), (V{"x", "y"}));
 }
 
-TEST(UtilityFuncs, ReadWholeNumberTakesOnlyAWholeNumberAtLeastTheMinimum)
+TEST(UtilityFuncs, ReadWholeNumberTakesOnlyAWholeNumberInItsRange)
 {
     struct Case {
         const char* text;
         bool ok;
         long long value;
     };
-    for (const Case& c : {Case{"42", true, 42}, Case{"1", true, 1}, Case{"0", false, 0}, Case{"-3", false, 0},
-                          Case{"", false, 0}, Case{"12x", false, 0}, Case{"x12", false, 0}}) {
+    for (const Case& c : {Case{"42", true, 42}, Case{"1", true, 1}, Case{"100", true, 100}, Case{"0", false, 0},
+                          Case{"101", false, 0}, Case{"-3", false, 0}, Case{"", false, 0}, Case{"12x", false, 0},
+                          Case{"x12", false, 0}, Case{" 12", false, 0}, Case{"+12", false, 0}, Case{"1.5", false, 0},
+                          Case{"99999999999999999999", false, 0}}) {
         long long out = -7;
-        EXPECT_EQ(UtilityFuncsCPP::readWholeNumber(c.text, 1, out), c.ok) << c.text;
+        EXPECT_EQ(UtilityFuncsCPP::readWholeNumber(c.text, 1, 100, out), c.ok) << c.text;
         EXPECT_EQ(out, c.ok ? c.value : -7) << c.text;
     }
+    long long out = 0;
+    EXPECT_TRUE(UtilityFuncsCPP::readWholeNumber("-3", -5, out));
+    EXPECT_EQ(out, -3);
+    EXPECT_TRUE(UtilityFuncsCPP::readWholeNumber("123456789012", 1, out)) << "no maximum but the type's";
 }
 
 TEST(Random, SeedRepeatsAndValuesStayInRange)

@@ -10,8 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   lame sox
   xvfb xauth xdotool imagemagick
-  # the Debian packages and their checks: dpkg-shlibdeps, systemd-analyze, desktop-file-validate
-  dpkg-dev file systemd desktop-file-utils
+  # the Debian packages and their checks: dpkg-shlibdeps, systemd-analyze, desktop-file-validate, lintian
+  dpkg-dev file systemd desktop-file-utils lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -233,8 +233,11 @@ TEST_F(AssetTree, FontsLoadUnderEveryNameTheScreensUse) {
         EXPECT_GT(h, 20);
         TTF_CloseFont(font);
     }
-    for (const char* licence : {"fonts/LICENSE-Liberation", "fonts/LICENSE-Comfortaa"}) {
-        EXPECT_GT(fs::file_size(kRoot + "/" + licence), 1000u) << licence;
+    // Debian's font files themselves, linked rather than copied.
+    for (const auto& entry : fs::directory_iterator(kRoot + "/fonts")) {
+        SCOPED_TRACE(entry.path().string());
+        ASSERT_TRUE(fs::is_symlink(entry.symlink_status()));
+        EXPECT_EQ(fs::read_symlink(entry.path()).string().rfind("/usr/share/fonts/truetype/", 0), 0u);
     }
 }
 

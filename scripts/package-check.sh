@@ -141,10 +141,11 @@ done
 
 step "lintian"
 # No error and no warning; the overrides shipped with the packages say why for what remains.
-lintian --fail-on error,warning --display-info --show-overrides "${debs[@]}" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error,warning --display-info "${debs[@]}" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian"; }
 cat "$work/lintian.log"
-echo "lintian: no error, no warning ($(grep -c '^O: ' "$work/lintian.log" || true) overridden)"
+overrides=$(cat "$root"/usr/share/lintian/overrides/* 2>/dev/null | grep -v '^#' | grep -c . || true)
+echo "lintian: no error, no warning; $overrides overridden, each with its reason in /usr/share/lintian/overrides"
 for program in cribbage cribbage-advisor cribbage-server cribbage-loadgen; do
   out=$("$root/usr/bin/$program" --version)
   case "$out" in

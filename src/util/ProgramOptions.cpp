@@ -21,7 +21,7 @@ void ProgramOptions::text(const std::string& name, const std::string& placeholde
 {
     value(name, placeholder, help, [&out](const std::string& v) {
         out = v;
-        return true;
+        return !v.empty();
     });
 }
 

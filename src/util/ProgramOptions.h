@@ -17,6 +17,7 @@ public:
     // An option with a value. `take` returns false when the value is not acceptable.
     void value(const std::string& name, const std::string& placeholder, const std::string& help,
                std::function<bool(const std::string&)> take);
+    // A text that is not empty.
     void text(const std::string& name, const std::string& placeholder, const std::string& help, std::string& out);
     // A whole number from `minimum` to `maximum`.
     void number(const std::string& name, const std::string& placeholder, const std::string& help,

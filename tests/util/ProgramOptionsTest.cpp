@@ -69,18 +69,21 @@ TEST(ProgramOptions, HelpVersionAndEveryErrorInOneStyle)
 {
     long long clients = 0;
     bool quiet = false;
+    std::string config;
     ProgramOptions options("prog", "[options]", "Does things.");
     options.number("--clients", "N", "how many (1 to 100)", 1, 100, clients);
     options.flag("--quiet", "say less", quiet);
+    options.text("--config", "PATH", "the file", config);
     options.epilogue("Exits with 2 on a bad argument.");
 
     Parsed help = parse(options, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, "Usage: prog [options]\nDoes things.\n"
-                        "  --clients N  how many (1 to 100)\n"
-                        "  --quiet      say less\n"
-                        "  --help       show this text and exit\n"
-                        "  --version    show the version and exit\n"
+                        "  --clients N    how many (1 to 100)\n"
+                        "  --quiet        say less\n"
+                        "  --config PATH  the file\n"
+                        "  --help         show this text and exit\n"
+                        "  --version      show the version and exit\n"
                         "Exits with 2 on a bad argument.\n");
     Parsed version = parse(options, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -94,7 +97,8 @@ TEST(ProgramOptions, HelpVersionAndEveryErrorInOneStyle)
                           Case{{"--clients"}, "option --clients needs a value (N)"},
                           Case{{"--clients", "101"}, "bad value \"101\" for --clients: how many (1 to 100)"},
                           Case{{"--clients=7x"}, "bad value \"7x\" for --clients"},
-                          Case{{"--quiet=1"}, "option --quiet takes no value"}}) {
+                          Case{{"--quiet=1"}, "option --quiet takes no value"},
+                          Case{{"--config="}, "bad value \"\" for --config: the file"}}) {
         Parsed run = parse(options, c.args);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(run.out, "");

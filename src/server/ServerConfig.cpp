@@ -110,27 +110,28 @@ std::string getBotLevel(const ServerConfig& config)
 
 using C = ServerConfig;
 
+// key, default, required, applied on reload, secret, setter, getter
 const ServerSetting kSettings[] = {
-    {"max_wait_time_for_opponent", "30", true, false, setNumber<&C::m_maxWaitTimeForOpponent, 0, INT_MAX>,
+    {"max_wait_time_for_opponent", "30", true, false, false, setNumber<&C::m_maxWaitTimeForOpponent, 0, INT_MAX>,
      getNumber<&C::m_maxWaitTimeForOpponent>},
-    {"server_log_level", "2", true, true, setNumber<&C::m_serverLogLevel, 0, 3>, getNumber<&C::m_serverLogLevel>},
-    {"game_server_port", "5002", true, false, setNumber<&C::m_gameServerPort, 0, 65535>,
+    {"server_log_level", "2", true, true, false, setNumber<&C::m_serverLogLevel, 0, 3>, getNumber<&C::m_serverLogLevel>},
+    {"game_server_port", "5002", true, false, false, setNumber<&C::m_gameServerPort, 0, 65535>,
      getNumber<&C::m_gameServerPort>},
-    {"http_listen_port", "5003", true, false, setNumber<&C::m_httpListenPort, 0, 65535>,
+    {"http_listen_port", "5003", true, false, false, setNumber<&C::m_httpListenPort, 0, 65535>,
      getNumber<&C::m_httpListenPort>},
-    {"http_listen_address", "127.0.0.1", false, false, setAddress, getAddress},
-    {"admin_token", "", false, false, setToken, getToken},
-    {"max_connections", "1024", false, false, setNumber<&C::m_maxConnections, 1, INT_MAX>,
+    {"http_listen_address", "127.0.0.1", false, false, false, setAddress, getAddress},
+    {"admin_token", "", false, false, true, setToken, getToken},
+    {"max_connections", "1024", false, false, false, setNumber<&C::m_maxConnections, 1, INT_MAX>,
      getNumber<&C::m_maxConnections>},
-    {"turn_time_limit", "25", false, false, setNumber<&C::m_turnTimeLimit, 0, INT_MAX>, getNumber<&C::m_turnTimeLimit>},
-    {"discard_time_limit", "60", false, false, setNumber<&C::m_discardTimeLimit, 0, INT_MAX>,
+    {"turn_time_limit", "25", false, false, false, setNumber<&C::m_turnTimeLimit, 0, INT_MAX>, getNumber<&C::m_turnTimeLimit>},
+    {"discard_time_limit", "60", false, false, false, setNumber<&C::m_discardTimeLimit, 0, INT_MAX>,
      getNumber<&C::m_discardTimeLimit>},
-    {"time_limits_against_computer", "0", false, false, setFlag<&C::m_timeLimitsAgainstComputer>,
+    {"time_limits_against_computer", "0", false, false, false, setFlag<&C::m_timeLimitsAgainstComputer>,
      getFlag<&C::m_timeLimitsAgainstComputer>},
-    {"seat_hold_seconds", "120", false, false, setNumber<&C::m_seatHoldSeconds, 0, INT_MAX>,
+    {"seat_hold_seconds", "120", false, false, false, setNumber<&C::m_seatHoldSeconds, 0, INT_MAX>,
      getNumber<&C::m_seatHoldSeconds>},
-    {"send_all_cards", "0", false, false, setFlag<&C::m_sendAllCards>, getFlag<&C::m_sendAllCards>},
-    {"bot_level", "expert", false, false, setBotLevel, getBotLevel},
+    {"send_all_cards", "0", false, false, false, setFlag<&C::m_sendAllCards>, getFlag<&C::m_sendAllCards>},
+    {"bot_level", "expert", false, false, false, setBotLevel, getBotLevel},
 };
 
 const ServerSetting* findSetting(const std::string& key)
@@ -249,8 +250,8 @@ std::map<std::string, std::string> ServerConfig::loadStringMapFromFile(const std
         if (!line.fault.empty()) {
             continue;
         }
-        // The admin token is a secret: the trace names the key but never shows its value.
-        ServerLog::log(LOGLEVEL_DEBUG, "test9" + line.key + (line.key == "admin_token" ? "********" : line.value));
+        const ServerSetting* setting = findSetting(line.key);
+        ServerLog::log(LOGLEVEL_DEBUG, "test9" + line.key + (setting != nullptr && setting->secret ? "********" : line.value));
         settings[line.key] = line.value;
     }
     ServerLog::log(LOGLEVEL_DEBUG, "test13");

@@ -33,6 +33,8 @@ struct ServerSetting {
     // Applied by a running stand-alone server when it re-reads the file; any other change waits
     // for the next start.
     bool appliedOnReload;
+    // Never shown: not in a trace, a fault or a log line.
+    bool secret;
     // Sets the field from a trimmed value; the reason it refuses the value otherwise.
     std::optional<std::string> (*set)(ServerConfig& config, const std::string& value);
     // The field as the file would write it, to tell which keys a re-read changed.

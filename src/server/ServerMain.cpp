@@ -91,7 +91,7 @@ void reloadSettings(ServerConfig& config)
             }
             if (setting.appliedOnReload) {
                 setting.set(config, now);
-                lines.push_back(std::string("reload: ") + setting.key + " is now " + now);
+                lines.push_back(std::string("reload: ") + setting.key + " is now " + (setting.secret ? "set" : now));
             } else {
                 lines.push_back(std::string("reload: ") + setting.key + " changed; it takes effect at the next start");
             }
@@ -101,8 +101,8 @@ void reloadSettings(ServerConfig& config)
             ServerLog::log(LOGLEVEL_INFO, line);
         }
         const size_t changed = lines.size();
-        ServerLog::log(LOGLEVEL_INFO, "reload: " + config.m_configFilePath + " read, " + std::to_string(changed) +
-                                          " settings changed");
+        ServerLog::log(LOGLEVEL_INFO, "reload: " + config.m_configFilePath + " read; settings changed: " +
+                                          std::to_string(changed));
     }
     ServiceNotify::send("READY=1");
 }

@@ -245,11 +245,11 @@ TEST_F(StandaloneServer, SighupReadsTheFileAgainWithoutStopping)
     ASSERT_TRUE(gamePortAnswers());
     writeConfig("max_wait_time_for_opponent=0\nserver_log_level=2\nturn_time_limit=40\n" + ports);
     kill(pid_, SIGHUP);
-    EXPECT_TRUE(eventually([&] { return file("out.txt").find("settings changed") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return file("out.txt").find("settings changed: ") != std::string::npos; }));
     const std::string out = file("out.txt");
     EXPECT_NE(out.find("reload: server_log_level is now 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find("reload: turn_time_limit changed; it takes effect at the next start\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("serverconfig.conf read, 2 settings changed\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("serverconfig.conf read; settings changed: 2\n"), std::string::npos) << out;
 
     writeConfig("max_wait_time_for_opponent=0\nserver_log_level=5\n" + ports);
     kill(pid_, SIGHUP);

@@ -239,6 +239,17 @@ TEST_F(ServerConfigTest, TheShippedFileListsEveryKeyWithItsDefault)
     EXPECT_TRUE(r.ok) << r.error;
 }
 
+// Every load starts from the defaults through the same setters, so a default a setter refused
+// would silently keep whatever an earlier load left.
+TEST_F(ServerConfigTest, EveryDefaultIsAValueItsKeyAccepts)
+{
+    for (const ServerSetting& s : ServerConfig::settings()) {
+        const std::optional<std::string> refused = s.set(ServerConfig::getInst(), s.fallback);
+        EXPECT_FALSE(refused.has_value()) << s.key << ": " << refused.value_or("");
+        EXPECT_EQ(s.get(ServerConfig::getInst()), s.fallback) << s.key;
+    }
+}
+
 TEST_F(ServerConfigTest, PreloadedContentIsUsedInsteadOfTheFile)
 {
     ServerConfig& c = ServerConfig::getInst();

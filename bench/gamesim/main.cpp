@@ -1,8 +1,8 @@
 #include "GameSimulator.h"
-#include "util/UtilityFuncsCPP.h"
-#include "util/Version.h"
+#include "util/ProgramOptions.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,24 +10,6 @@
 #include <string>
 
 namespace {
-
-void usage(std::FILE* out)
-{
-    std::fprintf(out,
-        "usage: gamesim [--games N] [--rooms N] [--seed N] [--level-a L --level-b L]\n"
-        "       gamesim --help | --version\n"
-        "Plays whole games between two computer players in many rooms on a virtual clock, checks\n"
-        "every rule of the game after each room check, and prints games per second and deals per game.\n"
-        "  --games N    games to finish (default 1000)\n"
-        "  --rooms N    rooms playing at once (default 50)\n"
-        "  --seed N     seed of the random source (default 1)\n"
-        "  --level-a L  a match: seat A plays at level L (normal or expert), seat B at --level-b\n"
-        "               (normal when not given); the seats take the first crib in turn. Prints\n"
-        "               seat A's win rate with its 95%% interval, both seats' points per deal from\n"
-        "               pegging, hand, crib and his heels, and the skunks each way.\n"
-        "  --level-b L  seat B's level in a match (seat A normal when --level-a is not given)\n"
-        "Exits with status 1 on any broken rule, 2 on a bad argument.\n");
-}
 
 void printMatch(const SimOptions& options, const MatchTotals& m)
 {
@@ -59,34 +41,36 @@ void printMatch(const SimOptions& options, const MatchTotals& m)
 int main(int argc, char** argv)
 {
     SimOptions options;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("gamesim %s\n", kCribVersion);
-            return 0;
-        }
-        long long value = 0;
-        if (i + 1 >= argc) {
-            usage(stderr);
-            return 2;
-        }
-        if (arg == "--games" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value) && value <= 100'000'000) {
-            options.games = static_cast<int>(value);
-        } else if (arg == "--rooms" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 1, value) && value <= 100'000) {
-            options.rooms = static_cast<int>(value);
-        } else if (arg == "--seed" && UtilityFuncsCPP::readWholeNumber(argv[i + 1], 0, value)) {
-            options.seed = static_cast<std::uint64_t>(value);
-        } else if ((arg == "--level-a" || arg == "--level-b") && botLevelFromName(argv[i + 1])) {
-            (arg == "--level-a" ? options.levelA : options.levelB) = botLevelFromName(argv[i + 1]);
-        } else {
-            usage(stderr);
-            return 2;
-        }
+    long long games = options.games;
+    long long rooms = options.rooms;
+    long long seed = static_cast<long long>(options.seed);
+    auto level = [](std::optional<BotLevel>& out) {
+        return [&out](const std::string& name) {
+            out = botLevelFromName(name);
+            return out.has_value();
+        };
+    };
+    ProgramOptions parser("gamesim", "[--games N] [--rooms N] [--seed N] [--level-a L --level-b L]",
+                          "Plays whole games between two computer players in many rooms on a virtual clock, checks\n"
+                          "every rule of the game after each room check, and prints games per second and deals per game.");
+    parser.number("--games", "N", "games to finish (1 to 100000000, default 1000)", 1, 100'000'000, games);
+    parser.number("--rooms", "N", "rooms playing at once (1 to 100000, default 50)", 1, 100'000, rooms);
+    parser.number("--seed", "N", "seed of the random source (default 1)", 0, LLONG_MAX, seed);
+    parser.value("--level-a", "L",
+                 "a match: seat A plays at level L (normal or expert), seat B at --level-b\n"
+                 "(normal when not given); the seats take the first crib in turn. Prints\n"
+                 "seat A's win rate with its 95% interval, both seats' points per deal from\n"
+                 "pegging, hand, crib and his heels, and the skunks each way.",
+                 level(options.levelA));
+    parser.value("--level-b", "L", "seat B's level in a match (seat A normal when --level-a is not given)",
+                 level(options.levelB));
+    parser.epilogue("Exits with status 1 on any broken rule, 2 on a bad argument.");
+    if (const std::optional<int> status = parser.parse(argc, argv)) {
+        return *status;
     }
+    options.games = static_cast<int>(games);
+    options.rooms = static_cast<int>(rooms);
+    options.seed = static_cast<std::uint64_t>(seed);
 
     const auto begin = std::chrono::steady_clock::now();
     const SimResult result = GameSimulator::run(options);

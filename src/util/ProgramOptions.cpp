@@ -71,8 +71,14 @@ void ProgramOptions::printHelp(std::FILE* out) const
     for (const Line& l : lines) {
         width = std::max(width, l.left.size());
     }
+    // A help text of several lines goes on under its first line.
+    const std::string indent = "\n" + std::string(width + 4, ' ');
     for (const Line& l : lines) {
-        std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), l.left.c_str(), l.help.c_str());
+        std::string help = l.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + indent.size())) {
+            help.replace(at, 1, indent);
+        }
+        std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), l.left.c_str(), help.c_str());
     }
     if (!m_epilogue.empty()) {
         std::fprintf(out, "%s\n", m_epilogue.c_str());
@@ -112,7 +118,8 @@ std::optional<int> ProgramOptions::parse(int argc, char** argv, std::FILE* out, 
         }
         const std::string v = attached ? *attached : std::string(argv[++i]);
         if (!option->take(v)) {
-            return fail("bad value \"" + v + "\" for " + arg + ": " + option->help, err);
+            return fail("bad value \"" + v + "\" for " + arg + ": " + option->help.substr(0, option->help.find('\n')),
+                        err);
         }
     }
     return std::nullopt;

@@ -14,7 +14,8 @@ public:
     // `synopsis` follows the program's name on the usage line; `description` follows that line.
     ProgramOptions(std::string program, std::string synopsis, std::string description);
 
-    // An option with a value. `take` returns false when the value is not acceptable.
+    // An option with a value. `take` returns false when the value is not acceptable. A help text may
+    // run over several lines; the first names the option in error messages.
     void value(const std::string& name, const std::string& placeholder, const std::string& help,
                std::function<bool(const std::string&)> take);
     // A text that is not empty.

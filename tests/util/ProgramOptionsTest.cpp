@@ -72,7 +72,7 @@ TEST(ProgramOptions, HelpVersionAndEveryErrorInOneStyle)
     std::string config;
     ProgramOptions options("prog", "[options]", "Does things.");
     options.number("--clients", "N", "how many (1 to 100)", 1, 100, clients);
-    options.flag("--quiet", "say less", quiet);
+    options.flag("--quiet", "say less\n(errors still show)", quiet);
     options.text("--config", "PATH", "the file", config);
     options.epilogue("Exits with 2 on a bad argument.");
 
@@ -81,6 +81,7 @@ TEST(ProgramOptions, HelpVersionAndEveryErrorInOneStyle)
     EXPECT_EQ(help.out, "Usage: prog [options]\nDoes things.\n"
                         "  --clients N    how many (1 to 100)\n"
                         "  --quiet        say less\n"
+                        "                 (errors still show)\n"
                         "  --config PATH  the file\n"
                         "  --help         show this text and exit\n"
                         "  --version      show the version and exit\n"

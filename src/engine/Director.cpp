@@ -13,6 +13,9 @@
 #include "engine/TouchDispatcher.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -451,6 +454,21 @@ void Director::mainLoop()
     if (m_renderer == nullptr || m_renderer->isOffscreen()) {
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser page the browser owns the loop: it calls once per display frame and leaves the
+    // processor alone in between. The call does not return; the page lives on after main().
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* director = static_cast<Director*>(self);
+            director->pollEvents();
+            if (director->m_endRequested) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            director->step(static_cast<float>(director->m_animationInterval));
+        },
+        this, 0, 1);
+#endif
     using clock = std::chrono::steady_clock;
     const auto interval =
         std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(m_animationInterval));

@@ -1,0 +1,63 @@
+// The page's side of the app: where it draws, where its log goes, the browser storage that keeps
+// its settings between visits, and the service worker that lets it start offline.
+'use strict';
+(function () {
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+  // Where the engine keeps its stored settings ($HOME/.config/cribbage).
+  const settingsRoot = '/home/web_user/.config';
+  let syncing = false;
+  let syncAgain = false;
+
+  // Writes the settings folder to the browser's storage; one write at a time, the last one wins.
+  function saveSettings() {
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    Module.FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn('cribbage: settings not saved: ' + err);
+      if (syncAgain) {
+        syncAgain = false;
+        saveSettings();
+      }
+    });
+  }
+
+  window.Module = {
+    canvas: canvas,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) { status.textContent = text; status.hidden = text === ''; },
+    preRun: [function () {
+      const FS = Module.FS;
+      FS.mkdirTree(settingsRoot);
+      FS.mount(Module.IDBFS, {}, settingsRoot);
+      Module.addRunDependency('settings');
+      FS.syncfs(true, function (err) {
+        if (err) console.warn('cribbage: stored settings not read: ' + err);
+        Module.removeRunDependency('settings');
+      });
+    }],
+    onRuntimeInitialized: function () {
+      // The engine writes its settings file whole on every flush; they reach the browser's
+      // storage a moment later, and whenever the page is hidden or left.
+      setInterval(saveSettings, 2000);
+      document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'hidden') saveSettings();
+      });
+      window.addEventListener('pagehide', saveSettings);
+    },
+  };
+  window.addEventListener('error', function (e) { status.hidden = false; status.textContent = 'Error: ' + e.message; });
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (err) {
+        console.warn('cribbage: no offline start: ' + err);
+      });
+    });
+  }
+})();

@@ -1,0 +1,36 @@
+// The page on a phone: it loads, draws the menu and answers taps.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { serveSite, launchBrowser, openPage, waitFor, find, tap } = require('./support');
+
+test('the page on a phone', async function (t) {
+  const server = await serveSite();
+  const browser = await launchBrowser();
+  t.after(async function () { await browser.close(); await server.stop(); });
+  const url = 'http://127.0.0.1:' + server.port + '/';
+
+  await t.test('loads and draws the menu, with every control inside the screen', async function () {
+    const page = await openPage(browser, url);
+    const menu = await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+    assert.ok(menu.drawn > 0, 'a frame was drawn');
+    for (const target of menu.targets) {
+      assert.ok(target.x >= 0 && target.y >= 0 && target.x + target.w <= 390.5 && target.y + target.h <= 844.5,
+        'inside the viewport: ' + JSON.stringify(target));
+    }
+    const overflow = await page.evaluate(function () {
+      return document.documentElement.scrollHeight > window.innerHeight || document.documentElement.scrollWidth > window.innerWidth;
+    });
+    assert.strictEqual(overflow, false, 'the page does not scroll');
+    await page.close();
+  });
+
+  await t.test('a tap on "Change Name" opens the name popup', async function () {
+    const page = await openPage(browser, url);
+    const menu = await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the menu');
+    const before = menu.targets.length;
+    await tap(page, find(menu, 'button', 'Change Name'));
+    await waitFor(page, function (s) { return s.targets.length > before; }, 'the popup');
+    await page.close();
+  });
+});

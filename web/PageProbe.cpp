@@ -5,6 +5,7 @@
 #include "app/SceneManager.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
+#include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "engine/Renderer.h"
@@ -76,6 +77,8 @@ void walk(std::string& out, engine::Node* node, const HUDLayer* hud)
     }
     if (auto* card = dynamic_cast<CardSprite*>(node)) {
         target(out, "card", std::to_string(card->getTag()), card, card->isHighLighted());
+    } else if (auto* box = dynamic_cast<engine::EditBox*>(node)) {
+        target(out, "edit", box->getText(), box, engine::Director::getInstance()->getTextInputTarget() == box);
     } else if (auto* button = dynamic_cast<engine::ControlButton*>(node)) {
         const engine::Label* title = button->getTitleLabel();
         target(out, "button", title != nullptr ? title->getString() : "", button, button->isEnabled());

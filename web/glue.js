@@ -51,6 +51,33 @@
       window.addEventListener('pagehide', saveSettings);
     },
   };
+  // The phone shows its keyboard for a focused text field: the hidden one takes the focus while
+  // an edit box is edited and hands what is typed to it. Keys still reach the app (backspace,
+  // return); typed characters come through the field alone, not twice.
+  const keys = document.getElementById('keys');
+  Module.onTextInput = function (active) {
+    if (active) {
+      keys.value = '';
+      keys.focus({ preventScroll: true });
+    } else if (document.activeElement === keys) {
+      keys.blur();
+    }
+  };
+  keys.addEventListener('keypress', function (e) { e.stopPropagation(); });
+  keys.addEventListener('input', function (e) {
+    if (e.inputType === 'deleteContentBackward') {
+      Module.ccall('crib_text_delete', null, [], []);
+    } else if (e.inputType === 'insertLineBreak') {
+      Module.ccall('crib_text_return', null, [], []);
+    } else if (!e.isComposing && keys.value !== '') {
+      Module.ccall('crib_text_insert', null, ['string'], [keys.value]);
+    }
+    if (!e.isComposing) keys.value = '';
+  });
+  keys.addEventListener('compositionend', function () {
+    if (keys.value !== '') Module.ccall('crib_text_insert', null, ['string'], [keys.value]);
+    keys.value = '';
+  });
   window.addEventListener('error', function (e) { status.hidden = false; status.textContent = 'Error: ' + e.message; });
 
   if ('serviceWorker' in navigator && window.isSecureContext) {

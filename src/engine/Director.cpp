@@ -580,6 +580,10 @@ void Director::setTextInputTarget(TextInputTarget* target)
         } else {
             SDL_StopTextInput();
         }
+#ifdef __EMSCRIPTEN__
+        // The page brings up the phone's keyboard while a box is edited.
+        EM_ASM({ if (Module.onTextInput) Module.onTextInput($0 !== 0); }, target != nullptr ? 1 : 0);
+#endif
     }
 }
 

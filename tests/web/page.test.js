@@ -25,12 +25,18 @@ test('the page on a phone', async function (t) {
     await page.close();
   });
 
-  await t.test('a tap on "Change Name" opens the name popup', async function () {
+  await t.test('a name is typed on the phone\'s keyboard, which the name box brings up', async function () {
     const page = await openPage(browser, url);
     const menu = await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the menu');
-    const before = menu.targets.length;
     await tap(page, find(menu, 'button', 'Change Name'));
-    await waitFor(page, function (s) { return s.targets.length > before; }, 'the popup');
+    const popup = await waitFor(page, function (s) { return find(s, 'edit'); }, 'the name popup');
+    await tap(page, find(popup, 'edit'));
+    await waitFor(page, function (s) { return find(s, 'edit').flag; }, 'the box being edited');
+    assert.strictEqual(await page.evaluate(function () { return document.activeElement.id; }), 'keys',
+      'the hidden text field has the focus, so a phone shows its keyboard');
+    await page.keyboard.type('Annie');
+    await page.keyboard.press('Backspace');
+    await waitFor(page, function (s) { return find(s, 'edit').name === 'Anni'; }, 'the typed name, once');
     await page.close();
   });
 });

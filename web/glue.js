@@ -78,6 +78,13 @@
     if (keys.value !== '') Module.ccall('crib_text_insert', null, ['string'], [keys.value]);
     keys.value = '';
   });
+  // While nothing moves the app ticks seldom; any input brings its frames back at once.
+  ['pointerdown', 'pointermove', 'touchstart', 'touchmove', 'touchend', 'mousedown', 'mousemove', 'mouseup',
+   'keydown', 'keyup', 'wheel', 'resize', 'focus'].forEach(function (type) {
+    window.addEventListener(type, function () {
+      if (Module.calledRun) Module._crib_wake();
+    }, { capture: true, passive: true });
+  });
   window.addEventListener('error', function (e) { status.hidden = false; status.textContent = 'Error: ' + e.message; });
 
   if ('serviceWorker' in navigator && window.isSecureContext) {

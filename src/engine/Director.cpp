@@ -449,6 +449,39 @@ void Director::pollEvents()
     }
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// While nothing moves, the page's loop ticks only this often (milliseconds), for the network and
+// the game's clocks, instead of at every display frame; input brings the display's rate back.
+constexpr int kStillTickMs = 100;
+bool g_still = false;
+
+void setStill(bool still)
+{
+    if (still == g_still) {
+        return;
+    }
+    g_still = still;
+    if (still) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kStillTickMs);
+    } else {
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
+}
+}  // namespace
+
+// The page calls it on every input event (glue.js): the frame that takes the input up comes at
+// the next display frame, not at the next still tick.
+extern "C" EMSCRIPTEN_KEEPALIVE void crib_wake()
+{
+    if (g_still) {
+        setStill(false);
+        // Drops the pending still tick and schedules the next frame at once.
+        emscripten_resume_main_loop();
+    }
+}
+#endif
+
 void Director::mainLoop()
 {
     if (m_renderer == nullptr || m_renderer->isOffscreen()) {
@@ -465,7 +498,16 @@ void Director::mainLoop()
                 emscripten_cancel_main_loop();
                 return;
             }
+            const unsigned long drawn = director->m_drawnFrames;
             director->step(static_cast<float>(director->m_animationInterval));
+            bool tasksWaiting = false;
+            {
+                std::lock_guard<std::mutex> lock(director->m_taskMutex);
+                tasksWaiting = !director->m_tasks.empty();
+            }
+            setStill(director->m_drawnFrames == drawn && !director->m_redrawRequested && !tasksWaiting &&
+                     director->m_actionManager->getNumberOfRunningActions() == 0 &&
+                     !director->m_scheduler->hasUpdates());
         },
         this, 0, 1);
 #endif

@@ -1,0 +1,25 @@
+// Once loaded, the page starts with no network: the service worker has every file of the site.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { serveSite, launchBrowser, openPage, waitFor, find } = require('./support');
+
+test('with the server stopped, the reloaded page starts from the service worker', async function (t) {
+  const server = await serveSite();
+  const browser = await launchBrowser();
+  t.after(async function () { await browser.close(); await server.stop(); });
+  const page = await openPage(browser, 'http://127.0.0.1:' + server.port + '/');
+  await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+  await page.evaluate(async function () {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise(function (resolve) { navigator.serviceWorker.addEventListener('controllerchange', resolve); });
+    }
+  });
+  await server.stop();
+  await page.reload({ waitUntil: 'load' });
+  const menu = await waitFor(page, function (s) { return find(s, 'button', 'Play') && s.drawn > 0; }, 'the menu, offline');
+  assert.ok(find(menu, 'button', 'Play'));
+  assert.ok(await page.evaluate(function () { return navigator.serviceWorker.controller !== null; }),
+    'the page came from the service worker');
+});

@@ -25,7 +25,7 @@ test('the page on a phone', async function (t) {
     await page.close();
   });
 
-  await t.test('a name is typed on the phone\'s keyboard, which the name box brings up', async function () {
+  await t.test('a name is typed on the phone\'s keyboard, which the name box brings up, and kept', async function () {
     const page = await openPage(browser, url);
     const menu = await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the menu');
     await tap(page, find(menu, 'button', 'Change Name'));
@@ -37,6 +37,15 @@ test('the page on a phone', async function (t) {
     await page.keyboard.type('Annie');
     await page.keyboard.press('Backspace');
     await waitFor(page, function (s) { return find(s, 'edit').name === 'Anni'; }, 'the typed name, once');
+
+    // The stored settings reach the browser's storage within two seconds; a reload reads them back.
+    await new Promise(function (r) { setTimeout(r, 2500); });
+    await page.reload({ waitUntil: 'load' });
+    await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu after the reload');
+    const stored = await page.evaluate(function () {
+      return Module.FS.readFile('/home/web_user/.config/cribbage/settings.txt', { encoding: 'utf8' });
+    });
+    assert.match(stored, /Anni/);
     await page.close();
   });
 });

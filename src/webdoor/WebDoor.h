@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/ByteStream.h"
+#include "net/RfbProtocol.h"
 
 #include <chrono>
 #include <cstddef>
@@ -17,7 +18,7 @@ struct WebDoorSettings {
     // web_allowed_origins: pages elsewhere that may open the WebSocket (OriginCheck).
     std::string allowedOrigins;
     // The largest message a browser may send in one WebSocket message.
-    std::size_t maxMessage = 10000;
+    std::size_t maxMessage = rfbMaxMessageSize;
     // Connections the door holds at once, before and after their upgrade.
     int maxConnections = 1024;
     // How long a connection may take to send its request (and, for a file, to take the answer).

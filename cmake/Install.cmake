@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, in two components: "app" (the game) and "server" (the
 # stand-alone server with its load generator). The layout is the one the programs look for at run
 # time (util/ProgramPaths.h): programs in PREFIX/bin, the game's files in PREFIX/share/cribbage, the
-# server's configuration in PREFIX/etc/cribbage, or in /etc/cribbage for the prefix /usr.
+# server's configuration in PREFIX/etc/cribbage, or in /etc/cribbage for the prefix /usr, and the
+# server's browser site in PREFIX/share/cribbage-server/web.
 
 set(CRIB_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
@@ -35,6 +36,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CRIB_PACKAGING_DIR}/copyright
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/protocol.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/protocol.md DESTINATION share/doc/cribbage-server COMPONENT server)
 endif()
+# The browser site (scripts/build-web.sh builds it), which the server's web port serves when
+# web_root is not set; where ProgramPaths::siteFolder looks for it. A build without it installs none.
+set(CRIB_WEB_SITE_DIR ${PROJECT_SOURCE_DIR}/build-web/site CACHE PATH "The built browser site the server package carries")
+install(DIRECTORY ${CRIB_WEB_SITE_DIR}/ DESTINATION share/cribbage-server/web COMPONENT server OPTIONAL)
 # The configuration's folder and the unit's paths follow the prefix given at install time (CPack
 # installs with /usr), so they are worked out then.
 install(CODE "

@@ -113,6 +113,10 @@ ConfigLoadResult ServerConfig::load()
     m_sendAllCards = false;
     m_seatHoldSeconds = 120;
     m_botLevel = BotLevel::EXPERT;
+    m_webListenPort = 0;
+    m_webListenAddress = "0.0.0.0";
+    m_webRoot.clear();
+    m_webAllowedOrigins.clear();
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
     long length = 0;
     if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
@@ -153,6 +157,12 @@ ConfigLoadResult ServerConfig::load()
     if (auto it = settings.find("admin_token"); it != settings.end()) {
         m_adminToken = withoutCarriageReturn(it->second);
     }
+    for (auto [key, field] : {std::pair{"web_listen_address", &m_webListenAddress}, std::pair{"web_root", &m_webRoot},
+                              std::pair{"web_allowed_origins", &m_webAllowedOrigins}}) {
+        if (auto it = settings.find(key); it != settings.end()) {
+            *field = withoutCarriageReturn(it->second);
+        }
+    }
     // An optional number outside its range stops the server like a broken required one: a typo
     // must not silently leave a table without its limits.
     auto optional = [&](const char* key, int minimum, int maximum, const char* expected, int* field) {
@@ -173,6 +183,7 @@ ConfigLoadResult ServerConfig::load()
     optional("turn_time_limit", 0, most, "a number of seconds", &m_turnTimeLimit);
     optional("discard_time_limit", 0, most, "a number of seconds", &m_discardTimeLimit);
     optional("seat_hold_seconds", 0, most, "a number of seconds", &m_seatHoldSeconds);
+    optional("web_listen_port", 0, 65535, "a port number", &m_webListenPort);
     auto optionalFlag = [&](const char* key, bool* field) {
         int value = *field ? 1 : 0;
         optional(key, 0, 1, "0 or 1", &value);

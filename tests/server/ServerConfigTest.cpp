@@ -107,6 +107,25 @@ TEST_F(ServerConfigTest, OptionalSettingsHaveDefaults)
     EXPECT_FALSE(loadFrom(base + "max_connections=lots\n").ok);
 }
 
+TEST_F(ServerConfigTest, TheWebPortIsOffUnlessSet)
+{
+    const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";
+    ServerConfig& c = ServerConfig::getInst();
+    ASSERT_TRUE(loadFrom(base + "web_listen_port=8080\nweb_root=/srv/site\n").ok);
+    EXPECT_EQ(c.m_webListenPort, 8080);
+    EXPECT_EQ(c.m_webRoot, "/srv/site");
+    ASSERT_TRUE(loadFrom(base).ok);
+    EXPECT_EQ(c.m_webListenPort, 0);
+    EXPECT_EQ(c.m_webListenAddress, "0.0.0.0");
+    EXPECT_EQ(c.m_webRoot, "");
+    EXPECT_EQ(c.m_webAllowedOrigins, "");
+    ASSERT_TRUE(loadFrom(base + "web_listen_address=127.0.0.1\r\nweb_allowed_origins=https://a.example, https://b.example\r\n").ok);
+    EXPECT_EQ(c.m_webListenAddress, "127.0.0.1");
+    EXPECT_EQ(c.m_webAllowedOrigins, "https://a.example, https://b.example");
+    EXPECT_FALSE(loadFrom(base + "web_listen_port=70000\n").ok);
+    EXPECT_FALSE(loadFrom(base + "web_listen_port=web\n").ok);
+}
+
 TEST_F(ServerConfigTest, TableLimitsAndCardSettingsHaveDefaultsAndRefuseNonsense)
 {
     const std::string base = "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=5002\nhttp_listen_port=1\n";

@@ -25,8 +25,8 @@ endforeach()
 
 # Sources that only the native programs build: CivetWeb's.
 set(CRIB_NATIVE_ONLY_SOURCES server/AdminHttpInterface.cpp server/ServerMain.cpp)
-# Libraries of the native build that the browser has no use for.
-set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb Threads::Threads)
+# Libraries of the native build that the browser has no use for: the admin and web ports.
+set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads)
 
 # crib_library(NAME DEPS ...): as the native one, less the native-only sources and libraries.
 function(crib_library name)

@@ -2,6 +2,7 @@
 
 #include "app/AppNavigator.h"
 #include "engine/Ref.h"
+#include "net/ServerConnection.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ class Scene;
 class CardLayer;
 class ConnectionStatusLayer;
 class GameManager;
+class GameManagerPump;
 class HUDLayer;
 class ScoreBoardLayer;
 
@@ -30,6 +32,10 @@ public:
     // Leaves any table (closing its connection) and forgets the instance, so the next getInst()
     // starts on the director's current state. For the app's end and for tests.
     static void destroyInst();
+
+    // How each table reaches the app's own server without a port (the in-memory pair); without it,
+    // over TCP at "serverPort". Set at launch.
+    void setLocalServer(ServerConnection::TransportMaker link) { m_localServer = std::move(link); }
 
     // Leaving the table closes its connection first. Any other value than the two screens only
     // leaves the table.
@@ -57,6 +63,9 @@ private:
     // Handed to every screen made here.
     AppNavigator m_navigator;
     engine::RefPtr<engine::Scene> m_rootSceneRef;
+    ServerConnection::TransportMaker m_localServer;
     // Made with each table and destroyed when the table goes, before its layers.
     std::unique_ptr<GameManager> m_ownedGameManager;
+    // Runs the game manager once a frame; detached when it goes.
+    GameManagerPump* m_pump = nullptr;
 };

@@ -7,8 +7,7 @@
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "screens/CardSprite.h"
-#include "screens/GameManager.h"
-#include "screens/GameStateCopy.h"
+#include "screens/GameView.h"
 #include "screens/HintControl.h"
 
 #include <algorithm>
@@ -63,7 +62,6 @@ bool CardLayer::init()
     // The gesture layer hears every touch that no card claimed.
     setTouchEnabled(true);
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         m_state = CribbageGameState();
     }
     updateCards();
@@ -71,7 +69,6 @@ bool CardLayer::init()
         return false;
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         m_newState = false;
     }
     m_hint = HintControl::create();
@@ -86,20 +83,25 @@ bool CardLayer::init()
 
 void CardLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
-    if (GameStateCopy::copy(state, m_state)) {
-        m_newState = true;
+    static_cast<RFBGameStateClass&>(m_state) = state;
+    m_newState = true;
+}
+
+void CardLayer::gameViewChanged(const GameView& view, Change change)
+{
+    if (change == Change::State) {
+        gameStateFromServer(view.state);
     }
 }
 
 bool CardLayer::applyNewState(const std::function<void(CribbageGameState&)>& apply)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     if (!m_newState) {
         return false;
     }
-    apply(m_state);
+    // Cleared first: a state told of while `apply` runs is taken up at the next call.
     m_newState = false;
+    apply(m_state);
     return true;
 }
 
@@ -115,7 +117,6 @@ void CardLayer::onBeforeDraw()
     }
     bool arrived;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         arrived = m_newState;
         m_newState = false;
     }
@@ -127,10 +128,10 @@ void CardLayer::onBeforeDraw()
 
 std::optional<int> CardLayer::localPlayerId() const
 {
-    if (m_gameManager == nullptr) {
+    if (m_view == nullptr) {
         return std::nullopt;
     }
-    return m_gameManager->getMyClientId();
+    return m_view->myClientId;
 }
 
 bool CardLayer::holdsLocalHand(const std::optional<int>& me) const
@@ -175,7 +176,6 @@ std::vector<int> CardLayer::seatOrder(const RFBHandClass& hand, int& slots)
 
 void CardLayer::updateCards()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const std::vector<RFBHandClass> hands = m_state.hands;
     const std::optional<int> me = localPlayerId();
     const bool cribShow = m_state.getGameStage() == STAGE_SHOW_CRIB;
@@ -264,7 +264,6 @@ bool CardLayer::areCardsShown(const std::vector<int>& cardIds)
 {
     {
         // A state not yet laid out may still move the cards.
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         if (m_newState || holdingCut()) {
             return false;
         }
@@ -401,7 +400,6 @@ CardSprite* CardLayer::addCardWithId(int cardId)
 
 engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const engine::Size win = GameConfig::Ins()->m_winSize;
     const float W = win.width;
     const float H = win.height;
@@ -503,7 +501,6 @@ engine::Vec2 CardLayer::getAsidePosition(int handId, int index)
 
 bool CardLayer::isHandAtBottom(int handId)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const std::optional<int> me = localPlayerId();
     if (holdsLocalHand(me)) {
         return handId == *me;
@@ -526,7 +523,6 @@ void CardLayer::cardClicked(CardSprite* card)
     }
     bool layOut = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         RFBHandClass* mine = m_state.getHandByID(*me);
         if (mine == nullptr) {
             return;
@@ -538,7 +534,7 @@ void CardLayer::cardClicked(CardSprite* card)
             RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
             const CardPlaces::Place* place = placeOf(card);
             if (mine->getNumCards() == 0 && table != nullptr && place != nullptr && place->handId == HAND_TABLE &&
-                place->index < table->getNumCards() && m_gameManager->SendCutAtPlaceToServer(place->index)) {
+                place->index < table->getNumCards() && m_actions != nullptr && m_actions->SendCutAtPlaceToServer(place->index)) {
                 // Named by its place, the card need not be known: the server takes the one lying there.
                 RfbCardClass taken = table->cards[static_cast<size_t>(place->index)];
                 taken.faceUpPublic = true;
@@ -556,7 +552,7 @@ void CardLayer::cardClicked(CardSprite* card)
                 // Without the extension a card is named by its id; a blank cannot be, the server
                 // would refuse card 0.
                 m_state.MoveCard(cardId, *me, true, true);
-                m_gameManager->SendMoveCardToServer(cardId, HAND_TABLE, *me, true, true);
+                sendMove(cardId, HAND_TABLE, *me, true, true);
                 layOut = true;
             }
         } else if (cardId == 0) {
@@ -564,14 +560,14 @@ void CardLayer::cardClicked(CardSprite* card)
         } else if (stage == STAGE_DISCARD) {
             if (mine->getNumCards() > 4 && mine->isCardIdInHand(cardId)) {
                 m_state.MoveCard(cardId, HAND_CRIB, false, true);
-                m_gameManager->SendMoveCardToServer(cardId, *me, HAND_CRIB, false, true);
+                sendMove(cardId, *me, HAND_CRIB, false, true);
                 layOut = true;
             }
         } else if (stage == STAGE_PEGGING) {
             if (m_state.getCurrentTurnPlayerId() == *me && mine->isCardIdInHand(cardId)) {
                 if (RfbCardClass::getRank10FromId(cardId) + m_state.getSumOnTable() <= kMaxCount) {
                     m_state.MoveCard(cardId, HAND_TABLE, true, true);
-                    m_gameManager->SendMoveCardToServer(cardId, *me, HAND_TABLE, true, true);
+                    sendMove(cardId, *me, HAND_TABLE, true, true);
                 }
                 layOut = true;
             }
@@ -582,9 +578,15 @@ void CardLayer::cardClicked(CardSprite* card)
     }
 }
 
+void CardLayer::sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner)
+{
+    if (m_actions != nullptr) {
+        m_actions->SendMoveCardToServer(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
+    }
+}
+
 bool CardLayer::canAdsBeShown()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const int stage = m_state.getGameStage();
     return stage < STAGE_NEW_GAME || stage == STAGE_DEAL || stage == 12 || stage > STAGE_GAME_OVER_PENDING;
 }

@@ -6,6 +6,7 @@
 #include "engine/Layer.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "screens/GameView.h"
 #include "screens/PlayerCell.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/VoSprite.h"
@@ -49,7 +50,6 @@ ConnectionStatusLayer::~ConnectionStatusLayer() = default;
 bool ConnectionStatusLayer::init()
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
         m_received.listChanged = false;
         m_received.chatArrived = false;
         m_received.connectionLost = false;
@@ -133,9 +133,47 @@ bool ConnectionStatusLayer::makeBubble(VoSprite*& bubble, engine::Label*& label)
     return true;
 }
 
+void ConnectionStatusLayer::gameViewChanged(const GameView& view, Change change)
+{
+    switch (change) {
+    case Change::Clients: {
+        RFBClientListClass list = view.clients;
+        ClientListFromServer(list);
+        break;
+    }
+    case Change::Chat:
+        if (view.chat.sentHere) {
+            chatSentByMe(view.chat.line.text);
+        } else {
+            chatFromServer(view.chat.line, view.chat.sender, view.chat.mine);
+        }
+        break;
+    case Change::Link:
+        switch (view.link) {
+        case GameView::Link::Up:
+            break;
+        case GameView::Link::Lost:
+            serverSocketTimeout();
+            break;
+        case GameView::Link::Reconnecting:
+            reconnectStarted();
+            break;
+        case GameView::Link::Offline:
+            serverOffline();
+            break;
+        case GameView::Link::Restored:
+            connectionRestored(view.seatLost);
+            break;
+        }
+        break;
+    case Change::State:
+    case Change::TurnLimits:
+        break;
+    }
+}
+
 void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.previousList = m_received.latestList;
     m_received.latestList = list;
     m_received.listChanged = true;
@@ -144,7 +182,6 @@ void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
 void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender,
                                            bool mine)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.chatWord1 = line.word1;
     m_received.chatWord2 = line.word2;
     m_received.chatText = line.text;
@@ -158,28 +195,24 @@ void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const st
 
 void ConnectionStatusLayer::serverSocketTimeout()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.connectionLost = true;
     m_received.listChanged = true;
 }
 
 void ConnectionStatusLayer::serverOffline()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.offline = true;
     m_received.listChanged = true;
 }
 
 void ConnectionStatusLayer::reconnectStarted()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.reconnecting = true;
     m_received.listChanged = true;
 }
 
 void ConnectionStatusLayer::connectionRestored(bool seatLost)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.connectionLost = false;
     m_received.reconnecting = false;
     m_received.seatLost = m_received.seatLost || seatLost;
@@ -188,14 +221,15 @@ void ConnectionStatusLayer::connectionRestored(bool seatLost)
 
 bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received&)>& apply)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_received.listChanged && !m_received.chatArrived) {
         return false;
     }
-    apply(m_received);
+    // Taken out first: news told of while `apply` runs is kept for the next call.
+    const Received taken = m_received;
     m_received.listChanged = false;
     m_received.chatArrived = false;
     m_received.chatLines.clear();
+    apply(taken);
     return true;
 }
 
@@ -338,7 +372,6 @@ void ConnectionStatusLayer::onBeforeDraw()
     }
     if (seatLost) {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
             m_received.seatLost = false;
         }
         GenericTextPopup::show(kSeatLostTitle, kSeatLostText);

@@ -9,8 +9,7 @@
 #include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/ExplainScorePopup.h"
-#include "screens/GameManager.h"
-#include "screens/GameStateCopy.h"
+#include "screens/GameView.h"
 #include "screens/ScreenNavigator.h"
 #include "screens/TableNote.h"
 #include "ui/ActivityIndicator.h"
@@ -125,29 +124,36 @@ void HUDLayer::enableOkButton(bool enable)
 
 void HUDLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (GameStateCopy::copy(state, m_state)) {
-        m_newState = true;
+    m_state = state;
+    m_newState = true;
+}
+
+void HUDLayer::gameViewChanged(const GameView& view, Change change)
+{
+    if (change == Change::State) {
+        gameStateFromServer(view.state);
+    } else if (change == Change::Clients) {
+        m_clientList = view.clients;
     }
 }
 
 bool HUDLayer::applyNewState(const std::function<void(const RFBGameStateClass&)>& apply)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_newState) {
         return false;
     }
-    apply(m_state);
+    // Cleared first: a state told of while `apply` runs is taken up at the next call.
     m_newState = false;
+    apply(m_state);
     return true;
 }
 
 bool HUDLayer::localPlayerId(int& id) const
 {
-    if (m_gameManager == nullptr) {
+    if (m_view == nullptr) {
         return false;
     }
-    id = m_gameManager->getMyClientId();
+    id = m_view->myClientId;
     return true;
 }
 
@@ -186,7 +192,6 @@ void HUDLayer::checkExplainButton()
 
 void HUDLayer::ClientListFromServer(RFBClientListClass& list)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_clientList = list;
 }
 
@@ -268,22 +273,21 @@ void HUDLayer::click(engine::Ref* sender)
         return;
     }
     if (sender == m_okButton) {
-        if (m_gameManager != nullptr) {
-            m_gameManager->SendOKToServer();
+        if (m_actions != nullptr) {
+            m_actions->SendOKToServer();
         }
     } else if (sender == m_homeButton) {
         showQuitPopup();
     } else if (sender == m_explainButton) {
         std::vector<RFBHandClass> scoreHands;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
             scoreHands = m_state.scoreHands;
         }
         if (ExplainScorePopup* popup = ExplainScorePopup::create(scoreHands)) {
             PopupManager::getInstance()->addPopup(popup);
         }
     } else if (sender == m_chatButton) {
-        ConnectionStatusLayer* status = m_gameManager != nullptr ? m_gameManager->getStatusLayer() : nullptr;
+        const ConnectionStatusLayer* status = m_statusLayer;
         m_chatPopup = ChatPopup::show([this](engine::Ref* popup) { click(popup); },
                                       status != nullptr ? status->getChatHistory() : std::vector<std::string>());
     } else if (sender == m_chatPopup) {
@@ -292,8 +296,8 @@ void HUDLayer::click(engine::Ref* sender)
         line.word2 = 0;
         line.text = m_chatPopup->getChatString();
         // An empty line says nothing: nothing goes out, and no empty bubble comes back.
-        if (m_gameManager != nullptr && line.text.find_first_not_of(" \t") != std::string::npos) {
-            m_gameManager->sendChatMsg(line);
+        if (m_actions != nullptr && line.text.find_first_not_of(" \t") != std::string::npos) {
+            m_actions->sendChatMsg(line);
         }
     }
 }

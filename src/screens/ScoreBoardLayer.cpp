@@ -8,8 +8,7 @@
 #include "model/GameStateStage.h"
 #include "model/GameText.h"
 #include "model/HandIds.h"
-#include "screens/GameManager.h"
-#include "screens/GameStateCopy.h"
+#include "screens/GameView.h"
 #include "screens/PeggingHoles.h"
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScreenNavigator.h"
@@ -70,7 +69,7 @@ bool ScoreBoardLayer::init()
     }
     m_bottomHandId = -1;
     m_topHandId = -1;
-    m_gameManager = nullptr;
+    m_view = nullptr;
     m_newData = false;
     if (!initializeLayout()) {
         return false;
@@ -271,15 +270,24 @@ void ScoreBoardLayer::setPositions()
 
 void ScoreBoardLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (GameStateCopy::copy(state, m_state)) {
+    static_cast<RFBGameStateClass&>(m_state) = state;
+    m_newData = true;
+}
+
+void ScoreBoardLayer::gameViewChanged(const GameView& view, Change change)
+{
+    if (change == Change::State) {
+        gameStateFromServer(view.state);
+    } else if (change == Change::Clients) {
+        m_clientList = view.clients;
         m_newData = true;
+    } else if (change == Change::TurnLimits) {
+        turnLimitFromServer(view.turnLimits);
     }
 }
 
 void ScoreBoardLayer::ClientListFromServer(RFBClientListClass& list)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_clientList = list;
     m_newData = true;
 }
@@ -287,21 +295,21 @@ void ScoreBoardLayer::ClientListFromServer(RFBClientListClass& list)
 bool ScoreBoardLayer::applyNewData(
     const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_newData) {
         return false;
     }
-    apply(m_state, m_clientList);
+    // Cleared first: news told of while `apply` runs is taken up at the next call.
     m_newData = false;
+    apply(m_state, m_clientList);
     return true;
 }
 
 std::optional<int> ScoreBoardLayer::localPlayerId() const
 {
-    if (m_gameManager == nullptr) {
+    if (m_view == nullptr) {
         return std::nullopt;
     }
-    return m_gameManager->getMyClientId();
+    return m_view->myClientId;
 }
 
 void ScoreBoardLayer::onBeforeDraw()
@@ -309,10 +317,8 @@ void ScoreBoardLayer::onBeforeDraw()
     if (m_board == nullptr) {
         return;
     }
-    // Asked before the lock is taken: the game manager has locks of its own.
     const std::optional<int> me = localPlayerId();
     {
-        std::lock_guard<std::mutex> lock(m_lock);
         if (m_newData && m_state.getGameStage() != STAGE_IDLE) {
             m_localId = me;
             setHandPositions();

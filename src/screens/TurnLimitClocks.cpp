@@ -28,7 +28,6 @@ bool TurnLimitClocks::attach(engine::Node* layer, VoCircleTimer* bottomTimer, Vo
 
 void TurnLimitClocks::limitsFromServer(const std::vector<RfbTurnLimitEntry>& entries)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_entries = entries;
     m_announced = true;
     m_new = true;
@@ -36,7 +35,6 @@ void TurnLimitClocks::limitsFromServer(const std::vector<RfbTurnLimitEntry>& ent
 
 bool TurnLimitClocks::isAnnounced()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     return m_announced;
 }
 
@@ -47,7 +45,6 @@ void TurnLimitClocks::frame(int bottomSeatId, int topSeatId)
     }
     bool arrived = false;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
         if (m_new) {
             m_shown = m_entries;
             m_new = false;

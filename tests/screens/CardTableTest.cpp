@@ -23,6 +23,8 @@
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,7 +59,8 @@ protected:
         layer = driver->add(CardLayer::create());
         ASSERT_NE(layer, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        // Not joined to the layer yet: joinAsPlayer does that.
+        manager = clienttest::tableManager(nullptr, nullptr, nullptr, nullptr);
         testing::internal::GetCapturedStdout();
     }
 
@@ -70,7 +73,7 @@ protected:
     void joinAsPlayer()
     {
         giveId(kMe);
-        layer->setGameManager(manager.get());
+        layer->setTable(&manager->getView(), manager.get());
     }
 
     // A state as the game manager hands it over, taken up on the next frame.
@@ -97,7 +100,7 @@ protected:
     float cardHeight() const { return layer->getCardHeight(); }
 
     CardLayer* layer = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
     float W = 0;
     float H = 0;
 };
@@ -411,11 +414,11 @@ protected:
         ASSERT_NE(layer, nullptr);
         ASSERT_NE(hud, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, board, hud);
+        manager = clienttest::tableManager(layer, nullptr, board, hud);
         testing::internal::GetCapturedStdout();
         joinAsPlayer();
-        board->setGameManager(manager.get());
-        hud->setGameManager(manager.get());
+        board->setView(&manager->getView());
+        hud->setTable(&manager->getView(), manager.get());
     }
 
     void TearDown() override
@@ -583,7 +586,7 @@ TEST_F(CardTable, APlayerSeesOwnCardsAndPublicOnesTheRestFaceDown)
 TEST_F(CardTable, AWatcherSeesBothHandsFaceUpWithTheLowerIdAtTheBottom)
 {
     giveId(77);
-    layer->setGameManager(manager.get());
+    layer->setTable(&manager->getView(), manager.get());
     RFBGameStateClass s = game(STAGE_PEGGING, {1, 2}, {14, 15}, {}, {40, 41});
     show(s);
     settle();
@@ -744,7 +747,7 @@ protected:
         CardTable::SetUp();
         engine::UserDefault::getInstance()->setIntegerForKey("serverPort", server.port());
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        manager = clienttest::tableManager(layer, nullptr, nullptr, nullptr);
         manager->triggerConnection();
         ASSERT_TRUE(server.accept());
         server.handshake();
@@ -755,7 +758,7 @@ protected:
         const bool identified = clienttest::eventually([&] { return manager->getMyClientId() == kMe; });
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(identified);
-        layer->setGameManager(manager.get());
+        layer->setTable(&manager->getView(), manager.get());
     }
 
     void TearDown() override

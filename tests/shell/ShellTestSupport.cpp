@@ -1,5 +1,8 @@
 #include "shell/ShellTestSupport.h"
 
+#include "engine/Director.h"
+#include "screens/TableWiring.h"
+
 #include "app/SceneManager.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
@@ -82,6 +85,37 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();
+}
+
+void OtherApp::open()
+{
+    manager = std::make_unique<GameManager>();
+    TableWiring::join(*manager, &cards, &status, &scoreBoard, &hud);
+    pump = engine::RefPtr<GameManagerPump>(GameManagerPump::create(manager.get()));
+    if (engine::Node* scene = engine::Director::getInstance()->getRunningScene()) {
+        scene->addChild(pump.get());
+    }
+    manager->triggerConnection();
+}
+
+void OtherApp::close()
+{
+    if (pump) {
+        pump->detach();
+        pump->removeFromParent();
+        pump = engine::RefPtr<GameManagerPump>();
+    }
+    if (manager) {
+        TableWiring::leave(*manager, &cards, &status, &scoreBoard, &hud);
+        manager.reset();
+    }
+}
+
+bool OtherApp::offline()
+{
+    bool seen = false;
+    status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { seen = r.offline; });
+    return seen;
 }
 
 int serverCount(const std::string& name)

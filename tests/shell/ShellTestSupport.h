@@ -1,13 +1,39 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/GameManagerPump.h"
+#include "engine/Ref.h"
 #include "engine/testing/TestDriver.h"
+#include "screens/CardLayer.h"
+#include "screens/ConnectionStatusLayer.h"
+#include "screens/GameManager.h"
+#include "screens/HUDLayer.h"
+#include "screens/ScoreBoardLayer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+// A second copy of the app at the same table: the table's layers as plain objects and their game
+// manager, reading the settings as they are when it is made, run once a frame by the director's
+// running scene while it is open.
+struct OtherApp {
+    CardLayer cards;
+    ConnectionStatusLayer status;
+    ScoreBoardLayer scoreBoard;
+    HUDLayer hud;
+    std::unique_ptr<GameManager> manager;
+    engine::RefPtr<GameManagerPump> pump;
+
+    ~OtherApp() { close(); }
+    // Makes the game manager and starts its connection.
+    void open();
+    // Leaves the frame loop and lets the game manager go.
+    void close();
+    bool offline();
+};
 
 // A count from the in-process server's status report, such as "size of m_sockClientMap".
 int serverCount(const std::string& name);

@@ -86,7 +86,16 @@ void walk(std::string& out, engine::Node* node, const HUDLayer* hud)
         const bool ok = hud != nullptr && item == hud->getOkButton();
         const auto* popup = dynamic_cast<const GenericTextPopup*>(item->getParent() != nullptr ? item->getParent()->getParent() : nullptr);
         const bool endOk = popup != nullptr && popup->getTag() == ScoreBoardLayer::kEndPopupTag && item == popup->okButton;
-        target(out, "item", ok ? "ok" : endOk ? "end-ok" : std::to_string(item->getTag()), item, item->isEnabled());
+        std::string name = ok ? "ok" : endOk ? "end-ok" : std::to_string(item->getTag());
+        if (!ok && !endOk) {
+            for (const engine::Node* child : item->getChildren()) {
+                if (const auto* label = dynamic_cast<const engine::Label*>(child)) {
+                    name = label->getString();
+                    break;
+                }
+            }
+        }
+        target(out, "item", name, item, item->isEnabled());
     }
     for (engine::Node* child : node->getChildren()) {
         walk(out, child, hud);

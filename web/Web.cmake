@@ -23,8 +23,10 @@ foreach(lib SDL2_image SDL2_ttf SDL2_mixer)
   endif()
 endforeach()
 
-# Sources that only the native programs build: CivetWeb's.
-set(CRIB_NATIVE_ONLY_SOURCES server/AdminHttpInterface.cpp server/ServerMain.cpp)
+# Sources that only the native programs build: the server's sockets, Asio loop and threads, and
+# CivetWeb's admin port. The page's own server is the lobby alone (app/PageServer).
+set(CRIB_NATIVE_ONLY_SOURCES server/GameServer.cpp server/ServerLoop.cpp server/TcpLink.cpp
+  server/AdminHttpInterface.cpp server/ServerMain.cpp)
 # Libraries of the native build that the browser has no use for: the admin and web ports.
 set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads)
 
@@ -41,15 +43,10 @@ function(crib_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# The server library's headers name Asio's types; its headers alone come from the system, in a
-# folder of their own so that no other system header shadows the browser's.
-if(NOT ASIO_INCLUDE_DIR AND EXISTS /usr/include/asio.hpp)
-  set(asio_only ${PROJECT_BINARY_DIR}/asio-headers)
-  file(MAKE_DIRECTORY ${asio_only})
-  file(CREATE_LINK /usr/include/asio ${asio_only}/asio SYMBOLIC)
-  file(CREATE_LINK /usr/include/asio.hpp ${asio_only}/asio.hpp SYMBOLIC)
-  set(ASIO_INCLUDE_DIR ${asio_only} CACHE PATH "Asio's headers" FORCE)
-endif()
+# The server library names the folder of Asio's headers; here it is an empty one, so that anything
+# of the page that includes Asio fails to build.
+set(ASIO_INCLUDE_DIR ${PROJECT_BINARY_DIR}/no-asio CACHE PATH "Asio's headers: none in the browser" FORCE)
+file(MAKE_DIRECTORY ${ASIO_INCLUDE_DIR})
 
 foreach(dir util model net server engine display ui screens app)
   if(EXISTS ${PROJECT_SOURCE_DIR}/src/${dir}/CMakeLists.txt)

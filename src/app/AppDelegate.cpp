@@ -15,6 +15,9 @@
 #include "screens/GameManager.h"
 #include "server/AdminToken.h"
 #include "server/ServerConfig.h"
+#ifdef __EMSCRIPTEN__
+#include "net/StreamTransport.h"
+#endif
 
 namespace {
 
@@ -73,9 +76,18 @@ void AppDelegate::startInProcessServer()
     config.setPreloadedData(std::string(data.begin(), data.end()));
     config.setConfigFilePath(path);
     config.load();
+#ifndef __EMSCRIPTEN__
     GameServer* server = GameServer::inst();
+#endif
     // Games against the computer here play at the level chosen on the main menu.
     config.m_botLevel = botLevelFromName(UserPreferences::getInstance()->getComputerLevel()).value_or(BotLevel::EXPERT);
+#ifdef __EMSCRIPTEN__
+    // A page has no ports: its table reaches the lobby in the page through the in-memory pair.
+    m_pageServer = std::make_unique<PageServer>(config);
+    SceneManager::getInst()->setLocalServer([server = m_pageServer.get()]() -> std::unique_ptr<Transport> {
+        return std::make_unique<StreamTransport>(server->connect());
+    });
+#else
 
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     const int gamePort = settings->getIntegerForKey(kServerPortKey, -1);
@@ -101,6 +113,7 @@ void AppDelegate::startInProcessServer()
     if (gamePort == 0 && server->gamePort() > 0) {
         settings->setIntegerForKey(kServerPortKey, server->gamePort());
     }
+#endif
 }
 
 void AppDelegate::loadPushPlugin()

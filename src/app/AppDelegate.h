@@ -1,7 +1,13 @@
 #pragma once
 
 #include "engine/Application.h"
+#ifdef __EMSCRIPTEN__
+#include "app/PageServer.h"
+
+#include <memory>
+#else
 #include "server/GameServer.h"
+#endif
 
 // The app's life cycle: launch loads the settings, starts the in-process game server on
 // 127.0.0.1 and shows the main menu; the background stops the frames, the sound and the pings,
@@ -21,11 +27,18 @@ public:
     void applicationWillEnterForeground() override;
 
     // What the in-process server brought up at launch.
+#ifndef __EMSCRIPTEN__
     ServerStartResult getServerStartResult() const { return m_serverStart; }
+#endif
 
 private:
     void startInProcessServer();
     void loadPushPlugin();
 
+#ifdef __EMSCRIPTEN__
+    // A browser page's own server: the lobby in the page, reached through the in-memory pair.
+    std::unique_ptr<PageServer> m_pageServer;
+#else
     ServerStartResult m_serverStart;
+#endif
 };

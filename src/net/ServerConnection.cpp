@@ -4,6 +4,7 @@
 #include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
 #include "net/TcpTransport.h"
+#include "net/WebSocketTransport.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
@@ -44,7 +45,12 @@ bool ServerConnection::openNextWay()
     }
     if (m_waysTried == 0) {
         m_waysTried = 1;
+#ifdef __EMSCRIPTEN__
+        // A page's online server is the one that served it, through its WebSocket.
+        m_transport = std::make_unique<WebSocketTransport>(WebSocketTransport::urlForPage());
+#else
         m_transport = std::make_unique<TcpTransport>(m_remoteHost, m_port);
+#endif
         m_phase = Phase::Opening;
         return true;
     }

@@ -3,6 +3,8 @@
 #include "model/BotLevel.h"
 #include "util/SharedSetting.h"
 
+class ServerConfig;
+
 // What the lobby and its rooms are told of the configuration, handed to them as a value when the
 // server starts. Only the computer's level may change while the server runs (the app's menu sets
 // it), so it is read through the setting it lives in.
@@ -23,3 +25,6 @@ struct LobbySettings {
 
     BotLevel level() const { return botLevel != nullptr ? botLevel->load() : BotLevel::EXPERT; }
 };
+
+// The lobby's settings from the server's configuration; the level is read live from it.
+LobbySettings lobbySettingsOf(const ServerConfig& config);

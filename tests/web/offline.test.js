@@ -2,9 +2,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { serveSite, launchBrowser, openPage, waitFor, find } = require('./support');
+const { Stage, serveSite, launchBrowser, openPage, waitFor, find, startGame, playDeal } = require('./support');
 
-test('with the server stopped, the reloaded page starts from the service worker', async function (t) {
+test('with the server stopped, the reloaded page starts from the service worker and a deal plays', async function (t) {
   const server = await serveSite();
   const browser = await launchBrowser();
   t.after(async function () { await browser.close(); await server.stop(); });
@@ -22,4 +22,7 @@ test('with the server stopped, the reloaded page starts from the service worker'
   assert.ok(find(menu, 'button', 'Play'));
   assert.ok(await page.evaluate(function () { return navigator.serviceWorker.controller !== null; }),
     'the page came from the service worker');
+  await startGame(page, 'Ann');
+  const seen = await playDeal(page);
+  assert.ok(seen.includes(Stage.SHOW_CRIB), 'the deal was shown to its end; seen ' + seen.join(' '));
 });

@@ -116,4 +116,91 @@ async function tap(page, target) {
   await page.touchscreen.tap(target.x + target.w / 2, target.y + target.h / 2);
 }
 
-module.exports = { site, phone, phoneLandscape, startServer, serveSite, launchBrowser, openPage, probe, waitFor, find, tap };
+// From the menu to the table: "Play", answering what comes up first: the name a new player is
+// asked for, and the OK of a notice.
+async function startGame(page, name) {
+  let state = await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+  for (let step = 0; step < 8 && !state.table; ++step) {
+    const box = find(state, 'edit');
+    if (box && box.name !== name) {
+      if (!box.flag) {
+        await tap(page, box);
+        await waitFor(page, function (s) { return find(s, 'edit') && find(s, 'edit').flag; }, 'the name box being edited');
+      }
+      await page.keyboard.type(name);
+      await waitFor(page, function (s) { return find(s, 'edit') && find(s, 'edit').name === name; }, 'the typed name');
+    } else if (find(state, 'item', 'OK')) {
+      await tap(page, find(state, 'item', 'OK'));
+    } else {
+      await tap(page, find(state, 'button', 'Play'));
+    }
+    const before = JSON.stringify(state.targets);
+    state = await waitFor(page, function (s) {
+      return s.table || JSON.stringify(s.targets) !== before;
+    }, 'an answer to the tap');
+    await sleep(300);
+    state = await probe(page);
+  }
+  if (!state.table) throw new Error('no table after eight taps; last state ' + JSON.stringify(state));
+}
+
+// The stages of a deal, as the table shows them.
+const Stage = { CUT: 3, DEAL: 5, DISCARD: 6, START_CARD: 8, PEGGING: 9, SHOW_HAND: 14, SHOW_DEALER_HAND: 16,
+  SHOW_CRIB: 18, GAME_OVER_PENDING: 19 };
+
+function sleep(ms) {
+  return new Promise(function (r) { setTimeout(r, ms); });
+}
+
+// Plays on from wherever the table is until a whole deal has been shown (the crib's show, and
+// then the next deal or the game's end), tapping as a player does: the OK whenever it shows, and
+// a pulsing card in the cut, the discard and the count (the middle one of the spread deck for the
+// cut, else the leftmost). `onStage(stage, state)` hears every stage the table shows, once it has
+// shown it a moment. Resolves to the stages seen, in order.
+async function playDeal(page, onStage = null, timeoutMs = 240000) {
+  const kSettleMs = 700;
+  const kTapPauseMs = 500;
+  const seen = [];
+  let stage = -1;
+  let since = Date.now();
+  let told = true;
+  let lastTap = 0;
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const state = await probe(page);
+    if (state && state.table && state.stage !== stage) {
+      stage = state.stage;
+      since = Date.now();
+      told = false;
+    }
+    const settled = Date.now() - since >= kSettleMs;
+    if (!told && settled) {
+      told = true;
+      seen.push(stage);
+      if (onStage) await onStage(stage, await probe(page));
+      const crib = seen.indexOf(Stage.SHOW_CRIB);
+      if (crib >= 0 && seen.slice(crib + 1).some(function (s) {
+        return s === Stage.CUT || s === Stage.DEAL || s === Stage.DISCARD || s >= Stage.GAME_OVER_PENDING;
+      })) {
+        return seen;
+      }
+    }
+    if (state && state.table && settled && Date.now() - lastTap >= kTapPauseMs) {
+      const ok = find(state, 'item', 'ok') || find(state, 'item', 'end-ok');
+      const cards = state.targets.filter(function (t) { return t.kind === 'card' && t.flag; })
+        .sort(function (a, b) { return a.x - b.x; });
+      if (ok) {
+        await tap(page, ok);
+        lastTap = Date.now();
+      } else if (cards.length && (stage === Stage.CUT || stage === Stage.DISCARD || stage === Stage.PEGGING)) {
+        await tap(page, stage === Stage.CUT ? cards[Math.floor(cards.length / 2)] : cards[0]);
+        lastTap = Date.now();
+      }
+    }
+    await sleep(100);
+  }
+  throw new Error('no whole deal within ' + timeoutMs / 1000 + ' s; stages seen: ' + seen.join(' ') +
+    '\npage log:\n' + page.log.slice(-20).join('\n'));
+}
+
+module.exports = { Stage, sleep, startGame, playDeal, site, phone, phoneLandscape, startServer, serveSite, launchBrowser, openPage, probe, waitFor, find, tap };

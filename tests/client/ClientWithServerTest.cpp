@@ -229,10 +229,7 @@ TEST_F(ClientWithServer, LeavingTheTableClosesTheConnectionAndTheServerLetsTheCl
     EXPECT_FALSE(first.manager->getConnection()->threadsStarted());
     // The server notices by its next ping at the latest.
     Clock::advance(2);
-    EXPECT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        return server->m_sockClientMap.empty();
-    }));
+    EXPECT_TRUE(eventually([&] { return server->getServerStatus().find("size of m_sockClientMap=0\n") == 0; }));
 }
 
 } // namespace

@@ -41,6 +41,8 @@ public:
 
     SiteResponse answer(const SiteRequest& request);
     const std::string& root() const { return m_root; }
+    // Whether the folder was there when the site was made.
+    bool found() const { return !m_realRoot.empty(); }
 
     // The compressed copies kept stay under this many bytes in all.
     static constexpr std::size_t kMaxCompressedCache = 64 * 1024 * 1024;

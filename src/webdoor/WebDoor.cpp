@@ -350,6 +350,9 @@ bool WebDoor::start()
         return false;
     }
     d.boundPort = endpoint.port();
+    if (!d.site.found()) {
+        ServerLog::log(LOGLEVEL_ERROR, WebDoorLog::kNoSite + d.settings.root);
+    }
     ServerLog::log(LOGLEVEL_INFO, WebDoorLog::kListening + std::to_string(endpoint.port()));
     d.acceptNext();
     try {

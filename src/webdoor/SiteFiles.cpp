@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -263,6 +264,27 @@ const std::string* SiteFiles::compressedCopy(const Found& file, const std::strin
     Compressed& kept = m_compressed[file.path];
     kept = Compressed{file.size, file.modified, std::move(*bytes)};
     return &kept.bytes;
+}
+
+void SiteFiles::prepare()
+{
+    if (m_realRoot.empty()) {
+        return;
+    }
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_realRoot, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string relative = it->path().string().substr(m_realRoot.size());
+        const Found file = find(relative);
+        const Found beside = find(relative + ".gz");
+        const bool precompressed = !beside.path.empty() && atLeastAsNew(beside.modified, file.modified);
+        if (file.path.empty() || precompressed || !ContentTypes::forFile(file.path).compressible) {
+            continue;
+        }
+        if (std::optional<std::string> content = readFile(file.path)) {
+            compressedCopy(file, *content);
+        }
+    }
 }
 
 SiteResponse SiteFiles::answer(const SiteRequest& request)

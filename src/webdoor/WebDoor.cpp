@@ -353,6 +353,7 @@ bool WebDoor::start()
     if (!d.site.found()) {
         ServerLog::log(LOGLEVEL_ERROR, WebDoorLog::kNoSite + d.settings.root);
     }
+    d.site.prepare();
     ServerLog::log(LOGLEVEL_INFO, WebDoorLog::kListening + std::to_string(endpoint.port()));
     d.acceptNext();
     try {

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Room enough for any game's encoding: 52 cards spread over every pile and score line.
+constexpr int kStateBytes = 10000;
+
 void removeFirst(std::vector<int>& ids, int id)
 {
     auto it = std::find(ids.begin(), ids.end(), id);
@@ -575,6 +578,13 @@ bool GameRoom::actForLatePerson()
 
 bool GameRoom::computerTurn()
 {
+    if (m_thinker != nullptr) {
+        if (!m_thinking) {
+            m_thinking = true;
+            m_thinker->think({m_roomId, m_bots, std::make_shared<const CribbageGameState>(*m_currentGameState)});
+        }
+        return false;
+    }
     for (const Bot& bot : m_bots) {
         if (Bot::playturn(*m_currentGameState, bot.id, bot.level) != 0) {
             afterPlayerThrowCard();
@@ -583,6 +593,29 @@ bool GameRoom::computerTurn()
         }
     }
     return false;
+}
+
+bool GameRoom::applyDecision(const ComputerDecision& decision)
+{
+    m_thinking = false;
+    if (!decision.moved) {
+        return false;
+    }
+    // Anything that happened meanwhile (a person's move, a stage, a new game) makes it stale; the
+    // next check asks again.
+    const RFBGameStateClass& now = *m_currentGameState;
+    const RFBGameStateClass& then = *decision.before;
+    std::string a(kStateBytes, '\0');
+    std::string b(kStateBytes, '\0');
+    a.resize(static_cast<std::size_t>(std::max(0, now.getInBuff(a.data(), kStateBytes))));
+    b.resize(static_cast<std::size_t>(std::max(0, then.getInBuff(b.data(), kStateBytes))));
+    if (a != b || now.lastThrowerId != then.lastThrowerId) {
+        return false;
+    }
+    *m_currentGameState = *decision.after;
+    afterPlayerThrowCard();
+    m_lastChangeTime = Clock::now();
+    return true;
 }
 
 bool GameRoom::promoteWaitingPlayer()

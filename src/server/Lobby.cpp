@@ -349,6 +349,7 @@ GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, i
     }
     auto owned = std::make_unique<GameRoom>(0, !wantsOpponent, m_settings, m_metrics);
     GameRoom* r = owned.get();
+    r->setThinker(m_thinker);
     r->setRoomId(m_nextRoomId++);
     m_rooms[r->m_roomId] = std::move(owned);
     return seatIn(r);
@@ -393,35 +394,50 @@ void Lobby::roomChanged(GameRoom* r)
     }
 }
 
-bool Lobby::checkRooms()
+void Lobby::checkRooms()
 {
     // Whole seconds: a round begins at most once a second.
-    if (m_roomRoundNext >= m_roomRound.size()) {
+    if (m_roomRound.done()) {
         const time_t now = Clock::now();
         if (now - m_lastRoomCheckTime < 1) {
-            return false;
+            return;
         }
-        m_roomRound.clear();
-        m_roomRound.reserve(m_rooms.size());
+        std::vector<int> ids;
+        ids.reserve(m_rooms.size());
         for (const auto& [roomId, r] : m_rooms) {
-            m_roomRound.push_back(roomId);
+            ids.push_back(roomId);
         }
-        m_roomRoundNext = 0;
         m_lastRoomCheckTime = now;
+        if (ids.empty()) {
+            return;
+        }
+        // On a clock a test moves by hand there is no second to spread over.
+        m_roomRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
     }
-    const bool roundOpen = m_roomRoundNext < m_roomRound.size();
     m_roomSlice.begin(std::chrono::steady_clock::now());
-    for (std::size_t n = 0;
-         m_roomRoundNext < m_roomRound.size() && m_roomSlice.another(n, std::chrono::steady_clock::now()); ++n) {
-        if (GameRoom* r = room(m_roomRound[m_roomRoundNext++])) {
+    for (std::size_t n = 0; m_roomRound.due(std::chrono::steady_clock::now()) &&
+                            m_roomSlice.another(n, std::chrono::steady_clock::now());
+         ++n) {
+        if (GameRoom* r = room(m_roomRound.take())) {
             checkRoom(r);
         }
     }
-    const bool open = m_roomRoundNext < m_roomRound.size();
-    if (roundOpen && !open) {
+    if (m_roomRound.done()) {
         m_metrics.roomRoundDone(Clock::now() != m_lastRoomCheckTime);
     }
-    return open;
+}
+
+bool Lobby::roomDueNow() const
+{
+    return m_roomRound.due(std::chrono::steady_clock::now());
+}
+
+std::optional<std::chrono::steady_clock::time_point> Lobby::nextRoomDue() const
+{
+    if (m_roomRound.done()) {
+        return std::nullopt;
+    }
+    return m_roomRound.dueAt();
 }
 
 void Lobby::checkRoom(GameRoom* r)
@@ -455,6 +471,22 @@ void Lobby::checkRoom(GameRoom* r)
     // A computer player sat down, or a waiting player was promoted.
     roomChanged(r);
     debug(LogLines::kAfterRoomCheck);
+}
+
+void Lobby::setThinker(ComputerThinker* thinker)
+{
+    m_thinker = thinker;
+    for (const auto& [roomId, r] : m_rooms) {
+        r->setThinker(thinker);
+    }
+}
+
+void Lobby::applyDecision(const ComputerDecision& decision)
+{
+    GameRoom* r = room(decision.roomId);
+    if (r != nullptr && r->applyDecision(decision)) {
+        broadCastGameStateInRoom(r);
+    }
 }
 
 void Lobby::broadcastChatInAllRooms(const std::string& text)

@@ -6,12 +6,14 @@
 #include "server/LobbySettings.h"
 #include "server/RoomCheckSlice.h"
 #include "server/SeatTokens.h"
+#include "server/SpreadRound.h"
 
 #include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -48,8 +50,18 @@ public:
     // One decoded message from an admitted client. Pings are the connections' business.
     void handle(int clientId, const RfbMessage& message);
     // The room checks: a round over every room begins at most once a second of the game clock,
-    // and this call takes the slice of it that the limits allow. True while a round is open.
-    bool checkRooms();
+    // each room falls due at its own offset in that second, and this call checks the rooms due
+    // now, as many as the slice's limits allow.
+    void checkRooms();
+    // Whether a room is due now, and when the next falls due (nothing while no round is open).
+    bool roomDueNow() const;
+    std::optional<std::chrono::steady_clock::time_point> nextRoomDue() const;
+    // With a thinker, the computer's moves are worked out off the loop (ComputerThinking.h);
+    // without, inline at the room checks, as tests need for games that replay the same.
+    void setThinker(ComputerThinker* thinker);
+    // An answer of the thinker: played in its room if the game there is still the one it was
+    // worked out from, and the room is sent the result.
+    void applyDecision(const ComputerDecision& decision);
     // A line from the operator to every room, in ascending room id order.
     void broadcastChatInAllRooms(const std::string& text);
 
@@ -141,6 +153,7 @@ private:
 
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
+    ComputerThinker* m_thinker = nullptr;
     std::unordered_map<int, Client> m_clients;
     std::map<int, std::unique_ptr<GameRoom>> m_rooms;
     // Two-player rooms where one person sits alone with no computer player: where a mode-2 join
@@ -148,9 +161,8 @@ private:
     std::set<int> m_waitingRooms;
     int m_nextRoomId = 1;
     SeatTokens m_seatTokens;
-    // The round of room checks in progress: the ids still to check, in order.
-    std::vector<int> m_roomRound;
-    std::size_t m_roomRoundNext = 0;
+    // The round of room checks in progress.
+    SpreadRound m_roomRound;
     time_t m_lastRoomCheckTime = 0;
     RoomCheckSlice m_roomSlice;
     std::vector<LobbySend> m_sends;

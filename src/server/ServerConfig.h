@@ -56,6 +56,9 @@ public:
     // How the rooms' computer players play: "bot_level", "normal" or "expert". Inside the app the
     // main menu changes it while the server runs.
     SharedSetting<BotLevel> m_botLevel = BotLevel::EXPERT;
+    // Threads that work out the computer players' moves, "computer_workers"; 0 decides them on
+    // the loop itself, -1 (absent) takes a number from the machine.
+    int m_computerWorkers = -1;
 
 private:
     ServerConfig() = default;

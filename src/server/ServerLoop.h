@@ -46,13 +46,16 @@ public:
 private:
     void watchAccept();
     void acceptReady();
-    void scheduleTick();
+    // Sets the timer for the core's next timer when that is sooner than the one set.
+    void afterPass();
 
     GameServer& m_core;
     asio::io_context m_io;
     asio::ip::tcp::acceptor m_acceptor;
-    // The timer cadence of the core's checks: pings, room timers, handshake time limits.
+    // Wakes the loop for the core's next timer: a ping, a room check, a handshake's limit.
     asio::steady_timer m_tick;
+    std::chrono::steady_clock::time_point m_tickDue{};
+    bool m_tickArmed = false;
     // The pause after a transient accept failure, such as running out of descriptors.
     asio::steady_timer m_acceptRetry;
     std::thread m_thread;

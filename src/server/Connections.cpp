@@ -175,7 +175,7 @@ void Connections::markClosing(ClientConnection& connection)
     wantPass();
 }
 
-void Connections::close(int id)
+void Connections::dropClient(int id)
 {
     if (ClientConnection* connection = find(id)) {
         markClosing(*connection);

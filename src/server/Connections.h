@@ -60,7 +60,7 @@ public:
     // True when more work waits and another pass should follow at once.
     bool runPass();
     // Marks a client to close and, outside a pass, frees it at once.
-    void close(int id);
+    void dropClient(int id);
     // After the lobby was called from outside a pass (the admin interface): queue and send what
     // it gave.
     void afterLobbyCall();

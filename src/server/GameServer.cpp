@@ -86,7 +86,11 @@ ServerStartResult GameServer::startServer(bool localOnly)
     // started again keeps the one already running.
     result.httpStarted = m_admin != nullptr || startHttpInterface();
 
-    auto loop = std::make_unique<ServerLoop>(*this);
+    ServerLoop::Work work;
+    work.accepted = [this](std::unique_ptr<asio::ip::tcp::socket> socket) { openConnection(std::move(socket)); };
+    work.pass = [this] { runPass(); };
+    work.nextDue = [this] { return nextDue(); };
+    auto loop = std::make_unique<ServerLoop>(std::move(work));
     if (!loop->listen(config.m_gameServerPort, localOnly)) {
         ServerLog::log(LOGLEVEL_ERROR, LogLines::kBindError);
         return result;
@@ -116,7 +120,7 @@ ServerStartResult GameServer::startServer(bool localOnly)
                 }
                 theLoop->requestPass();
             });
-            m_lobby->setThinker(m_pool.get());
+            m_lobby->useThinker(m_pool.get());
         }
     }
     const bool started = m_loop->start();
@@ -260,7 +264,7 @@ void GameServer::runPass()
     }
     // Played like a person's move, before the pass sends what it led to.
     for (const ComputerDecision& decision : decisions) {
-        m_lobby->applyDecision(decision);
+        m_lobby->playDecision(decision);
     }
     if (m_connections->runPass() && m_loop) {
         // Input still waiting, or a round of pings or room checks not yet through: another pass
@@ -280,7 +284,7 @@ void GameServer::closeClient(int clientId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_connections) {
-        m_connections->close(clientId);
+        m_connections->dropClient(clientId);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "server/ServerLoop.h"
 
-#include "server/GameServer.h"
 #include "server/LogLines.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
@@ -39,8 +38,8 @@ bool isTransientAcceptError(int error)
 
 } // namespace
 
-ServerLoop::ServerLoop(GameServer& core)
-    : m_core(core), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
+ServerLoop::ServerLoop(Work work)
+    : m_work(std::move(work)), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
 {
 }
 
@@ -132,7 +131,7 @@ void ServerLoop::requestPass()
     }
     asio::post(m_io, [this] {
         m_passPending = false;
-        m_core.runPass();
+        m_work.pass();
         afterPass();
     });
 }
@@ -181,7 +180,7 @@ void ServerLoop::acceptReady()
         // sees it and can drop chat for it, not by the megabyte in the kernel, where game
         // states would wait behind it.
         socket->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-        m_core.openConnection(std::move(socket));
+        m_work.accepted(std::move(socket));
     }
     watchAccept();
 }
@@ -189,7 +188,7 @@ void ServerLoop::acceptReady()
 void ServerLoop::afterPass()
 {
     // The loop sleeps until the core's next timer, unless a socket or a request wakes it first.
-    auto due = m_core.nextDue();
+    auto due = m_work.nextDue();
     if (Clock::isManual()) {
         due = std::min(due, std::chrono::steady_clock::now() + kManualClockLook);
     }
@@ -205,7 +204,7 @@ void ServerLoop::afterPass()
             return;
         }
         m_tickArmed = false;
-        m_core.runPass();
+        m_work.pass();
         afterPass();
     });
 }

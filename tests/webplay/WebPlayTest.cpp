@@ -253,34 +253,16 @@ TEST_F(WebPlay, BadBrowsersAreTurnedAwayWhileTheGameGoesOn)
     EXPECT_EQ(stranger.upgrade(m_webPort, "/play", "http://elsewhere.example"), 403);
 
     // A thousand upgrades at once, against room for 300 connections in all.
-    std::vector<std::unique_ptr<WsTestClient>> crowd;
-    const std::string own = "127.0.0.1:" + std::to_string(m_webPort);
-    const std::string request = "GET /play HTTP/1.1\r\nHost: " + own +
-                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                                "Origin: http://" + own + "\r\n\r\n";
-    for (int i = 0; i < 1000; ++i) {
-        auto client = std::make_unique<WsTestClient>();
-        ASSERT_TRUE(client->connect(m_webPort));
-        client->sendRaw(request);
-        crowd.push_back(std::move(client));
-    }
+    std::vector<std::unique_ptr<WsTestClient>> crowd = upgradeCrowd(m_webPort, 1000);
+    ASSERT_EQ(crowd.size(), 1000u);
     desktop.sendChat("still playing");
     std::optional<WireMessage> line = desktop.expect(rfbChat, 10000);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->chat().text, "still playing");
-    int upgraded = 0;
-    int refused = 0;
-    for (auto& client : crowd) {
-        if (statusOf(client->readHead(10000)) == 101) {
-            ++upgraded;
-        } else {
-            refused += client->endedByServer(10000);
-        }
-    }
-    EXPECT_EQ(upgraded + refused, 1000);
-    EXPECT_GT(upgraded, 0);
-    EXPECT_LE(upgraded, 300);
+    const CrowdTally tally = tallyCrowd(crowd);
+    EXPECT_EQ(tally.upgraded + tally.refused, 1000);
+    EXPECT_GT(tally.upgraded, 0);
+    EXPECT_LE(tally.upgraded, 300);
     EXPECT_NE(log().find(WebDoorLog::kRefusedFull), std::string::npos);
     crowd.clear();
     EXPECT_TRUE(running());

@@ -175,7 +175,7 @@ void Connections::markClosing(ClientConnection& connection)
     wantPass();
 }
 
-void Connections::close(int id)
+void Connections::dropClient(int id)
 {
     if (ClientConnection* connection = find(id)) {
         markClosing(*connection);
@@ -202,26 +202,27 @@ bool Connections::runPass()
     m_inPass = true;
     checkHandshakes();
     pollStreams();
-    bool roundsOpen = false;
+    bool dueNow = false;
     if (m_admitted > 0) {
         debug(LogLines::kBeforePeriodicCheck);
         debug(LogLines::kBeforePinging);
         const time_t now = Clock::now();
-        if (m_pingRoundNext >= m_pingRound.size() && now - m_lastPingAllTime > 1) {
-            m_pingRound.clear();
+        if (m_pingRound.done() && now - m_lastPingAllTime > 1) {
+            std::vector<int> ids;
+            ids.reserve(m_admitted);
             for (const auto& [id, connection] : m_connections) {
                 if (connection->stage == ClientConnection::Stage::Admitted) {
-                    m_pingRound.push_back(id);
+                    ids.push_back(id);
                 }
             }
-            m_pingRoundNext = 0;
+            m_pingRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
             m_lastPingAllTime = now;
         }
         pingSome(kPingsPerPass);
         debug(LogLines::kAfterPinging);
-        roundsOpen = m_lobby.checkRooms();
+        m_lobby.checkRooms();
         deliverSends();
-        roundsOpen = roundsOpen || m_pingRoundNext < m_pingRound.size();
+        dueNow = m_lobby.roomDueNow() || m_pingRound.due(std::chrono::steady_clock::now());
         debug(LogLines::kAfterPeriodicCheck);
     }
     // One message of each client with input, in ascending id order. The list is taken first:
@@ -235,7 +236,7 @@ bool Connections::runPass()
     freeClosed();
     flushDirty();
     m_inPass = false;
-    return !m_ready.empty() || roundsOpen || !m_closing.empty();
+    return !m_ready.empty() || dueNow || !m_closing.empty();
 }
 
 void Connections::handleInput(ClientConnection& connection)
@@ -375,9 +376,10 @@ void Connections::pingSome(std::size_t count)
 {
     static const std::string ping = MessageCodec::encoded(RfbPingMsg{});
     const time_t now = Clock::now();
-    for (std::size_t n = 0; n < count && m_pingRoundNext < m_pingRound.size(); ++n) {
+    const auto steadyNow = std::chrono::steady_clock::now();
+    for (std::size_t n = 0; n < count && m_pingRound.due(steadyNow); ++n) {
         // Every client admitted when the round began, once; those closed since are skipped.
-        ClientConnection* connection = find(m_pingRound[m_pingRoundNext++]);
+        ClientConnection* connection = find(m_pingRound.take());
         if (connection == nullptr || connection->stage != ClientConnection::Stage::Admitted) {
             continue;
         }
@@ -495,12 +497,23 @@ void Connections::flushOne(ClientConnection& connection)
 
 Connections::SteadyTime Connections::nextDue(SteadyTime now) const
 {
-    SteadyTime due = now + std::chrono::seconds(1);
+    // The game clock turns at the wall clock's whole seconds; a new round may begin then.
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    const auto intoSecond = wall - std::chrono::duration_cast<std::chrono::seconds>(wall);
+    SteadyTime due = now + (std::chrono::seconds(1) - intoSecond);
+    if (m_admitted > 0) {
+        if (!m_pingRound.done()) {
+            due = std::min(due, m_pingRound.dueAt());
+        }
+        if (const auto room = m_lobby.nextRoomDue()) {
+            due = std::min(due, *room);
+        }
+    }
     for (int id : m_handshaking) {
         auto found = m_connections.find(id);
         if (found != m_connections.end()) {
             due = std::min(due, found->second->handshakeDeadline);
         }
     }
-    return due;
+    return std::max(due, now);
 }

@@ -2,6 +2,7 @@
 
 #include "net/ByteStream.h"
 #include "server/ClientConnection.h"
+#include "server/SpreadRound.h"
 
 #include <chrono>
 #include <cstddef>
@@ -59,7 +60,7 @@ public:
     // True when more work waits and another pass should follow at once.
     bool runPass();
     // Marks a client to close and, outside a pass, frees it at once.
-    void close(int id);
+    void dropClient(int id);
     // After the lobby was called from outside a pass (the admin interface): queue and send what
     // it gave.
     void afterLobbyCall();
@@ -69,12 +70,13 @@ public:
     std::size_t admittedCount() const { return m_admitted; }
     // The client's record, or null; for tests and tools.
     ClientConnection* find(int id);
-    // When the next timer of the connections falls due: the loop may sleep until then.
+    // When the next timer falls due: a client's ping, a room's check, a handshake's limit, or the
+    // next second of the game clock. The loop sleeps until then when nothing else wakes it.
     SteadyTime nextDue(SteadyTime now) const;
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = 50;
-    // A pass pings at most this many clients; a round over thousands goes on in the passes after.
+    // A pass pings at most this many clients; the rest due go on in the passes right after.
     static constexpr std::size_t kPingsPerPass = 32;
     // Stream clients get ids from here up, clear of descriptor numbers and computer ids.
     static constexpr int kFirstStreamId = 1000000;
@@ -118,9 +120,8 @@ private:
     std::set<int> m_ready;
     std::vector<int> m_dirty;
     std::vector<int> m_closing;
-    // The round of pings in progress: the ids still to ping, in order.
-    std::vector<int> m_pingRound;
-    std::size_t m_pingRoundNext = 0;
+    // The round of pings in progress, spread over its second.
+    SpreadRound m_pingRound;
     time_t m_lastPingAllTime = 0;
     // The one read buffer of every client: what a read brings is appended to its input at once.
     std::vector<char> m_scratch;

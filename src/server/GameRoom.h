@@ -2,6 +2,7 @@
 
 #include "model/Bot.h"
 #include "model/CribbageGameState.h"
+#include "server/ComputerThinking.h"
 #include "server/LobbySettings.h"
 
 #include <cstddef>
@@ -90,6 +91,11 @@ public:
     bool checkIfGameOver();
     // Runs the stage machine once; true when the game state changed and must be sent.
     bool periodicCheck();
+    // With a thinker, the computer players' moves are worked out off the loop: a check asks it,
+    // and goes on as if no computer player had a move, and the answer is played here when it
+    // comes, if the game is still the one it was worked out from. True when it was played.
+    void setThinker(ComputerThinker* thinker) { m_thinker = thinker; }
+    bool applyDecision(const ComputerDecision& decision);
 
     int m_roomId = 0;
     bool m_gsBroadcastPending = false;
@@ -165,4 +171,7 @@ private:
     std::vector<std::string> m_notices;
     const LobbySettings& m_settings;
     ServerMetrics& m_metrics;
+    ComputerThinker* m_thinker = nullptr;
+    // A question to the thinker is out and not answered yet.
+    bool m_thinking = false;
 };

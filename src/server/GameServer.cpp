@@ -2,6 +2,7 @@
 
 #include "net/MemoryPipe.h"
 #include "server/AdminHttpInterface.h"
+#include "server/ComputerPool.h"
 #include "server/LogLines.h"
 #include "server/ServerConfig.h"
 #include "server/ServerLoop.h"
@@ -71,7 +72,11 @@ ServerStartResult GameServer::startServer(bool localOnly)
     // started again keeps the one already running.
     result.httpStarted = m_admin != nullptr || startHttpInterface();
 
-    auto loop = std::make_unique<ServerLoop>(*this);
+    ServerLoop::Work work;
+    work.accepted = [this](std::unique_ptr<asio::ip::tcp::socket> socket) { openConnection(std::move(socket)); };
+    work.pass = [this] { runPass(); };
+    work.nextDue = [this] { return nextDue(); };
+    auto loop = std::make_unique<ServerLoop>(std::move(work));
     if (!loop->listen(config.m_gameServerPort, localOnly)) {
         ServerLog::log(LOGLEVEL_ERROR, LogLines::kBindError);
         return result;
@@ -89,6 +94,20 @@ ServerStartResult GameServer::startServer(bool localOnly)
         ServerLoop* theLoop = m_loop.get();
         m_connections = std::make_unique<Connections>(*m_lobby, ServerMetrics::instance(), settings,
                                                       [theLoop] { theLoop->requestPass(); });
+        // Inside the app the server has one person to serve: its computer thinks on the loop.
+        const int workers = config.m_computerWorkers >= 0 ? config.m_computerWorkers
+                            : localOnly                   ? 0
+                                                          : ComputerPool::defaultWorkers();
+        if (workers > 0) {
+            m_pool = std::make_unique<ComputerPool>(workers, [this, theLoop](ComputerDecision decision) {
+                {
+                    std::lock_guard<std::mutex> hold(m_decisionsLock);
+                    m_decisions.push_back(std::move(decision));
+                }
+                theLoop->requestPass();
+            });
+            m_lobby->useThinker(m_pool.get());
+        }
     }
     const bool started = m_loop->start();
     ServerLog::log(LOGLEVEL_DEBUG, started ? LogLines::kThreadCreated : LogLines::kThreadNotCreated);
@@ -149,6 +168,11 @@ void GameServer::stopServer()
         m_loop->stop();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_pool.reset();
+    {
+        std::lock_guard<std::mutex> hold(m_decisionsLock);
+        m_decisions.clear();
+    }
     // The sockets go before the loop whose io_context they belong to.
     m_connections.reset();
     m_lobby.reset();
@@ -219,6 +243,15 @@ void GameServer::runPass()
         return;
     }
     handSettings();
+    std::vector<ComputerDecision> decisions;
+    {
+        std::lock_guard<std::mutex> hold(m_decisionsLock);
+        decisions.swap(m_decisions);
+    }
+    // Played like a person's move, before the pass sends what it led to.
+    for (const ComputerDecision& decision : decisions) {
+        m_lobby->playDecision(decision);
+    }
     if (m_connections->runPass() && m_loop) {
         // Input still waiting, or a round of pings or room checks not yet through: another pass
         // follows at once, after the loop has looked at the sockets.
@@ -226,11 +259,18 @@ void GameServer::runPass()
     }
 }
 
+std::chrono::steady_clock::time_point GameServer::nextDue()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    return m_connections ? m_connections->nextDue(now) : now + std::chrono::seconds(1);
+}
+
 void GameServer::closeClient(int clientId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_connections) {
-        m_connections->close(clientId);
+        m_connections->dropClient(clientId);
     }
 }
 

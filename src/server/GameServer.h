@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class AdminHttpInterface;
+class ComputerPool;
 class ServerLoop;
 struct AdminOperations;
 
@@ -77,6 +79,8 @@ public:
     void openConnection(std::unique_ptr<asio::ip::tcp::socket> socket);
     // One pass of the connections: see Connections::runPass.
     void runPass();
+    // When the loop must run its next pass if nothing wakes it sooner.
+    std::chrono::steady_clock::time_point nextDue();
 
     // Closes a client as if its connection had failed.
     void closeClient(int clientId);
@@ -109,6 +113,10 @@ private:
     AdminOperations adminOperations();
 
     std::mutex m_mutex;
+    // Decisions of the computer's workers on their way to the loop; under their own lock, since
+    // the workers must never wait for the server lock.
+    std::mutex m_decisionsLock;
+    std::vector<ComputerDecision> m_decisions;
     std::unique_ptr<AdminHttpInterface> m_admin;
     int m_httpPort = -1;
     RoomCheckSlice::Limits m_roomCheckLimits;
@@ -117,4 +125,6 @@ private:
     std::unique_ptr<ServerLoop> m_loop;
     std::unique_ptr<Lobby> m_lobby;
     std::unique_ptr<Connections> m_connections;
+    // The computer's workers, when it thinks off the loop; they go before the loop they post to.
+    std::unique_ptr<ComputerPool> m_pool;
 };

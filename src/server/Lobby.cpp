@@ -21,19 +21,19 @@ void debug(const char* line)
 } // namespace
 
 Lobby::Lobby(LobbySettings settings, ServerMetrics& metrics)
-    : m_settings(settings), m_metrics(metrics), m_lastRoomCheckTime(Clock::now())
+    : m_settings(settings), m_metrics(metrics), m_lastRoomCheckTime(Clock::now()), m_sender(m_clients, m_settings, m_sends)
 {
 }
 
 void Lobby::admit(int clientId, bool extension)
 {
-    Client& client = m_clients[clientId];
-    client = Client{};
+    LobbyClient& client = m_clients[clientId];
+    client = LobbyClient{};
     client.info = RfbClientInfo(clientId);
     client.extension = extension;
 }
 
-Lobby::Client* Lobby::client(int clientId)
+LobbyClient* Lobby::client(int clientId)
 {
     auto found = m_clients.find(clientId);
     return found == m_clients.end() ? nullptr : &found->second;
@@ -47,14 +47,14 @@ GameRoom* Lobby::room(int roomId)
 
 GameRoom* Lobby::roomOf(int clientId)
 {
-    Client* c = client(clientId);
+    LobbyClient* c = client(clientId);
     return c == nullptr || c->roomId == 0 ? nullptr : room(c->roomId);
 }
 
-void Lobby::addSpectator(int roomId, int clientId)
+void Lobby::seatSpectator(int roomId, int clientId)
 {
     GameRoom* r = room(roomId);
-    Client* c = client(clientId);
+    LobbyClient* c = client(clientId);
     if (r != nullptr && c != nullptr && c->roomId == 0) {
         r->addSpectator(clientId);
         c->roomId = roomId;
@@ -78,7 +78,7 @@ void Lobby::leave(int clientId)
 
 void Lobby::handle(int clientId, const RfbMessage& message)
 {
-    Client* c = client(clientId);
+    LobbyClient* c = client(clientId);
     if (c == nullptr) {
         return;
     }
@@ -100,11 +100,11 @@ void Lobby::handle(int clientId, const RfbMessage& message)
         debug(LogLines::kRoomListEnd);
     } else if (const auto* joinRequest = std::get_if<RfbRequestJoinRoomMsg>(&message)) {
         debug(LogLines::kJoin);
-        join(clientId, *c, *joinRequest);
+        seatClient(clientId, *c, *joinRequest);
         debug(LogLines::kJoinEnd);
     } else if (const auto* line = std::get_if<RfbChatMsg>(&message)) {
         debug(LogLines::kChat);
-        chat(clientId, *c, *line);
+        chatLine(clientId, *c, *line);
         debug(LogLines::kChatEnd);
     } else if (const auto* reclaim = std::get_if<RfbReclaimSeatMsg>(&message)) {
         reclaimSeat(clientId, *c, *reclaim);
@@ -113,7 +113,7 @@ void Lobby::handle(int clientId, const RfbMessage& message)
     }
 }
 
-void Lobby::identify(int clientId, Client& client, const RfbClientIdentityMsg& message)
+void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message)
 {
     client.info = message.client;
     debug(LogLines::kBeforeAssign);
@@ -129,7 +129,7 @@ void Lobby::identify(int clientId, Client& client, const RfbClientIdentityMsg& m
     debug(LogLines::kBeforeIdentityHeader);
     debug(LogLines::kAfterIdentityHeader);
     debug(LogLines::kBeforeIdentityRecord);
-    send(clientId, std::move(reply));
+    m_sender.send(clientId, std::move(reply));
     debug(LogLines::kAfterIdentityRecord);
 }
 
@@ -144,10 +144,10 @@ void Lobby::sendRoomList(int clientId)
                               std::string(r->m_roomText2, strnlen(r->m_roomText2, sz_rfbRoomText))});
     }
     debug(LogLines::kBeforeRoomList);
-    send(clientId, std::move(list));
+    m_sender.send(clientId, std::move(list));
 }
 
-void Lobby::join(int clientId, Client& client, const RfbRequestJoinRoomMsg& message)
+void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message)
 {
     if (!client.identified) {
         debug(LogLines::kJoinUnknown);
@@ -169,7 +169,7 @@ void Lobby::join(int clientId, Client& client, const RfbRequestJoinRoomMsg& mess
     broadCastClientListInRoom(r);
 }
 
-void Lobby::moveCard(int clientId, Client& client, RfbCardMovedMsg move)
+void Lobby::moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move)
 {
     if (!client.identified) {
         debug(LogLines::kCardMovedUnknown);
@@ -184,7 +184,7 @@ void Lobby::moveCard(int clientId, Client& client, RfbCardMovedMsg move)
     broadCastGameStateInRoom(r);
 }
 
-void Lobby::confirm(int clientId, Client& client)
+void Lobby::confirm(int clientId, LobbyClient& client)
 {
     GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
     if (r == nullptr) {
@@ -195,7 +195,7 @@ void Lobby::confirm(int clientId, Client& client)
     broadCastGameStateInRoom(r);
 }
 
-void Lobby::chat(int clientId, Client& client, const RfbChatMsg& message)
+void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message)
 {
     GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
     if (r == nullptr) {
@@ -223,10 +223,10 @@ void Lobby::answerReclaim(int clientId, RfbReclaimResult result)
 {
     RfbReclaimResultMsg answer;
     answer.result = result;
-    send(clientId, answer);
+    m_sender.send(clientId, answer);
 }
 
-void Lobby::reclaimSeat(int clientId, Client& client, const RfbReclaimSeatMsg& message)
+void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message)
 {
     // The token is a secret: no log line names it, whatever the outcome.
     if (!client.identified || client.roomId != 0) {
@@ -265,10 +265,10 @@ void Lobby::reclaimSeat(int clientId, Client& client, const RfbReclaimSeatMsg& m
     broadCastGameStateInRoom(r);
     broadCastClientListInRoom(r);
     r->setGSBroadCastPending(false);
-    sendNotices(r);
+    m_sender.notices(r);
 }
 
-void Lobby::cutAtPlace(int clientId, Client& client, const RfbCutAtPlaceMsg& message)
+void Lobby::cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message)
 {
     GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
     if (r == nullptr) {
@@ -303,7 +303,7 @@ int Lobby::cardOfBlankCut(GameRoom& r, const RfbCardMovedMsg& move) const
 
 void Lobby::giveSeatToken(int clientId, int roomId)
 {
-    Client* c = client(clientId);
+    LobbyClient* c = client(clientId);
     if (c == nullptr || !c->extension) {
         return;
     }
@@ -315,7 +315,7 @@ void Lobby::giveSeatToken(int clientId, int roomId)
     }
     RfbSeatTokenMsg message;
     message.token = *token;
-    send(clientId, message);
+    m_sender.send(clientId, message);
 }
 
 void Lobby::forgetStaleTokens(GameRoom* r)
@@ -349,12 +349,13 @@ GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, i
     }
     auto owned = std::make_unique<GameRoom>(0, !wantsOpponent, m_settings, m_metrics);
     GameRoom* r = owned.get();
+    r->setThinker(m_thinker);
     r->setRoomId(m_nextRoomId++);
     m_rooms[r->m_roomId] = std::move(owned);
     return seatIn(r);
 }
 
-void Lobby::leaveRoom(int clientId, Client& client, bool holdForReturn)
+void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
 {
     const int roomId = client.roomId;
     client.roomId = 0;
@@ -373,7 +374,7 @@ void Lobby::leaveRoom(int clientId, Client& client, bool holdForReturn)
     ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " left room " + std::to_string(roomId));
     broadCastClientListInRoom(r);
     broadCastGameStateInRoom(r);
-    sendNotices(r);
+    m_sender.notices(r);
     roomChanged(r);
 }
 
@@ -393,35 +394,50 @@ void Lobby::roomChanged(GameRoom* r)
     }
 }
 
-bool Lobby::checkRooms()
+void Lobby::checkRooms()
 {
     // Whole seconds: a round begins at most once a second.
-    if (m_roomRoundNext >= m_roomRound.size()) {
+    if (m_roomRound.done()) {
         const time_t now = Clock::now();
         if (now - m_lastRoomCheckTime < 1) {
-            return false;
+            return;
         }
-        m_roomRound.clear();
-        m_roomRound.reserve(m_rooms.size());
+        std::vector<int> ids;
+        ids.reserve(m_rooms.size());
         for (const auto& [roomId, r] : m_rooms) {
-            m_roomRound.push_back(roomId);
+            ids.push_back(roomId);
         }
-        m_roomRoundNext = 0;
         m_lastRoomCheckTime = now;
+        if (ids.empty()) {
+            return;
+        }
+        // On a clock a test moves by hand there is no second to spread over.
+        m_roomRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
     }
-    const bool roundOpen = m_roomRoundNext < m_roomRound.size();
     m_roomSlice.begin(std::chrono::steady_clock::now());
-    for (std::size_t n = 0;
-         m_roomRoundNext < m_roomRound.size() && m_roomSlice.another(n, std::chrono::steady_clock::now()); ++n) {
-        if (GameRoom* r = room(m_roomRound[m_roomRoundNext++])) {
+    for (std::size_t n = 0; m_roomRound.due(std::chrono::steady_clock::now()) &&
+                            m_roomSlice.another(n, std::chrono::steady_clock::now());
+         ++n) {
+        if (GameRoom* r = room(m_roomRound.take())) {
             checkRoom(r);
         }
     }
-    const bool open = m_roomRoundNext < m_roomRound.size();
-    if (roundOpen && !open) {
+    if (m_roomRound.done()) {
         m_metrics.roomRoundDone(Clock::now() != m_lastRoomCheckTime);
     }
-    return open;
+}
+
+bool Lobby::roomDueNow() const
+{
+    return m_roomRound.due(std::chrono::steady_clock::now());
+}
+
+std::optional<std::chrono::steady_clock::time_point> Lobby::nextRoomDue() const
+{
+    if (m_roomRound.done()) {
+        return std::nullopt;
+    }
+    return m_roomRound.dueAt();
 }
 
 void Lobby::checkRoom(GameRoom* r)
@@ -451,10 +467,41 @@ void Lobby::checkRoom(GameRoom* r)
     if (changed) {
         broadCastGameStateInRoom(r);
     }
-    sendNotices(r);
+    m_sender.notices(r);
     // A computer player sat down, or a waiting player was promoted.
     roomChanged(r);
     debug(LogLines::kAfterRoomCheck);
+}
+
+void Lobby::useThinker(ComputerThinker* thinker)
+{
+    m_thinker = thinker;
+    for (const auto& [roomId, r] : m_rooms) {
+        r->setThinker(thinker);
+    }
+}
+
+void Lobby::playDecision(const ComputerDecision& decision)
+{
+    GameRoom* r = room(decision.roomId);
+    if (r != nullptr && r->applyDecision(decision)) {
+        broadCastGameStateInRoom(r);
+    }
+}
+
+void Lobby::broadCastGameStateInRoom(GameRoom* r)
+{
+    m_sender.gameState(r);
+}
+
+void Lobby::broadCastClientListInRoom(GameRoom* r)
+{
+    m_sender.clientList(r);
+}
+
+void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::string& text, int senderId)
+{
+    m_sender.chat(r, word1, word2, text, senderId);
 }
 
 void Lobby::broadcastChatInAllRooms(const std::string& text)

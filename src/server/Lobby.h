@@ -4,14 +4,18 @@
 #include "net/RfbMessage.h"
 #include "server/GameRoom.h"
 #include "server/LobbySettings.h"
+#include "server/LobbyClient.h"
 #include "server/RoomCheckSlice.h"
+#include "server/RoomSender.h"
 #include "server/SeatTokens.h"
+#include "server/SpreadRound.h"
 
 #include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -19,14 +23,6 @@
 
 class ServerMetrics;
 struct ServerGauges;
-
-// One message for one client, as the lobby hands it out. A message sent to a whole room is one
-// record shared by every member's entry, so it is encoded once.
-struct LobbySend {
-    int clientId;
-    std::shared_ptr<const RfbMessage> message;
-    OutputQueue::Kind kind;
-};
 
 // The game side of the server: rooms, seating and matchmaking, seat holds and their tokens, turn
 // limits, chat limits and history, what each recipient may see, and the counts behind the
@@ -48,8 +44,18 @@ public:
     // One decoded message from an admitted client. Pings are the connections' business.
     void handle(int clientId, const RfbMessage& message);
     // The room checks: a round over every room begins at most once a second of the game clock,
-    // and this call takes the slice of it that the limits allow. True while a round is open.
-    bool checkRooms();
+    // each room falls due at its own offset in that second, and this call checks the rooms due
+    // now, as many as the slice's limits allow.
+    void checkRooms();
+    // Whether a room is due now, and when the next falls due (nothing while no round is open).
+    bool roomDueNow() const;
+    std::optional<std::chrono::steady_clock::time_point> nextRoomDue() const;
+    // With a thinker, the computer's moves are worked out off the loop (ComputerThinking.h);
+    // without, inline at the room checks, as tests need for games that replay the same.
+    void useThinker(ComputerThinker* thinker);
+    // An answer of the thinker: played in its room if the game there is still the one it was
+    // worked out from, and the room is sent the result.
+    void playDecision(const ComputerDecision& decision);
     // A line from the operator to every room, in ascending room id order.
     void broadcastChatInAllRooms(const std::string& text);
 
@@ -69,7 +75,7 @@ public:
     GameRoom* roomOf(int clientId);
     GameRoom* room(int roomId);
     // Seats a client as a spectator of a room (nothing else in the server does).
-    void addSpectator(int roomId, int clientId);
+    void seatSpectator(int roomId, int clientId);
     std::size_t clientCount() const { return m_clients.size(); }
 
     // The described operations of the core, open to tools and tests: seating a client, and
@@ -82,57 +88,34 @@ public:
     void broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text,
                              int senderId = rfbChatFromOperator);
 
-    // The most bytes of chat history a room keeps; older lines are dropped whole.
-    static constexpr std::size_t kMaxChatHistory = 100000;
+    static constexpr std::size_t kMaxChatHistory = RoomSender::kMaxChatHistory;
     // Each client may say this many chat lines in every window of this many seconds; the rest
     // are dropped, so nobody can flood a table.
     static constexpr int kChatLinesPerWindow = 10;
     static constexpr time_t kChatWindowSeconds = 10;
 
 private:
-    // One admitted client: its record, where it sits, and its chat allowance.
-    struct Client {
-        RfbClientInfo info;
-        bool extension = false;
-        // It sent its record; until then it can join nothing.
-        bool identified = false;
-        // The room it sits in; 0 for none.
-        int roomId = 0;
-        time_t chatWindowStart = 0;
-        int chatLinesInWindow = 0;
-        bool chatDropLogged = false;
-    };
-
-    Client* client(int clientId);
-    void identify(int clientId, Client& client, const RfbClientIdentityMsg& message);
+    LobbyClient* client(int clientId);
+    void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
     void sendRoomList(int clientId);
-    void join(int clientId, Client& client, const RfbRequestJoinRoomMsg& message);
-    void moveCard(int clientId, Client& client, RfbCardMovedMsg move);
-    void confirm(int clientId, Client& client);
-    void chat(int clientId, Client& client, const RfbChatMsg& message);
-    void reclaimSeat(int clientId, Client& client, const RfbReclaimSeatMsg& message);
-    void cutAtPlace(int clientId, Client& client, const RfbCutAtPlaceMsg& message);
+    void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);
+    void moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move);
+    void confirm(int clientId, LobbyClient& client);
+    void chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message);
+    void reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message);
+    void cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message);
     // The card a cut names: its own id, or, for a cut of a blank from the spread deck, a card
     // of the deck drawn by chance.
     int cardOfBlankCut(GameRoom& room, const RfbCardMovedMsg& move) const;
 
     // Takes a seated client out of its room and tells the members who remain. With
     // `holdForReturn` the seat is held for its person when the room can hold it.
-    void leaveRoom(int clientId, Client& client, bool holdForReturn);
+    void leaveRoom(int clientId, LobbyClient& client, bool holdForReturn);
     // After anything that changes who sits in a room: the index of rooms where one person waits
     // is brought up to date, and a room nobody is in any more is removed.
     void roomChanged(GameRoom* room);
     void checkRoom(GameRoom* room);
 
-    void send(int clientId, RfbMessage message, OutputQueue::Kind kind = OutputQueue::Kind::Essential);
-    // Every member of the room, players first, then spectators, then waiting players; `seated`
-    // tells a player from the others.
-    template <typename F>
-    void forEachMember(GameRoom* room, F f);
-    // The room's notices of what became of a seat, to every member as chat lines.
-    void sendNotices(GameRoom* room);
-    // Every member on the extension learns who the game waits on and for how long.
-    void sendTurnLimits(GameRoom* room);
     void answerReclaim(int clientId, RfbReclaimResult result);
     // A seat token for a person on the extension who just took a seat.
     void giveSeatToken(int clientId, int roomId);
@@ -141,17 +124,18 @@ private:
 
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
-    std::unordered_map<int, Client> m_clients;
+    ComputerThinker* m_thinker = nullptr;
+    LobbyClients m_clients;
     std::map<int, std::unique_ptr<GameRoom>> m_rooms;
     // Two-player rooms where one person sits alone with no computer player: where a mode-2 join
     // goes, lowest id first.
     std::set<int> m_waitingRooms;
     int m_nextRoomId = 1;
     SeatTokens m_seatTokens;
-    // The round of room checks in progress: the ids still to check, in order.
-    std::vector<int> m_roomRound;
-    std::size_t m_roomRoundNext = 0;
+    // The round of room checks in progress.
+    SpreadRound m_roomRound;
     time_t m_lastRoomCheckTime = 0;
     RoomCheckSlice m_roomSlice;
     std::vector<LobbySend> m_sends;
+    RoomSender m_sender;
 };

@@ -117,6 +117,7 @@ ConfigLoadResult ServerConfig::load()
     m_webListenAddress = "0.0.0.0";
     m_webRoot.clear();
     m_webAllowedOrigins.clear();
+    m_computerWorkers = -1;
     const std::string name = m_configFilePath.empty() ? std::string("serverconfig.conf") : m_configFilePath;
     long length = 0;
     if (!m_preloadedData && !getFileData(m_configFilePath, "r", &length)) {
@@ -184,6 +185,7 @@ ConfigLoadResult ServerConfig::load()
     optional("discard_time_limit", 0, most, "a number of seconds", &m_discardTimeLimit);
     optional("seat_hold_seconds", 0, most, "a number of seconds", &m_seatHoldSeconds);
     optional("web_listen_port", 0, 65535, "a port number", &m_webListenPort);
+    optional("computer_workers", 0, 64, "a number of workers from 0 to 64", &m_computerWorkers);
     auto optionalFlag = [&](const char* key, bool* field) {
         int value = *field ? 1 : 0;
         optional(key, 0, 1, "0 or 1", &value);

@@ -63,6 +63,9 @@ public:
     std::string m_webListenAddress = "0.0.0.0";
     std::string m_webRoot;
     std::string m_webAllowedOrigins;
+    // Threads that work out the computer players' moves, "computer_workers"; 0 decides them on
+    // the loop itself, -1 (absent) takes a number from the machine.
+    int m_computerWorkers = -1;
 
 private:
     ServerConfig() = default;

@@ -1,7 +1,7 @@
 #include "server/ServerLoop.h"
 
-#include "server/GameServer.h"
 #include "server/LogLines.h"
+#include "util/Clock.h"
 #include "util/ServerLog.h"
 
 #include <asio/post.hpp>
@@ -13,10 +13,8 @@
 
 namespace {
 
-// How often the loop looks at the clock for pings, room timers and handshake time limits when
-// no message makes it look sooner: about 60 times a second, so a room's timer is acted on within
-// a frame of its second coming round, as it always was.
-constexpr std::chrono::milliseconds kTickInterval{16};
+// How often the loop looks at a clock that a test moves by hand: it cannot know when that happens.
+constexpr std::chrono::milliseconds kManualClockLook{16};
 // How long accepting rests after a transient failure such as running out of descriptors.
 constexpr std::chrono::milliseconds kAcceptRetryPause{100};
 // Connections taken per readiness of the listening socket before the others get their turn.
@@ -40,8 +38,8 @@ bool isTransientAcceptError(int error)
 
 } // namespace
 
-ServerLoop::ServerLoop(GameServer& core)
-    : m_core(core), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
+ServerLoop::ServerLoop(Work work)
+    : m_work(std::move(work)), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
 {
 }
 
@@ -102,7 +100,7 @@ int ServerLoop::listenDescriptor()
 bool ServerLoop::start()
 {
     watchAccept();
-    scheduleTick();
+    asio::post(m_io, [this] { afterPass(); });
     try {
         m_thread = std::thread([this] { m_io.run(); });
     } catch (const std::system_error&) {
@@ -133,7 +131,8 @@ void ServerLoop::requestPass()
     }
     asio::post(m_io, [this] {
         m_passPending = false;
-        m_core.runPass();
+        m_work.pass();
+        afterPass();
     });
 }
 
@@ -181,19 +180,31 @@ void ServerLoop::acceptReady()
         // sees it and can drop chat for it, not by the megabyte in the kernel, where game
         // states would wait behind it.
         socket->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-        m_core.openConnection(std::move(socket));
+        m_work.accepted(std::move(socket));
     }
     watchAccept();
 }
 
-void ServerLoop::scheduleTick()
+void ServerLoop::afterPass()
 {
-    m_tick.expires_after(kTickInterval);
+    // The loop sleeps until the core's next timer, unless a socket or a request wakes it first.
+    auto due = m_work.nextDue();
+    if (Clock::isManual()) {
+        due = std::min(due, std::chrono::steady_clock::now() + kManualClockLook);
+    }
+    if (m_tickArmed && m_tickDue <= due) {
+        return;
+    }
+    m_tickDue = due;
+    m_tickArmed = true;
+    // Setting the expiry cancels a wait already pending; its handler sees the abort and leaves.
+    m_tick.expires_at(due);
     m_tick.async_wait([this](const asio::error_code& ec) {
         if (ec) {
             return;
         }
-        m_core.runPass();
-        scheduleTick();
+        m_tickArmed = false;
+        m_work.pass();
+        afterPass();
     });
 }

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-class GameServer;
+#include <chrono>
+#include <functional>
+#include <memory>
 
 // The server core's one event-loop thread: it accepts connections, notices when a client's
 // socket can be read or written, and runs the core's passes, all through one Asio io_context
@@ -19,7 +21,17 @@ class GameServer;
 // whole; none of them ever waits on a socket.
 class ServerLoop {
 public:
-    explicit ServerLoop(GameServer& core);
+    // What the loop drives, each called on the loop thread.
+    struct Work {
+        // A connection just accepted.
+        std::function<void(std::unique_ptr<asio::ip::tcp::socket>)> accepted;
+        // One pass of the core.
+        std::function<void()> pass;
+        // When the core's next timer falls due.
+        std::function<std::chrono::steady_clock::time_point()> nextDue;
+    };
+
+    explicit ServerLoop(Work work);
     // Stops the thread if it still runs.
     ~ServerLoop();
     ServerLoop(const ServerLoop&) = delete;
@@ -46,13 +58,16 @@ public:
 private:
     void watchAccept();
     void acceptReady();
-    void scheduleTick();
+    // Sets the timer for the core's next timer when that is sooner than the one set.
+    void afterPass();
 
-    GameServer& m_core;
+    Work m_work;
     asio::io_context m_io;
     asio::ip::tcp::acceptor m_acceptor;
-    // The timer cadence of the core's checks: pings, room timers, handshake time limits.
+    // Wakes the loop for the core's next timer: a ping, a room check, a handshake's limit.
     asio::steady_timer m_tick;
+    std::chrono::steady_clock::time_point m_tickDue{};
+    bool m_tickArmed = false;
     // The pause after a transient accept failure, such as running out of descriptors.
     asio::steady_timer m_acceptRetry;
     std::thread m_thread;

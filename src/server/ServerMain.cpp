@@ -4,11 +4,13 @@
 #include "server/ServerConfig.h"
 #include "util/ProgramPaths.h"
 #include "util/Version.h"
+#include "webdoor/WebDoor.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -49,6 +51,25 @@ void raiseOpenFileLimit()
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// The web port, when the settings name one: the browser site and the WebSocket, whose players
+// join the same lobby as everybody else. Null when none is asked for or it cannot be opened.
+std::unique_ptr<WebDoor> openWebPort(const ServerConfig& config, GameServer& server)
+{
+    if (config.m_webListenPort == 0) {
+        return nullptr;
+    }
+    WebDoorSettings settings;
+    settings.address = config.m_webListenAddress;
+    settings.port = config.m_webListenPort;
+    settings.root = config.m_webRoot.empty() ? ProgramPaths::siteFolder(ProgramPaths::programFolder()) : config.m_webRoot;
+    settings.allowedOrigins = config.m_webAllowedOrigins;
+    settings.maxConnections = config.m_maxConnections;
+    auto door = std::make_unique<WebDoor>(settings, [&server](std::shared_ptr<ByteStream> stream) {
+        server.adoptStream(std::move(stream));
+    });
+    return door->start() ? std::move(door) : nullptr;
 }
 
 } // namespace
@@ -97,7 +118,8 @@ int runStandaloneServer(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
     GameServer* server = GameServer::inst();
-    if (!server->startServer(false).ok()) {
+    std::unique_ptr<WebDoor> web;
+    if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
         server->stopServer();
         server->stopHttpInterface();
         return 1;
@@ -106,12 +128,14 @@ int runStandaloneServer(int argc, char** argv)
     while (true) {
         const int signal = sigtimedwait(&endSignals, nullptr, &pollInterval);
         if (signal == SIGINT || signal == SIGTERM) {
+            web.reset();
             server->stopServer();
             server->stopHttpInterface();
             std::fflush(stdout);
             return 0;
         }
         if (server->acceptLoopEnded()) {
+            web.reset();
             server->stopServer();
             server->stopHttpInterface();
             std::fflush(stdout);

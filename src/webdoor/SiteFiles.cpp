@@ -9,10 +9,12 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,21 +100,31 @@ std::optional<std::string> relativePath(const std::string& decoded)
     return out;
 }
 
+// The items of a header's comma-separated list, without the white space around them.
+std::vector<std::string> listItems(const std::string& value)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        std::size_t end = value.find(',', start);
+        if (end == std::string::npos) {
+            end = value.size();
+        }
+        const std::string item = value.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = item.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            items.push_back(item.substr(first, item.find_last_not_of(" \t") - first + 1));
+        }
+    }
+    return items;
+}
+
 bool acceptsGzip(const std::string& acceptEncoding)
 {
-    std::size_t start = 0;
-    while (start < acceptEncoding.size()) {
-        std::size_t end = acceptEncoding.find(',', start);
-        if (end == std::string::npos) {
-            end = acceptEncoding.size();
-        }
-        std::string item = acceptEncoding.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& item : listItems(acceptEncoding)) {
         std::string coding;
         std::size_t i = 0;
-        while (i < item.size() && (item[i] == ' ' || item[i] == '\t')) {
-            ++i;
-        }
         while (i < item.size() && item[i] != ';' && item[i] != ' ' && item[i] != '\t') {
             coding += static_cast<char>(std::tolower(static_cast<unsigned char>(item[i++])));
         }
@@ -121,15 +133,11 @@ bool acceptsGzip(const std::string& acceptEncoding)
         }
         // "q=0" (or 0.0, 0.00, 0.000) refuses it.
         const std::size_t q = item.find("q=", i);
-        if (q != std::string::npos) {
-            const std::string value = item.substr(q + 2);
-            const bool zero = !value.empty() && value[0] == '0' &&
-                              value.find_first_of("123456789") == std::string::npos;
-            if (zero) {
-                continue;
-            }
+        const bool refused = q != std::string::npos && item.compare(q + 2, 1, "0") == 0 &&
+                             item.find_first_of("123456789", q + 2) == std::string::npos;
+        if (!refused) {
+            return true;
         }
-        return true;
     }
     return false;
 }
@@ -150,20 +158,7 @@ std::string entityTag(std::size_t size, const timespec& modified, bool gzip)
 // Whether an If-None-Match value names the tag (or is "*"); weak tags match too.
 bool matchesTag(const std::string& ifNoneMatch, const std::string& tag)
 {
-    std::size_t start = 0;
-    while (start < ifNoneMatch.size()) {
-        std::size_t end = ifNoneMatch.find(',', start);
-        if (end == std::string::npos) {
-            end = ifNoneMatch.size();
-        }
-        std::string item = ifNoneMatch.substr(start, end - start);
-        start = end + 1;
-        const std::size_t first = item.find_first_not_of(" \t");
-        const std::size_t last = item.find_last_not_of(" \t");
-        if (first == std::string::npos) {
-            continue;
-        }
-        item = item.substr(first, last - first + 1);
+    for (std::string item : listItems(ifNoneMatch)) {
         if (item.rfind("W/", 0) == 0) {
             item = item.substr(2);
         }
@@ -269,6 +264,27 @@ const std::string* SiteFiles::compressedCopy(const Found& file, const std::strin
     Compressed& kept = m_compressed[file.path];
     kept = Compressed{file.size, file.modified, std::move(*bytes)};
     return &kept.bytes;
+}
+
+void SiteFiles::prepare()
+{
+    if (m_realRoot.empty()) {
+        return;
+    }
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_realRoot, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string relative = it->path().string().substr(m_realRoot.size());
+        const Found file = find(relative);
+        const Found beside = find(relative + ".gz");
+        const bool precompressed = !beside.path.empty() && atLeastAsNew(beside.modified, file.modified);
+        if (file.path.empty() || precompressed || !ContentTypes::forFile(file.path).compressible) {
+            continue;
+        }
+        if (std::optional<std::string> content = readFile(file.path)) {
+            compressedCopy(file, *content);
+        }
+    }
 }
 
 SiteResponse SiteFiles::answer(const SiteRequest& request)

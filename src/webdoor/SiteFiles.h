@@ -40,7 +40,12 @@ public:
     explicit SiteFiles(std::string root);
 
     SiteResponse answer(const SiteRequest& request);
+    // Compresses ahead every file that would be compressed on request, so the first browsers do
+    // not wait for it (a site of a few megabytes takes a fraction of a second).
+    void prepare();
     const std::string& root() const { return m_root; }
+    // Whether the folder was there when the site was made.
+    bool found() const { return !m_realRoot.empty(); }
 
     // The compressed copies kept stay under this many bytes in all.
     static constexpr std::size_t kMaxCompressedCache = 64 * 1024 * 1024;

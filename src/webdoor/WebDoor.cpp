@@ -22,7 +22,6 @@ struct DoorConfig : websocketpp::config::asio {
     typedef DoorConfig type;
     typedef websocketpp::config::asio base;
 
-    static bool const enable_multithreading = false;
     // The site takes no uploads.
     static const size_t max_http_body_size = 4096;
     // A broken frame drops the connection at once: nothing a browser sends, so nothing to tell it.
@@ -351,6 +350,10 @@ bool WebDoor::start()
         return false;
     }
     d.boundPort = endpoint.port();
+    if (!d.site.found()) {
+        ServerLog::log(LOGLEVEL_ERROR, WebDoorLog::kNoSite + d.settings.root);
+    }
+    d.site.prepare();
     ServerLog::log(LOGLEVEL_INFO, WebDoorLog::kListening + std::to_string(endpoint.port()));
     d.acceptNext();
     try {

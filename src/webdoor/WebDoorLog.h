@@ -8,6 +8,7 @@ inline constexpr const char* kRefusedFull = "Web connection refused: too many co
 inline constexpr const char* kRefusedOrigin = "WebSocket refused: Origin not allowed";
 // Level 1.
 inline constexpr const char* kBindFailed = "error while binding the web port";
+inline constexpr const char* kNoSite = "web_root is not a folder, every file is 404: ";
 inline constexpr const char* kAcceptRetry = "ERROR on web accept, retrying: ";
 inline constexpr const char* kTextFrame = "WebSocket closed: text frame";
 inline constexpr const char* kTooBig = "WebSocket closed: message over the largest message";

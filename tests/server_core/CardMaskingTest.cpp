@@ -165,7 +165,7 @@ TEST_F(CardMasking, NoViewerIsSentACardItMayNotSeeInAWholeGame)
     const int roomId = roomOf(ann.id);
     {
         // Nothing in the protocol seats a spectator; the room has the list all the same.
-        server_->withLobby([&](Lobby& lobby) { lobby.addSpectator(roomId, sam.id); });
+        server_->withLobby([&](Lobby& lobby) { lobby.seatSpectator(roomId, sam.id); });
     }
     ASSERT_TRUE(playUntil({&ann, &bob, &sam}, *w, [&] { return ann.stagesSeen.count(STAGE_GAME_OVER) != 0; }, 4000));
     sam.sync();

@@ -194,6 +194,8 @@ TEST_F(SiteFilesTest, ABrowserThatAcceptsGzipGetsItCompressed)
 TEST_F(SiteFilesTest, HeadAndRevalidationSendNoContent)
 {
     SiteFiles site(m_site);
+    // Compressed ahead; a file changed since is compressed again.
+    site.prepare();
     const SiteResponse head = site.answer({"HEAD", "/app.js", "", ""});
     EXPECT_EQ(head.status, 200);
     EXPECT_TRUE(head.body.empty());

@@ -233,37 +233,18 @@ TEST_F(DoorTest, AThousandUpgradesAtOnceLeaveTheDoorServing)
     auto playing = player();
 
     constexpr int kAttempts = 1000;
-    std::vector<std::unique_ptr<WsTestClient>> crowd;
-    const std::string own = "127.0.0.1:" + std::to_string(m_port);
-    const std::string request = "GET /play HTTP/1.1\r\nHost: " + own +
-                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                                "Origin: http://" + own + "\r\n\r\n";
-    for (int i = 0; i < kAttempts; ++i) {
-        auto client = std::make_unique<WsTestClient>();
-        ASSERT_TRUE(client->connect(m_port)) << i;
-        client->sendRaw(request);
-        crowd.push_back(std::move(client));
-    }
+    std::vector<std::unique_ptr<WsTestClient>> crowd = upgradeCrowd(m_port, kAttempts);
+    ASSERT_EQ(crowd.size(), static_cast<std::size_t>(kAttempts));
     // The game goes on meanwhile.
     ASSERT_TRUE(playing->sendFrame(WsTestClient::kBinary, "my move"));
     auto echoed = playing->readFrame(5000);
     ASSERT_TRUE(echoed);
     EXPECT_EQ(echoed->payload, "my move");
 
-    int upgraded = 0;
-    int refused = 0;
-    for (auto& client : crowd) {
-        const int status = statusOf(client->readHead(5000));
-        if (status == 101) {
-            ++upgraded;
-        } else if (client->endedByServer(5000) || status > 0) {
-            ++refused;
-        }
-    }
-    EXPECT_EQ(upgraded + refused, kAttempts);
-    EXPECT_LE(upgraded, 99);
-    EXPECT_GT(upgraded, 0);
+    const CrowdTally tally = tallyCrowd(crowd, 5000);
+    EXPECT_EQ(tally.upgraded + tally.refused, kAttempts);
+    EXPECT_LE(tally.upgraded, 99);
+    EXPECT_GT(tally.upgraded, 0);
     crowd.clear();
     EXPECT_TRUE(eventually([&] { return m_door->openConnections() == 1; }, 10000));
 

@@ -62,17 +62,7 @@ bool WsTestClient::connect(int port, int receiveBuffer)
 
 int WsTestClient::upgrade(int port, const std::string& path, const std::string& origin)
 {
-    const std::string host = "127.0.0.1:" + std::to_string(port);
-    std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host +
-                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
-    if (origin == "use-own") {
-        request += "Origin: http://" + host + "\r\n";
-    } else if (!origin.empty()) {
-        request += "Origin: " + origin + "\r\n";
-    }
-    request += "\r\n";
-    if (!sendRaw(request)) {
+    if (!sendRaw(upgradeRequest(port, path, origin))) {
         return -1;
     }
     return statusOf(readHead());
@@ -243,6 +233,48 @@ std::string WsTestClient::readAll(int timeoutMs)
         all.append(buffer, static_cast<std::size_t>(n));
     }
     return all;
+}
+
+std::string upgradeRequest(int port, const std::string& path, const std::string& origin)
+{
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    if (origin == "use-own") {
+        request += "Origin: http://" + host + "\r\n";
+    } else if (!origin.empty()) {
+        request += "Origin: " + origin + "\r\n";
+    }
+    return request + "\r\n";
+}
+
+std::vector<std::unique_ptr<WsTestClient>> upgradeCrowd(int port, int count)
+{
+    const std::string request = upgradeRequest(port);
+    std::vector<std::unique_ptr<WsTestClient>> crowd;
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<WsTestClient>();
+        if (!client->connect(port)) {
+            break;
+        }
+        client->sendRaw(request);
+        crowd.push_back(std::move(client));
+    }
+    return crowd;
+}
+
+CrowdTally tallyCrowd(std::vector<std::unique_ptr<WsTestClient>>& crowd, int timeoutMs)
+{
+    CrowdTally tally;
+    for (auto& client : crowd) {
+        if (statusOf(client->readHead(timeoutMs)) == 101) {
+            ++tally.upgraded;
+        } else if (client->endedByServer(timeoutMs)) {
+            ++tally.refused;
+        }
+    }
+    return tally;
 }
 
 std::string httpExchange(int port, const std::string& request)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A WebSocket client for tests, on a blocking socket to 127.0.0.1 with a time limit on every
 // read: it sends whatever frames a test asks for, well-formed or not, and reads what comes back.
@@ -54,6 +56,19 @@ private:
     // A read found the connection's end.
     bool m_ended = false;
 };
+
+// The upgrade request `WsTestClient::upgrade` sends; `origin` "use-own" names the page at the
+// request's own host, empty sends none.
+std::string upgradeRequest(int port, const std::string& path = "/play", const std::string& origin = "use-own");
+// `count` connections that have each sent an upgrade request and read nothing yet: a crowd at the
+// door at once. Fewer when connecting failed.
+std::vector<std::unique_ptr<WsTestClient>> upgradeCrowd(int port, int count);
+// How a crowd fared: upgraded (101), or refused with an answer or by a closed connection.
+struct CrowdTally {
+    int upgraded = 0;
+    int refused = 0;
+};
+CrowdTally tallyCrowd(std::vector<std::unique_ptr<WsTestClient>>& crowd, int timeoutMs = 10000);
 
 // The answer to a raw HTTP request sent to 127.0.0.1:port, read to its end.
 std::string httpExchange(int port, const std::string& request);

@@ -1,4 +1,4 @@
-#include "server/Lobby.h"
+#include "server/RoomSender.h"
 
 #include "model/CardVisibility.h"
 #include "server/LogLines.h"
@@ -23,36 +23,47 @@ bool isShowStage(GameStateStage stage)
 
 } // namespace
 
-void Lobby::send(int clientId, RfbMessage message, OutputQueue::Kind kind)
+RoomSender::RoomSender(const LobbyClients& clients, const LobbySettings& settings, std::vector<LobbySend>& sends)
+    : m_clients(clients), m_settings(settings), m_sends(sends)
+{
+}
+
+const LobbyClient* RoomSender::client(int clientId) const
+{
+    auto found = m_clients.find(clientId);
+    return found == m_clients.end() ? nullptr : &found->second;
+}
+
+void RoomSender::send(int clientId, RfbMessage message, OutputQueue::Kind kind)
 {
     m_sends.push_back({clientId, std::make_shared<const RfbMessage>(std::move(message)), kind});
 }
 
 template <typename F>
-void Lobby::forEachMember(GameRoom* r, F f)
+void RoomSender::forEachMember(GameRoom* r, F f)
 {
     debug(LogLines::kBroadcastStart);
     for (int id : r->m_players) {
-        if (const Client* c = client(id)) {
+        if (const LobbyClient* c = client(id)) {
             f(id, true, *c);
         }
     }
     debug(LogLines::kBroadcastPlayers);
     for (int id : r->m_spectators) {
-        if (const Client* c = client(id)) {
+        if (const LobbyClient* c = client(id)) {
             f(id, false, *c);
         }
     }
     debug(LogLines::kBroadcastSpectators);
     for (int id : r->m_waitingPlayers) {
-        if (const Client* c = client(id)) {
+        if (const LobbyClient* c = client(id)) {
             f(id, false, *c);
         }
     }
     debug(LogLines::kBroadcastEnd);
 }
 
-void Lobby::broadCastGameStateInRoom(GameRoom* r)
+void RoomSender::gameState(GameRoom* r)
 {
     debug(LogLines::kStateStart);
     const RFBGameStateClass& game = *r->getCurrentGameState();
@@ -63,16 +74,16 @@ void Lobby::broadCastGameStateInRoom(GameRoom* r)
     };
     if (m_settings.sendAllCards) {
         const auto whole = shared(game);
-        forEachMember(r, [&](int id, bool, const Client&) { m_sends.push_back({id, whole, OutputQueue::Kind::Essential}); });
+        forEachMember(r, [&](int id, bool, const LobbyClient&) { m_sends.push_back({id, whole, OutputQueue::Kind::Essential}); });
     } else {
         // Each seat is sent only what it may see; spectators and waiting players what lies open
         // to everybody.
         const auto open = shared(CardVisibility::forSpectator(game));
-        forEachMember(r, [&](int id, bool seated, const Client&) {
+        forEachMember(r, [&](int id, bool seated, const LobbyClient&) {
             m_sends.push_back({id, seated ? shared(CardVisibility::forSeat(game, id)) : open, OutputQueue::Kind::Essential});
         });
     }
-    sendTurnLimits(r);
+    turnLimits(r);
     CribbageGameState& rules = *r->m_currentGameState;
     if (!(isShowStage(rules.getGameStage()) && !rules.isAllPlayersOK())) {
         rules.clearScoreHands();
@@ -80,27 +91,27 @@ void Lobby::broadCastGameStateInRoom(GameRoom* r)
     debug(LogLines::kStateEnd);
 }
 
-void Lobby::sendTurnLimits(GameRoom* r)
+void RoomSender::turnLimits(GameRoom* r)
 {
     RfbTurnLimitMsg limits;
     for (const GameRoom::TurnWait& wait : r->turnWaits()) {
         limits.entries.push_back({wait.seatId, wait.secondsLeft, wait.limitSeconds});
     }
     const auto notice = std::make_shared<const RfbMessage>(std::move(limits));
-    forEachMember(r, [&](int id, bool, const Client& c) {
+    forEachMember(r, [&](int id, bool, const LobbyClient& c) {
         if (c.extension) {
             m_sends.push_back({id, notice, OutputQueue::Kind::Essential});
         }
     });
 }
 
-void Lobby::broadCastClientListInRoom(GameRoom* r)
+void RoomSender::clientList(GameRoom* r)
 {
     debug(LogLines::kListStart);
     RfbClientListMsg message;
     RFBClientListClass& list = message.list;
     for (int id : r->m_players) {
-        if (const Client* c = client(id); c != nullptr && c->identified) {
+        if (const LobbyClient* c = client(id); c != nullptr && c->identified) {
             RfbClientInfo shown = c->info;
             r->presentSeat(shown);
             list.addClient(shown);
@@ -108,7 +119,7 @@ void Lobby::broadCastClientListInRoom(GameRoom* r)
     }
     debug(LogLines::kListPlayers);
     for (int id : r->m_waitingPlayers) {
-        if (const Client* c = client(id); c != nullptr && c->identified) {
+        if (const LobbyClient* c = client(id); c != nullptr && c->identified) {
             list.addClient(c->info);
         }
     }
@@ -122,15 +133,15 @@ void Lobby::broadCastClientListInRoom(GameRoom* r)
     }
     debug(LogLines::kListBots);
     // A list too long for one message is not sent.
-    if (12 + 40 * static_cast<long>(list.clients.size()) <= rfbMaxMessageSize) {
+    if (sz_rfbClientListHeader + sz_rfbClientID * static_cast<long>(list.clients.size()) <= rfbMaxMessageSize) {
         const auto shared = std::make_shared<const RfbMessage>(std::move(message));
-        forEachMember(r, [&](int id, bool, const Client&) { m_sends.push_back({id, shared, OutputQueue::Kind::Essential}); });
+        forEachMember(r, [&](int id, bool, const LobbyClient&) { m_sends.push_back({id, shared, OutputQueue::Kind::Essential}); });
     }
     r->setClListBroadcastPending(false);
     debug(LogLines::kListEnd);
 }
 
-void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::string& text, int senderId)
+void RoomSender::chat(GameRoom* r, int word1, int word2, const std::string& text, int senderId)
 {
     debug(LogLines::kChatStart);
     RfbChatMsg plain;
@@ -143,7 +154,7 @@ void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::st
     from.word1 = word1;
     from.word2 = word2;
     from.text = plain.line.text;
-    if (const Client* sender = senderId == rfbChatFromOperator ? nullptr : client(senderId);
+    if (const LobbyClient* sender = senderId == rfbChatFromOperator ? nullptr : client(senderId);
         sender != nullptr && sender->identified) {
         from.senderId = senderId;
         from.senderName = std::string(sender->info.name, strnlen(sender->info.name, sizeof sender->info.name));
@@ -160,16 +171,16 @@ void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::st
     // A chat line is the first thing a backed-up member goes without.
     const auto plainShared = std::make_shared<const RfbMessage>(std::move(plain));
     const auto fromShared = std::make_shared<const RfbMessage>(std::move(from));
-    forEachMember(r, [&](int id, bool, const Client& c) {
+    forEachMember(r, [&](int id, bool, const LobbyClient& c) {
         m_sends.push_back({id, c.extension ? fromShared : plainShared, OutputQueue::Kind::Chat});
     });
     debug(LogLines::kChatDone);
 }
 
-void Lobby::sendNotices(GameRoom* r)
+void RoomSender::notices(GameRoom* r)
 {
     // As chat lines from nobody: every client, of either protocol, shows them where it shows chat.
     for (const std::string& notice : r->takeNotices()) {
-        broadCastChatInRoom(r, 0, 0, notice);
+        chat(r, 0, 0, notice, rfbChatFromOperator);
     }
 }

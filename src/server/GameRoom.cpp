@@ -5,7 +5,6 @@
 #include "model/RfbCardClass.h"
 #include "model/ScoreCalculator.h"
 #include "net/RfbClientInfo.h"
-#include "server/ServerConfig.h"
 #include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
@@ -58,8 +57,9 @@ double stageWait(GameStateStage stage)
 
 }
 
-GameRoom::GameRoom(int numBots, bool isSinglePlayer)
-    : m_isSinglePlayerGame(isSinglePlayer), m_currentGameState(std::make_unique<CribbageGameState>())
+GameRoom::GameRoom(int numBots, bool isSinglePlayer, const LobbySettings& settings, ServerMetrics& metrics)
+    : m_isSinglePlayerGame(isSinglePlayer), m_currentGameState(std::make_unique<CribbageGameState>()),
+      m_settings(settings), m_metrics(metrics)
 {
     for (int i = 0; i < numBots; ++i) {
         addBot(freshBotId(), "");
@@ -113,7 +113,7 @@ bool GameRoom::addBot(int botId, const std::string& name)
     }
     const int picture = BotDetails::getIns()->getRandomPictureId(takenPictures());
     m_bots.emplace_back(botId, name.empty() ? BotDetails::getIns()->getNameForId(botId) : name,
-                        ServerConfig::getInst().m_botLevel.load());
+                        m_settings.level());
     m_bots.back().profilePicId = picture;
     return true;
 }
@@ -203,7 +203,7 @@ void GameRoom::passSeat(int fromId, int toId, bool toBot)
 bool GameRoom::holdSeat(int clientId, const std::string& name)
 {
     auto it = std::find(m_players.begin(), m_players.end(), clientId);
-    if (ServerConfig::getInst().m_seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() < 2) {
+    if (m_settings.seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() < 2) {
         return false;
     }
     const std::size_t place = static_cast<std::size_t>(it - m_players.begin());
@@ -213,7 +213,7 @@ bool GameRoom::holdSeat(int clientId, const std::string& name)
     passSeat(clientId, botId, true);
     m_heldSeats.push_back({clientId, botId, place, Clock::now(), name});
     m_notices.push_back(name + " left: the computer plays for " + name + ", seat held for " +
-                        std::to_string(ServerConfig::getInst().m_seatHoldSeconds) + " s");
+                        std::to_string(m_settings.seatHoldSeconds) + " s");
     m_clListBroadcastPending = true;
     m_gsBroadcastPending = true;
     ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(clientId) + " in room " +
@@ -226,7 +226,7 @@ bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
     auto held = std::find_if(m_heldSeats.begin(), m_heldSeats.end(),
                              [heldClientId](const HeldSeat& h) { return h.clientId == heldClientId; });
     if (held == m_heldSeats.end() || isSeated(newClientId) ||
-        Clock::now() - held->since > ServerConfig::getInst().m_seatHoldSeconds) {
+        Clock::now() - held->since > m_settings.seatHoldSeconds) {
         return false;
     }
     auto bot = std::find_if(m_bots.begin(), m_bots.end(), [&held](const Bot& b) { return b.id == held->botId; });
@@ -261,7 +261,7 @@ bool GameRoom::isSeatHeld(int clientId) const
 void GameRoom::expireHeldSeats()
 {
     const time_t now = Clock::now();
-    const int hold = ServerConfig::getInst().m_seatHoldSeconds;
+    const int hold = m_settings.seatHoldSeconds;
     for (auto it = m_heldSeats.begin(); it != m_heldSeats.end();) {
         if (now - it->since <= hold) {
             ++it;
@@ -280,12 +280,12 @@ bool GameRoom::shouldAddBot() const
     if (m_players.size() != 1 || !m_bots.empty() || !m_waitingPlayers.empty()) {
         return false;
     }
-    return Clock::now() - m_firstPlayerTime > ServerConfig::getInst().m_maxWaitTimeForOpponent;
+    return Clock::now() - m_firstPlayerTime > m_settings.maxWaitTimeForOpponent;
 }
 
 void GameRoom::startGame()
 {
-    ServerMetrics::instance().gameStarted();
+    m_metrics.gameStarted();
     m_currentGameState = std::make_unique<CribbageGameState>();
     CribbageGameState& game = *m_currentGameState;
     game.setGameStage(STAGE_NEW_GAME);
@@ -480,7 +480,7 @@ bool GameRoom::periodicCheck()
 bool GameRoom::turnLimitsApply() const
 {
     // A held seat still belongs to a person who may come back: the game is between two people.
-    return m_players.size() + m_heldSeats.size() >= 2 || ServerConfig::getInst().m_timeLimitsAgainstComputer;
+    return m_players.size() + m_heldSeats.size() >= 2 || m_settings.timeLimitsAgainstComputer;
 }
 
 bool GameRoom::isWaitedOn(int clientId) const
@@ -505,8 +505,7 @@ bool GameRoom::isWaitedOn(int clientId) const
 
 int GameRoom::stageTurnLimit() const
 {
-    const ServerConfig& config = ServerConfig::getInst();
-    return m_currentGameState->getGameStage() == STAGE_DISCARD ? config.m_discardTimeLimit : config.m_turnTimeLimit;
+    return m_currentGameState->getGameStage() == STAGE_DISCARD ? m_settings.discardTimeLimit : m_settings.turnTimeLimit;
 }
 
 time_t GameRoom::turnLimitStart(int clientId) const
@@ -554,7 +553,7 @@ bool GameRoom::actForLatePerson()
         const RFBHandClass* seat = game.getHandByID(id);
         const bool halfDiscarded = stage == STAGE_DISCARD && seat != nullptr && seat->count == 5;
         const int moved = halfDiscarded ? Bot::finishDiscard(game, id)
-                                        : Bot::playturn(game, id, ServerConfig::getInst().m_botLevel.load());
+                                        : Bot::playturn(game, id, m_settings.level());
         if (moved == 0) {
             continue;
         }
@@ -692,7 +691,7 @@ bool GameRoom::runStage(time_t elapsed)
         game.switchCribber();
         break;
     case STAGE_GAME_OVER_PENDING:
-        ServerMetrics::instance().gameFinished();
+        m_metrics.gameFinished();
         game.setStatusGameOver();
         game.setGameStage(STAGE_GAME_OVER);
         game.setOkForAll(false);

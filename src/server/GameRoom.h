@@ -2,6 +2,7 @@
 
 #include "model/Bot.h"
 #include "model/CribbageGameState.h"
+#include "server/LobbySettings.h"
 
 #include <cstddef>
 #include <ctime>
@@ -11,15 +12,17 @@
 #include <vector>
 
 class RfbClientInfo;
+class ServerMetrics;
 
 // One table: up to two seats (people and computer players), the game played at it and the
-// timers that move that game from stage to stage. The server core calls every operation under
-// its own lock and does all the networking, so the room has neither a lock nor a socket.
-// The fields are public because the server core reads the member lists, the texts and the chat
-// history directly when it broadcasts and reports.
+// timers that move that game from stage to stage. The lobby calls every operation and does all
+// the sending, so the room has neither a lock nor a socket. The fields are public because the
+// lobby reads the member lists, the texts and the chat history directly when it broadcasts and
+// reports.
 class GameRoom {
 public:
-    GameRoom(int numBots, bool isSinglePlayer);
+    // The settings and the counters are the lobby's, and outlive the room.
+    GameRoom(int numBots, bool isSinglePlayer, const LobbySettings& settings, ServerMetrics& metrics);
     GameRoom(const GameRoom&) = delete;
     GameRoom& operator=(const GameRoom&) = delete;
 
@@ -160,4 +163,6 @@ private:
     // their seat shows meanwhile.
     std::map<int, int> m_actedFor;
     std::vector<std::string> m_notices;
+    const LobbySettings& m_settings;
+    ServerMetrics& m_metrics;
 };

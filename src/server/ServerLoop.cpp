@@ -1,7 +1,7 @@
 #include "server/ServerLoop.h"
 
-#include "server/ClientConnection.h"
 #include "server/GameServer.h"
+#include "server/LogLines.h"
 #include "util/ServerLog.h"
 
 #include <asio/post.hpp>
@@ -21,7 +21,6 @@ constexpr std::chrono::milliseconds kTickInterval{16};
 constexpr std::chrono::milliseconds kAcceptRetryPause{100};
 // Connections taken per readiness of the listening socket before the others get their turn.
 constexpr int kAcceptsPerTurn = 64;
-constexpr std::size_t kScratchSize = 65536;
 constexpr int kSendBufferBytes = 16384;
 
 bool isTransientAcceptError(int error)
@@ -42,7 +41,7 @@ bool isTransientAcceptError(int error)
 } // namespace
 
 ServerLoop::ServerLoop(GameServer& core)
-    : m_core(core), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io), m_scratch(kScratchSize)
+    : m_core(core), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
 {
 }
 
@@ -138,33 +137,9 @@ void ServerLoop::requestPass()
     });
 }
 
-void ServerLoop::watchRead(ClientConnection& connection)
-{
-    connection.readWatched = true;
-    const int id = connection.id;
-    const std::uint64_t serial = connection.serial;
-    connection.socket().async_wait(asio::socket_base::wait_read, [this, id, serial](const asio::error_code& ec) {
-        if (ec != asio::error::operation_aborted) {
-            m_core.socketReadable(id, serial);
-        }
-    });
-}
-
-void ServerLoop::watchWrite(ClientConnection& connection)
-{
-    connection.writeWatched = true;
-    const int id = connection.id;
-    const std::uint64_t serial = connection.serial;
-    connection.socket().async_wait(asio::socket_base::wait_write, [this, id, serial](const asio::error_code& ec) {
-        if (ec != asio::error::operation_aborted) {
-            m_core.socketWritable(id, serial);
-        }
-    });
-}
-
 void ServerLoop::watchAccept()
 {
-    ServerLog::log(LOGLEVEL_DEBUG, "before accept");
+    ServerLog::log(LOGLEVEL_DEBUG, LogLines::kBeforeAccept);
     m_acceptor.async_wait(asio::socket_base::wait_read, [this](const asio::error_code& ec) {
         if (ec == asio::error::operation_aborted) {
             return;
@@ -193,7 +168,7 @@ void ServerLoop::acceptReady()
                 });
                 return;
             }
-            ServerLog::log(LOGLEVEL_DEBUG, "ERROR on accept");
+            ServerLog::log(LOGLEVEL_DEBUG, LogLines::kAcceptError);
             m_acceptEnded = true;
             return;
         }
@@ -218,7 +193,6 @@ void ServerLoop::scheduleTick()
         if (ec) {
             return;
         }
-        m_core.checkHandshakes();
         m_core.runPass();
         scheduleTick();
     });

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-class ClientConnection;
 class GameServer;
 
 // The server core's one event-loop thread: it accepts connections, notices when a client's
@@ -41,12 +40,6 @@ public:
 
     // From any thread: a pass runs soon on the loop thread, once however often this is asked.
     void requestPass();
-    // Loop thread, server lock held: wait for the connection's socket to be readable, writable.
-    void watchRead(ClientConnection& connection);
-    void watchWrite(ClientConnection& connection);
-
-    char* scratch() { return m_scratch.data(); }
-    std::size_t scratchSize() const { return m_scratch.size(); }
     // The largest backlog the system allows a listening socket.
     static int systemListenBacklog();
 
@@ -65,7 +58,4 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_passPending{false};
     std::atomic<bool> m_acceptEnded{false};
-    // The one read buffer of every connection: what a read brings is handed to the connection
-    // at once, so no idle client holds a buffer of its own.
-    std::vector<char> m_scratch;
 };

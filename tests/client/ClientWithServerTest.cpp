@@ -233,10 +233,7 @@ TEST_F(ClientWithServer, LeavingTheTableClosesTheConnectionAndTheServerLetsTheCl
     first.manager->closeServerConnection();
     // The server notices by its next ping at the latest.
     Clock::advance(2);
-    EXPECT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        return server->m_sockClientMap.empty();
-    }));
+    EXPECT_TRUE(eventually([&] { return server->getServerStatus().find("size of m_sockClientMap=0\n") == 0; }));
 }
 
 } // namespace

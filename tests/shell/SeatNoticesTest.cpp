@@ -148,10 +148,10 @@ protected:
     template <typename F>
     void withRoom(F&& f)
     {
-        GameServer* server = GameServer::inst();
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        ASSERT_FALSE(server->roomIdRoomMap.empty());
-        f(*server->roomIdRoomMap.begin()->second);
+        GameServer::inst()->withLobby([&](Lobby& lobby) {
+            ASSERT_FALSE(lobby.rooms().empty());
+            f(*lobby.rooms().begin()->second);
+        });
     }
 
     // Bo (picture 3) on the app, Bob (picture 5) on the other copy, at one table of the app's server.
@@ -376,9 +376,7 @@ TEST_F(SeatNotices, ADroppedPlayersHeldSeatIsAnnouncedAndSoIsTheirReturnWhenThei
     };
     {
         // As when the network drops it: the server closes the connection, and Bob's copy sees it go.
-        GameServer* server = GameServer::inst();
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        server->actionOnSocketClose(server->clientIdClientMap.at(bob.manager->getMyClientId())->socket);
+        GameServer::inst()->closeClient(bob.manager->getMyClientId());
     }
     ASSERT_TRUE(pumpUntil([&] {
         watch();

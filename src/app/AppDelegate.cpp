@@ -12,11 +12,12 @@
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
 #include "model/BotLevel.h"
+#include "net/StreamTransport.h"
 #include "screens/GameManager.h"
 #include "server/AdminToken.h"
 #include "server/ServerConfig.h"
-#ifdef __EMSCRIPTEN__
-#include "net/StreamTransport.h"
+#ifndef __EMSCRIPTEN__
+#include "server/GameServer.h"
 #endif
 
 namespace {
@@ -77,24 +78,15 @@ void AppDelegate::startInProcessServer()
     config.setConfigFilePath(path);
     config.load();
 #ifndef __EMSCRIPTEN__
-    GameServer* server = GameServer::inst();
+    // Made first: making it loads the configuration again, which the lines below then adjust.
+    GameServer::inst();
 #endif
     // Games against the computer here play at the level chosen on the main menu.
     config.m_botLevel = botLevelFromName(UserPreferences::getInstance()->getComputerLevel()).value_or(BotLevel::EXPERT);
-#ifdef __EMSCRIPTEN__
-    // A page has no ports: its table reaches the lobby in the page through the in-memory pair.
-    m_pageServer = std::make_unique<PageServer>(config);
-    SceneManager::getInst()->setLocalServer([server = m_pageServer.get()]() -> std::unique_ptr<Transport> {
-        return std::make_unique<StreamTransport>(server->connect());
-    });
-#else
 
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     const int gamePort = settings->getIntegerForKey(kServerPortKey, -1);
     const int httpPort = settings->getIntegerForKey(kServerHttpPortKey, -1);
-    if (gamePort >= 0) {
-        config.m_gameServerPort = gamePort;
-    }
     if (httpPort >= 0) {
         config.m_httpListenPort = httpPort;
     }
@@ -107,13 +99,15 @@ void AppDelegate::startInProcessServer()
     if (!adminToken) {
         config.m_httpListenPort = -1;
     }
-    // The device's own client is the only one meant to sit at this server. A port that cannot be
-    // bound is logged by the server; the table then finds whichever server answers.
-    m_serverStart = server->startServer(true);
-    if (gamePort == 0 && server->gamePort() > 0) {
-        settings->setIntegerForKey(kServerPortKey, server->gamePort());
-    }
-#endif
+    // A port only when one was set on purpose, and then on 127.0.0.1 alone: the device's own
+    // table needs none. A port that cannot be bound is logged by the server and the table plays on
+    // the portless server all the same.
+    m_serverStart = m_localServer->start(gamePort >= 0 && gamePort <= 65535 ? std::optional<int>(gamePort)
+                                                                           : std::nullopt);
+    SceneManager* scenes = SceneManager::getInst();
+    std::shared_ptr<LocalServer> local = m_localServer;
+    scenes->setLocalServer([local] { return std::make_unique<StreamTransport>(local->connect()); },
+                           [local] { local->frame(); });
 }
 
 void AppDelegate::loadPushPlugin()

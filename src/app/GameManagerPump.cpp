@@ -2,9 +2,9 @@
 
 #include "screens/GameManager.h"
 
-GameManagerPump* GameManagerPump::create(GameManager* manager)
+GameManagerPump* GameManagerPump::create(GameManager* manager, std::function<void()> serverFrame)
 {
-    return finishCreate(new GameManagerPump(manager));
+    return finishCreate(new GameManagerPump(manager, std::move(serverFrame)));
 }
 
 bool GameManagerPump::init()
@@ -18,7 +18,11 @@ bool GameManagerPump::init()
 
 void GameManagerPump::update(float dt)
 {
-    if (m_manager != nullptr) {
-        m_manager->update(dt);
+    if (m_manager == nullptr) {
+        return;
     }
+    if (m_serverFrame) {
+        m_serverFrame();
+    }
+    m_manager->update(dt);
 }

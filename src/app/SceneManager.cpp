@@ -111,7 +111,7 @@ void SceneManager::showGameTable()
     m_ownedGameManager = std::make_unique<GameManager>();
     m_gameManager = m_ownedGameManager.get();
     m_gameManager->setLocalServer(m_localServer);
-    m_pump = GameManagerPump::create(m_gameManager);
+    m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
     if (m_pump == nullptr) {
         m_ownedGameManager.reset();
         m_gameManager = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/Ref.h"
 #include "net/ServerConnection.h"
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -33,9 +34,14 @@ public:
     // starts on the director's current state. For the app's end and for tests.
     static void destroyInst();
 
-    // How each table reaches the app's own server without a port (the in-memory pair); without it,
+    // How each table reaches the app's own server without a port (the in-memory pair), and that
+    // server's pass of each frame while it runs on the UI thread; without them the table reaches it
     // over TCP at "serverPort". Set at launch.
-    void setLocalServer(ServerConnection::TransportMaker link) { m_localServer = std::move(link); }
+    void setLocalServer(ServerConnection::TransportMaker link, std::function<void()> frame)
+    {
+        m_localServer = std::move(link);
+        m_localServerFrame = std::move(frame);
+    }
 
     // Leaving the table closes its connection first. Any other value than the two screens only
     // leaves the table.
@@ -64,6 +70,7 @@ private:
     AppNavigator m_navigator;
     engine::RefPtr<engine::Scene> m_rootSceneRef;
     ServerConnection::TransportMaker m_localServer;
+    std::function<void()> m_localServerFrame;
     // Made with each table and destroyed when the table goes, before its layers.
     std::unique_ptr<GameManager> m_ownedGameManager;
     // Runs the game manager once a frame; detached when it goes.

@@ -1,7 +1,6 @@
 #include "net/ServerConnection.h"
 
-#include "net/MessageFraming.h"
-#include "net/RfbMessages.h"
+#include "net/MessageCodec.h"
 #include "net/RfbProtocol.h"
 #include "net/TcpTransport.h"
 #include "net/WebSocketTransport.h"
@@ -167,9 +166,11 @@ void ServerConnection::pollTransport()
 
 void ServerConnection::dispatchReceived()
 {
+    // The one place where the client cuts and decodes what the server sent.
     while (m_phase == Phase::Open && m_inStart < m_in.size()) {
-        const FrameCut message =
-            MessageFraming::cut(FrameReceiver::Client, m_in.data() + m_inStart, m_in.size() - m_inStart, m_extension);
+        const std::span<const char> input(m_in.data() + m_inStart, m_in.size() - m_inStart);
+        MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, m_extension);
+        const FrameCut& message = decoded.cut;
         if (message.kind == FrameCut::Incomplete) {
             break;
         }
@@ -185,10 +186,10 @@ void ServerConnection::dispatchReceived()
             lose();
             return;
         }
-        std::memcpy(m_receiveBuffer.data(), m_in.data() + m_inStart, static_cast<std::size_t>(message.length));
+        std::memcpy(m_receiveBuffer.data(), input.data(), static_cast<std::size_t>(message.length));
         m_inStart += static_cast<std::size_t>(message.length);
         if (message.kind == FrameCut::Message) {
-            dispatch(message.frame->type, message.length);
+            dispatch(message.frame->type, message.length, decoded.message);
         }
     }
     if (m_inStart > 0 && m_inStart == m_in.size()) {
@@ -197,7 +198,7 @@ void ServerConnection::dispatchReceived()
     }
 }
 
-void ServerConnection::dispatch(MsgType type, int length)
+void ServerConnection::dispatch(MsgType type, int length, const std::optional<RfbMessage>& message)
 {
     if (type == rfbPing) {
         lastPingTime = Clock::now();
@@ -210,7 +211,11 @@ void ServerConnection::dispatch(MsgType type, int length)
         return;
     }
     const int handed = type == rfbClientIdentity ? length - sz_rfbClientIdentityHeader : length;
-    handler->OnServerResponse(type, m_receiveBuffer.data(), handed);
+    if (message) {
+        handler->OnServerMessage(*message, m_receiveBuffer.data(), handed);
+    } else {
+        handler->OnServerResponse(type, m_receiveBuffer.data(), handed);
+    }
 }
 
 void ServerConnection::pingAndWatch()
@@ -221,9 +226,7 @@ void ServerConnection::pingAndWatch()
     const time_t now = Clock::now();
     if (now - m_lastPingSent >= 1) {
         m_lastPingSent = now;
-        char ping[sz_rfbPingMsg];
-        RfbMessages::writePing(ping);
-        send(ping, sz_rfbPingMsg);
+        send(RfbPingMsg{});
         // Reported at each ping while the silence lasts, as long as the connection is kept.
         if (lastPingTime < now - kServerSilenceLimit) {
             socketGotDisconnected();
@@ -280,46 +283,42 @@ void ServerConnection::send(const char* bytes, int length)
     m_queued = true;
 }
 
+void ServerConnection::send(const RfbMessage& message)
+{
+    // A message too long for any buffer encodes to nothing, and nothing of it goes out.
+    const std::string bytes = MessageCodec::encoded(message);
+    send(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 void ServerConnection::RequestClientInfo(RfbClientInfo* info)
 {
-    char message[sz_rfbClientIdentityHeader + sz_rfbClientID];
-    send(message, RfbMessages::writeClientIdentity(message, *info));
+    send(RfbClientIdentityMsg{*info});
 }
 
 void ServerConnection::requestRoomList()
 {
-    char message[sz_rfbRequestRoomListHeader];
-    send(message, RfbMessages::writeRequestRoomList(message));
+    send(RfbRequestRoomListMsg{});
 }
 
 void ServerConnection::requestJoinRoom(int roomId, int mode)
 {
-    char message[sz_rfbRequestJoinRoomMsg];
-    send(message, RfbMessages::writeRequestJoinRoom(message, mode, roomId));
+    send(RfbRequestJoinRoomMsg{mode, roomId});
 }
 
 void ServerConnection::sendMoveCardMsg(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                                        bool faceUpForOwner)
 {
-    char message[sz_rfbCardMovedToHandMsg];
-    send(message, RfbMessages::writeCardMoved(message, {fromHandId, toHandId, cardId, faceUpForAll, faceUpForOwner}));
+    send(RfbCardMovedMsg{fromHandId, toHandId, cardId, faceUpForAll, faceUpForOwner});
 }
 
 void ServerConnection::sendOkMsg()
 {
-    char message[sz_rfbOkMsg];
-    send(message, RfbMessages::writeOk(message));
+    send(RfbOkMsg{});
 }
 
 void ServerConnection::sendChatMsg(const RfbChatMsgClass& line)
 {
-    std::vector<char> buffer(rfbMaxMessageSize);
-    int length = line.getInBuff(buffer.data(), rfbMaxMessageSize);
-    if (length <= 0) {
-        // Too long for any message: nothing of it goes out.
-        return;
-    }
-    send(buffer.data(), length);
+    send(RfbChatMsg{line});
 }
 
 bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
@@ -327,8 +326,7 @@ bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
     if (!m_extension) {
         return false;
     }
-    char message[sz_rfbReclaimSeatMsg];
-    send(message, RfbExtensionMessages::writeReclaimSeat(message, token));
+    send(RfbReclaimSeatMsg{token});
     return true;
 }
 
@@ -337,8 +335,7 @@ bool ServerConnection::sendCutAtPlace(int place)
     if (!m_extension) {
         return false;
     }
-    char message[sz_rfbCutAtPlaceMsg];
-    send(message, RfbExtensionMessages::writeCutAtPlace(message, place));
+    send(RfbCutAtPlaceMsg{place});
     return true;
 }
 

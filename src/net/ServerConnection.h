@@ -3,7 +3,7 @@
 #include "net/MsgType.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
-#include "net/RfbExtensionMessages.h"
+#include "net/RfbMessage.h"
 #include "net/ServerResponseHandler.h"
 #include "net/Transport.h"
 
@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,13 +115,15 @@ private:
     void advanceHandshake();
     // Hands every whole message received to its handler.
     void dispatchReceived();
-    void dispatch(MsgType type, int length);
+    // `message` is none when the bytes frame but make no record.
+    void dispatch(MsgType type, int length, const std::optional<RfbMessage>& message);
     void pingAndWatch();
     // Sends what was queued, taking in what arrived meanwhile; a failed transport is the loss.
     void pollTransport();
     // The end of a connection this side did not close: reported once.
     void lose();
     void send(const char* bytes, int length);
+    void send(const RfbMessage& message);
     ServerResponseHandler* handlerFor(MsgType type) const;
 
     const std::string m_remoteHost;

@@ -281,102 +281,80 @@ void GameManager::onConnectionLost()
     setLink(GameView::Link::Lost);
 }
 
-void GameManager::OnServerResponse(MsgType type, char* buffer, int length)
+void GameManager::OnServerResponse(MsgType type, char*, int)
 {
-    switch (type) {
-    case rfbSocketDisconnected:
+    if (type == rfbSocketDisconnected) {
         onConnectionLost();
-        break;
-    case rfbClientIdentity:
-        onClientIdentity(buffer, length);
-        break;
-    case rfbGameState:
-        onGameState(buffer, length);
-        break;
-    case rfbClientList:
-        onClientList(buffer, length);
-        break;
-    case rfbChat:
-        onChat(buffer, length);
-        break;
-    case rfbSeatToken:
-        m_seatToken = RfbExtensionMessages::readSeatToken(buffer);
-        break;
-    case rfbReclaimResult:
-        m_reclaimAnswer = RfbExtensionMessages::readReclaimResult(buffer);
-        break;
-    case rfbChatFrom:
-        onChatFrom(buffer, length);
-        break;
-    case rfbTurnLimit:
-        onTurnLimit(buffer, length);
-        break;
-    default:
-        break;
+    } else if (type == rfbClientIdentity) {
+        // An identity answer that is no record: a broken server.
+        protocolError();
+    }
+    // Any other message whose bytes make no record is dropped.
+}
+
+void GameManager::OnServerMessage(const RfbMessage& message, char*, int length)
+{
+    if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
+        onClientIdentity(identity->client, length);
+    } else if (const auto* state = std::get_if<RfbGameStateMsg>(&message)) {
+        onGameState(state->state);
+    } else if (const auto* clients = std::get_if<RfbClientListMsg>(&message)) {
+        m_view.previousClients = std::move(m_view.clients);
+        m_view.clients = clients->list;
+        tell(GameViewListener::Change::Clients);
+    } else if (const auto* chat = std::get_if<RfbChatMsg>(&message)) {
+        m_view.chat = GameView::ChatLine{chat->line, std::nullopt, false, false};
+        tell(GameViewListener::Change::Chat);
+    } else if (const auto* from = std::get_if<RfbChatFromMsg>(&message)) {
+        onChatFrom(*from);
+    } else if (const auto* token = std::get_if<RfbSeatTokenMsg>(&message)) {
+        m_seatToken = token->token;
+    } else if (const auto* answer = std::get_if<RfbReclaimResultMsg>(&message)) {
+        m_reclaimAnswer = answer->result;
+    } else if (const auto* limits = std::get_if<RfbTurnLimitMsg>(&message)) {
+        m_view.turnLimits = limits->entries;
+        tell(GameViewListener::Change::TurnLimits);
+    }
+    // A room list changes nothing.
+}
+
+void GameManager::protocolError()
+{
+    std::printf("\n<<<<<<<<<<protocol error>>>>>>>>>>>>>>>:::(buffLen != sz_rfbClientID)\n");
+    std::fflush(stdout);
+    // A broken server costs this table its connection, not the player the whole app.
+    if (m_connection) {
+        m_connection->closeConnection();
+        m_connection->socketGotDisconnected();
     }
 }
 
-void GameManager::onClientIdentity(char* buffer, int length)
+void GameManager::onClientIdentity(const RfbClientInfo& client, int length)
 {
     if (length != sz_rfbClientID) {
-        std::printf("\n<<<<<<<<<<protocol error>>>>>>>>>>>>>>>:::(buffLen != sz_rfbClientID)\n");
-        std::fflush(stdout);
-        // A broken server costs this table its connection, not the player the whole app.
-        if (m_connection) {
-            m_connection->closeConnection();
-            m_connection->socketGotDisconnected();
-        }
+        protocolError();
         return;
     }
-    m_myInfo.parseFromBuff(buffer + sz_rfbClientIdentityHeader, sz_rfbClientID);
+    m_myInfo = client;
     m_view.myClientId = m_myInfo.clientId;
     std::printf("ClientID:%dSocket:%d", m_myInfo.clientId, m_connection ? m_connection->getSocket() : -1);
     std::fflush(stdout);
 }
 
-void GameManager::onGameState(char* buffer, int length)
+void GameManager::onGameState(const RFBGameStateClass& state)
 {
-    RFBGameStateClass state;
-    if (state.parseFromBuff(buffer, length) < 0) {
-        return;
-    }
-    if (state.getHandByID(m_myInfo.clientId) == nullptr) {
-        state.debugPrint();
+    m_view.state = state;
+    m_view.hasState = true;
+    if (m_view.state.getHandByID(m_myInfo.clientId) == nullptr) {
+        m_view.state.debugPrint();
     } else {
         m_seated = true;
     }
-    m_view.state = std::move(state);
-    m_view.hasState = true;
     tell(GameViewListener::Change::State);
 }
 
-void GameManager::onClientList(char* buffer, int length)
+void GameManager::onChatFrom(const RfbChatFromMsg& from)
 {
-    RFBClientListClass list;
-    if (list.parseFromBuff(buffer, length) < 0) {
-        return;
-    }
-    m_view.previousClients = std::move(m_view.clients);
-    m_view.clients = std::move(list);
-    tell(GameViewListener::Change::Clients);
-}
-
-void GameManager::onChat(char* buffer, int length)
-{
-    RfbChatMsgClass line;
-    if (line.parseFromBuff(buffer, length) < 0) {
-        return;
-    }
-    m_view.chat = GameView::ChatLine{line, std::nullopt, false, false};
-    tell(GameViewListener::Change::Chat);
-}
-
-void GameManager::onChatFrom(char* buffer, int length)
-{
-    RfbChatFrom from;
-    if (!RfbExtensionMessages::readChatFrom(buffer, length, from)) {
-        return;
-    }
     RfbChatMsgClass line;
     line.word1 = from.word1;
     line.word2 = from.word2;
@@ -385,15 +363,6 @@ void GameManager::onChatFrom(char* buffer, int length)
         from.senderId == rfbChatFromOperator ? std::optional<std::string>() : std::optional<std::string>(from.senderName);
     m_view.chat = GameView::ChatLine{line, sender, from.senderId == m_myInfo.clientId, false};
     tell(GameViewListener::Change::Chat);
-}
-
-void GameManager::onTurnLimit(char* buffer, int length)
-{
-    std::vector<RfbTurnLimitEntry> entries;
-    if (RfbExtensionMessages::readTurnLimit(buffer, length, entries)) {
-        m_view.turnLimits = std::move(entries);
-        tell(GameViewListener::Change::TurnLimits);
-    }
 }
 
 bool GameManager::SendCutAtPlaceToServer(int place)

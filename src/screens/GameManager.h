@@ -61,6 +61,7 @@ public:
     void update(float dt);
 
     void OnServerResponse(MsgType type, char* buffer, int length) override;
+    void OnServerMessage(const RfbMessage& message, char* buffer, int length) override;
 
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                               bool faceUpForOwner) override;
@@ -104,13 +105,13 @@ private:
         Closed,
     };
 
-    void onClientIdentity(char* buffer, int length);
-    void onGameState(char* buffer, int length);
+    // `length` is the identity's payload length, which must be that of one record.
+    void onClientIdentity(const RfbClientInfo& client, int length);
+    void onGameState(const RFBGameStateClass& state);
     void onConnectionLost();
-    void onClientList(char* buffer, int length);
-    void onChat(char* buffer, int length);
-    void onChatFrom(char* buffer, int length);
-    void onTurnLimit(char* buffer, int length);
+    void onChatFrom(const RfbChatFromMsg& from);
+    // A broken identity answer ends the connection as a loss.
+    void protocolError();
     void tell(GameViewListener::Change change);
     void setLink(GameView::Link link, bool seatLost = false);
 

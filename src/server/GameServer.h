@@ -4,6 +4,7 @@
 #include "server/Connections.h"
 #include "server/Lobby.h"
 #include "server/RoomCheckSlice.h"
+#include "server/ServerStartResult.h"
 
 #include <asio/ip/tcp.hpp>
 
@@ -18,14 +19,6 @@ class AdminHttpInterface;
 class ComputerPool;
 class ServerLoop;
 struct AdminOperations;
-
-// What startServer brought up. Inside the app a failure is only logged and the app goes on; the
-// stand-alone program turns it into exit status 1.
-struct ServerStartResult {
-    bool httpStarted = false;
-    bool gamePortBound = false;
-    bool ok() const { return httpStarted && gamePortBound; }
-};
 
 // The game server as the app, the stand-alone program, the admin interface and the tests see it:
 // the lobby (the game), the connections (the clients' bytes) and the event loop that drives them

@@ -632,22 +632,22 @@ TEST_F(ClientGameManager, TheExtensionsNewsReachTheirLayers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes message = c.message;
-        manager->OnServerResponse(rfbChatFrom, message.data(), static_cast<int>(message.size()));
+        handOver(*manager, c.message);
         ConnectionStatusLayer::Received got = statusNews();
         EXPECT_TRUE(got.chatArrived);
         EXPECT_EQ(got.chatSender, c.sender);
         EXPECT_EQ(got.chatText, c.text);
     }
     Bytes broken = chatFromMessage(ann);
-    manager->OnServerResponse(rfbChatFrom, broken.data(), static_cast<int>(broken.size()) - 2);
+    broken.resize(broken.size() - 2);
+    handOver(*manager, broken);
     EXPECT_FALSE(status.applyUpdates([](const ConnectionStatusLayer::Received&) {}));
 
     EXPECT_FALSE(scoreBoard.getTurnLimitClocks().isAnnounced());
     Bytes limits = turnLimitMessage({{12, 20, 25}});
-    manager->OnServerResponse(rfbTurnLimit, limits.data(), static_cast<int>(limits.size()) - 1);
+    handOver(*manager, Bytes(limits.begin(), limits.end() - 1));
     EXPECT_FALSE(scoreBoard.getTurnLimitClocks().isAnnounced()) << "a broken notice is dropped";
-    manager->OnServerResponse(rfbTurnLimit, limits.data(), static_cast<int>(limits.size()));
+    handOver(*manager, limits);
     EXPECT_TRUE(scoreBoard.getTurnLimitClocks().isAnnounced());
 }
 

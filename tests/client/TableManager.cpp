@@ -1,6 +1,7 @@
 #include "client/TableManager.h"
 
 #include "client/FakeServer.h"
+#include "net/MessageCodec.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,24 @@ ManagerPtr tableManager(CardLayer* cards, ConnectionStatusLayer* status, ScoreBo
     TableWiring::join(*manager, cards, status, board, hud);
     managers().push_back(manager.get());
     return manager;
+}
+
+void handOver(GameManager& manager, std::vector<char> message)
+{
+    if (message.empty()) {
+        return;
+    }
+    const auto type = static_cast<MsgType>(static_cast<unsigned char>(message[0]));
+    int length = static_cast<int>(message.size());
+    if (type == rfbClientIdentity) {
+        length -= sz_rfbClientIdentityHeader;
+    }
+    const std::optional<RfbMessage> decoded = MessageCodec::decode(message);
+    if (decoded) {
+        manager.OnServerMessage(*decoded, message.data(), length);
+    } else {
+        manager.OnServerResponse(type, message.data(), length);
+    }
 }
 
 void updateManagers(std::optional<float> dt)

@@ -53,7 +53,7 @@ protected:
         manager = clienttest::tableManager(layer, nullptr, nullptr, nullptr);
         std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
         RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(kMe, "Bob", "fbid", 4));
-        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+        clienttest::handOver(*manager, message);
         testing::internal::GetCapturedStdout();
         layer->setTable(&manager->getView(), manager.get());
         hint = layer->getHintControl();

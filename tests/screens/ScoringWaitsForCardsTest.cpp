@@ -72,7 +72,7 @@ protected:
         manager = clienttest::tableManager(cards, nullptr, board, nullptr);
         std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
         RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(kMe, "Bob", "fbid", 4));
-        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+        clienttest::handOver(*manager, message);
         testing::internal::GetCapturedStdout();
         cards->setTable(&manager->getView(), manager.get());
         board->setView(&manager->getView());

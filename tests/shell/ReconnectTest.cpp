@@ -1,4 +1,5 @@
 #include "shell/ShellTestSupport.h"
+#include "server/GameServer.h"
 
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 
 namespace {
 
@@ -123,7 +123,7 @@ TEST_F(Reconnect, CutMidDealTheAppReconnectsByItselfAndGoesOnFromItsSeat)
     EXPECT_TRUE(driver->saveScreenshot(shotPath("reconnect-hidden-cards.png")));
 
     // The connection is cut under the table, as a network that drops it.
-    ::shutdown(manager()->getConnection()->getSocket(), SHUT_RDWR);
+    GameServer::inst()->closeClient(manager()->getMyClientId());
     ConnectionStatusLayer* status = SceneManager::getInst()->m_connectionStatusLayer;
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return status->getReconnectingLabel()->isVisible(); }));

@@ -1,6 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include "engine/Director.h"
+#include "net/StreamTransport.h"
 #include "screens/TableWiring.h"
 
 #include "app/SceneManager.h"
@@ -90,6 +91,8 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
 void OtherApp::open()
 {
     manager = std::make_unique<GameManager>();
+    // Its own server is the app's: reached in memory, as the app's own table reaches it.
+    manager->setLocalServer([] { return std::make_unique<StreamTransport>(GameServer::inst()->connectLocal()); });
     TableWiring::join(*manager, &cards, &status, &scoreBoard, &hud);
     pump = engine::RefPtr<GameManagerPump>(GameManagerPump::create(manager.get()));
     if (engine::Node* scene = engine::Director::getInstance()->getRunningScene()) {

@@ -18,7 +18,7 @@
 
 // A second copy of the app at the same table: the table's layers as plain objects and their game
 // manager, reading the settings as they are when it is made, run once a frame by the director's
-// running scene while it is open.
+// running scene while it is open. Its own server is the app's, reached in memory.
 struct OtherApp {
     CardLayer cards;
     ConnectionStatusLayer status;

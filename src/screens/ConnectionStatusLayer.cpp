@@ -1,6 +1,7 @@
 #include "screens/ConnectionStatusLayer.h"
 
 #include "display/GameConfig.h"
+#include "screens/TableLayout.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -211,13 +212,22 @@ void ConnectionStatusLayer::setpositions()
     m_statusBacking->setContentSize(engine::Size(status.width + 2.0f * kStatusMargin, status.height + kStatusMargin));
     m_statusBacking->setPosition(left, middle - (status.height + kStatusMargin) / 2.0f);
     m_statusBacking->setVisible(!m_statusLabel->getString().empty() && m_statusLabel->getString() != "+0");
-    m_reconnectingLabel->setPosition(0.5f * win.width, 0.62f * win.height);
+    const TableLayout layout = TableLayout::current();
+    m_reconnectingLabel->setPosition(layout.reconnecting);
     const engine::Size bubble = m_chatBubble->getContentSize();
     m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
     m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
     // Above the player's own cards and below the board, its tail towards the player's seat.
-    m_ownBubble->setPosition(0.5f * win.width, 0.36f * win.height);
+    m_ownBubble->setPosition(layout.ownBubble);
     m_ownLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
+}
+
+void ConnectionStatusLayer::relayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    setContentSize(win);
+    m_playerList->setPosition(0.8f * win.width, 0.8f * win.height);
+    setpositions();
 }
 
 void ConnectionStatusLayer::showChat()

@@ -76,6 +76,17 @@ bool Popup::initWithBG(const char* backgroundFile, bool withCloseAndTitle, const
     return true;
 }
 
+void Popup::relayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    touchBlocker->setContentSize(engine::Size(win.width * 2.0f, win.height * 2.0f));
+    if (background != nullptr) {
+        background->setPosition(getPopUpPosition());
+    } else {
+        setContentSize(win);
+    }
+}
+
 void Popup::onEnter()
 {
     if (touchBlocker != nullptr) {

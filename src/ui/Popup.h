@@ -34,6 +34,8 @@ public:
     // The handler of every button of the popup; the close button closes it.
     virtual void click(engine::Ref* sender);
     virtual void setTitle(const char* text);
+    // Places the shade and the panel again after the window changed shape.
+    virtual void relayout();
 
     void close();
     void addChildToBg(engine::Node* node);

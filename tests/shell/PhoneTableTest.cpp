@@ -18,6 +18,8 @@
 #include "screens/HintControl.h"
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
 #include "ui/VoCircleTimer.h"
 #include "util/Clock.h"
 
@@ -278,6 +280,12 @@ protected:
         for (const auto& [what, box] : solids) {
             EXPECT_TRUE(inside(box, win())) << what;
         }
+        // Every word on the table is whole inside the window, the names above the pictures too.
+        for (engine::Label* label : driver->findAll<engine::Label>()) {
+            if (shownOnScreen(label) && label->getString().find_first_not_of(' ') != std::string::npos) {
+                EXPECT_TRUE(inside(worldBox(label), win())) << "\"" << label->getString() << "\"";
+            }
+        }
         if (upright) {
             for (std::size_t i = 0; i < solids.size(); ++i) {
                 for (std::size_t j = i + 1; j < solids.size(); ++j) {
@@ -456,6 +464,50 @@ TEST_F(PhoneTableTurned, TheTableFollowsTheWindowsShape)
     expectTableFits(STAGE_DISCARD);
     // The deal goes on where it was.
     EXPECT_EQ(playUntil(STAGE_PEGGING, false).count(STAGE_PEGGING), 1u);
+}
+
+// Every popup a player meets fits the phone: its panel inside the window, its words readable,
+// its buttons big enough for a finger.
+TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
+{
+    auto expectPopupFits = [this](const std::string& what) {
+        SCOPED_TRACE(what);
+        driver->step(10);
+        driver->saveScreenshot(shotPath("popup_" + what + "_390x844.png"));
+        expectTextReadable();
+        const std::vector<Popup*> popups = driver->findAll<Popup>();
+        ASSERT_FALSE(popups.empty());
+        Popup* popup = popups.back();
+        if (popup->background != nullptr) {
+            EXPECT_TRUE(inside(worldBox(popup->background), win()));
+        }
+        for (engine::MenuItem* item : driver->findAll<engine::MenuItem>(popup)) {
+            expectTappable(item, "popup button");
+        }
+        for (engine::Label* label : driver->findAll<engine::Label>(popup)) {
+            if (shownOnScreen(label) && !label->getString().empty()) {
+                EXPECT_TRUE(inside(worldBox(label), win())) << label->getString();
+            }
+        }
+        if (popup->titleLabel != nullptr && popup->closeButton != nullptr) {
+            EXPECT_FALSE(overlap(worldBox(popup->titleLabel), worldBox(popup->closeButton)));
+        }
+    };
+    driver->step(30);
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    fingerTap(menu->m_changePicButton);
+    expectPopupFits("picture");
+    PopupManager::getInstance()->removePopup(driver->findAll<Popup>().back());
+    startTable();
+    // Once the wait for an opponent, whose sign takes every touch, is over.
+    ASSERT_EQ(playUntil(STAGE_CUT, false).count(STAGE_CUT), 1u);
+    fingerTap(SceneManager::getInst()->m_hudLayer->getChatButton());
+    expectPopupFits("chat");
+    PopupManager::getInstance()->removePopup(driver->findAll<Popup>().back());
+    driver->step();
+    fingerTap(SceneManager::getInst()->m_hudLayer->getHomeButton());
+    expectPopupFits("quit");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndDesktop, PhoneTable, testing::Values(kPhone, kDesktop),

@@ -335,6 +335,7 @@ protected:
         GameStateStage stage = STAGE_IDLE;
         int stageSince = 0;
         int lastTap = -kTapPause;
+        bool countPictured = false;
         for (int frame = 1; frame <= kMaxFrames && seen.count(last) == 0; ++frame) {
             driver->step();
             if (frame % kFramesPerSecond == 0) {
@@ -354,6 +355,12 @@ protected:
                 if (saveShots) {
                     driver->saveScreenshot(shotPath(name("stage" + std::to_string(stage))));
                 }
+            }
+            if (saveShots && !countPictured && stage == STAGE_PEGGING && cardsOf(HAND_TABLE).size() >= 2) {
+                // The pegging as it is played: a count on the table.
+                waitForCardsAtRest();
+                driver->saveScreenshot(shotPath(name("pegging_count")));
+                countPictured = true;
             }
             if (frame - lastTap < kTapPause || frame - stageSince <= kSettleFrames) {
                 continue;

@@ -18,6 +18,7 @@
 #include "screens/HintControl.h"
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/Popup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoCircleTimer.h"
@@ -515,6 +516,16 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     driver->step();
     fingerTap(SceneManager::getInst()->m_hudLayer->getHomeButton());
     expectPopupFits("quit");
+    // "NO": the game goes on, to the first show, whose points the explain button sets out.
+    for (engine::MenuItem* item : driver->findAll<engine::MenuItem>(driver->findAll<Popup>().back())) {
+        if (item->getTag() == GenericTwoButtonPopup::kRightTag) {
+            fingerTap(item);
+        }
+    }
+    driver->step();
+    ASSERT_EQ(playUntil(STAGE_SHOW_HAND, false).count(STAGE_SHOW_HAND), 1u);
+    fingerTap(SceneManager::getInst()->m_hudLayer->getExplainButton());
+    expectPopupFits("explain");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndDesktop, PhoneTable, testing::Values(kPhone, kDesktop),

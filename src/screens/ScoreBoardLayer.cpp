@@ -169,6 +169,8 @@ void ScoreBoardLayer::placeLayout()
     const float gap = m_bottomKeptLine->getContentSize().height / 2.0f + m_lineHeight;
     m_bottomShownLine->setPosition(m_bottomKeptLine->getPosition() + Vec2(0.0f, gap));
     m_topShownLine->setPosition(m_topKeptLine->getPosition() - Vec2(0.0f, gap));
+    m_bottomShownLine->setDimensions(layout.lineWidth, 0.0f);
+    m_topShownLine->setDimensions(layout.lineWidth, 0.0f);
     m_bottomGo->setPosition(layout.bottomGo);
     m_topGo->setPosition(layout.topGo);
     for (bool bottomTrack : {false, true}) {

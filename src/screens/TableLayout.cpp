@@ -132,6 +132,8 @@ TableLayout portraitTable(float W, float H)
     // under and just over the board.
     t.bottomLine = Vec2(0.5f * W, 502.0f * u);
     t.topLine = Vec2(0.5f * W, 758.0f * u);
+    // A show of many items takes two lines rather than run past the edges.
+    t.lineWidth = 0.94f * W;
     t.bottomGo = Vec2(0.62f * W, wasteY);
     t.topGo = Vec2(0.5f * W, upperY - 35.0f * u);
     t.count = Vec2(W - 54.0f * u, countY);

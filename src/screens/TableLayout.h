@@ -83,6 +83,8 @@ struct TableLayout {
     engine::Vec2 topPoints;
     engine::Vec2 bottomLine;
     engine::Vec2 topLine;
+    // The shown score lines wrap at this width (0: one line, however long).
+    float lineWidth = 0.0f;
     engine::Vec2 bottomGo;
     engine::Vec2 topGo;
     engine::Vec2 count;

@@ -65,17 +65,7 @@ bool shownOnScreen(const engine::Node* node)
 Rect worldBox(const engine::Node* node)
 {
     const engine::Size size = node->getContentSize();
-    const Vec2 corners[] = {node->convertToWorldSpace(Vec2(0, 0)), node->convertToWorldSpace(Vec2(size.width, 0)),
-                            node->convertToWorldSpace(Vec2(0, size.height)),
-                            node->convertToWorldSpace(Vec2(size.width, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return node->getNodeToWorldTransform().apply(Rect(0.0f, 0.0f, size.width, size.height));
 }
 
 // How many window units one unit of the node's own height is.
@@ -159,19 +149,6 @@ protected:
         for (CardSprite* card : driver->findAll<CardSprite>()) {
             const CardPlaces::Place* place = table->placeOf(card);
             if (place != nullptr && place->handId == handId) {
-                cards.push_back(card);
-            }
-        }
-        std::sort(cards.begin(), cards.end(),
-                  [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
-        return cards;
-    }
-
-    std::vector<CardSprite*> playableCards()
-    {
-        std::vector<CardSprite*> cards;
-        for (CardSprite* card : driver->findAll<CardSprite>()) {
-            if (card->isVisible() && card->isHighLighted()) {
                 cards.push_back(card);
             }
         }

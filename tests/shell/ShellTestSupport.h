@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+class CardSprite;
 
 // A count from the in-process server's status report, such as "size of m_sockClientMap".
 int serverCount(const std::string& name);
@@ -34,6 +37,9 @@ protected:
     // five seconds have passed. With `clockEvery` > 0 the test clock moves on a second every that
     // many frames, so the server's room checks run.
     bool pumpUntil(const std::function<bool()>& done, int clockEvery = 0);
+
+    // The pulsing cards (those the player may tap), left to right.
+    std::vector<CardSprite*> playableCards();
 
     template <typename T>
     T* findFirst()

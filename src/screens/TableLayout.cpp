@@ -55,6 +55,9 @@ TableLayout landscapeTable(float W, float H)
     // Above the middle of the board, clear of the spread deck and of both hands.
     t.tableNote = Vec2(0.5f * W, 0.68f * H);
 
+    // Beside the home button in the top-left corner (60 units wide): the names sit at the
+    // right, the chat at the top centre, and the line must never cover either.
+    t.status = Vec2(60.0f + 8.0f, H - 30.0f);
     // Above the player's own cards and below the board.
     t.ownBubble = Vec2(0.5f * W, 0.36f * H);
     t.reconnecting = Vec2(0.5f * W, 0.62f * H);
@@ -152,6 +155,8 @@ TableLayout portraitTable(float W, float H)
     t.tableNote = Vec2(0.42f * W, upperY);
     t.tableNoteWidth = 0.4f * W;
 
+    // Under the chat button, clear of the other seat's cards.
+    t.status = Vec2(10.0f * u, H - 160.0f * u);
     t.ownBubble = Vec2(0.5f * W, wasteY);
     t.reconnecting = Vec2(0.5f * W, boardY);
     return t;

@@ -101,7 +101,9 @@ struct TableLayout {
     engine::Vec2 tableNote;
     float tableNoteWidth = 0.0f;
 
-    // Players and chat.
+    // Players and chat. The status line ("Connection Error!") starts at `status`'s x, centred
+    // on its y.
+    engine::Vec2 status;
     engine::Vec2 ownBubble;
     engine::Vec2 reconnecting;
 };

@@ -14,6 +14,7 @@
 #include "net/ServerConnection.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
+#include "screens/ConnectionStatusLayer.h"
 #include "screens/HUDLayer.h"
 #include "screens/HintControl.h"
 #include "screens/ProfilePicSprite.h"
@@ -449,6 +450,20 @@ TEST_F(PhoneTableTurned, TheTableFollowsTheWindowsShape)
     expectTableFits(STAGE_DISCARD);
     // The deal goes on where it was.
     EXPECT_EQ(playUntil(STAGE_PEGGING, false).count(STAGE_PEGGING), 1u);
+
+    // A lost connection is said where it covers neither a card nor a button.
+    SceneManager::getInst()->m_connectionStatusLayer->serverSocketTimeout();
+    driver->step(2);
+    const engine::Label* status = SceneManager::getInst()->m_connectionStatusLayer->getStatusLabel();
+    ASSERT_EQ(status->getString(), "Connection Error!");
+    const Rect line = worldBox(status);
+    EXPECT_TRUE(inside(line, win()));
+    for (const auto& [what, box] : solidParts()) {
+        EXPECT_FALSE(overlap(line, box)) << what;
+    }
+    for (CardSprite* card : driver->findAll<CardSprite>()) {
+        EXPECT_FALSE(overlap(line, worldBox(card))) << card->getCardId();
+    }
 }
 
 // Every popup a player meets fits the phone: its panel inside the window, its words readable,

@@ -2,6 +2,7 @@
 
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
+#include "app/SelectProfilePicPopup.h"
 #include "display/DesignArea.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
@@ -127,18 +128,38 @@ protected:
     // Window points (the offscreen view's pixels) per unit of the design area.
     float pointsPerUnit() const { return driver->director()->getRenderer()->getUnitScale(); }
 
-    // A finger put down on the node's centre and lifted there, as SDL reports it.
-    void fingerTap(const engine::Node* node)
+    // One finger event at a window point (units).
+    void finger(Uint32 type, const Vec2& at)
     {
-        const Vec2 pixel = driver->director()->convertToPixels(engine::TestDriver::worldCentre(node));
+        const Vec2 pixel = driver->director()->convertToPixels(at);
         SDL_Event e{};
+        e.type = type;
         e.tfinger.fingerId = 3;
         e.tfinger.x = pixel.x / windowSize().width;
         e.tfinger.y = pixel.y / windowSize().height;
-        e.type = SDL_FINGERDOWN;
         driver->director()->handleEvent(e);
-        e.type = SDL_FINGERUP;
-        driver->director()->handleEvent(e);
+    }
+
+    // A finger put down at `from`, moved to `to` over a few frames, lifted there.
+    void fingerDrag(const Vec2& from, const Vec2& to)
+    {
+        constexpr int kMoves = 5;
+        finger(SDL_FINGERDOWN, from);
+        driver->step();
+        for (int i = 1; i <= kMoves; ++i) {
+            finger(SDL_FINGERMOTION, from + (to - from) * (static_cast<float>(i) / kMoves));
+            driver->step();
+        }
+        finger(SDL_FINGERUP, to);
+        driver->step();
+    }
+
+    // A finger put down on the node's centre and lifted there, as SDL reports it.
+    void fingerTap(const engine::Node* node)
+    {
+        const Vec2 centre = engine::TestDriver::worldCentre(node);
+        finger(SDL_FINGERDOWN, centre);
+        finger(SDL_FINGERUP, centre);
     }
 
     std::string name(const std::string& what) const { return what + "_" + sizeName(windowSize()) + ".png"; }
@@ -498,6 +519,13 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     ASSERT_NE(menu, nullptr);
     fingerTap(menu->m_changePicButton);
     expectPopupFits("picture");
+    // A finger drags the pictures along, as the mouse does.
+    auto* pictures = findFirst<SelectProfilePicPopup>();
+    ASSERT_NE(pictures, nullptr);
+    const Vec2 before = pictures->m_tableView->getContentOffset();
+    const Vec2 middle = engine::TestDriver::worldCentre(pictures->m_tableView);
+    fingerDrag(middle, middle - Vec2(150.0f, 0.0f));
+    EXPECT_LT(pictures->m_tableView->getContentOffset().x, before.x - 50.0f);
     PopupManager::getInstance()->removePopup(driver->findAll<Popup>().back());
     startTable();
     // Once the wait for an opponent, whose sign takes every touch, is over.

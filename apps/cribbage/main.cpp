@@ -23,7 +23,8 @@ void usage()
         "       cribbage --help | --version\n"
         "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--size WxH | --portrait]\n"
         "  Plays cribbage in a window, against the computer or a person online. The window can be\n"
-        "  resized; the table always shows whole, with bars beside it where the shapes differ.\n"
+        "  resized; the table always shows whole, laid out upright in a window taller than wide,\n"
+        "  with bars beside it where the shapes differ.\n"
         "  --server-port N    let the in-process game server listen on 127.0.0.1 port N (0 to\n"
         "                     65535; 0: a free one), stored as the setting \"serverPort\". Without\n"
         "                     it the server opens no port: the table reaches it in memory. The\n"
@@ -31,7 +32,8 @@ void usage()
         "                     \"remoteServerPort\" (default 5002)\n"
         "  --size WxH         the window's first size in pixels (default 1280x720; a window larger\n"
         "                     than the screen is made smaller, keeping its shape)\n"
-        "  --portrait         the same as --size 720x1280\n"
+        "  --portrait         a phone held upright: --size 585x1266, a 390 x 844 point screen at\n"
+        "                     one and a half times\n"
         "  --offscreen        draw with the software renderer into memory, no display needed; the\n"
         "                     stored settings are neither read nor written\n"
         "  --screenshot FILE  with --offscreen: save the last frame as a PNG\n"
@@ -96,7 +98,7 @@ bool parse(int argc, char** argv, Options& options)
         } else if (arg == "--table") {
             options.table = true;
         } else if (arg == "--portrait") {
-            options.size = engine::Size(720.0f, 1280.0f);
+            options.size = engine::Size(585.0f, 1266.0f);
         } else if (arg == "--size" && hasValue) {
             if (!parseSize(argv[++i], options.size)) {
                 return false;

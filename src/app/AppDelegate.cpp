@@ -10,6 +10,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PluginManager.h"
+#include "engine/Renderer.h"
 #include "engine/UserDefault.h"
 #include "model/BotLevel.h"
 #include "net/StreamTransport.h"
@@ -52,9 +53,13 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Frames are drawn only when something changed, and then at the display's own rate, so that
     // moving cards glide.
     director->setAnimationInterval(1.0 / director->getDisplayRefreshRate());
-    // Every screen is laid out on one landscape area, fitted whole into whatever window it gets.
-    director->setDesignSize(kDesignSize);
-    GameConfig::reload();
+    // Every screen is laid out on the area the window's shape calls for, fitted whole into it; a
+    // window turned or resized to another shape gets the other area, and the screens follow.
+    useDesignArea(director->getRenderer() != nullptr
+                      ? engine::Size(static_cast<float>(director->getRenderer()->getPixelsWide()),
+                                     static_cast<float>(director->getRenderer()->getPixelsHigh()))
+                      : director->getFrameSize());
+    director->setViewResizedListener([this](const engine::Size& pixels) { viewResized(pixels); });
 
     UserPreferences::getInstance();
     engine::log("appdelegate 1/10");
@@ -65,6 +70,27 @@ bool AppDelegate::applicationDidFinishLaunching()
     loadPushPlugin();
     engine::AudioEngine::getInstance()->playBackgroundMusic(kBackgroundMusic, true);
     return true;
+}
+
+AppDelegate::~AppDelegate()
+{
+    engine::Director::getInstance()->setViewResizedListener(nullptr);
+}
+
+void AppDelegate::useDesignArea(const engine::Size& pixels)
+{
+    m_area = DesignArea::forWindow(pixels);
+    engine::Director::getInstance()->setDesignSize(m_area.size);
+    GameConfig::reload(m_area);
+}
+
+void AppDelegate::viewResized(const engine::Size& pixels)
+{
+    if (DesignArea::forWindow(pixels) == m_area) {
+        return;
+    }
+    useDesignArea(pixels);
+    SceneManager::getInst()->relayout();
 }
 
 void AppDelegate::startInProcessServer()

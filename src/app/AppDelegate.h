@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/DesignArea.h"
 #include "engine/Application.h"
 #include "app/LocalServer.h"
 
@@ -15,8 +16,14 @@ public:
     // binds a free one, which is never stored: the table reaches its server without a port.
     static constexpr const char* kServerPortKey = "serverPort";
     static constexpr const char* kServerHttpPortKey = "serverHttpPort";
-    // The area every screen is laid out on, in drawing units, whatever the window's size.
-    static constexpr engine::Size kDesignSize{1280.0f, 720.0f};
+    // The area every screen is laid out on in a window wider than tall, in drawing units,
+    // whatever the window's size; a window taller than wide gets a portrait area (DesignArea).
+    static constexpr engine::Size kDesignSize = DesignArea::kLandscape;
+
+    AppDelegate() = default;
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
@@ -24,12 +31,21 @@ public:
 
     // What the in-process server brought up at launch.
     ServerStartResult getServerStartResult() const { return m_serverStart; }
+    // The area the screens are laid out on now.
+    const DesignArea& getDesignArea() const { return m_area; }
+    // The window's drawing surface is now `pixels` big: a window of another shape gets the area
+    // for it, and what is on screen is laid out again.
+    void viewResized(const engine::Size& pixels);
 
 private:
     void startInProcessServer();
     void loadPushPlugin();
 
+    // Chooses the area for a view of `pixels` and hands it to the director and GameConfig.
+    void useDesignArea(const engine::Size& pixels);
+
     ServerStartResult m_serverStart;
     // Shared with the tables, which may outlive this object in the scene manager.
     std::shared_ptr<LocalServer> m_localServer = std::make_shared<LocalServer>();
+    DesignArea m_area;
 };

@@ -2,6 +2,7 @@
 
 #include "app/GameManagerPump.h"
 #include "app/MainMenuLayer.h"
+#include "display/GameConfig.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -90,6 +91,23 @@ void SceneManager::showMainMenu()
     if (menu != nullptr) {
         m_rootScene->addChild(menu);
     }
+}
+
+void SceneManager::relayout()
+{
+    m_rootScene->setContentSize(GameConfig::Ins()->m_winSize);
+    if (m_cardLayer != nullptr) {
+        m_scoreBoardLayer->relayout();
+        m_cardLayer->relayout();
+        m_connectionStatusLayer->relayout();
+        m_hudLayer->relayout();
+    }
+    for (engine::Node* child : m_rootScene->getChildren()) {
+        if (auto* menu = dynamic_cast<MainMenuLayer*>(child)) {
+            menu->relayout();
+        }
+    }
+    PopupManager::getInstance()->relayout();
 }
 
 void SceneManager::showGameTable()

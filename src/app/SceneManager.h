@@ -46,6 +46,9 @@ public:
     // Leaving the table closes its connection first. Any other value than the two screens only
     // leaves the table.
     void changeScene(SceneEnum scene);
+    // Lays out again what is on screen, the table's layers, the menu and the popups, for the
+    // window's new shape (GameConfig already holds it); the game goes on as it was.
+    void relayout();
 
     // The game manager of the table on screen, or none.
     GameManager* m_gameManager = nullptr;

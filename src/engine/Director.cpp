@@ -50,6 +50,8 @@ Director::~Director()
 bool Director::initWindow(const std::string& title, const Size& frameSize)
 {
     m_renderer.reset();
+    // A finger is heard as a finger: the mouse never makes one up, so nothing is heard twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     m_renderer.reset(Renderer::createWindowed(title, static_cast<int>(frameSize.width),
                                               static_cast<int>(frameSize.height)));
     if (!m_winSizeSet) {
@@ -57,6 +59,10 @@ bool Director::initWindow(const std::string& title, const Size& frameSize)
     }
     applyUnitScale();
     requestRedraw();
+    if (m_renderer != nullptr) {
+        // No keyboard until a text box is being edited: on a phone it would cover the table.
+        SDL_StopTextInput();
+    }
     return m_renderer != nullptr;
 }
 
@@ -103,10 +109,39 @@ void Director::applyUnitScale()
 
 void Director::viewResized()
 {
-    if (m_renderer != nullptr) {
-        m_renderer->refreshOutputSize();
-        applyUnitScale();
+    if (m_renderer == nullptr) {
+        return;
     }
+    m_renderer->refreshOutputSize();
+    if (m_viewResizedListener) {
+        m_viewResizedListener(Size(static_cast<float>(m_renderer->getPixelsWide()),
+                                   static_cast<float>(m_renderer->getPixelsHigh())));
+    }
+    applyUnitScale();
+}
+
+void Director::setViewResizedListener(std::function<void(const Size& pixels)> listener)
+{
+    m_viewResizedListener = std::move(listener);
+}
+
+bool Director::resizeOffscreen(const Size& frameSize)
+{
+    if (m_renderer == nullptr || !m_renderer->isOffscreen()) {
+        return false;
+    }
+    m_renderer.reset();
+    m_renderer.reset(Renderer::createOffscreen(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)));
+    if (m_renderer == nullptr) {
+        return false;
+    }
+    if (!m_winSizeSet) {
+        m_winSize = frameSize;
+    }
+    viewResized();
+    m_fullRedraw = true;
+    requestRedraw();
+    return true;
 }
 
 Size Director::getWinSize() const
@@ -380,72 +415,112 @@ Vec2 Director::convertFromWindowPoint(int x, int y) const
     return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
 }
 
+Vec2 Director::convertFromFingerPoint(float x, float y) const
+{
+    int wide = 0;
+    int high = 0;
+    if (m_renderer != nullptr && m_renderer->getWindow() != nullptr) {
+        SDL_GetWindowSize(m_renderer->getWindow(), &wide, &high);
+    } else if (m_renderer != nullptr) {
+        wide = m_renderer->getPixelsWide();
+        high = m_renderer->getPixelsHigh();
+    }
+    const Vec2 point(x * static_cast<float>(wide), y * static_cast<float>(high));
+    return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
+}
+
 void Director::pollEvents()
 {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
-        switch (e.type) {
-        case SDL_QUIT:
-            end();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
-                m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                m_touchDispatcher->touchEnded(0, convertFromWindowPoint(e.button.x, e.button.y));
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (m_textInputTarget != nullptr) {
-                SDL_Keycode key = e.key.keysym.sym;
-                if (key == SDLK_BACKSPACE) {
-                    m_textInputTarget->deleteBackward();
-                } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-                    m_textInputTarget->insertReturn();
-                }
-            }
-            break;
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                m_keyDispatcher->keyReleased(KEY_BACK);
-            }
-            break;
-        case SDL_TEXTINPUT:
-            if (m_textInputTarget != nullptr) {
-                m_textInputTarget->insertText(e.text.text);
-            }
-            break;
-        case SDL_APP_DIDENTERBACKGROUND:
-            Application::enterBackground();
-            break;
-        case SDL_APP_WILLENTERFOREGROUND:
-            Application::enterForeground();
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                Application::enterBackground();
-            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                Application::enterForeground();
-                m_fullRedraw = true;
-                requestRedraw();
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                viewResized();
-            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                m_fullRedraw = true;
-                requestRedraw();
-            }
-            break;
-        default:
-            break;
+        handleEvent(e);
+    }
+}
+
+void Director::handleEvent(const SDL_Event& e)
+{
+    // The one touch: the mouse's left button or the first finger down. Mouse events SDL makes up
+    // from a finger carry SDL_TOUCH_MOUSEID and are the finger's own again.
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown) {
+            m_mouseDown = true;
+            m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
         }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
+            m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (m_mouseDown && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            m_mouseDown = false;
+            m_touchDispatcher->touchEnded(0, convertFromWindowPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_FINGERDOWN:
+        if (!m_finger && !m_mouseDown) {
+            m_finger = static_cast<long long>(e.tfinger.fingerId);
+            m_touchDispatcher->touchBegan(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+    case SDL_FINGERMOTION:
+        if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
+            m_touchDispatcher->touchMoved(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+    case SDL_FINGERUP:
+        if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
+            m_finger.reset();
+            m_touchDispatcher->touchEnded(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+    case SDL_QUIT:
+        end();
+        break;
+    case SDL_KEYDOWN:
+        if (m_textInputTarget != nullptr) {
+            SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_BACKSPACE) {
+                m_textInputTarget->deleteBackward();
+            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                m_textInputTarget->insertReturn();
+            }
+        }
+        break;
+    case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+            m_keyDispatcher->keyReleased(KEY_BACK);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (m_textInputTarget != nullptr) {
+            m_textInputTarget->insertText(e.text.text);
+        }
+        break;
+    case SDL_APP_DIDENTERBACKGROUND:
+        Application::enterBackground();
+        break;
+    case SDL_APP_WILLENTERFOREGROUND:
+        Application::enterForeground();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            Application::enterBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            Application::enterForeground();
+            m_fullRedraw = true;
+            requestRedraw();
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            viewResized();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            m_fullRedraw = true;
+            requestRedraw();
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -657,6 +732,9 @@ Color4B Director::readPixel(int px, int py) const
 void Director::reset()
 {
     m_touchDispatcher->reset();
+    m_viewResizedListener = nullptr;
+    m_finger.reset();
+    m_mouseDown = false;
     if (m_textInputTarget != nullptr) {
         setTextInputTarget(nullptr);
     }

@@ -9,6 +9,7 @@
 #include "screens/CardSprite.h"
 #include "screens/GameView.h"
 #include "screens/HintControl.h"
+#include "screens/TableLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +29,6 @@ constexpr float kWasteStep = 0.375f;
 // Cards kept clear of the window's edge, in units.
 constexpr float kEdgeMargin = 10.0f;
 constexpr float kAsideGap = 6.0f;
-// The player's hand is centred a little left of the middle: between the crib box (right edge near
-// 0.15 W) and the bottom turn timer (left edge near 0.83 W), six cards a ninth of the width apart.
-constexpr float kBottomHandCentre = 0.49f;
 
 bool isPile(int handId)
 {
@@ -260,6 +258,15 @@ void CardLayer::updateCards()
     }
 }
 
+void CardLayer::relayout()
+{
+    setContentSize(GameConfig::Ins()->m_winSize);
+    if (m_hint != nullptr) {
+        m_hint->layOut();
+    }
+    updateCards();
+}
+
 bool CardLayer::areCardsShown(const std::vector<int>& cardIds)
 {
     {
@@ -400,53 +407,56 @@ CardSprite* CardLayer::addCardWithId(int cardId)
 
 engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
 {
-    const engine::Size win = GameConfig::Ins()->m_winSize;
-    const float W = win.width;
-    const float H = win.height;
+    const float H = GameConfig::Ins()->m_winSize.height;
+    const TableLayout layout = TableLayout::current();
     engine::Vec2 anchor;
     float step;
     float spread = 1.0f;
     switch (handId) {
     case HAND_DECK:
         // Only staggers the stack a little.
-        anchor = engine::Vec2(0.9f * W, 0.5f * H);
-        step = 0.1f;
+        anchor = layout.deck;
+        step = layout.deckStep;
         break;
     case HAND_TABLE: {
         const GameStateStage stage = m_state.getGameStage();
         if (stage == STAGE_CUT || stage == STAGE_CUT_DONE) {
-            anchor = engine::Vec2(0.5f * W, 0.5f * H);
-            step = W / 100.0f;
+            anchor = layout.cut;
+            step = layout.cutStep;
         } else {
-            step = W / 30.0f;
-            // A long count moves right rather than past the left edge.
-            const float firstCentre = kEdgeMargin + 0.7f * m_cardWidth / 2.0f;
-            anchor = engine::Vec2(std::max(0.15f * W, firstCentre + step * static_cast<float>(count) / 2.0f), 0.5f * H);
+            step = layout.countStep;
+            // A long count moves right rather than past the left edge (or into the crib box).
+            const float firstCentre = layout.countClearLeft + kEdgeMargin + layout.countScale * m_cardWidth / 2.0f;
+            anchor = engine::Vec2(std::max(layout.countMinX, firstCentre + step * static_cast<float>(count) / 2.0f),
+                                  layout.countY);
         }
         break;
     }
     case HAND_CRIB:
-        anchor = engine::Vec2(0.1f * W, isHandAtBottom(m_state.getCribberId_()) ? 0.25f * H : 0.75f * H);
-        step = W / 100.0f;
+        anchor = isHandAtBottom(m_state.getCribberId_()) ? layout.cribBottom : layout.cribTop;
+        step = layout.cribStep;
         break;
     case HAND_WASTE: {
         // A row beside the count, on the side away from the crib, from the left edge inwards.
         const float width = kWasteScale * m_cardWidth;
-        const float gap = (0.7f + kWasteScale) * m_cardHeight / 2.0f + kEdgeMargin;
-        const float y = isHandAtBottom(m_state.getCribberId_()) ? 0.5f * H + gap : 0.5f * H - gap;
+        float y = layout.wasteY;
+        if (y < 0.0f) {
+            const float gap = (layout.countScale + kWasteScale) * m_cardHeight / 2.0f + kEdgeMargin;
+            y = isHandAtBottom(m_state.getCribberId_()) ? layout.countY + gap : layout.countY - gap;
+        }
         return engine::Vec2(kEdgeMargin + width / 2.0f + kWasteStep * width * static_cast<float>(index), y);
     }
     default:
         // A seat's hand; the one at the top is smaller and closer together.
         spread = getScaleForHand(handId);
-        step = W / 9.0f;
         if (isHandAtBottom(handId)) {
-            // Centred between the crib box and the turn timer, so that six cards touch neither.
-            return engine::Vec2(kBottomHandCentre * W + step * (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f),
-                                std::trunc(0.55f * m_cardHeight));
-        } else {
-            anchor = engine::Vec2(0.5f * W, std::trunc(H - 0.3f * m_cardHeight));
+            // Centred between the controls beside it, so that six cards touch none of them.
+            step = layout.bottomHandStep;
+            return engine::Vec2(layout.bottomHandX + step * (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f),
+                                std::trunc(layout.bottomHandLift * m_cardHeight));
         }
+        step = layout.topHandStep;
+        anchor = engine::Vec2(layout.topHandX, std::trunc(H - layout.topHandDrop * m_cardHeight));
         break;
     }
     const float offset = (step * static_cast<float>(index) - step * static_cast<float>(count) / 2.0f) * spread;
@@ -455,16 +465,18 @@ engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
 
 float CardLayer::getScaleForHand(int handId)
 {
+    const TableLayout layout = TableLayout::current();
     switch (handId) {
     case HAND_DECK:
+        return layout.deckScale;
     case HAND_TABLE:
-        return 0.7f;
+        return layout.countScale;
     case HAND_CRIB:
-        return 0.6f;
+        return layout.cribScale;
     case HAND_WASTE:
         return kWasteScale;
     default:
-        return isHandAtBottom(handId) ? 1.0f : 0.5f;
+        return isHandAtBottom(handId) ? layout.bottomHandScale : layout.topHandScale;
     }
 }
 
@@ -490,12 +502,16 @@ engine::Vec2 CardLayer::getAsidePosition(int handId, int index)
 {
     // Beside the seat's row towards the left, clear of the crib box and of the corner buttons.
     const engine::Size win = GameConfig::Ins()->m_winSize;
+    const TableLayout layout = TableLayout::current();
     const float width = kAsideScale * m_cardWidth;
     const float height = kAsideScale * m_cardHeight;
     const float step = width + kAsideGap;
     const bool bottom = isHandAtBottom(handId);
-    const float left = bottom ? 4.0f * kEdgeMargin : 0.07f * win.width;
-    const float y = bottom ? kEdgeMargin + height / 2.0f : win.height - kEdgeMargin - height / 2.0f;
+    const float left = bottom ? layout.asideBottomLeft : layout.asideTopLeft;
+    float y = bottom ? layout.asideBottomY : layout.asideTopY;
+    if (y < 0.0f) {
+        y = bottom ? kEdgeMargin + height / 2.0f : win.height - kEdgeMargin - height / 2.0f;
+    }
     return engine::Vec2(left + width / 2.0f + step * static_cast<float>(index), y);
 }
 

@@ -55,6 +55,8 @@ public:
     // hand is laid out in order of rank; while discarding, the cards left keep their places; in the
     // show of the crib the cribber's own counted cards are set aside, face down, beside the crib's.
     void updateCards();
+    // Lays the table out again for a window of another shape: every card glides to its new place.
+    void relayout();
     // Makes the card's sprite, tagged with the id and tapping into cardClicked; none if it cannot.
     CardSprite* addCardWithId(int cardId);
     // Where the view lies in the state copy as last laid out; none for a view without a place.

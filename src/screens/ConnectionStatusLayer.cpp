@@ -1,6 +1,7 @@
 #include "screens/ConnectionStatusLayer.h"
 
 #include "display/GameConfig.h"
+#include "screens/TableLayout.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -21,8 +22,7 @@ const char* const kSeatLostTitle = "SEAT LOST";
 const char* const kSeatLostText = "The connection was lost and your seat could not be kept. You are at a new table.";
 // The reconnecting word breathes, so the player sees that something is going on.
 constexpr float kReconnectingPulse = 0.8f;
-// The home button's side in the top-left corner, and the space kept around the status line.
-constexpr float kHomeButtonSide = 60.0f;
+// The space kept around the status line.
 constexpr float kStatusMargin = 8.0f;
 
 // Nothing but spaces: nothing to show.
@@ -236,22 +236,29 @@ bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received
 void ConnectionStatusLayer::setpositions()
 {
     const engine::Size win = GameConfig::Ins()->m_winSize;
-    // Beside the home button in the top-left corner: the names sit at the right, the chat at the top
-    // centre, and the line must never cover either.
+    const TableLayout layout = TableLayout::current();
     const engine::Size status = m_statusLabel->getContentSize();
-    const float left = kHomeButtonSide + kStatusMargin;
-    const float middle = win.height - kHomeButtonSide / 2.0f;
+    const float left = layout.status.x;
+    const float middle = layout.status.y;
     m_statusLabel->setPosition(left + kStatusMargin + status.width / 2.0f, middle);
     m_statusBacking->setContentSize(engine::Size(status.width + 2.0f * kStatusMargin, status.height + kStatusMargin));
     m_statusBacking->setPosition(left, middle - (status.height + kStatusMargin) / 2.0f);
     m_statusBacking->setVisible(!m_statusLabel->getString().empty() && m_statusLabel->getString() != "+0");
-    m_reconnectingLabel->setPosition(0.5f * win.width, 0.62f * win.height);
+    m_reconnectingLabel->setPosition(layout.reconnecting);
     const engine::Size bubble = m_chatBubble->getContentSize();
     m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
     m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
     // Above the player's own cards and below the board, its tail towards the player's seat.
-    m_ownBubble->setPosition(0.5f * win.width, 0.36f * win.height);
+    m_ownBubble->setPosition(layout.ownBubble);
     m_ownLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
+}
+
+void ConnectionStatusLayer::relayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    setContentSize(win);
+    m_playerList->setPosition(0.8f * win.width, 0.8f * win.height);
+    setpositions();
 }
 
 void ConnectionStatusLayer::showChat()

@@ -112,6 +112,8 @@ public:
     bool applyUpdates(const std::function<void(const Received&)>& apply);
 
     void setpositions();
+    // Places everything again for the window's shape.
+    void relayout();
     // Fades the bubble and the last line in and out again.
     void showChat();
     // The player sent `text`; shows it as theirs and keeps it in the history.

@@ -11,6 +11,7 @@
 #include "screens/ExplainScorePopup.h"
 #include "screens/GameView.h"
 #include "screens/ScreenNavigator.h"
+#include "screens/TableLayout.h"
 #include "screens/TableNote.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/GenericTwoButtonPopup.h"
@@ -85,14 +86,12 @@ bool HUDLayer::init()
     positionAll();
     enableOkButton(false);
 
-    // Above the middle of the board, clear of the spread deck and of both hands.
-    const engine::Size win = GameConfig::Ins()->m_winSize;
     m_tableNote = engine::Label::create("", "Helvetica", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
     if (m_tableNote == nullptr) {
         return false;
     }
-    m_tableNote->setPosition(0.5f * win.width, 0.68f * win.height);
     addChild(m_tableNote);
+    placeTableNote();
 
     m_spotLight = VoSpotLight::create();
     if (m_spotLight == nullptr) {
@@ -105,14 +104,29 @@ bool HUDLayer::init()
 
 void HUDLayer::positionAll()
 {
-    const engine::Size win = GameConfig::Ins()->m_winSize;
-    const engine::Size home = m_homeButton->getContentSize();
-    const engine::Size explain = m_explainButton->getContentSize();
-    const engine::Size chat = m_chatButton->getContentSize();
-    m_okButton->setPosition(0.8f * win.width, 0.2f * win.height);
-    m_homeButton->setPosition(home.width / 2.0f, win.height - home.height / 2.0f);
-    m_explainButton->setPosition(explain.width / 2.0f, 0.4f * win.height);
-    m_chatButton->setPosition(0.8f * win.width - chat.width / 2.0f, 0.95f * win.height - chat.height / 2.0f);
+    const TableLayout layout = TableLayout::current();
+    m_okButton->setPosition(layout.okButton.centreFor(m_okButton->getContentSize()));
+    m_homeButton->setPosition(layout.homeButton.centreFor(m_homeButton->getContentSize()));
+    m_explainButton->setPosition(layout.explainButton.centreFor(m_explainButton->getContentSize()));
+    m_chatButton->setPosition(layout.chatButton.centreFor(m_chatButton->getContentSize()));
+}
+
+void HUDLayer::placeTableNote()
+{
+    const TableLayout layout = TableLayout::current();
+    m_tableNote->setPosition(layout.tableNote);
+    m_tableNote->setDimensions(layout.tableNoteWidth, 0.0f);
+}
+
+void HUDLayer::relayout()
+{
+    setContentSize(GameConfig::Ins()->m_winSize);
+    positionAll();
+    placeTableNote();
+    if (m_okButton->isVisible() && m_spotLight->isVisible()) {
+        const engine::Vec2 at = m_okButton->getPosition();
+        m_spotLight->focusAt(engine::Rect(at.x, at.y, kSpotLightSize, kSpotLightSize));
+    }
 }
 
 void HUDLayer::enableOkButton(bool enable)

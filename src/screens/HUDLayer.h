@@ -67,6 +67,8 @@ public:
     void setExpectedWait(int seconds) { m_expectedWait = seconds; }
 
     void positionAll();
+    // Places the buttons and the note again for the window's shape.
+    void relayout();
     void enableOkButton(bool enable);
     // Both read the state copy.
     void checkOkButton();
@@ -96,6 +98,7 @@ public:
     GameStateStage getShownStage() const { return m_shownStage; }
 
 private:
+    void placeTableNote();
     // A button of two images calling click; none if an image cannot load.
     engine::MenuItemSprite* makeButton(const char* normal, const char* pressed);
     // The local player's id, or false without a game manager.

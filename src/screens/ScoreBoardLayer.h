@@ -14,6 +14,7 @@
 #include "screens/TurnLimitClocks.h"
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Label;
@@ -102,6 +103,8 @@ public:
     void showTintAnimationOnNode(engine::Node* node);
     // Stretches the background over the window and places the crib marker.
     void setPositions();
+    // Places every part again for the window's shape (after the window changed shape).
+    void relayout();
     // The OK (or close) of an end-of-game popup: dismisses it and goes back to the main menu.
     void click(engine::Ref* sender);
 
@@ -151,6 +154,10 @@ private:
 
     // The nodes from the background to the GO marks, then setPositions.
     bool initializeLayout();
+    // Where every part lies, from the window's table layout.
+    void placeLayout();
+    // Where a peg stands for a score.
+    engine::Vec2 pegPosition(const VoSprite* peg, int score, bool bottomTrack) const;
     bool addHoles();
     bool addPegs();
     bool addCount();
@@ -190,6 +197,10 @@ private:
     VoSprite* m_board = nullptr;
     // 1 unless the window is too narrow for the board.
     float m_boardScale = 1.0f;
+    // The scores the pegs were last sent to (bottom, top); none while they wait at the start.
+    std::optional<std::pair<int, int>> m_pegScores;
+    // The shown line's height as made, empty (it sets the gap to the kept line).
+    float m_lineHeight = 0.0f;
     VoSprite* m_crib = nullptr;
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;

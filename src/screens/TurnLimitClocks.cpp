@@ -26,6 +26,15 @@ bool TurnLimitClocks::attach(engine::Node* layer, VoCircleTimer* bottomTimer, Vo
     return true;
 }
 
+void TurnLimitClocks::placeAtTimers()
+{
+    if (m_bottomTimer == nullptr) {
+        return;
+    }
+    m_bottomSeconds->setPosition(m_bottomTimer->getPosition());
+    m_topSeconds->setPosition(m_topTimer->getPosition());
+}
+
 void TurnLimitClocks::limitsFromServer(const std::vector<RfbTurnLimitEntry>& entries)
 {
     m_entries = entries;

@@ -21,6 +21,8 @@ class TurnLimitClocks {
 public:
     // Adds the seconds labels to `layer` over the two timers; false if they cannot be made.
     bool attach(engine::Node* layer, VoCircleTimer* bottomTimer, VoCircleTimer* topTimer);
+    // Puts the seconds labels over the timers again, after the timers moved.
+    void placeAtTimers();
 
     // The latest announcement replaces any before it; taken up at the next frame.
     void limitsFromServer(const std::vector<RfbTurnLimitEntry>& entries);

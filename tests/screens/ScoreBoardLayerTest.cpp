@@ -684,4 +684,21 @@ TEST_F(ScoreBoardPortraitTest, MidGamePortrait)
     EXPECT_EQ(board->getCount()->getString(), "17");
 }
 
+TEST_F(ScoreBoardPortraitTest, AShowOfManyItemsWrapsInsideTheWindow)
+{
+    CribbageGameState show = makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 15}});
+    for (int item = 0; item < 6; ++item) {
+        addScoreLine(show, kMe, 1, 2);
+    }
+    addScoreLine(show, kMe, 5, 2);
+    addScoreLine(show, kMe, 5, 2);
+    push(show);
+    engine::Label* line = board->getBottomShownLine();
+    ASSERT_EQ(line->getString().size(), 82u);
+    const engine::Rect box = line->getBoundingBox();
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), 720.0f);
+    EXPECT_GT(box.size.height, 1.5f * line->getFontSize()) << "on two lines";
+}
+
 }  // namespace

@@ -11,12 +11,14 @@
 #include "engine/FileUtils.h"
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
+#include "screens/CardSprite.h"
 #include "net/SocketClient.h"
 #include "server/GameServer.h"
 #include "ui/PopupManager.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -119,6 +121,19 @@ bool OtherApp::offline()
     bool seen = false;
     status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { seen = r.offline; });
     return seen;
+}
+
+std::vector<CardSprite*> ShellTest::playableCards()
+{
+    std::vector<CardSprite*> cards;
+    for (CardSprite* card : driver->findAll<CardSprite>()) {
+        if (card->isVisible() && card->isHighLighted()) {
+            cards.push_back(card);
+        }
+    }
+    std::sort(cards.begin(), cards.end(),
+              [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
+    return cards;
 }
 
 int serverCount(const std::string& name)

@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+class CardSprite;
 
 // A second copy of the app at the same table: the table's layers as plain objects and their game
 // manager, reading the settings as they are when it is made, run once a frame by the director's
@@ -60,6 +63,9 @@ protected:
     // five seconds have passed. With `clockEvery` > 0 the test clock moves on a second every that
     // many frames, so the server's room checks run.
     bool pumpUntil(const std::function<bool()>& done, int clockEvery = 0);
+
+    // The pulsing cards (those the player may tap), left to right.
+    std::vector<CardSprite*> playableCards();
 
     template <typename T>
     T* findFirst()

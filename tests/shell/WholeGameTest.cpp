@@ -105,20 +105,6 @@ protected:
         return nullptr;
     }
 
-    // The pulsing cards, left to right.
-    std::vector<CardSprite*> playableCards()
-    {
-        std::vector<CardSprite*> cards;
-        for (CardSprite* card : driver->findAll<CardSprite>()) {
-            if (card->isVisible() && card->isHighLighted()) {
-                cards.push_back(card);
-            }
-        }
-        std::sort(cards.begin(), cards.end(),
-                  [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
-        return cards;
-    }
-
     int shots = 0;
 };
 

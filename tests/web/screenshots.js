@@ -24,13 +24,14 @@ async function main() {
         console.log(file);
       };
       await support.waitFor(page, function (s) { return support.find(s, 'button', 'Play'); }, 'the menu');
-      await support.sleep(500);
+      await support.settle(page);
       await save('menu');
       await support.startGame(page, 'Ann');
       const taken = new Set();
       await support.playDeal(page, async function (stage) {
         if (pictured[stage] && !taken.has(stage)) {
           taken.add(stage);
+          await support.settle(page);
           await save(pictured[stage]);
         }
       });

@@ -107,6 +107,20 @@ async function waitFor(page, test, what, timeoutMs = 20000) {
   }
 }
 
+// Until nothing has been drawn for a moment (what moves has come to rest), or at most `maxMs`:
+// a turn's timer keeps drawing.
+async function settle(page, quietMs = 600, maxMs = 3000) {
+  const end = Date.now() + maxMs;
+  let last = await probe(page);
+  while (Date.now() < end) {
+    await sleep(quietMs);
+    const now = await probe(page);
+    if (now.drawn === last.drawn) return now;
+    last = now;
+  }
+  return last;
+}
+
 function find(state, kind, name) {
   return state.targets.find(function (t) { return t.kind === kind && (name === undefined || t.name === name); });
 }
@@ -203,4 +217,4 @@ async function playDeal(page, onStage = null, timeoutMs = 240000) {
     '\npage log:\n' + page.log.slice(-20).join('\n'));
 }
 
-module.exports = { Stage, sleep, startGame, playDeal, site, phone, phoneLandscape, startServer, serveSite, launchBrowser, openPage, probe, waitFor, find, tap };
+module.exports = { Stage, sleep, settle, startGame, playDeal, site, phone, phoneLandscape, startServer, serveSite, launchBrowser, openPage, probe, waitFor, find, tap };

@@ -9,8 +9,23 @@
   let syncing = false;
   let syncAgain = false;
 
-  // Writes the settings folder to the browser's storage; one write at a time, the last one wins.
+  const settingsFile = settingsRoot + '/cribbage/settings.txt';
+  let savedStamp = null;
+
+  // When the settings file was last written, or null while there is none.
+  function settingsStamp() {
+    try {
+      return Module.FS.stat(settingsFile).mtime.getTime();
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Writes the settings folder to the browser's storage when the file changed; one write at a
+  // time, the last one wins.
   function saveSettings() {
+    const stamp = settingsStamp();
+    if (stamp === savedStamp) return;
     if (syncing) {
       syncAgain = true;
       return;
@@ -19,6 +34,7 @@
     Module.FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.warn('cribbage: settings not saved: ' + err);
+      else savedStamp = stamp;
       if (syncAgain) {
         syncAgain = false;
         saveSettings();
@@ -38,6 +54,7 @@
       Module.addRunDependency('settings');
       FS.syncfs(true, function (err) {
         if (err) console.warn('cribbage: stored settings not read: ' + err);
+        savedStamp = settingsStamp();
         Module.removeRunDependency('settings');
       });
     }],

@@ -8,7 +8,7 @@ const path = require('path');
 const support = require(path.join(__dirname, '..', '..', 'tests', 'web', 'support'));
 
 const kIdleSeconds = 10;
-const kMoveSeconds = 3;
+const kMoveSeconds = 8;
 
 // Processor seconds so far of a process and its descendants (user + system, from /proc).
 function cpuSeconds(pid) {
@@ -42,8 +42,8 @@ async function main() {
   let server = null;
   let url = at > 0 ? process.argv[at + 1] : null;
   if (!url) {
-    server = await support.serveSite();
-    url = 'http://127.0.0.1:' + server.port + '/';
+    server = await support.startGameServer();
+    url = server.url;
   }
   const browser = await support.launchBrowser();
   try {
@@ -83,23 +83,32 @@ async function main() {
       (100 * (cpu1 - cpu0) / kIdleSeconds).toFixed(2) + ' % (goal: under 2 %); ' +
       (after.drawn - before.drawn) + ' frames drawn, ' + (after.frames - before.frames) + ' stepped');
 
-    const play = support.find(after, 'button', 'Play');
-    await support.tap(page, play);
-    const table = await support.waitFor(page, function (s) { return s.table; }, 'the table', 10000).catch(function () { return null; });
-    if (!table) {
-      console.log('frame rate while cards move: no table to measure');
-      return;
-    }
-    // The deal: cards glide from the deck to the hands.
-    await support.waitFor(page, function (s) { return s.targets.filter(function (t) { return t.kind === 'card'; }).length >= 12; },
-      'the dealt cards', 30000);
-    const m0 = await support.probe(page);
+    await support.startGame(page, 'Ann');
+    // The cut and the deal: cards glide from the deck to the hands. The rate is that of the
+    // busiest half second, when cards were moving all through it.
+    const samples = [];
     const t0 = Date.now();
-    await new Promise(function (r) { setTimeout(r, kMoveSeconds * 1000); });
-    const m1 = await support.probe(page);
-    const seconds = (Date.now() - t0) / 1000;
-    console.log('frame rate while cards move: ' + ((m1.drawn - m0.drawn) / seconds).toFixed(1) + ' frames drawn a second (' +
-      ((m1.frames - m0.frames) / seconds).toFixed(1) + ' stepped)');
+    while (Date.now() - t0 < kMoveSeconds * 1000) {
+      const s = await support.probe(page);
+      samples.push({ at: Date.now(), drawn: s.drawn, frames: s.frames });
+      await support.sleep(50);
+    }
+    let best = 0;
+    let stepped = 0;
+    for (let i = 0; i < samples.length; ++i) {
+      for (let j = i + 1; j < samples.length; ++j) {
+        const seconds = (samples[j].at - samples[i].at) / 1000;
+        if (seconds < 0.5) continue;
+        const rate = (samples[j].drawn - samples[i].drawn) / seconds;
+        if (rate > best) {
+          best = rate;
+          stepped = (samples[j].frames - samples[i].frames) / seconds;
+        }
+        break;
+      }
+    }
+    console.log('frame rate while cards move: ' + best.toFixed(1) + ' frames drawn a second over the busiest half second of ' +
+      kMoveSeconds + ' s at the table (' + stepped.toFixed(1) + ' stepped)');
   } finally {
     await browser.close();
     if (server) await server.stop();

@@ -528,7 +528,7 @@ void Director::handleEvent(const SDL_Event& e)
 namespace {
 // While nothing moves, the page's loop ticks only this often (milliseconds), for the network and
 // the game's clocks, instead of at every display frame; input brings the display's rate back.
-constexpr int kStillTickMs = 100;
+constexpr int kStillTickMs = 250;
 bool g_still = false;
 
 void setStill(bool still)

@@ -2,13 +2,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { Stage, serveSite, launchBrowser, openPage, waitFor, find, startGame, playDeal } = require('./support');
+const { Stage, startGameServer, launchBrowser, openPage, waitFor, find, startGame, playDeal } = require('./support');
 
 test('with the server stopped, the reloaded page starts from the service worker and a deal plays', async function (t) {
-  const server = await serveSite();
+  const server = await startGameServer();
   const browser = await launchBrowser();
   t.after(async function () { await browser.close(); await server.stop(); });
-  const page = await openPage(browser, 'http://127.0.0.1:' + server.port + '/');
+  const page = await openPage(browser, server.url);
   await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
   await page.evaluate(async function () {
     await navigator.serviceWorker.ready;

@@ -2,17 +2,18 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { serveSite, launchBrowser, openPage, waitFor, find, tap } = require('./support');
+const { startGameServer, launchBrowser, openPage, waitFor, settle, find, tap } = require('./support');
 
 test('the page on a phone', async function (t) {
-  const server = await serveSite();
+  const server = await startGameServer();
   const browser = await launchBrowser();
   t.after(async function () { await browser.close(); await server.stop(); });
-  const url = 'http://127.0.0.1:' + server.port + '/';
+  const url = server.url;
 
   await t.test('loads and draws the menu, with every control inside the screen', async function () {
     const page = await openPage(browser, url);
-    const menu = await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+    await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+    const menu = await settle(page);
     assert.ok(menu.drawn > 0, 'a frame was drawn');
     for (const target of menu.targets) {
       assert.ok(target.x >= 0 && target.y >= 0 && target.x + target.w <= 390.5 && target.y + target.h <= 844.5,
@@ -27,8 +28,8 @@ test('the page on a phone', async function (t) {
 
   await t.test('a name is typed on the phone\'s keyboard, which the name box brings up, and kept', async function () {
     const page = await openPage(browser, url);
-    const menu = await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the menu');
-    await tap(page, find(menu, 'button', 'Change Name'));
+    await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the menu');
+    await tap(page, find(await settle(page), 'button', 'Change Name'));
     const popup = await waitFor(page, function (s) { return find(s, 'edit'); }, 'the name popup');
     await tap(page, find(popup, 'edit'));
     await waitFor(page, function (s) { return find(s, 'edit').flag; }, 'the box being edited');

@@ -13,11 +13,11 @@ const pictured = { [support.Stage.DISCARD]: 'discard', [support.Stage.PEGGING]: 
 async function main() {
   const dir = process.argv[2] || path.join(__dirname, '..', '..', 'docs', 'screenshots');
   fs.mkdirSync(dir, { recursive: true });
-  const server = await support.serveSite();
+  const server = await support.startGameServer();
   const browser = await support.launchBrowser();
   try {
     for (const [shape, viewport] of Object.entries(shapes)) {
-      const page = await support.openPage(browser, 'http://127.0.0.1:' + server.port + '/', viewport);
+      const page = await support.openPage(browser, server.url, viewport);
       const save = async function (name) {
         const file = path.join(dir, 'web-' + shape + '-' + name + '.png');
         await page.screenshot({ path: file });

@@ -1,9 +1,10 @@
 // What the browser tests share: Debian's chromium, headless, driven over the DevTools protocol
-// with a phone's touch viewport; the site served on 127.0.0.1 from a free port; and taps at the
-// places the page says its controls are drawn.
+// with a phone's touch viewport; the stand-alone game server serving the site and its WebSocket
+// on free ports of 127.0.0.1; and taps at the places the page says its controls are drawn.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -21,36 +22,63 @@ function chromiumPath() {
   throw new Error('chromium not found on PATH (bash scripts/deps-web.sh installs it)');
 }
 
-// Starts a program that prints "listening PORT" once it serves; resolves to { port, stop }.
-function startServer(command, args, options = {}) {
+const serverProgram = process.env.CRIB_SERVER_PROGRAM ||
+  path.join(__dirname, '..', '..', 'build-web', 'native', 'bin', 'cribbage-server');
+
+// A port on 127.0.0.1 that nothing listens on at the moment.
+function freePort() {
   return new Promise(function (resolve, reject) {
-    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'], ...options });
-    let out = '';
-    const timer = setTimeout(function () { child.kill('SIGKILL'); reject(new Error(command + ' did not start')); }, 20000);
-    child.stdout.on('data', function (chunk) {
-      out += chunk;
-      const m = /listening (\d+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve({
-          port: Number(m[1]),
-          stop: function () {
-            return new Promise(function (done) {
-              if (child.exitCode !== null) return done();
-              child.once('exit', function () { done(); });
-              child.kill('SIGTERM');
-            });
-          },
-        });
-      }
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', function () {
+      const port = probe.address().port;
+      probe.close(function () { resolve(port); });
     });
-    child.once('exit', function (code) { clearTimeout(timer); reject(new Error(command + ' ended with ' + code)); });
   });
 }
 
-// The site from the tests' own small file server.
-function serveSite() {
-  return startServer(process.execPath, [path.join(__dirname, 'static-server.js'), site]);
+// The stand-alone game server on free ports of 127.0.0.1, serving the site and its WebSocket:
+// resolves to { webPort, gamePort, httpPort, url, log, metrics(), stop() } once the site answers.
+// `settings` adds to or replaces lines of its configuration.
+async function startGameServer(settings = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'crib-server-'));
+  const webPort = await freePort();
+  const gamePort = await freePort();
+  const httpPort = await freePort();
+  const config = Object.assign({
+    max_wait_time_for_opponent: 3, server_log_level: 2, game_server_port: gamePort, http_listen_port: httpPort,
+    http_listen_address: '127.0.0.1', web_listen_port: webPort, web_listen_address: '127.0.0.1', web_root: site,
+  }, settings);
+  fs.writeFileSync(path.join(dir, 'serverconfig.conf'),
+    Object.entries(config).map(function (e) { return e[0] + '=' + e[1]; }).join('\n') + '\n');
+  const child = spawn(serverProgram, ['--config', path.join(dir, 'serverconfig.conf')],
+    { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  const server = { webPort, gamePort, httpPort, url: 'http://127.0.0.1:' + webPort + '/', log: [] };
+  const keep = function (chunk) { server.log.push(...String(chunk).split('\n').filter(Boolean)); };
+  child.stdout.on('data', keep);
+  child.stderr.on('data', keep);
+  const ended = new Promise(function (resolve) { child.once('exit', resolve); });
+  server.stop = async function () {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    await ended;
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+  server.metrics = async function () {
+    const answer = await fetch('http://127.0.0.1:' + httpPort + '/metrics');
+    return answer.text();
+  };
+  const end = Date.now() + 20000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error('the game server ended: ' + server.log.join('\n'));
+    try {
+      if ((await fetch(server.url)).ok) return server;
+    } catch (e) { /* not listening yet */ }
+    if (Date.now() > end) {
+      await server.stop();
+      throw new Error('the game server did not serve the site: ' + server.log.join('\n'));
+    }
+    await sleep(100);
+  }
 }
 
 async function launchBrowser() {
@@ -133,7 +161,8 @@ async function tap(page, target) {
 // From the menu to the table: "Play", answering what comes up first: the name a new player is
 // asked for, and the OK of a notice.
 async function startGame(page, name) {
-  let state = await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+  await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+  let state = await settle(page);
   for (let step = 0; step < 8 && !state.table; ++step) {
     const box = find(state, 'edit');
     if (box && box.name !== name) {
@@ -152,8 +181,7 @@ async function startGame(page, name) {
     state = await waitFor(page, function (s) {
       return s.table || JSON.stringify(s.targets) !== before;
     }, 'an answer to the tap');
-    await sleep(300);
-    state = await probe(page);
+    state = await settle(page, 300);
   }
   if (!state.table) throw new Error('no table after eight taps; last state ' + JSON.stringify(state));
 }
@@ -217,4 +245,4 @@ async function playDeal(page, onStage = null, timeoutMs = 240000) {
     '\npage log:\n' + page.log.slice(-20).join('\n'));
 }
 
-module.exports = { Stage, sleep, settle, startGame, playDeal, site, phone, phoneLandscape, startServer, serveSite, launchBrowser, openPage, probe, waitFor, find, tap };
+module.exports = { Stage, sleep, settle, startGame, playDeal, site, phone, phoneLandscape, freePort, startGameServer, launchBrowser, openPage, probe, waitFor, find, tap };

@@ -2,7 +2,8 @@
 # art, music and font links, the same on every architecture) and "server" (the stand-alone server
 # with its load generator). The layout is the one the programs look for at run time
 # (util/ProgramPaths.h): programs in PREFIX/bin, the game's files in PREFIX/share/cribbage, the
-# server's configuration in PREFIX/etc/cribbage, or in /etc/cribbage for the prefix /usr.
+# server's configuration in PREFIX/etc/cribbage, or in /etc/cribbage for the prefix /usr, and the
+# server's browser site in PREFIX/share/cribbage-server/web.
 
 set(CRIB_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(CRIB_DOC_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging/doc)
@@ -112,6 +113,10 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/protocol.md)
   list(APPEND crib_server_docs ${PROJECT_SOURCE_DIR}/docs/protocol.md)
 endif()
 crib_package_docs(server cribbage-server ${crib_server_docs})
+# The browser site (scripts/build-web.sh builds it), which the server's web port serves when
+# web_root is not set; where ProgramPaths::siteFolder looks for it. A build without it installs none.
+set(CRIB_WEB_SITE_DIR ${PROJECT_SOURCE_DIR}/build-web/site CACHE PATH "The built browser site the server package carries")
+install(DIRECTORY ${CRIB_WEB_SITE_DIR}/ DESTINATION share/cribbage-server/web COMPONENT server OPTIONAL)
 # The configuration's folder and the unit's paths follow the prefix given at install time (CPack
 # installs with /usr), so they are worked out then.
 install(CODE "

@@ -1,32 +1,29 @@
-// Drives the server core's connection handling with arbitrary input, without sockets: several
-// connections that carry bytes only, the rooms they make, and the clock moved between inputs.
-// The input is a script of steps; whatever it does, the core must neither crash nor leak, and its
-// tables must stay consistent: every admitted connection has its record and its ping time.
-#include "server/GameServer.h"
+// Drives the server's connections and lobby with arbitrary input, without sockets: several
+// clients on in-memory streams, the rooms they make, and the clock moved between inputs. The input
+// is a script of steps; whatever it does, the server must neither crash nor leak, every admitted
+// client must be known to the lobby, and no room may stay once nobody is in it.
+#include "server/StreamServer.h"
 #include "util/Clock.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kConnections = 4;
-constexpr int kFirstId = 1000;
+constexpr int kClients = 4;
 
-void checkTables(GameServer& server)
+void check(StreamServer& server)
 {
-    std::lock_guard<std::mutex> lock(server.m_mutex);
-    if (server.m_sockClientMap.size() != server.m_sockSocketClientMap.size() ||
-        server.m_sockLastPingRecvTimeMap.size() != server.m_sockSocketClientMap.size() ||
-        static_cast<std::size_t>(server.m_numSocks) != server.m_sockSocketClientMap.size() ||
-        server.clientIdClientMap.size() > server.m_sockClientMap.size()) {
+    if (server.lobby().clientCount() != server.connections().admittedCount()) {
         std::abort();
     }
-    for (const auto& [clientId, roomId] : server.clientIdRoomIdMap) {
-        if (server.roomIdRoomMap.count(roomId) == 0 && clientId >= 0) {
+    for (const auto& [roomId, room] : server.lobby().rooms()) {
+        if (room->getNumClients() == 0) {
             std::abort();
         }
     }
@@ -36,43 +33,53 @@ void checkTables(GameServer& server)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static GameServer* server = [] {
+    static const bool ready = [] {
         ServerLog::setLogLevel(0);
         Clock::setManual(100000);
         Random::seed(1);
-        return GameServer::inst();
+        return true;
     }();
+    (void)ready;
+    LobbySettings settings;
+    settings.maxWaitTimeForOpponent = 2;
+    StreamServer server(settings, Connections::Settings{});
+    std::array<std::shared_ptr<ByteStream>, kClients> clients;
     std::size_t at = 0;
     auto next = [&]() -> int { return at < size ? data[at++] : -1; };
     while (at < size) {
         const int step = next();
-        const int id = kFirstId + (step >> 4) % kConnections;
+        std::shared_ptr<ByteStream>& client = clients[static_cast<std::size_t>((step >> 4) % kClients)];
+        const auto write = [&](const char* bytes, std::size_t length) {
+            if (client) {
+                client->write(bytes, length);
+            }
+        };
         switch (step & 0x0f) {
         case 0:
         case 1:
-            server->openConnection(nullptr, id);
+            client = server.connect();
             break;
         case 2:
         case 3:
         case 4:
         case 5: {
-            // Up to 255 bytes for one connection, as one read would bring them.
+            // Up to 255 bytes for one client, as one read would bring them.
             const int n = next();
             if (n < 0) {
                 break;
             }
             const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), size - at);
-            server->receive(id, reinterpret_cast<const char*>(data + at), take);
+            write(reinterpret_cast<const char*>(data + at), take);
             at += take;
             break;
         }
         case 6:
-            // The version text the core expects, so scripts reach the messages quickly.
-            server->receive(id, "RFB 003.008\n", 12);
+            // The version text the server expects, so scripts reach the messages quickly.
+            write("RFB 003.008\n", 12);
             break;
         case 12:
             // The extended one, so they reach the extension's messages too.
-            server->receive(id, "RFB 003.009\n", 12);
+            write("RFB 003.009\n", 12);
             break;
         case 7:
             Clock::advance(1 + next() % 8);
@@ -81,19 +88,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Clock::advance(51);
             break;
         case 9:
-            server->peerGone(id);
+            if (client) {
+                client->close();
+            }
             break;
         case 10:
         case 11:
-            server->takeOutput(id);
+            if (client) {
+                char buffer[4096];
+                std::size_t got = 0;
+                while (client->read(buffer, sizeof buffer, got) == IoResult::Done) {
+                }
+            }
             break;
         default:
-            server->runPass();
+            server.pump();
             break;
         }
-        server->runPass();
-        checkTables(*server);
+        server.pump();
+        check(server);
     }
-    server->stopServer();
     return 0;
 }

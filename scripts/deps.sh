@@ -5,6 +5,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libcivetweb-dev libasio-dev
+  # the web port: WebSocket framing on standalone Asio, gzip for the site
+  libwebsocketpp-dev zlib1g-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcairo2-dev fonts-dejavu-core fonts-liberation2 fonts-comfortaa
   clang libclang-rt-14-dev

@@ -23,13 +23,17 @@ void usage()
         "       cribbage --help | --version\n"
         "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--size WxH | --portrait]\n"
         "  Plays cribbage in a window, against the computer or a person online. The window can be\n"
-        "  resized; the table always shows whole, with bars beside it where the shapes differ.\n"
-        "  --server-port N    the in-process game server's port (0: a free one); stored as the\n"
-        "                     setting \"serverPort\". The online server keeps its own settings,\n"
-        "                     \"remoteServerHost\" and \"remoteServerPort\" (default 5002)\n"
+        "  resized; the table always shows whole, laid out upright in a window taller than wide,\n"
+        "  with bars beside it where the shapes differ.\n"
+        "  --server-port N    let the in-process game server listen on 127.0.0.1 port N (0 to\n"
+        "                     65535; 0: a free one), stored as the setting \"serverPort\". Without\n"
+        "                     it the server opens no port: the table reaches it in memory. The\n"
+        "                     online server keeps its own settings, \"remoteServerHost\" and\n"
+        "                     \"remoteServerPort\" (default 5002)\n"
         "  --size WxH         the window's first size in pixels (default 1280x720; a window larger\n"
         "                     than the screen is made smaller, keeping its shape)\n"
-        "  --portrait         the same as --size 720x1280\n"
+        "  --portrait         a phone held upright: --size 585x1266, a 390 x 844 point screen at\n"
+        "                     one and a half times\n"
         "  --offscreen        draw with the software renderer into memory, no display needed; the\n"
         "                     stored settings are neither read nor written\n"
         "  --screenshot FILE  with --offscreen: save the last frame as a PNG\n"
@@ -69,6 +73,20 @@ bool parseSize(const std::string& text, engine::Size& size)
     return true;
 }
 
+// A port number: decimal digits only, 0 to 65535.
+bool parsePort(const std::string& text, int& port)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const int value = UtilityFuncsCPP::stringToInt(text);
+    if (value > 65535) {
+        return false;
+    }
+    port = value;
+    return true;
+}
+
 // False when the arguments are not understood.
 bool parse(int argc, char** argv, Options& options)
 {
@@ -80,7 +98,7 @@ bool parse(int argc, char** argv, Options& options)
         } else if (arg == "--table") {
             options.table = true;
         } else if (arg == "--portrait") {
-            options.size = engine::Size(720.0f, 1280.0f);
+            options.size = engine::Size(585.0f, 1266.0f);
         } else if (arg == "--size" && hasValue) {
             if (!parseSize(argv[++i], options.size)) {
                 return false;
@@ -90,12 +108,14 @@ bool parse(int argc, char** argv, Options& options)
         } else if (arg == "--frames" && hasValue) {
             options.frames = UtilityFuncsCPP::stringToInt(argv[++i]);
         } else if (arg == "--server-port" && hasValue) {
-            options.serverPort = UtilityFuncsCPP::stringToInt(argv[++i]);
+            if (!parsePort(argv[++i], options.serverPort)) {
+                return false;
+            }
         } else {
             return false;
         }
     }
-    if (options.offscreen != !options.screenshot.empty() || options.frames < 1 || options.serverPort > 65535) {
+    if (options.offscreen != !options.screenshot.empty() || options.frames < 1) {
         return false;
     }
     return !(options.table && !options.offscreen);
@@ -118,7 +138,9 @@ int runOffscreen(const Options& options, const engine::Size& size)
     }
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     settings->useMemory();
-    settings->setIntegerForKey(AppDelegate::kServerPortKey, options.serverPort >= 0 ? options.serverPort : 0);
+    if (options.serverPort >= 0) {
+        settings->setIntegerForKey(AppDelegate::kServerPortKey, options.serverPort);
+    }
     settings->setIntegerForKey(AppDelegate::kServerHttpPortKey, 0);
     AppDelegate app;
     app.applicationDidFinishLaunching();

@@ -2,6 +2,7 @@
 
 #include "GameChecker.h"
 #include "server/GameRoom.h"
+#include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/Random.h"
 
@@ -26,10 +27,12 @@ SimResult GameSimulator::run(const SimOptions& options)
     Clock::setManual(1'000'000);
     const time_t start = Clock::now();
 
+    // The computer players play as a server's would by default.
+    const LobbySettings settings;
     std::vector<Table> tables(static_cast<std::size_t>(options.rooms > 0 ? options.rooms : 1));
     int roomId = 1;
     for (Table& table : tables) {
-        table.room = std::make_unique<GameRoom>(2, true);
+        table.room = std::make_unique<GameRoom>(2, true, settings, ServerMetrics::instance());
         table.room->setRoomId(roomId++);
         if (options.levelA || options.levelB) {
             table.match = std::make_unique<MatchRecorder>(*table.room, options.levelA.value_or(BotLevel::NORMAL),

@@ -2,12 +2,8 @@
 
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
-#include "net/MessageFraming.h"
-#include "net/MsgType.h"
-#include "net/RfbChatMsgClass.h"
-#include "net/RfbClientInfo.h"
-#include "net/RfbMessages.h"
-#include "net/RfbProtocol.h"
+#include "net/MessageCodec.h"
+#include "util/WireBytes.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -277,23 +273,20 @@ void LoadGenerator::onVersion(Client& c)
         ++m_counters.connected;
     }
     const std::string version = RfbProtocol::versionMessage();
-    char identity[sz_rfbClientIdentityHeader + sz_rfbClientID];
-    RfbClientInfo record;
-    record.clientId = 5;
-    std::snprintf(record.name, sizeof record.name, "load%d", c.index);
-    std::snprintf(record.fbid, sizeof record.fbid, "fbid");
-    record.profilePicId = static_cast<unsigned char>(c.index % 256);
-    RfbMessages::writeClientIdentity(identity, record);
+    RfbClientIdentityMsg record;
+    record.client.clientId = 5;
+    std::snprintf(record.client.name, sizeof record.client.name, "load%d", c.index);
+    std::snprintf(record.client.fbid, sizeof record.client.fbid, "fbid");
+    record.client.profilePicId = static_cast<unsigned char>(c.index % 256);
+    const std::string identity = MessageCodec::encoded(record);
 
     switch (c.behaviour) {
     case Behaviour::Player:
     case Behaviour::Polite: {
-        char roomList[sz_rfbRequestRoomListHeader];
-        RfbMessages::writeRequestRoomList(roomList);
-        char join[sz_rfbRequestJoinRoomMsg];
-        RfbMessages::writeRequestJoinRoom(join, c.joinMode, 0);
-        std::string hello = version + std::string(identity, sizeof identity) + std::string(roomList, sizeof roomList) +
-                            std::string(join, sizeof join);
+        RfbRequestJoinRoomMsg join;
+        join.mode = c.joinMode;
+        std::string hello =
+            version + identity + MessageCodec::encoded(RfbRequestRoomListMsg{}) + MessageCodec::encoded(join);
         queue(c, hello.data(), static_cast<int>(hello.size()));
         c.nextPing = SteadyClock::now() + kPingInterval;
         c.nextChat = SteadyClock::now() + chatPause();
@@ -305,7 +298,7 @@ void LoadGenerator::onVersion(Client& c)
         break;
     }
     case Behaviour::HalfMessage: {
-        std::string half = version + std::string(identity, 24);
+        std::string half = version + identity.substr(0, 24);
         queue(c, half.data(), static_cast<int>(half.size()));
         finish(c, true);
         break;
@@ -313,9 +306,9 @@ void LoadGenerator::onVersion(Client& c)
     case Behaviour::Silent:
         break;
     case Behaviour::OversizedLength: {
-        char chat[sz_rfbChatHeader];
-        RfbMessages::writeHeader(chat, rfbChat, sz_rfbChatHeader, 50000);
-        std::string bad = version + std::string(chat, 16);
+        // A chat header whose length no buffer holds.
+        std::string bad = version + MessageCodec::encoded(RfbChatMsg{}).substr(0, sz_rfbChatHeader);
+        WireBytes::putInt32(bad.data() + sz_rfbProtocolVersionMsg + rfbPayloadLengthOffset, 50000);
         queue(c, bad.data(), static_cast<int>(bad.size()));
         break;
     }
@@ -326,42 +319,22 @@ bool LoadGenerator::drainMessages(Client& c)
 {
     std::size_t pos = 0;
     while (c.state == State::Running && pos < c.in.size()) {
-        const char* msg = c.in.data() + pos;
-        const int available = static_cast<int>(c.in.size() - pos);
-        int have = 1;
-        bool whole = false;
-        bool dropped = false;
-        while (true) {
-            FrameStep step = MessageFraming::next(FrameReceiver::Client, msg, have);
-            if (step.action == FrameStep::ReadMore) {
-                if (available < have + step.count) {
-                    break;
-                }
-                have += step.count;
-                continue;
-            }
-            if (step.action == FrameStep::Complete) {
-                whole = true;
-                break;
-            }
-            if (step.action == FrameStep::Discard) {
-                if (available < have + step.count) {
-                    break;
-                }
-                have += step.count;
-                whole = true;
-                dropped = true;
-                break;
-            }
-            return false;
-        }
-        if (!whole) {
+        const std::span<const char> input(c.in.data() + pos, c.in.size() - pos);
+        const MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, false);
+        if (decoded.cut.kind == FrameCut::Incomplete) {
             break;
         }
-        if (!dropped) {
-            onMessage(c, msg, have);
+        if (decoded.cut.kind == FrameCut::UnknownType || decoded.cut.kind == FrameCut::BadLength) {
+            return false;
         }
-        pos += static_cast<std::size_t>(have);
+        if (decoded.cut.kind == FrameCut::Message) {
+            if (decoded.message) {
+                onMessage(c, *decoded.message);
+            } else {
+                ++m_counters.protocolErrors;
+            }
+        }
+        pos += static_cast<std::size_t>(decoded.cut.length);
     }
     if (c.state == State::Running) {
         c.in.erase(c.in.begin(), c.in.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -369,34 +342,22 @@ bool LoadGenerator::drainMessages(Client& c)
     return true;
 }
 
-void LoadGenerator::onMessage(Client& c, const char* msg, int length)
+void LoadGenerator::onMessage(Client& c, const RfbMessage& message)
 {
-    switch (static_cast<unsigned char>(msg[0])) {
-    case rfbClientIdentity:
-        if (length != sz_rfbClientIdentityHeader + sz_rfbClientID ||
-            !RfbMessages::readClientIdentity(msg, length, m_identity)) {
-            ++m_counters.protocolErrors;
-            return;
-        }
-        c.id = m_identity.clientId;
-        break;
-    case rfbGameState:
-        onGameState(c, msg, length);
-        break;
-    case rfbClientList:
+    if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
+        c.id = identity->client.clientId;
+    } else if (const auto* state = std::get_if<RfbGameStateMsg>(&message)) {
+        onGameState(c, state->state);
+    } else if (std::holds_alternative<RfbClientListMsg>(message)) {
         if (c.behaviour == Behaviour::Polite) {
             finish(c, true);
         }
-        break;
-    case rfbChat:
+    } else if (std::holds_alternative<RfbChatMsg>(message)) {
         ++m_counters.chatsReceived;
-        break;
-    default:
-        break;
     }
 }
 
-void LoadGenerator::onGameState(Client& c, const char* msg, int length)
+void LoadGenerator::onGameState(Client& c, const RFBGameStateClass& state)
 {
     ++m_counters.gameStates;
     if (c.moveInFlight) {
@@ -404,11 +365,7 @@ void LoadGenerator::onGameState(Client& c, const char* msg, int length)
         m_latencies.push_back(static_cast<std::uint32_t>(took));
         c.moveInFlight = false;
     }
-    if (!RfbMessages::readGameState(msg, length, m_scratch)) {
-        ++m_counters.protocolErrors;
-        return;
-    }
-    const int stage = m_scratch.getGameStage();
+    const int stage = state.getGameStage();
     if (stage != c.lastStage) {
         if (c.lastStage == STAGE_SHOW_CRIB) {
             ++m_counters.dealsCompleted;
@@ -422,8 +379,8 @@ void LoadGenerator::onGameState(Client& c, const char* msg, int length)
     if (c.behaviour != Behaviour::Player || c.id < 0) {
         return;
     }
-    RFBHandClass* mine = m_scratch.getHandByID(c.id);
-    RFBHandClass* table = m_scratch.getHandByID(HAND_TABLE);
+    const RFBHandClass* mine = state.getHandByID(c.id);
+    const RFBHandClass* table = state.getHandByID(HAND_TABLE);
     if (mine == nullptr || table == nullptr) {
         return;
     }
@@ -440,7 +397,7 @@ void LoadGenerator::onGameState(Client& c, const char* msg, int length)
         }
         break;
     case STAGE_PEGGING:
-        if (m_scratch.getCurrentTurnPlayerId() == c.id) {
+        if (state.getCurrentTurnPlayerId() == c.id) {
             const int count = table->getSum10();
             for (const RfbCardClass& card : mine->cards) {
                 if (rank10(card.id) + count <= 31) {
@@ -468,37 +425,33 @@ void LoadGenerator::sendMove(Client& c, int cardId, int from, int to, bool faceU
     if (c.moveInFlight) {
         return;
     }
-    char move[sz_rfbCardMovedToHandMsg];
-    RfbMessages::writeCardMoved(move, {from, to, cardId, faceUpPublic, faceUpOwner});
+    const std::string move = MessageCodec::encoded(RfbCardMovedMsg{from, to, cardId, faceUpPublic, faceUpOwner});
     c.moveInFlight = true;
     c.moveSentAt = SteadyClock::now();
     ++m_counters.movesSent;
-    queue(c, move, sizeof move);
+    queue(c, move.data(), static_cast<int>(move.size()));
 }
 
 void LoadGenerator::sendOk(Client& c)
 {
-    char ok[sz_rfbOkMsg];
-    RfbMessages::writeOk(ok);
+    static const std::string ok = MessageCodec::encoded(RfbOkMsg{});
     c.okSent = true;
     ++m_counters.oksSent;
-    queue(c, ok, sizeof ok);
+    queue(c, ok.data(), static_cast<int>(ok.size()));
 }
 
 void LoadGenerator::sendPing(Client& c)
 {
-    char ping[sz_rfbPingMsg];
-    RfbMessages::writePing(ping);
-    queue(c, ping, sizeof ping);
+    static const std::string ping = MessageCodec::encoded(RfbPingMsg{});
+    queue(c, ping.data(), static_cast<int>(ping.size()));
 }
 
 void LoadGenerator::sendChat(Client& c)
 {
     const std::string text = "hello from " + std::to_string(c.index);
-    RfbChatMsgClass line;
-    line.text = text;
-    std::vector<char> chat(sz_rfbChatHeader + text.size() + 1);
-    RfbMessages::writeChat(chat.data(), static_cast<int>(chat.size()), line);
+    RfbChatMsg line;
+    line.line.text = text;
+    const std::string chat = MessageCodec::encoded(line);
     ++m_counters.chatsSent;
     queue(c, chat.data(), static_cast<int>(chat.size()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/RFBGameStateClass.h"
-#include "net/RfbClientInfo.h"
+#include "net/RfbMessage.h"
 
 #include <chrono>
 #include <cstdint>
@@ -104,8 +104,8 @@ private:
     void onVersion(Client& c);
     // Handles every whole message in c.in; false on a protocol error.
     bool drainMessages(Client& c);
-    void onMessage(Client& c, const char* msg, int length);
-    void onGameState(Client& c, const char* msg, int length);
+    void onMessage(Client& c, const RfbMessage& message);
+    void onGameState(Client& c, const RFBGameStateClass& state);
     void queue(Client& c, const char* bytes, int length);
     void flush(Client& c);
     void sendMove(Client& c, int cardId, int from, int to, bool faceUpPublic, bool faceUpOwner);
@@ -126,6 +126,4 @@ private:
     int m_connecting = 0;
     Counters m_counters;
     std::vector<std::uint32_t> m_latencies;
-    RFBGameStateClass m_scratch;
-    RfbClientInfo m_identity;
 };

@@ -10,12 +10,17 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PluginManager.h"
+#include "engine/Renderer.h"
 #include "engine/UserDefault.h"
 #include "model/BotLevel.h"
+#include "net/StreamTransport.h"
 #include "screens/GameManager.h"
 #include "server/AdminToken.h"
 #include "server/ServerConfig.h"
 #include "util/ServerLog.h"
+#ifndef __EMSCRIPTEN__
+#include "server/GameServer.h"
+#endif
 
 namespace {
 
@@ -49,9 +54,13 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Frames are drawn only when something changed, and then at the display's own rate, so that
     // moving cards glide.
     director->setAnimationInterval(1.0 / director->getDisplayRefreshRate());
-    // Every screen is laid out on one landscape area, fitted whole into whatever window it gets.
-    director->setDesignSize(kDesignSize);
-    GameConfig::reload();
+    // Every screen is laid out on the area the window's shape calls for, fitted whole into it; a
+    // window turned or resized to another shape gets the other area, and the screens follow.
+    useDesignArea(director->getRenderer() != nullptr
+                      ? engine::Size(static_cast<float>(director->getRenderer()->getPixelsWide()),
+                                     static_cast<float>(director->getRenderer()->getPixelsHigh()))
+                      : director->getFrameSize());
+    director->setViewResizedListener([this](const engine::Size& pixels) { viewResized(pixels); });
 
     UserPreferences::getInstance();
     engine::log("appdelegate 1/10");
@@ -62,6 +71,27 @@ bool AppDelegate::applicationDidFinishLaunching()
     loadPushPlugin();
     engine::AudioEngine::getInstance()->playBackgroundMusic(kBackgroundMusic, true);
     return true;
+}
+
+AppDelegate::~AppDelegate()
+{
+    engine::Director::getInstance()->setViewResizedListener(nullptr);
+}
+
+void AppDelegate::useDesignArea(const engine::Size& pixels)
+{
+    m_area = DesignArea::forWindow(pixels);
+    engine::Director::getInstance()->setDesignSize(m_area.size);
+    GameConfig::reload(m_area);
+}
+
+void AppDelegate::viewResized(const engine::Size& pixels)
+{
+    if (DesignArea::forWindow(pixels) == m_area) {
+        return;
+    }
+    useDesignArea(pixels);
+    SceneManager::getInst()->relayout();
 }
 
 void AppDelegate::startInProcessServer()
@@ -78,16 +108,16 @@ void AppDelegate::startInProcessServer()
     for (const std::string& fault : loaded.faults) {
         ServerLog::log(LOGLEVEL_ERROR, fault + " (the default serves)");
     }
-    GameServer* server = GameServer::inst();
+#ifndef __EMSCRIPTEN__
+    // Made first: making it loads the configuration again, which the lines below then adjust.
+    GameServer::inst();
+#endif
     // Games against the computer here play at the level chosen on the main menu.
     config.m_botLevel = botLevelFromName(UserPreferences::getInstance()->getComputerLevel()).value_or(BotLevel::EXPERT);
 
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     const int gamePort = settings->getIntegerForKey(kServerPortKey, -1);
     const int httpPort = settings->getIntegerForKey(kServerHttpPortKey, -1);
-    if (gamePort >= 0) {
-        config.m_gameServerPort = gamePort;
-    }
     if (httpPort >= 0) {
         config.m_httpListenPort = httpPort;
     }
@@ -100,12 +130,15 @@ void AppDelegate::startInProcessServer()
     if (!adminToken) {
         config.m_httpListenPort = -1;
     }
-    // The device's own client is the only one meant to sit at this server. A port that cannot be
-    // bound is logged by the server; the table then finds whichever server answers.
-    m_serverStart = server->startServer(true);
-    if (gamePort == 0 && server->gamePort() > 0) {
-        settings->setIntegerForKey(kServerPortKey, server->gamePort());
-    }
+    // A port only when one was set on purpose, and then on 127.0.0.1 alone: the device's own
+    // table needs none. A port that cannot be bound is logged by the server and the table plays on
+    // the portless server all the same.
+    m_serverStart = m_localServer->start(gamePort >= 0 && gamePort <= 65535 ? std::optional<int>(gamePort)
+                                                                           : std::nullopt);
+    SceneManager* scenes = SceneManager::getInst();
+    std::shared_ptr<LocalServer> local = m_localServer;
+    scenes->setLocalServer([local] { return std::make_unique<StreamTransport>(local->connect()); },
+                           [local] { local->frame(); });
 }
 
 void AppDelegate::loadPushPlugin()

@@ -2,6 +2,7 @@
 
 #include "app/AdsHelper.h"
 #include "app/EditUserNamePopup.h"
+#include "app/MenuLayout.h"
 #include "app/SelectProfilePicPopup.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
@@ -45,16 +46,9 @@ bool MainMenuLayer::init()
     }
     setKeyboardEnabled(true);
     GameConfig* config = GameConfig::Ins();
-    const engine::Size win = config->m_winSize;
 
     m_background = VoSprite::create("score_board_layer/game_bg.png");
     if (m_background != nullptr) {
-        const engine::Size bg = m_background->getContentSize();
-        if (bg.width > 0.0f && bg.height > 0.0f) {
-            m_background->setScaleX(win.width / bg.width);
-            m_background->setScaleY(win.height / bg.height);
-        }
-        m_background->setPosition(win.width / 2.0f, win.height / 2.0f);
         addChild(m_background);
     }
 
@@ -67,7 +61,7 @@ bool MainMenuLayer::init()
         return false;
     }
     VoContainer* column = VoContainer::create();
-    column->setPosition(win.width / 2.0f, win.height / 2.0f);
+    m_column = column;
     for (engine::ControlButton* button : {m_playButton, m_changeNameButton, m_changePicButton}) {
         button->addTargetWithActionForControlEvents(this, &MainMenuLayer::menuButtonReleased,
                                                     engine::Control::EventType::TOUCH_UP_INSIDE);
@@ -82,7 +76,6 @@ bool MainMenuLayer::init()
     m_rateUsButton = engine::MenuItemImage::create("start_screen/rate_us_button.png", "start_screen/rate_us_button.png",
                                                    this, &MainMenuLayer::rateUsClicked);
     if (m_rateUsButton != nullptr) {
-        m_rateUsButton->setPosition(win.width * 0.7f, win.height * 0.2f);
         engine::Menu* menu = engine::Menu::create(m_rateUsButton, nullptr);
         menu->setPosition(engine::Vec2::ZERO);
         addChild(menu);
@@ -93,11 +86,31 @@ bool MainMenuLayer::init()
     if (m_levelButton == nullptr) {
         return false;
     }
-    m_levelButton->setPosition(win.width * 0.25f, win.height * 0.12f);
     m_levelButton->addTargetWithActionForControlEvents(this, &MainMenuLayer::levelButtonReleased,
                                                        engine::Control::EventType::TOUCH_UP_INSIDE);
     addChild(m_levelButton);
+    relayout();
     return true;
+}
+
+void MainMenuLayer::relayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const MenuLayout layout = MenuLayout::forArea(win);
+    setContentSize(win);
+    if (m_background != nullptr) {
+        const engine::Size bg = m_background->getContentSize();
+        if (bg.width > 0.0f && bg.height > 0.0f) {
+            m_background->setScaleX(win.width / bg.width);
+            m_background->setScaleY(win.height / bg.height);
+        }
+        m_background->setPosition(win.width / 2.0f, win.height / 2.0f);
+    }
+    m_column->setPosition(layout.column);
+    if (m_rateUsButton != nullptr) {
+        m_rateUsButton->setPosition(layout.rateUs);
+    }
+    m_levelButton->setPosition(layout.levelButton);
 }
 
 void MainMenuLayer::onEnter()

@@ -21,6 +21,8 @@ public:
     bool init() override;
     // Asks for ads, then plays the entrance.
     void onEnter() override;
+    // Places everything again for the window's shape.
+    void relayout();
     void onKeyReleased(int keyCode, engine::Event* event) override;
 
     // Touch-up-inside of the three menu buttons.
@@ -39,6 +41,7 @@ public:
     engine::ControlButton* m_changePicButton = nullptr;
     engine::MenuItemImage* m_rateUsButton = nullptr;
     engine::ControlButton* m_levelButton = nullptr;
+    engine::Node* m_column = nullptr;
 
 protected:
     MainMenuLayer() = default;

@@ -1,6 +1,8 @@
 #include "app/SceneManager.h"
 
+#include "app/GameManagerPump.h"
 #include "app/MainMenuLayer.h"
+#include "display/GameConfig.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -9,6 +11,7 @@
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
 #include "screens/ScoreBoardLayer.h"
+#include "screens/TableWiring.h"
 #include "server/ServerConfig.h"
 #include "ui/PopupManager.h"
 
@@ -68,8 +71,9 @@ void SceneManager::leaveTable()
         return;
     }
     m_gameManager->closeServerConnection();
-    // The connect thread may still report to the layers until the game manager is gone, so it goes
-    // before them.
+    m_pump->detach();
+    m_pump = nullptr;
+    TableWiring::leave(*m_gameManager, m_cardLayer, m_connectionStatusLayer, m_scoreBoardLayer, m_hudLayer);
     m_ownedGameManager.reset();
     m_gameManager = nullptr;
     m_cardLayer = nullptr;
@@ -89,6 +93,23 @@ void SceneManager::showMainMenu()
     }
 }
 
+void SceneManager::relayout()
+{
+    m_rootScene->setContentSize(GameConfig::Ins()->m_winSize);
+    if (m_cardLayer != nullptr) {
+        m_scoreBoardLayer->relayout();
+        m_cardLayer->relayout();
+        m_connectionStatusLayer->relayout();
+        m_hudLayer->relayout();
+    }
+    for (engine::Node* child : m_rootScene->getChildren()) {
+        if (auto* menu = dynamic_cast<MainMenuLayer*>(child)) {
+            menu->relayout();
+        }
+    }
+    PopupManager::getInstance()->relayout();
+}
+
 void SceneManager::showGameTable()
 {
     PopupManager::getInstance()->removeAll();
@@ -105,23 +126,33 @@ void SceneManager::showGameTable()
     // The room looks for an opponent for the configured time and gives the computer's seat at its
     // next check, a second later.
     hud->setExpectedWait(ServerConfig::getInst().m_maxWaitTimeForOpponent + 1);
+    m_ownedGameManager = std::make_unique<GameManager>();
+    m_gameManager = m_ownedGameManager.get();
+    m_gameManager->setLocalServer(m_localServer);
+    m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
+    if (m_pump == nullptr) {
+        m_ownedGameManager.reset();
+        m_gameManager = nullptr;
+        engine::log("game table could not be built");
+        showMainMenu();
+        return;
+    }
     // Bottom to top: each is drawn above, and takes touches before, the ones added earlier.
     m_rootScene->addChild(scoreBoard);
     m_rootScene->addChild(cards);
     m_rootScene->addChild(status);
     m_rootScene->addChild(hud);
-    m_ownedGameManager = std::make_unique<GameManager>(cards, status, scoreBoard, hud);
-    m_gameManager = m_ownedGameManager.get();
+    // Draws nothing; its update moves the connection on and tells the layers, whose frame hooks
+    // take the news up before the frame is drawn.
+    m_rootScene->addChild(m_pump);
     m_cardLayer = cards;
     m_connectionStatusLayer = status;
     m_scoreBoardLayer = scoreBoard;
     m_hudLayer = hud;
-    cards->setGameManager(m_gameManager);
-    scoreBoard->setGameManager(m_gameManager);
+    TableWiring::join(*m_gameManager, cards, status, scoreBoard, hud);
     // Points wait for the cards they count to turn up. The check holds the card table, so it can
     // always answer.
     scoreBoard->setCardsShownCheck(
         [table = engine::RefPtr<CardLayer>(cards)](const std::vector<int>& ids) { return table->areCardsShown(ids); });
-    hud->setGameManager(m_gameManager);
     m_gameManager->triggerConnection();
 }

@@ -2,7 +2,9 @@
 
 #include "app/AppNavigator.h"
 #include "engine/Ref.h"
+#include "net/ServerConnection.h"
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -12,6 +14,7 @@ class Scene;
 class CardLayer;
 class ConnectionStatusLayer;
 class GameManager;
+class GameManagerPump;
 class HUDLayer;
 class ScoreBoardLayer;
 
@@ -31,9 +34,21 @@ public:
     // starts on the director's current state. For the app's end and for tests.
     static void destroyInst();
 
+    // How each table reaches the app's own server without a port (the in-memory pair), and that
+    // server's pass of each frame while it runs on the UI thread; without them the table reaches it
+    // over TCP at "serverPort". Set at launch.
+    void setLocalServer(ServerConnection::TransportMaker link, std::function<void()> frame)
+    {
+        m_localServer = std::move(link);
+        m_localServerFrame = std::move(frame);
+    }
+
     // Leaving the table closes its connection first. Any other value than the two screens only
     // leaves the table.
     void changeScene(SceneEnum scene);
+    // Lays out again what is on screen, the table's layers, the menu and the popups, for the
+    // window's new shape (GameConfig already holds it); the game goes on as it was.
+    void relayout();
 
     // The game manager of the table on screen, or none.
     GameManager* m_gameManager = nullptr;
@@ -57,6 +72,10 @@ private:
     // Handed to every screen made here.
     AppNavigator m_navigator;
     engine::RefPtr<engine::Scene> m_rootSceneRef;
+    ServerConnection::TransportMaker m_localServer;
+    std::function<void()> m_localServerFrame;
     // Made with each table and destroyed when the table goes, before its layers.
     std::unique_ptr<GameManager> m_ownedGameManager;
+    // Runs the game manager once a frame; detached when it goes.
+    GameManagerPump* m_pump = nullptr;
 };

@@ -39,6 +39,16 @@ void GameConfig::reload() {
     }
 }
 
+void GameConfig::reload(const DesignArea& area) {
+    std::unique_ptr<GameConfig>& config = instance();
+    GameConfig fresh(DesignArea::kArtFrame, area.size);
+    if (config) {
+        *config = fresh;
+    } else {
+        config = std::make_unique<GameConfig>(fresh);
+    }
+}
+
 GameConfig::GameConfig(const engine::Size& frameSize, const engine::Size& winSize) {
     engine::log("frameSize = %fx%f", frameSize.width, frameSize.height);
     m_useHighResAssets = frameSize.width > 1200.0f || frameSize.width == 500.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/DesignArea.h"
 #include "display/FontSize.h"
 #include "engine/Geometry.h"
 
@@ -12,6 +13,9 @@ public:
     static GameConfig* Ins();
     // Builds the singleton again from the Director's current sizes (tests that change them).
     static void reload();
+    // Builds it again for the app's design area: the window is the area, and art and text take
+    // their scale from the landscape frame in either orientation.
+    static void reload(const DesignArea& area);
 
     // The configuration of a display with these sizes, without a window.
     GameConfig(const engine::Size& frameSize, const engine::Size& winSize);
@@ -23,6 +27,8 @@ public:
     // "fonts/<name>.ttf".
     std::string getFontName(const std::string& name) const;
     int getNumberOfProfilePics() const;
+    // Whether the screens are laid out for a window taller than wide.
+    bool isPortrait() const { return m_winSize.height > m_winSize.width; }
 
     // (frame height / 640) ^ 0.7, at most 2: the scale of text and of normal images.
     float m_fontScale = 1.0f;

@@ -13,6 +13,9 @@
 #include "engine/TouchDispatcher.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +50,8 @@ Director::~Director()
 bool Director::initWindow(const std::string& title, const Size& frameSize)
 {
     m_renderer.reset();
+    // A finger is heard as a finger: the mouse never makes one up, so nothing is heard twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     m_renderer.reset(Renderer::createWindowed(title, static_cast<int>(frameSize.width),
                                               static_cast<int>(frameSize.height)));
     if (!m_winSizeSet) {
@@ -54,6 +59,10 @@ bool Director::initWindow(const std::string& title, const Size& frameSize)
     }
     applyUnitScale();
     requestRedraw();
+    if (m_renderer != nullptr) {
+        // No keyboard until a text box is being edited: on a phone it would cover the table.
+        SDL_StopTextInput();
+    }
     return m_renderer != nullptr;
 }
 
@@ -100,10 +109,39 @@ void Director::applyUnitScale()
 
 void Director::viewResized()
 {
-    if (m_renderer != nullptr) {
-        m_renderer->refreshOutputSize();
-        applyUnitScale();
+    if (m_renderer == nullptr) {
+        return;
     }
+    m_renderer->refreshOutputSize();
+    if (m_viewResizedListener) {
+        m_viewResizedListener(Size(static_cast<float>(m_renderer->getPixelsWide()),
+                                   static_cast<float>(m_renderer->getPixelsHigh())));
+    }
+    applyUnitScale();
+}
+
+void Director::setViewResizedListener(std::function<void(const Size& pixels)> listener)
+{
+    m_viewResizedListener = std::move(listener);
+}
+
+bool Director::resizeOffscreen(const Size& frameSize)
+{
+    if (m_renderer == nullptr || !m_renderer->isOffscreen()) {
+        return false;
+    }
+    m_renderer.reset();
+    m_renderer.reset(Renderer::createOffscreen(static_cast<int>(frameSize.width), static_cast<int>(frameSize.height)));
+    if (m_renderer == nullptr) {
+        return false;
+    }
+    if (!m_winSizeSet) {
+        m_winSize = frameSize;
+    }
+    viewResized();
+    m_fullRedraw = true;
+    requestRedraw();
+    return true;
 }
 
 Size Director::getWinSize() const
@@ -377,80 +415,177 @@ Vec2 Director::convertFromWindowPoint(int x, int y) const
     return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
 }
 
+Vec2 Director::convertFromFingerPoint(float x, float y) const
+{
+    int wide = 0;
+    int high = 0;
+    if (m_renderer != nullptr && m_renderer->getWindow() != nullptr) {
+        SDL_GetWindowSize(m_renderer->getWindow(), &wide, &high);
+    } else if (m_renderer != nullptr) {
+        wide = m_renderer->getPixelsWide();
+        high = m_renderer->getPixelsHigh();
+    }
+    const Vec2 point(x * static_cast<float>(wide), y * static_cast<float>(high));
+    return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
+}
+
 void Director::pollEvents()
 {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
-        switch (e.type) {
-        case SDL_QUIT:
-            end();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) {
-                m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                m_touchDispatcher->touchEnded(0, convertFromWindowPoint(e.button.x, e.button.y));
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (m_textInputTarget != nullptr) {
-                SDL_Keycode key = e.key.keysym.sym;
-                if (key == SDLK_BACKSPACE) {
-                    m_textInputTarget->deleteBackward();
-                } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-                    m_textInputTarget->insertReturn();
-                }
-            }
-            break;
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                m_keyDispatcher->keyReleased(KEY_BACK);
-            }
-            break;
-        case SDL_TEXTINPUT:
-            if (m_textInputTarget != nullptr) {
-                m_textInputTarget->insertText(e.text.text);
-            }
-            break;
-        case SDL_APP_DIDENTERBACKGROUND:
-            Application::enterBackground();
-            break;
-        case SDL_APP_WILLENTERFOREGROUND:
-            Application::enterForeground();
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                Application::enterBackground();
-            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                Application::enterForeground();
-                m_fullRedraw = true;
-                requestRedraw();
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                viewResized();
-            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                m_fullRedraw = true;
-                requestRedraw();
-            }
-            break;
-        default:
-            break;
-        }
+        handleEvent(e);
     }
 }
+
+void Director::handleEvent(const SDL_Event& e)
+{
+    // The one touch: the mouse's left button or the first finger down. Mouse events SDL makes up
+    // from a finger carry SDL_TOUCH_MOUSEID and are the finger's own again.
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown) {
+            m_mouseDown = true;
+            m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
+            m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (m_mouseDown && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            m_mouseDown = false;
+            m_touchDispatcher->touchEnded(0, convertFromWindowPoint(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_FINGERDOWN:
+        if (!m_finger && !m_mouseDown) {
+            m_finger = static_cast<long long>(e.tfinger.fingerId);
+            m_touchDispatcher->touchBegan(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+    case SDL_FINGERMOTION:
+        if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
+            m_touchDispatcher->touchMoved(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+    case SDL_FINGERUP:
+        if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
+            m_finger.reset();
+            m_touchDispatcher->touchEnded(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+    case SDL_QUIT:
+        end();
+        break;
+    case SDL_KEYDOWN:
+        if (m_textInputTarget != nullptr) {
+            SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_BACKSPACE) {
+                m_textInputTarget->deleteBackward();
+            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                m_textInputTarget->insertReturn();
+            }
+        }
+        break;
+    case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+            m_keyDispatcher->keyReleased(KEY_BACK);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (m_textInputTarget != nullptr) {
+            m_textInputTarget->insertText(e.text.text);
+        }
+        break;
+    case SDL_APP_DIDENTERBACKGROUND:
+        Application::enterBackground();
+        break;
+    case SDL_APP_WILLENTERFOREGROUND:
+        Application::enterForeground();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            Application::enterBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            Application::enterForeground();
+            m_fullRedraw = true;
+            requestRedraw();
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            viewResized();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            m_fullRedraw = true;
+            requestRedraw();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// While nothing moves, the page's loop ticks only this often (milliseconds), for the network and
+// the game's clocks, instead of at every display frame; input brings the display's rate back.
+constexpr int kStillTickMs = 250;
+bool g_still = false;
+
+void setStill(bool still)
+{
+    if (still == g_still) {
+        return;
+    }
+    g_still = still;
+    if (still) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kStillTickMs);
+    } else {
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
+}
+}  // namespace
+
+// The page calls it on every input event (glue.js): the frame that takes the input up comes at
+// the next display frame, not at the next still tick.
+extern "C" EMSCRIPTEN_KEEPALIVE void crib_wake()
+{
+    if (g_still) {
+        setStill(false);
+        // Drops the pending still tick and schedules the next frame at once.
+        emscripten_resume_main_loop();
+    }
+}
+#endif
 
 void Director::mainLoop()
 {
     if (m_renderer == nullptr || m_renderer->isOffscreen()) {
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser page the browser owns the loop: it calls once per display frame and leaves the
+    // processor alone in between. The call does not return; the page lives on after main().
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* director = static_cast<Director*>(self);
+            director->pollEvents();
+            if (director->m_endRequested) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            const unsigned long drawn = director->m_drawnFrames;
+            director->step(static_cast<float>(director->m_animationInterval));
+            bool tasksWaiting = false;
+            {
+                std::lock_guard<std::mutex> lock(director->m_taskMutex);
+                tasksWaiting = !director->m_tasks.empty();
+            }
+            setStill(director->m_drawnFrames == drawn && !director->m_redrawRequested && !tasksWaiting &&
+                     director->m_actionManager->getNumberOfRunningActions() == 0 &&
+                     !director->m_scheduler->hasUpdates());
+        },
+        this, 0, 1);
+#endif
     using clock = std::chrono::steady_clock;
     const auto interval =
         std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(m_animationInterval));
@@ -562,6 +697,10 @@ void Director::setTextInputTarget(TextInputTarget* target)
         } else {
             SDL_StopTextInput();
         }
+#ifdef __EMSCRIPTEN__
+        // The page brings up the phone's keyboard while a box is edited.
+        EM_ASM({ if (Module.onTextInput) Module.onTextInput($0 !== 0); }, target != nullptr ? 1 : 0);
+#endif
     }
 }
 
@@ -593,6 +732,9 @@ Color4B Director::readPixel(int px, int py) const
 void Director::reset()
 {
     m_touchDispatcher->reset();
+    m_viewResizedListener = nullptr;
+    m_finger.reset();
+    m_mouseDown = false;
     if (m_textInputTarget != nullptr) {
         setTextInputTarget(nullptr);
     }

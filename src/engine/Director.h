@@ -5,8 +5,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+union SDL_Event;
 
 namespace engine {
 
@@ -51,6 +54,13 @@ public:
     // window, and the area is fitted whole into the view as above, also after the window is
     // resized.
     void setDesignSize(const Size& size);
+    // Heard with the view's new size in pixels whenever its drawing surface changes size (the
+    // player resized or turned the window), before the area is fitted to it again: the place to
+    // choose another design area for the new shape. Cleared by reset().
+    void setViewResizedListener(std::function<void(const Size& pixels)> listener);
+    // Offscreen only: a surface of `frameSize` pixels in place of the old one, as a resized window
+    // would give; the listener hears it. False without an offscreen view.
+    bool resizeOffscreen(const Size& frameSize);
     // The whole window is visible: origin (0, 0), size = window size.
     Vec2 getVisibleOrigin() const;
     Size getVisibleSize() const;
@@ -97,6 +107,11 @@ public:
     void end();
     bool isEndRequested() const;
 
+    // One SDL event as the windowed loop takes it. The mouse's left button and the first finger on
+    // the screen are the same one touch; the mouse events SDL makes up from a finger, and further
+    // fingers while one is down, are dropped, so a tap is never heard twice.
+    void handleEvent(const SDL_Event& e);
+
     // Queues a task to run on the UI thread at the start of the next frame. Safe from any thread.
     void runOnUiThread(std::function<void()> task);
 
@@ -138,6 +153,8 @@ private:
     void pollEvents();
     // A mouse position (window points, origin top left) in drawing units.
     Vec2 convertFromWindowPoint(int x, int y) const;
+    // A finger position (0 to 1 across and down the window) in drawing units.
+    Vec2 convertFromFingerPoint(float x, float y) const;
 
     void applyUnitScale();
     // The window's drawing surface changed size.
@@ -174,6 +191,10 @@ private:
     bool m_damaged = false;
     Rect m_damage;
     double m_totalTime = 0.0;
+    std::function<void(const Size&)> m_viewResizedListener;
+    // The finger that is the touch, while one is down; the mouse's left button, while it is.
+    std::optional<long long> m_finger;
+    bool m_mouseDown = false;
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;
 };

@@ -2,7 +2,9 @@
 
 #include "engine/Director.h"
 
+#ifndef __EMSCRIPTEN__
 #include <civetweb.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -144,8 +146,10 @@ void HttpClient::get(const std::string& url, const std::string& tag, Callback ca
             joinFinishedLocked();
             // Once for the process and never undone: the admin HTTP server may share the library,
             // and a client going away must not tear it down under the server's threads.
+#ifndef __EMSCRIPTEN__
             static std::once_flag libraryStarted;
             std::call_once(libraryStarted, [] { mg_init_library(0); });
+#endif
             {
                 std::lock_guard<std::mutex> sharedLock(m_shared->mutex);
                 ++m_shared->running;
@@ -235,6 +239,12 @@ HttpResponse HttpClient::fetch(const HttpRequest& request, int timeoutMs) {
     if (!parseUrl(request.url, address, response.error)) {
         return response;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser build has no CivetWeb, nor threads to reach this on (see get).
+    (void)timeoutMs;
+    response.error = "no HTTP client in the browser build";
+    return response;
+#else
     char error[256] = "";
     mg_connection* conn =
         mg_connect_client(address.host.c_str(), address.port, 0, error, sizeof error);
@@ -267,6 +277,7 @@ HttpResponse HttpClient::fetch(const HttpRequest& request, int timeoutMs) {
     }
     mg_close_connection(conn);
     return response;
+#endif
 }
 
 }  // namespace engine

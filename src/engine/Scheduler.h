@@ -13,6 +13,7 @@ public:
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(const Node* node);
     bool isScheduled(const Node* node) const;
+    bool hasUpdates() const { return !m_entries.empty(); }
     void unscheduleAll();
 
     void update(float dt);

@@ -1,43 +1,12 @@
 #include "net/MessageFraming.h"
 
+#include "net/MessageCodec.h"
 #include "net/RfbProtocol.h"
 #include "util/WireBytes.h"
 
-namespace {
-
-constexpr int kNoPayloadLimit = rfbMaxMessageSize;
-
-constexpr MessageFrame kFrames[] = {
-    {rfbPing, "rfbPing", sz_rfbPingMsg, false, 0, true, true, false},
-    {rfbClientIdentity, "rfbClientIdentity", sz_rfbClientIdentityHeader, true, kNoPayloadLimit, true,
-     true, false},
-    {rfbGameState, "rfbGameState", sz_rfbGameStateHeader, true, kNoPayloadLimit, false, true, false},
-    {rfbCardMovedToHand, "rfbCardMovedToHand", sz_rfbCardMovedToHandMsg, false, 0, true, false, false},
-    {rfbOk, "rfbOk", sz_rfbOkMsg, false, 0, true, false, false},
-    {rfbRequestRoomList, "rfbRequestRoomList", sz_rfbRequestRoomListHeader, true, kNoPayloadLimit,
-     true, false, false},
-    {rfbRoomList, "rfbRoomList", sz_rfbRoomListHeader, true, kNoPayloadLimit, false, true, false},
-    {rfbRequestJoinRoom, "rfbRequestJoinRoom", sz_rfbRequestJoinRoomMsg, false, 0, true, false, false},
-    {rfbClientList, "rfbClientList", sz_rfbClientListHeader, true, kNoPayloadLimit, false, true, false},
-    {rfbChat, "rfbChat", sz_rfbChatHeader, true, rfbMaxChatPayload, true, true, false},
-    {rfbReclaimSeat, "rfbReclaimSeat", sz_rfbReclaimSeatMsg, false, 0, true, false, true},
-    {rfbReclaimResult, "rfbReclaimResult", sz_rfbReclaimResultMsg, false, 0, false, true, true},
-    {rfbSeatToken, "rfbSeatToken", sz_rfbSeatTokenMsg, false, 0, false, true, true},
-    {rfbCutAtPlace, "rfbCutAtPlace", sz_rfbCutAtPlaceMsg, false, 0, true, false, true},
-    {rfbChatFrom, "rfbChatFrom", sz_rfbChatFromHeader, true, rfbMaxChatPayload, false, true, true},
-    {rfbTurnLimit, "rfbTurnLimit", sz_rfbTurnLimitHeader, true, kNoPayloadLimit, false, true, true},
-};
-
-} // namespace
-
 const MessageFrame* MessageFraming::frameFor(int type)
 {
-    for (const MessageFrame& f : kFrames) {
-        if (f.type == type) {
-            return &f;
-        }
-    }
-    return nullptr;
+    return MessageCodec::row(type);
 }
 
 const MessageFrame* MessageFraming::frameFor(FrameReceiver receiver, int type, bool extension)

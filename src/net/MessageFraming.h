@@ -4,11 +4,11 @@
 
 #include <cstddef>
 
-// The one framing table of the protocol: for every type that travels on the wire, its fixed header
-// size, whether a 32-bit payload length stands at offset 4, and which way it may travel. The
-// server cuts messages out of the input it holds with cut(); the client's reading loop reads them
-// off its socket step by step with next() (through MessageReader). Both follow this one table, so
-// the two sides cannot drift apart.
+// Framing by the codec's one table (MessageCodec, built from the records of RfbMessage.h): for
+// every type that travels on the wire, its fixed header size, whether a 32-bit payload length
+// stands at offset 4, and which way it may travel. The server cuts messages out of the input it
+// holds with cut(); the client's reading loop reads them off its socket step by step with next()
+// (through MessageReader). Both follow this one table, so the two sides cannot drift apart.
 //
 // A receiver's reading loop:
 //   read 1 byte; then repeat { step = next(me, buf, have); ReadMore: read step.count more bytes
@@ -25,6 +25,7 @@
 
 enum class FrameReceiver { Server, Client };
 
+// One row of the table.
 struct MessageFrame {
     MsgType type;
     // The message name as the log lines spell it.

@@ -1,51 +1,14 @@
 #pragma once
 
-#include "net/RfbProtocol.h"
+#include "net/RfbMessage.h"
 
-#include <array>
-#include <string>
 #include <vector>
 
-// The codec of the negotiated extension's messages (docs/protocol.md), beside RfbMessages for the
-// base protocol. Writers zero every unused byte and return the number of bytes written; readers
-// take whole messages as the framing delivers them.
+// Writers and readers of the extension's messages into raw buffers, kept for the callers that
+// have not moved to MessageCodec yet; each one goes through the codec. New code encodes and
+// decodes the records of RfbMessage.h with MessageCodec instead.
 
-// The random bytes that name one held seat for one person: a secret, never logged.
-using RfbSeatToken = std::array<unsigned char, sz_rfbSeatToken>;
-
-// The answer to rfbReclaimSeat, at offset 8 of rfbReclaimResult.
-enum class RfbReclaimResult {
-    // Unknown, spent or expired: the seat was not kept. Also what any unknown number reads as.
-    NotKept = 0,
-    // The seat is the sender's again; a new token follows.
-    GivenBack = 1,
-    // The seat's earlier connection is still live; the token stays good for a later try.
-    StillConnected = 2,
-    // The sender has not identified itself or is seated already; nothing changed.
-    NotFromHere = 3,
-};
-
-// The sender id of a chat line from the server's operator.
-constexpr int rfbChatFromOperator = -1;
-
-// rfbChatFrom: a chat line with its sender as the server knows it.
-struct RfbChatFrom {
-    int word1 = 0;
-    int word2 = 0;
-    int senderId = rfbChatFromOperator;
-    // At most 16 bytes travel.
-    std::string senderName;
-    std::string text;
-};
-
-// One seat the game waits on, in rfbTurnLimit.
-struct RfbTurnLimitEntry {
-    int seatId = 0;
-    int secondsLeft = 0;
-    int limitSeconds = 0;
-
-    bool operator==(const RfbTurnLimitEntry&) const = default;
-};
+using RfbChatFrom = RfbChatFromMsg;
 
 class RfbExtensionMessages {
 public:

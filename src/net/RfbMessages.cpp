@@ -1,102 +1,80 @@
 #include "net/RfbMessages.h"
 
-#include "model/RFBGameStateClass.h"
-#include "net/MsgType.h"
-#include "net/RFBClientListClass.h"
-#include "net/RfbChatMsgClass.h"
-#include "net/RfbClientInfo.h"
-#include "net/RfbProtocol.h"
+#include "net/MessageCodec.h"
 #include "util/WireBytes.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// A zeroed header of `size` bytes with the type byte set.
-void header(char* out, MsgType type, int size)
+// Fixed-size messages: the buffer holds the whole message, as every caller promises.
+template <class T>
+int writeFixed(char* out, const T& message)
 {
-    std::memset(out, 0, static_cast<std::size_t>(size));
-    out[0] = static_cast<char>(type);
+    return MessageCodec::encode(message, std::span<char>(out, static_cast<std::size_t>(T::kHeaderSize)));
 }
 
-void putText(char* at, const std::string& text)
+template <class T>
+std::optional<T> readAs(const char* msg, int length)
 {
-    std::memset(at, 0, sz_rfbRoomText);
-    std::memcpy(at, text.data(), std::min<std::size_t>(text.size(), sz_rfbRoomText));
+    if (length < 1) {
+        return std::nullopt;
+    }
+    std::optional<RfbMessage> m = MessageCodec::decode(std::span<const char>(msg, static_cast<std::size_t>(length)));
+    if (!m || !std::holds_alternative<T>(*m)) {
+        return std::nullopt;
+    }
+    return std::get<T>(std::move(*m));
 }
 
 } // namespace
 
 int RfbMessages::writePing(char* out)
 {
-    header(out, rfbPing, sz_rfbPingMsg);
-    return sz_rfbPingMsg;
+    return writeFixed(out, RfbPingMsg{});
 }
 
 int RfbMessages::writeOk(char* out)
 {
-    header(out, rfbOk, sz_rfbOkMsg);
-    return sz_rfbOkMsg;
+    return writeFixed(out, RfbOkMsg{});
 }
 
 int RfbMessages::writeClientIdentity(char* out, const RfbClientInfo& info)
 {
-    header(out, rfbClientIdentity, sz_rfbClientIdentityHeader);
-    WireBytes::putInt32(out + rfbPayloadLengthOffset, sz_rfbClientID);
-    info.getInBuff(out + sz_rfbClientIdentityHeader, sz_rfbClientID);
-    return sz_rfbClientIdentityHeader + sz_rfbClientID;
+    RfbClientIdentityMsg m;
+    m.client = info;
+    return MessageCodec::encode(m, std::span<char>(out, sz_rfbClientIdentityHeader + sz_rfbClientID));
 }
 
 int RfbMessages::writeRequestRoomList(char* out)
 {
-    header(out, rfbRequestRoomList, sz_rfbRequestRoomListHeader);
-    return sz_rfbRequestRoomListHeader;
+    return writeFixed(out, RfbRequestRoomListMsg{});
 }
 
 int RfbMessages::writeRequestJoinRoom(char* out, int mode, int roomId)
 {
-    header(out, rfbRequestJoinRoom, sz_rfbRequestJoinRoomMsg);
-    WireBytes::putInt32(out + 8, mode);
-    WireBytes::putInt32(out + 12, roomId);
-    return sz_rfbRequestJoinRoomMsg;
+    RfbRequestJoinRoomMsg m;
+    m.mode = mode;
+    m.roomId = roomId;
+    return writeFixed(out, m);
 }
 
 int RfbMessages::writeCardMoved(char* out, const RfbCardMove& move)
 {
-    header(out, rfbCardMovedToHand, sz_rfbCardMovedToHandMsg);
-    WireBytes::putInt32(out + 8, move.fromHandId);
-    WireBytes::putInt32(out + 12, move.toHandId);
-    out[16] = static_cast<char>(move.cardId & 0xFF);
-    out[17] = move.faceUpForAll ? 1 : 0;
-    out[18] = move.faceUpForOwner ? 1 : 0;
-    return sz_rfbCardMovedToHandMsg;
+    return writeFixed(out, move);
 }
 
 int RfbMessages::writeRoomList(char* out, int length, const std::vector<RfbRoomEntry>& rooms)
 {
-    if (length < sz_rfbRoomListHeader) {
-        return -1;
-    }
-    int fit = std::min((length - sz_rfbRoomListHeader) / sz_rfbRoomEntry, rfbMaxRoomsInList);
-    int k = std::min(static_cast<int>(rooms.size()), fit);
-    header(out, rfbRoomList, sz_rfbRoomListHeader);
-    WireBytes::putInt32(out + rfbPayloadLengthOffset, k * sz_rfbRoomEntry);
-    WireBytes::putInt32(out + 8, k);
-    char* at = out + sz_rfbRoomListHeader;
-    for (int i = 0; i < k; ++i, at += sz_rfbRoomEntry) {
-        const RfbRoomEntry& room = rooms[static_cast<std::size_t>(i)];
-        WireBytes::putInt32(at, room.roomId);
-        WireBytes::putInt32(at + 4, room.numClients);
-        putText(at + 8, room.text1);
-        putText(at + 8 + sz_rfbRoomText, room.text2);
-    }
-    return sz_rfbRoomListHeader + k * sz_rfbRoomEntry;
+    RfbRoomListMsg m;
+    m.rooms = rooms;
+    return MessageCodec::encode(m, std::span<char>(out, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 int RfbMessages::writeHeader(char* out, int type, int size, int payloadLength)
 {
-    header(out, static_cast<MsgType>(type), size);
+    std::memset(out, 0, static_cast<std::size_t>(size));
+    out[0] = static_cast<char>(type);
     WireBytes::putInt32(out + rfbPayloadLengthOffset, payloadLength);
     return size;
 }
@@ -123,8 +101,12 @@ int RfbMessages::readPayloadLength(const char* msg)
 
 bool RfbMessages::readClientIdentity(const char* msg, int length, RfbClientInfo& info)
 {
-    return length >= sz_rfbClientIdentityHeader &&
-           info.parseFromBuff(msg + sz_rfbClientIdentityHeader, length - sz_rfbClientIdentityHeader) >= 0;
+    std::optional<RfbClientIdentityMsg> m = readAs<RfbClientIdentityMsg>(msg, length);
+    if (!m) {
+        return false;
+    }
+    info = m->client;
+    return true;
 }
 
 bool RfbMessages::readChat(const char* msg, int length, RfbChatMsgClass& line)
@@ -144,19 +126,10 @@ bool RfbMessages::readGameState(const char* msg, int length, RFBGameStateClass& 
 
 RfbCardMove RfbMessages::readCardMoved(const char* msg)
 {
-    RfbCardMove move;
-    move.fromHandId = WireBytes::getInt32(msg + 8);
-    move.toHandId = WireBytes::getInt32(msg + 12);
-    move.cardId = static_cast<unsigned char>(msg[16]);
-    move.faceUpForAll = msg[17] != 0;
-    move.faceUpForOwner = msg[18] != 0;
-    return move;
+    return readAs<RfbCardMovedMsg>(msg, sz_rfbCardMovedToHandMsg).value_or(RfbCardMovedMsg{});
 }
 
 RfbJoinRequest RfbMessages::readRequestJoinRoom(const char* msg)
 {
-    RfbJoinRequest join;
-    join.mode = WireBytes::getInt32(msg + 8);
-    join.roomId = WireBytes::getInt32(msg + 12);
-    return join;
+    return readAs<RfbRequestJoinRoomMsg>(msg, sz_rfbRequestJoinRoomMsg).value_or(RfbRequestJoinRoomMsg{});
 }

@@ -1,41 +1,17 @@
 #pragma once
 
+#include "net/RfbMessage.h"
+
 #include <string>
 #include <vector>
 
-class RFBClientListClass;
-class RFBGameStateClass;
-class RfbChatMsgClass;
-class RfbClientInfo;
+// Writers and readers of single messages into raw buffers, kept for the callers that have not
+// moved to MessageCodec yet; each one goes through the codec. New code encodes and decodes the
+// records of RfbMessage.h with MessageCodec instead. Every writer returns the number of bytes
+// written; the caller's buffer holds at least that many.
 
-// The one codec of the protocol: every message is written and read here, at its exact offsets,
-// by the server, the client connection and the load generator alike. (Game states, client lists
-// and chat lines are records that know their own layout; these functions hand them their
-// messages.) Every writer fills bytes 1 to 3 and every unused field with zero and returns the
-// number of bytes written; the caller's buffer holds at least that many.
-
-// rfbCardMovedToHand: 8 source hand, 12 target hand, 16 card id, 17 face up for all, 18 for owner.
-struct RfbCardMove {
-    int fromHandId = 0;
-    int toHandId = 0;
-    int cardId = 0;
-    bool faceUpForAll = false;
-    bool faceUpForOwner = false;
-};
-
-// rfbRequestJoinRoom: 8 join mode, 12 wanted room id (0: any).
-struct RfbJoinRequest {
-    int mode = 0;
-    int roomId = 0;
-};
-
-// One 264-byte entry of rfbRoomList: id, number of clients, two texts zero-filled to 128 bytes.
-struct RfbRoomEntry {
-    int roomId = 0;
-    int numClients = 0;
-    std::string text1;
-    std::string text2;
-};
+using RfbCardMove = RfbCardMovedMsg;
+using RfbJoinRequest = RfbRequestJoinRoomMsg;
 
 class RfbMessages {
 public:

@@ -1,31 +1,18 @@
 #include "net/ServerConnection.h"
 
-#include "net/MessageReader.h"
-#include "net/RfbMessages.h"
+#include "net/MessageCodec.h"
 #include "net/RfbProtocol.h"
-#include "net/SendException.h"
-#include "net/SocketByteSource.h"
+#include "net/TcpTransport.h"
+#include "net/WebSocketTransport.h"
 #include "util/Clock.h"
+#include "util/ServerLog.h"
 
-#include <cstdio>
 #include <cstring>
-#include <system_error>
 
-namespace {
-
-std::atomic<long> g_pingIntervalMs{1000};
-
-void writeLine(const char* text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-}
-
-} // namespace
-
-ServerConnection::ServerConnection(std::string remoteHost, int port, bool localFallback, int localPort)
+ServerConnection::ServerConnection(std::string remoteHost, int port, bool localFallback, int localPort,
+                                   TransportMaker localLink)
     : m_remoteHost(std::move(remoteHost)), m_port(port), m_localFallback(localFallback),
-      m_localPort(localPort < 0 ? port : localPort),
+      m_localPort(localPort < 0 ? port : localPort), m_localLink(std::move(localLink)),
       m_receiveBuffer(rfbMaxMessageSize)
 {
 }
@@ -35,111 +22,245 @@ ServerConnection::~ServerConnection()
     closeConnection();
 }
 
-void ServerConnection::setPingInterval(std::chrono::milliseconds interval)
-{
-    g_pingIntervalMs = static_cast<long>(interval.count());
-}
-
-SocketClient* ServerConnection::newTransport()
-{
-    std::lock_guard<std::mutex> lock(m_lifecycleLock);
-    if (m_closeRequested) {
-        return nullptr;
-    }
-    transport = std::make_unique<SocketClient>();
-    transport->Create();
-    return transport.get();
-}
-
 void ServerConnection::initialize()
 {
-    state = kStateConnecting;
-    SocketClient* socket = newTransport();
-    if (socket == nullptr) {
+    if (m_phase != Phase::Idle) {
         return;
     }
-    if (!socket->Connect(m_remoteHost.c_str(), m_port) && m_localFallback) {
-        writeLine("connection error trying to connect to locals");
-        socket = newTransport();
-        if (socket == nullptr) {
+    m_state = kStateConnecting;
+    if (!m_tryRemote) {
+        m_waysTried = 1;
+    }
+    if (openNextWay()) {
+        advanceOpening();
+    }
+}
+
+bool ServerConnection::openNextWay()
+{
+    if (m_transport) {
+        m_transport->close();
+        m_transport.reset();
+    }
+    if (m_waysTried == 0) {
+        m_waysTried = 1;
+#ifdef __EMSCRIPTEN__
+        // A page's online server is the one that served it, through its WebSocket.
+        m_transport = std::make_unique<WebSocketTransport>(WebSocketTransport::urlForPage());
+#else
+        m_transport = std::make_unique<TcpTransport>(m_remoteHost, m_port);
+#endif
+        m_phase = Phase::Opening;
+        return true;
+    }
+    if (m_waysTried == 1 && (m_localFallback || !m_tryRemote)) {
+        m_waysTried = 2;
+        m_usedLocalFallback = true;
+        m_transport = m_localLink ? m_localLink() : std::make_unique<TcpTransport>(kLocalHost, m_localPort);
+        if (m_transport) {
+            m_phase = Phase::Opening;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServerConnection::advanceOpening()
+{
+    while (m_phase == Phase::Opening) {
+        const IoResult opened = m_transport ? m_transport->open() : IoResult::Error;
+        if (opened == IoResult::NotReady) {
             return;
         }
-        if (!socket->Connect(kLocalHost, m_localPort)) {
-            writeLine("connection error:Could not event connect to the local host");
+        if (opened == IoResult::Done) {
+            m_phase = Phase::Handshake;
+            return;
         }
-        m_usedLocalFallback = static_cast<bool>(socket->connected);
+        const bool wasRemote = m_waysTried == 1 && m_tryRemote;
+        if (wasRemote && m_localFallback) {
+            ServerLog::log(LOGLEVEL_INFO, "connection error trying to connect to locals");
+        } else if (m_waysTried == 2) {
+            ServerLog::log(LOGLEVEL_INFO, "connection error:Could not event connect to the local host");
+        }
+        if (!openNextWay()) {
+            m_usedLocalFallback = false;
+            ServerLog::log(LOGLEVEL_INFO, "could not connect to the server");
+            m_phase = Phase::Closed;
+            socketGotDisconnected();
+            return;
+        }
     }
-    if (!socket->connected) {
-        writeLine("could not connect to the server");
-    }
-    if (!handshake()) {
-        reportLoss();
-        return;
-    }
-    startThreads();
 }
 
-bool ServerConnection::handshake()
+void ServerConnection::advanceHandshake()
 {
-    SocketClient* socket;
-    {
-        std::lock_guard<std::mutex> lock(m_lifecycleLock);
-        socket = transport.get();
+    pollTransport();
+    if (m_phase != Phase::Handshake || m_in.size() - m_inStart < static_cast<std::size_t>(sz_rfbProtocolVersionMsg)) {
+        return;
     }
-    char received[sz_rfbProtocolVersionMsg];
-    try {
-        socket->readExact(received, sz_rfbProtocolVersionMsg);
-    } catch (const SendException&) {
-        return false;
-    }
-    const ProtocolVersion offered = RfbProtocol::versionOf(received);
-    const bool extension = offered == ProtocolVersion::Extended;
-    const std::string own = extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
-    {
-        std::lock_guard<std::mutex> lock(sendLock);
-        if (socket->sendExact(own.data(), sz_rfbProtocolVersionMsg) <= 0) {
-            return false;
-        }
-    }
+    const ProtocolVersion offered = RfbProtocol::versionOf(m_in.data() + m_inStart);
+    m_inStart += sz_rfbProtocolVersionMsg;
+    m_extension = offered == ProtocolVersion::Extended;
+    const std::string own = m_extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
+    send(own.data(), sz_rfbProtocolVersionMsg);
     if (offered == ProtocolVersion::Other) {
-        writeLine("*******Protocol versions are different*********");
+        ServerLog::log(LOGLEVEL_INFO, "*******Protocol versions are different*********");
     }
-    m_extension = extension;
-    return true;
-}
-
-void ServerConnection::startThreads()
-{
-    std::lock_guard<std::mutex> lock(m_lifecycleLock);
-    if (m_closeRequested) {
-        return;
-    }
-    state = kStateHandshaken;
+    m_phase = Phase::Open;
+    m_state = kStateHandshaken;
     pingEnabled = true;
-    if (!startThread(readThreadHandle, &ServerConnection::readLoop)) {
+    lastPingTime = Clock::now();
+    // The first ping goes out with the version text, then one a second.
+    m_lastPingSent = lastPingTime - 1;
+}
+
+void ServerConnection::update()
+{
+    switch (m_phase) {
+    case Phase::Idle:
+    case Phase::Closed:
         return;
+    case Phase::Opening:
+        advanceOpening();
+        if (m_phase != Phase::Handshake) {
+            return;
+        }
+        [[fallthrough]];
+    case Phase::Handshake:
+        advanceHandshake();
+        if (m_phase != Phase::Open) {
+            return;
+        }
+        [[fallthrough]];
+    case Phase::Open:
+        break;
     }
-    if (startThread(pingThreadHandle, &ServerConnection::sendPingLoop)) {
-        std::printf("\n Thread created successfully\n");
-        std::fflush(stdout);
+    pollTransport();
+    dispatchReceived();
+    if (m_phase == Phase::Open) {
+        pingAndWatch();
+    }
+    // What the handlers and the ping queued leaves in this frame, not the next.
+    if (m_phase == Phase::Open && m_queued) {
+        pollTransport();
     }
 }
 
-bool ServerConnection::startThread(std::thread& handle, void (ServerConnection::*loop)())
+void ServerConnection::pollTransport()
 {
-    try {
-        handle = std::thread(loop, this);
-    } catch (const std::system_error& e) {
-        std::printf("\ncan't create thread :[%s]\n", std::strerror(e.code().value()));
-        std::fflush(stdout);
-        return false;
+    if (!m_transport || (m_phase != Phase::Open && m_phase != Phase::Handshake)) {
+        return;
     }
-    return true;
+    m_queued = false;
+    if (m_inStart > 0 && m_inStart == m_in.size()) {
+        m_in.clear();
+        m_inStart = 0;
+    }
+    const IoResult polled = m_transport->poll(m_in);
+    if (polled == IoResult::Disconnected || polled == IoResult::Error) {
+        // What arrived before the end is still handed over.
+        dispatchReceived();
+        lose();
+    }
+}
+
+void ServerConnection::dispatchReceived()
+{
+    // The one place where the client cuts and decodes what the server sent.
+    while (m_phase == Phase::Open && m_inStart < m_in.size()) {
+        const std::span<const char> input(m_in.data() + m_inStart, m_in.size() - m_inStart);
+        MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, m_extension);
+        const FrameCut& message = decoded.cut;
+        if (message.kind == FrameCut::Incomplete) {
+            break;
+        }
+        if (message.kind == FrameCut::UnknownType) {
+            // Dropped, and the next byte read as a new type.
+            ++m_inStart;
+            continue;
+        }
+        if (message.kind == FrameCut::BadLength) {
+            // No peer sends such a length and the stream cannot be framed past it.
+            m_in.clear();
+            m_inStart = 0;
+            lose();
+            return;
+        }
+        std::memcpy(m_receiveBuffer.data(), input.data(), static_cast<std::size_t>(message.length));
+        m_inStart += static_cast<std::size_t>(message.length);
+        if (message.kind == FrameCut::Message) {
+            dispatch(message.frame->type, message.length, decoded.message);
+        }
+    }
+    if (m_inStart > 0 && m_inStart == m_in.size()) {
+        m_in.clear();
+        m_inStart = 0;
+    }
+}
+
+void ServerConnection::dispatch(MsgType type, int length, const std::optional<RfbMessage>& message)
+{
+    if (type == rfbPing) {
+        lastPingTime = Clock::now();
+        return;
+    }
+    ServerResponseHandler* handler = handlerFor(type);
+    if (handler == nullptr) {
+        // Nobody to give it to: the connection ends here, as the reading loop always ended.
+        closeConnection();
+        return;
+    }
+    const int handed = type == rfbClientIdentity ? length - sz_rfbClientIdentityHeader : length;
+    if (message) {
+        handler->OnServerMessage(*message, m_receiveBuffer.data(), handed);
+    } else {
+        handler->OnServerResponse(type, m_receiveBuffer.data(), handed);
+    }
+}
+
+void ServerConnection::pingAndWatch()
+{
+    if (!pingEnabled) {
+        return;
+    }
+    const time_t now = Clock::now();
+    if (now - m_lastPingSent >= 1) {
+        m_lastPingSent = now;
+        send(RfbPingMsg{});
+        // Reported at each ping while the silence lasts, as long as the connection is kept.
+        if (lastPingTime < now - kServerSilenceLimit) {
+            socketGotDisconnected();
+        }
+    }
+}
+
+void ServerConnection::lose()
+{
+    if (m_phase == Phase::Closed && !m_transport) {
+        return;
+    }
+    const bool wasOpen = m_phase == Phase::Open || m_phase == Phase::Handshake;
+    if (m_transport) {
+        m_transport->close();
+        m_transport.reset();
+    }
+    m_phase = Phase::Closed;
+    if (wasOpen) {
+        socketGotDisconnected();
+    }
+}
+
+void ServerConnection::socketGotDisconnected()
+{
+    m_state = kStateLost;
+    ServerResponseHandler* handler = handlerFor(rfbSocketDisconnected);
+    if (handler != nullptr) {
+        handler->OnServerResponse(rfbSocketDisconnected, nullptr, 0);
+    }
 }
 
 void ServerConnection::registerForOnServerResponse(MsgType type, ServerResponseHandler* handler)
 {
-    std::lock_guard<std::mutex> lock(m_handlersLock);
     if (handler == nullptr) {
         handlers.erase(type);
     } else {
@@ -147,167 +268,57 @@ void ServerConnection::registerForOnServerResponse(MsgType type, ServerResponseH
     }
 }
 
-ServerResponseHandler* ServerConnection::handlerFor(MsgType type)
+ServerResponseHandler* ServerConnection::handlerFor(MsgType type) const
 {
-    std::lock_guard<std::mutex> lock(m_handlersLock);
     auto it = handlers.find(type);
     return it == handlers.end() ? nullptr : it->second;
 }
 
-void ServerConnection::readLoop()
-{
-    writeLine("Hello from thread");
-    SocketClient& socket = *transport;
-    SocketByteSource source(socket.socketFd);
-    char* buffer = m_receiveBuffer.data();
-    bool lost = false;
-    while (socket.connected) {
-        FrameCut message{};
-        try {
-            message = MessageReader::readOne(FrameReceiver::Client, source, buffer, m_extension);
-        } catch (const SendException&) {
-            socket.connected = false;
-            lost = true;
-            break;
-        }
-        if (message.kind == FrameCut::UnknownType || message.kind == FrameCut::Dropped) {
-            continue;
-        }
-        if (message.kind == FrameCut::BadLength) {
-            // No peer sends such a length and the stream cannot be framed past it.
-            socket.Close();
-            lost = true;
-            break;
-        }
-        MsgType type = message.frame->type;
-        if (type == rfbPing) {
-            lastPingTime = Clock::now();
-            continue;
-        }
-        ServerResponseHandler* handler = handlerFor(type);
-        if (handler == nullptr) {
-            socket.connected = false;
-            break;
-        }
-        int length = type == rfbClientIdentity ? message.length - sz_rfbClientIdentityHeader : message.length;
-        handler->OnServerResponse(type, buffer, length);
-    }
-    {
-        // Wakes the pinging thread so it sees the end without waiting out its pause.
-        std::lock_guard<std::mutex> lock(m_pauseLock);
-        m_pauseWake.notify_all();
-    }
-    // The server closed or the network dropped the connection: the player must be told.
-    if (lost) {
-        reportLoss();
-    }
-}
-
-bool ServerConnection::closedHere()
-{
-    std::lock_guard<std::mutex> lock(m_lifecycleLock);
-    return m_closeRequested || m_dropped;
-}
-
-void ServerConnection::sendPingLoop()
-{
-    SocketClient& socket = *transport;
-    lastPingTime = Clock::now();
-    char ping[sz_rfbPingMsg];
-    RfbMessages::writePing(ping);
-    while (socket.connected) {
-        {
-            std::lock_guard<std::mutex> lock(sendLock);
-            if (pingEnabled) {
-                if (socket.sendExact(ping, sz_rfbPingMsg) <= 0) {
-                    reportLoss();
-                }
-                if (lastPingTime < Clock::now() - kServerSilenceLimit) {
-                    reportLoss();
-                }
-            }
-        }
-        std::unique_lock<std::mutex> lock(m_pauseLock);
-        m_pauseWake.wait_for(lock, std::chrono::milliseconds(g_pingIntervalMs.load()),
-                             [&socket] { return !socket.connected; });
-    }
-}
-
-void ServerConnection::reportLoss()
-{
-    // A close made on this side is no loss, whichever thread's read or send it happens to cut.
-    if (!closedHere()) {
-        socketGotDisconnected();
-    }
-}
-
-void ServerConnection::socketGotDisconnected()
-{
-    state = kStateLost;
-    ServerResponseHandler* handler = handlerFor(rfbSocketDisconnected);
-    if (handler != nullptr) {
-        handler->OnServerResponse(rfbSocketDisconnected, nullptr, 0);
-    }
-}
-
-void ServerConnection::sendLocked(const char* bytes, int length)
-{
-    SocketClient* socket;
-    {
-        std::lock_guard<std::mutex> lock(m_lifecycleLock);
-        socket = transport.get();
-    }
-    if (socket == nullptr || socket->sendExact(bytes, length) <= 0) {
-        reportLoss();
-    }
-}
-
 void ServerConnection::send(const char* bytes, int length)
 {
-    std::lock_guard<std::mutex> lock(sendLock);
-    sendLocked(bytes, length);
+    if (!m_transport || length <= 0 || (m_phase != Phase::Open && m_phase != Phase::Handshake)) {
+        return;
+    }
+    m_transport->queue(bytes, static_cast<std::size_t>(length));
+    m_queued = true;
+}
+
+void ServerConnection::send(const RfbMessage& message)
+{
+    // A message too long for any buffer encodes to nothing, and nothing of it goes out.
+    const std::string bytes = MessageCodec::encoded(message);
+    send(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void ServerConnection::RequestClientInfo(RfbClientInfo* info)
 {
-    char message[sz_rfbClientIdentityHeader + sz_rfbClientID];
-    send(message, RfbMessages::writeClientIdentity(message, *info));
+    send(RfbClientIdentityMsg{*info});
 }
 
 void ServerConnection::requestRoomList()
 {
-    char message[sz_rfbRequestRoomListHeader];
-    send(message, RfbMessages::writeRequestRoomList(message));
+    send(RfbRequestRoomListMsg{});
 }
 
 void ServerConnection::requestJoinRoom(int roomId, int mode)
 {
-    char message[sz_rfbRequestJoinRoomMsg];
-    send(message, RfbMessages::writeRequestJoinRoom(message, mode, roomId));
+    send(RfbRequestJoinRoomMsg{mode, roomId});
 }
 
 void ServerConnection::sendMoveCardMsg(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                                        bool faceUpForOwner)
 {
-    char message[sz_rfbCardMovedToHandMsg];
-    send(message, RfbMessages::writeCardMoved(message, {fromHandId, toHandId, cardId, faceUpForAll, faceUpForOwner}));
+    send(RfbCardMovedMsg{fromHandId, toHandId, cardId, faceUpForAll, faceUpForOwner});
 }
 
 void ServerConnection::sendOkMsg()
 {
-    char message[sz_rfbOkMsg];
-    send(message, RfbMessages::writeOk(message));
+    send(RfbOkMsg{});
 }
 
 void ServerConnection::sendChatMsg(const RfbChatMsgClass& line)
 {
-    std::vector<char> buffer(rfbMaxMessageSize);
-    int length = line.getInBuff(buffer.data(), rfbMaxMessageSize);
-    if (length <= 0) {
-        // Too long for any message: nothing of it goes out.
-        return;
-    }
-    send(buffer.data(), length);
+    send(RfbChatMsg{line});
 }
 
 bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
@@ -315,8 +326,7 @@ bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
     if (!m_extension) {
         return false;
     }
-    char message[sz_rfbReclaimSeatMsg];
-    send(message, RfbExtensionMessages::writeReclaimSeat(message, token));
+    send(RfbReclaimSeatMsg{token});
     return true;
 }
 
@@ -325,8 +335,7 @@ bool ServerConnection::sendCutAtPlace(int place)
     if (!m_extension) {
         return false;
     }
-    char message[sz_rfbCutAtPlaceMsg];
-    send(message, RfbExtensionMessages::writeCutAtPlace(message, place));
+    send(RfbCutAtPlaceMsg{place});
     return true;
 }
 
@@ -340,52 +349,21 @@ void ServerConnection::resumePingThread()
     pingEnabled = true;
 }
 
-void ServerConnection::dropConnection()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_lifecycleLock);
-        m_dropped = true;
-        if (transport) {
-            transport->Close();
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_pauseLock);
-    m_pauseWake.notify_all();
-}
-
 void ServerConnection::closeConnection()
 {
-    std::thread reader;
-    std::thread pinger;
-    {
-        std::lock_guard<std::mutex> lock(m_lifecycleLock);
-        m_closeRequested = true;
-        if (transport) {
-            transport->Close();
+    if (m_transport) {
+        // What was queued still goes out first, as a send before the close always did.
+        if (m_phase == Phase::Open && m_queued) {
+            std::vector<char> ignored;
+            m_transport->poll(ignored);
         }
-        reader = std::move(readThreadHandle);
-        pinger = std::move(pingThreadHandle);
+        m_transport->close();
+        m_transport.reset();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_pauseLock);
-        m_pauseWake.notify_all();
-    }
-    if (reader.joinable()) {
-        reader.join();
-    }
-    if (pinger.joinable()) {
-        pinger.join();
-    }
+    m_phase = Phase::Closed;
 }
 
-int ServerConnection::getSocket()
+int ServerConnection::getSocket() const
 {
-    std::lock_guard<std::mutex> lock(m_lifecycleLock);
-    return transport ? transport->socketFd : -1;
-}
-
-bool ServerConnection::threadsStarted()
-{
-    std::lock_guard<std::mutex> lock(m_lifecycleLock);
-    return readThreadHandle.joinable() || pingThreadHandle.joinable();
+    return m_transport ? m_transport->descriptor() : -1;
 }

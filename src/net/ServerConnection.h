@@ -3,39 +3,39 @@
 #include "net/MsgType.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
-#include "net/RfbExtensionMessages.h"
+#include "net/RfbMessage.h"
 #include "net/ServerResponseHandler.h"
-#include "net/SocketClient.h"
+#include "net/Transport.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-// The client's end of the protocol. initialize() connects to the remote game server, or failing
-// that to the in-process server on 127.0.0.1 (on a port of its own), exchanges the version texts and starts
-// two threads: the reading thread frames every message from the server and hands it to the handler
-// registered for its type, and reports the loss when the server closes the connection or the
-// network drops it; the pinging thread sends rfbPing once a second and reports the loss when the
-// server has been silent for more than 50 seconds. One send operation per client-to-server
-// message; every send runs under the one send lock, so messages never interleave on the socket.
+// The client's end of the protocol, run by the frame loop on the UI thread: no thread of its own,
+// no lock. initialize() starts connecting to the remote game server; each update() then moves the
+// connection on without waiting: the connect, falling back to the app's own server when the remote
+// one cannot be reached, the version handshake, then reading and handing every whole message to the
+// handler registered for its type, a ping once a second of the game clock, and the loss when the
+// server has been silent for more than 50 seconds or closed the connection.
+//
+// The app's own server is reached through a transport made by the local link (the in-memory pair);
+// without one, through TCP on 127.0.0.1 at `localPort`.
 //
 // A server that offers the negotiated extension (docs/protocol.md) is answered with the extended
 // version text, and the connection then frames and sends the extension's messages too; with any
 // other server it speaks the base protocol only.
 //
-// Threads: the caller's connect thread runs initialize(); the reading and pinging threads; the UI
-// thread sends, pauses and resumes pings, and closes. closeConnection() may come at any moment, even
-// while initialize() is still connecting: initialize() then stops at its next step and starts no
-// thread. The destructor closes and joins too.
+// Sends queue their bytes on the transport; they leave at the end of the update that runs next, or
+// of the one under way. A handler may send and may close the connection; the connection must not
+// be destroyed inside one of its own handlers.
 class ServerConnection {
 public:
+    using TransportMaker = std::function<std::unique_ptr<Transport>()>;
+
     static constexpr int kDefaultPort = 5002;
     static constexpr const char* kLocalHost = "127.0.0.1";
     // The loss is reported once the server's last ping is more than this many seconds old.
@@ -47,23 +47,30 @@ public:
     static constexpr int kStateLost = 4;
 
     // `remoteHost` on `port` is tried first (an empty name cannot be resolved, so the local server
-    // is used at once), then 127.0.0.1 on `localPort` (-1: on `port` too). Without `localFallback`
-    // only `remoteHost` is tried: a reconnect goes back to the server that holds the seat, not to
-    // another one.
+    // is used at once), then the app's own server: through `localLink` when given, else TCP on
+    // 127.0.0.1 at `localPort` (-1: at `port`). Without `localFallback` only the first is tried:
+    // a reconnect goes back to the server that holds the seat, not to another one.
     explicit ServerConnection(std::string remoteHost = "", int port = kDefaultPort, bool localFallback = true,
-                              int localPort = -1);
+                              int localPort = -1, TransportMaker localLink = {});
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
 
-    // Connects, handshakes and starts both threads; blocking. On failure the state is 4 and the
-    // handler for rfbSocketDisconnected, if one is registered, has been told.
+    // Goes straight to the app's own server, as a reconnect to it does.
+    void skipRemote() { m_tryRemote = false; }
+
+    // Starts connecting; returns at once. update() goes on with it.
     void initialize();
+    // One frame's work: the connect and handshake under way, what arrived, the ping and the silence
+    // check, and what was queued. Nothing after a close.
+    void update();
+    // Whether the connect or the handshake is still under way.
+    bool isConnecting() const { return m_phase == Phase::Opening || m_phase == Phase::Handshake; }
+
     // Sets or replaces the handler for `type`; a null handler removes it. Not owned.
     void registerForOnServerResponse(MsgType type, ServerResponseHandler* handler);
 
-    // rfbClientIdentity: the 8-byte header (length 40) and the encoded record, in one hold of the
-    // send lock.
+    // rfbClientIdentity: the 8-byte header (length 40) and the encoded record.
     void RequestClientInfo(RfbClientInfo* info);
     void requestRoomList();
     void requestJoinRoom(int roomId, int mode);
@@ -80,82 +87,69 @@ public:
     void pausePingThread();
     void resumePingThread();
 
-    // Closes the socket and returns once both threads have ended. It waits for those threads, so
-    // a handler, which runs on one of them, uses dropConnection instead.
+    // Ends the connection; a close made here is no loss, so nothing is reported.
     void closeConnection();
-    // Closes the socket without waiting for the threads, so it may be called from a handler on the
-    // reading thread; the reading loop then ends at once and the pinging thread at its next pass.
-    // The caller reports the loss itself; the reading loop does not report it again.
-    void dropConnection();
     // State 4, then the handler for rfbSocketDisconnected, if any, with (10, null, 0).
     void socketGotDisconnected();
 
-    int getState() const { return state; }
+    int getState() const { return m_state; }
     bool isPingEnabled() const { return pingEnabled; }
     time_t getLastPingTime() const { return lastPingTime; }
-    // The socket descriptor, or -1 before a transport exists.
-    int getSocket();
-    // Whether the reading and pinging threads were started (and not yet joined by closeConnection).
-    bool threadsStarted();
-    // Whether the connection was made to 127.0.0.1 after the remote server could not be reached.
+    // The socket descriptor, or -1 without one (the in-memory pair, or before a transport exists).
+    int getSocket() const;
+    // Whether the connection was made to the app's own server after the remote one could not be
+    // reached.
     bool usedLocalFallback() const { return m_usedLocalFallback; }
+    // Whether the app's own server was reached through the local link rather than a port.
+    bool usedLocalLink() const { return m_usedLocalFallback && static_cast<bool>(m_localLink); }
     // The host the connection was made to: the remote host, or 127.0.0.1 after the fallback.
     std::string connectedHost() const { return m_usedLocalFallback ? kLocalHost : m_remoteHost; }
     int connectedPort() const { return m_usedLocalFallback ? m_localPort : m_port; }
 
-    // The pause between two passes of the pinging thread, one second by default; tests shorten it.
-    // Process-wide.
-    static void setPingInterval(std::chrono::milliseconds interval);
-
 private:
-    void readLoop();
-    void sendPingLoop();
-    // State 3, pings on, and the two threads, unless a close came first.
-    void startThreads();
-    bool startThread(std::thread& handle, void (ServerConnection::*loop)());
-    // Sends under the send lock; a count that is not positive reports the loss.
-    void send(const char* bytes, int length);
-    // The same, for a caller that already holds the send lock.
-    void sendLocked(const char* bytes, int length);
-    // A fresh, created transport, unless a close was requested; null then.
-    SocketClient* newTransport();
-    // Reads the server's 12 version bytes, then sends ours (the extended text when the server
-    // offered it); false when either fails.
-    bool handshake();
-    ServerResponseHandler* handlerFor(MsgType type);
+    enum class Phase { Idle, Opening, Handshake, Open, Closed };
 
-    // Whether the reading loop's end is a loss to report: not when this side closed.
-    bool closedHere();
-    // socketGotDisconnected, unless this side closed or dropped the connection itself.
-    void reportLoss();
+    // Makes the transport of the next way to try; false when none is left.
+    bool openNextWay();
+    void advanceOpening();
+    void advanceHandshake();
+    // Hands every whole message received to its handler.
+    void dispatchReceived();
+    // `message` is none when the bytes frame but make no record.
+    void dispatch(MsgType type, int length, const std::optional<RfbMessage>& message);
+    void pingAndWatch();
+    // Sends what was queued, taking in what arrived meanwhile; a failed transport is the loss.
+    void pollTransport();
+    // The end of a connection this side did not close: reported once.
+    void lose();
+    void send(const char* bytes, int length);
+    void send(const RfbMessage& message);
+    ServerResponseHandler* handlerFor(MsgType type) const;
 
     const std::string m_remoteHost;
     const int m_port;
     const bool m_localFallback;
     const int m_localPort;
-    std::atomic<bool> m_usedLocalFallback{false};
+    const TransportMaker m_localLink;
+    bool m_tryRemote = true;
+    // The ways tried so far: 0 none, 1 the remote server, 2 the app's own.
+    int m_waysTried = 0;
+    bool m_usedLocalFallback = false;
 
-    std::atomic<bool> pingEnabled{false};
-    std::thread readThreadHandle;
-    std::thread pingThreadHandle;
-    std::mutex sendLock;
-    std::atomic<time_t> lastPingTime{0};
-    std::unique_ptr<SocketClient> transport;
-    std::atomic<int> state{kStateConnecting};
-    std::atomic<bool> m_extension{false};
+    Phase m_phase = Phase::Idle;
+    std::unique_ptr<Transport> m_transport;
+    int m_state = kStateConnecting;
+    bool pingEnabled = false;
+    bool m_extension = false;
+    time_t lastPingTime = 0;
+    time_t m_lastPingSent = 0;
+    bool m_queued = false;
 
-    std::mutex m_handlersLock;
     std::map<MsgType, ServerResponseHandler*> handlers;
 
-    // Guards `transport` while initialize() may replace it, the two thread handles,
-    // m_closeRequested and m_dropped, so that a close racing with initialize() is seen by it.
-    std::mutex m_lifecycleLock;
-    bool m_closeRequested = false;
-    bool m_dropped = false;
-    // Wakes the pinging thread's pause early when the connection closes.
-    std::mutex m_pauseLock;
-    std::condition_variable m_pauseWake;
-
-    // The receive buffer of the reading loop, rfbMaxMessageSize bytes.
+    // What arrived and is not yet handed over, from m_inStart on.
+    std::vector<char> m_in;
+    std::size_t m_inStart = 0;
+    // One whole message while its handler runs, rfbMaxMessageSize bytes.
     std::vector<char> m_receiveBuffer;
 };

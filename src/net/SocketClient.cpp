@@ -1,6 +1,7 @@
 #include "net/SocketClient.h"
 
 #include "net/SendException.h"
+#include "net/SocketHelpers.h"
 #include "util/ServerLog.h"
 
 #include <arpa/inet.h>
@@ -29,30 +30,6 @@ void setNonBlocking(int fd, bool on)
     if (fcntl(fd, F_SETFL, flags) < 0) {
         std::fprintf(stderr, "Error fcntl(..., F_SETFL) (%s)\n", std::strerror(errno));
     }
-}
-
-// Every message goes out whole in one send; Nagle's wait would only delay it.
-void setNoDelay(int fd)
-{
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-bool resolveIPv4(const char* host, in_addr* out)
-{
-    if (inet_pton(AF_INET, host, out) == 1) {
-        return true;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) {
-        return false;
-    }
-    *out = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
 }
 
 } // namespace
@@ -102,7 +79,7 @@ bool SocketClient::Listen()
 bool SocketClient::Connect(const char* host, int port)
 {
     in_addr address{};
-    if (m_closeRequested || host == nullptr || !resolveIPv4(host, &address)) {
+    if (m_closeRequested || host == nullptr || !SocketHelpers::lookupIPv4(host, &address)) {
         return false;
     }
     sockaddr_in addr{};
@@ -139,7 +116,7 @@ bool SocketClient::Connect(const char* host, int port)
     }
     setNonBlocking(socketFd, false);
     if (ok) {
-        setNoDelay(socketFd);
+        SocketHelpers::setNoDelay(socketFd);
     }
     // A Close() that came while connecting wins: the caller has given this socket up. Storing
     // first and checking after means a Close() landing between the two still leaves us closed.

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-// The client's way to a server: a TCP socket, the in-memory pair to the app's own server, or a
-// WebSocket in the browser. Nothing here blocks: the frame loop calls poll() once a frame.
+// The client's way to a server: a TCP socket (TcpTransport), the in-memory pair to the app's own
+// server (StreamTransport), or a WebSocket in the browser. Nothing here blocks: the frame loop
+// calls poll() once a frame, on the UI thread, which alone uses a transport.
 class Transport {
 public:
     virtual ~Transport() = default;
@@ -22,4 +23,6 @@ public:
     virtual IoResult poll(std::vector<char>& received) = 0;
     // Ends the connection; safe at any time, also while opening, and more than once.
     virtual void close() = 0;
+    // The socket descriptor, for log lines; -1 for a transport without one.
+    virtual int descriptor() const { return -1; }
 };

@@ -7,9 +7,9 @@
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "screens/CardSprite.h"
-#include "screens/GameManager.h"
-#include "screens/GameStateCopy.h"
+#include "screens/GameView.h"
 #include "screens/HintControl.h"
+#include "screens/TableLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +29,6 @@ constexpr float kWasteStep = 0.375f;
 // Cards kept clear of the window's edge, in units.
 constexpr float kEdgeMargin = 10.0f;
 constexpr float kAsideGap = 6.0f;
-// The player's hand is centred a little left of the middle: between the crib box (right edge near
-// 0.15 W) and the bottom turn timer (left edge near 0.83 W), six cards a ninth of the width apart.
-constexpr float kBottomHandCentre = 0.49f;
 
 bool isPile(int handId)
 {
@@ -63,7 +60,6 @@ bool CardLayer::init()
     // The gesture layer hears every touch that no card claimed.
     setTouchEnabled(true);
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         m_state = CribbageGameState();
     }
     updateCards();
@@ -71,7 +67,6 @@ bool CardLayer::init()
         return false;
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         m_newState = false;
     }
     m_hint = HintControl::create();
@@ -86,20 +81,25 @@ bool CardLayer::init()
 
 void CardLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
-    if (GameStateCopy::copy(state, m_state)) {
-        m_newState = true;
+    static_cast<RFBGameStateClass&>(m_state) = state;
+    m_newState = true;
+}
+
+void CardLayer::gameViewChanged(const GameView& view, Change change)
+{
+    if (change == Change::State) {
+        gameStateFromServer(view.state);
     }
 }
 
 bool CardLayer::applyNewState(const std::function<void(CribbageGameState&)>& apply)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     if (!m_newState) {
         return false;
     }
-    apply(m_state);
+    // Cleared first: a state told of while `apply` runs is taken up at the next call.
     m_newState = false;
+    apply(m_state);
     return true;
 }
 
@@ -115,7 +115,6 @@ void CardLayer::onBeforeDraw()
     }
     bool arrived;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         arrived = m_newState;
         m_newState = false;
     }
@@ -127,10 +126,10 @@ void CardLayer::onBeforeDraw()
 
 std::optional<int> CardLayer::localPlayerId() const
 {
-    if (m_gameManager == nullptr) {
+    if (m_view == nullptr) {
         return std::nullopt;
     }
-    return m_gameManager->getMyClientId();
+    return m_view->myClientId;
 }
 
 bool CardLayer::holdsLocalHand(const std::optional<int>& me) const
@@ -175,7 +174,6 @@ std::vector<int> CardLayer::seatOrder(const RFBHandClass& hand, int& slots)
 
 void CardLayer::updateCards()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const std::vector<RFBHandClass> hands = m_state.hands;
     const std::optional<int> me = localPlayerId();
     const bool cribShow = m_state.getGameStage() == STAGE_SHOW_CRIB;
@@ -260,11 +258,19 @@ void CardLayer::updateCards()
     }
 }
 
+void CardLayer::relayout()
+{
+    setContentSize(GameConfig::Ins()->m_winSize);
+    if (m_hint != nullptr) {
+        m_hint->layOut();
+    }
+    updateCards();
+}
+
 bool CardLayer::areCardsShown(const std::vector<int>& cardIds)
 {
     {
         // A state not yet laid out may still move the cards.
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         if (m_newState || holdingCut()) {
             return false;
         }
@@ -401,54 +407,56 @@ CardSprite* CardLayer::addCardWithId(int cardId)
 
 engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
-    const engine::Size win = GameConfig::Ins()->m_winSize;
-    const float W = win.width;
-    const float H = win.height;
+    const float H = GameConfig::Ins()->m_winSize.height;
+    const TableLayout layout = TableLayout::current();
     engine::Vec2 anchor;
     float step;
     float spread = 1.0f;
     switch (handId) {
     case HAND_DECK:
         // Only staggers the stack a little.
-        anchor = engine::Vec2(0.9f * W, 0.5f * H);
-        step = 0.1f;
+        anchor = layout.deck;
+        step = layout.deckStep;
         break;
     case HAND_TABLE: {
         const GameStateStage stage = m_state.getGameStage();
         if (stage == STAGE_CUT || stage == STAGE_CUT_DONE) {
-            anchor = engine::Vec2(0.5f * W, 0.5f * H);
-            step = W / 100.0f;
+            anchor = layout.cut;
+            step = layout.cutStep;
         } else {
-            step = W / 30.0f;
-            // A long count moves right rather than past the left edge.
-            const float firstCentre = kEdgeMargin + 0.7f * m_cardWidth / 2.0f;
-            anchor = engine::Vec2(std::max(0.15f * W, firstCentre + step * static_cast<float>(count) / 2.0f), 0.5f * H);
+            step = layout.countStep;
+            // A long count moves right rather than past the left edge (or into the crib box).
+            const float firstCentre = layout.countClearLeft + kEdgeMargin + layout.countScale * m_cardWidth / 2.0f;
+            anchor = engine::Vec2(std::max(layout.countMinX, firstCentre + step * static_cast<float>(count) / 2.0f),
+                                  layout.countY);
         }
         break;
     }
     case HAND_CRIB:
-        anchor = engine::Vec2(0.1f * W, isHandAtBottom(m_state.getCribberId_()) ? 0.25f * H : 0.75f * H);
-        step = W / 100.0f;
+        anchor = isHandAtBottom(m_state.getCribberId_()) ? layout.cribBottom : layout.cribTop;
+        step = layout.cribStep;
         break;
     case HAND_WASTE: {
         // A row beside the count, on the side away from the crib, from the left edge inwards.
         const float width = kWasteScale * m_cardWidth;
-        const float gap = (0.7f + kWasteScale) * m_cardHeight / 2.0f + kEdgeMargin;
-        const float y = isHandAtBottom(m_state.getCribberId_()) ? 0.5f * H + gap : 0.5f * H - gap;
+        float y = layout.wasteY;
+        if (y < 0.0f) {
+            const float gap = (layout.countScale + kWasteScale) * m_cardHeight / 2.0f + kEdgeMargin;
+            y = isHandAtBottom(m_state.getCribberId_()) ? layout.countY + gap : layout.countY - gap;
+        }
         return engine::Vec2(kEdgeMargin + width / 2.0f + kWasteStep * width * static_cast<float>(index), y);
     }
     default:
         // A seat's hand; the one at the top is smaller and closer together.
         spread = getScaleForHand(handId);
-        step = W / 9.0f;
         if (isHandAtBottom(handId)) {
-            // Centred between the crib box and the turn timer, so that six cards touch neither.
-            return engine::Vec2(kBottomHandCentre * W + step * (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f),
-                                std::trunc(0.55f * m_cardHeight));
-        } else {
-            anchor = engine::Vec2(0.5f * W, std::trunc(H - 0.3f * m_cardHeight));
+            // Centred between the controls beside it, so that six cards touch none of them.
+            step = layout.bottomHandStep;
+            return engine::Vec2(layout.bottomHandX + step * (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f),
+                                std::trunc(layout.bottomHandLift * m_cardHeight));
         }
+        step = layout.topHandStep;
+        anchor = engine::Vec2(layout.topHandX, std::trunc(H - layout.topHandDrop * m_cardHeight));
         break;
     }
     const float offset = (step * static_cast<float>(index) - step * static_cast<float>(count) / 2.0f) * spread;
@@ -457,16 +465,18 @@ engine::Vec2 CardLayer::getPositionForHand(int handId, int index, int count)
 
 float CardLayer::getScaleForHand(int handId)
 {
+    const TableLayout layout = TableLayout::current();
     switch (handId) {
     case HAND_DECK:
+        return layout.deckScale;
     case HAND_TABLE:
-        return 0.7f;
+        return layout.countScale;
     case HAND_CRIB:
-        return 0.6f;
+        return layout.cribScale;
     case HAND_WASTE:
         return kWasteScale;
     default:
-        return isHandAtBottom(handId) ? 1.0f : 0.5f;
+        return isHandAtBottom(handId) ? layout.bottomHandScale : layout.topHandScale;
     }
 }
 
@@ -492,18 +502,21 @@ engine::Vec2 CardLayer::getAsidePosition(int handId, int index)
 {
     // Beside the seat's row towards the left, clear of the crib box and of the corner buttons.
     const engine::Size win = GameConfig::Ins()->m_winSize;
+    const TableLayout layout = TableLayout::current();
     const float width = kAsideScale * m_cardWidth;
     const float height = kAsideScale * m_cardHeight;
     const float step = width + kAsideGap;
     const bool bottom = isHandAtBottom(handId);
-    const float left = bottom ? 4.0f * kEdgeMargin : 0.07f * win.width;
-    const float y = bottom ? kEdgeMargin + height / 2.0f : win.height - kEdgeMargin - height / 2.0f;
+    const float left = bottom ? layout.asideBottomLeft : layout.asideTopLeft;
+    float y = bottom ? layout.asideBottomY : layout.asideTopY;
+    if (y < 0.0f) {
+        y = bottom ? kEdgeMargin + height / 2.0f : win.height - kEdgeMargin - height / 2.0f;
+    }
     return engine::Vec2(left + width / 2.0f + step * static_cast<float>(index), y);
 }
 
 bool CardLayer::isHandAtBottom(int handId)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const std::optional<int> me = localPlayerId();
     if (holdsLocalHand(me)) {
         return handId == *me;
@@ -526,7 +539,6 @@ void CardLayer::cardClicked(CardSprite* card)
     }
     bool layOut = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stateLock);
         RFBHandClass* mine = m_state.getHandByID(*me);
         if (mine == nullptr) {
             return;
@@ -538,7 +550,7 @@ void CardLayer::cardClicked(CardSprite* card)
             RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
             const CardPlaces::Place* place = placeOf(card);
             if (mine->getNumCards() == 0 && table != nullptr && place != nullptr && place->handId == HAND_TABLE &&
-                place->index < table->getNumCards() && m_gameManager->SendCutAtPlaceToServer(place->index)) {
+                place->index < table->getNumCards() && m_actions != nullptr && m_actions->SendCutAtPlaceToServer(place->index)) {
                 // Named by its place, the card need not be known: the server takes the one lying there.
                 RfbCardClass taken = table->cards[static_cast<size_t>(place->index)];
                 taken.faceUpPublic = true;
@@ -556,7 +568,7 @@ void CardLayer::cardClicked(CardSprite* card)
                 // Without the extension a card is named by its id; a blank cannot be, the server
                 // would refuse card 0.
                 m_state.MoveCard(cardId, *me, true, true);
-                m_gameManager->SendMoveCardToServer(cardId, HAND_TABLE, *me, true, true);
+                sendMove(cardId, HAND_TABLE, *me, true, true);
                 layOut = true;
             }
         } else if (cardId == 0) {
@@ -564,14 +576,14 @@ void CardLayer::cardClicked(CardSprite* card)
         } else if (stage == STAGE_DISCARD) {
             if (mine->getNumCards() > 4 && mine->isCardIdInHand(cardId)) {
                 m_state.MoveCard(cardId, HAND_CRIB, false, true);
-                m_gameManager->SendMoveCardToServer(cardId, *me, HAND_CRIB, false, true);
+                sendMove(cardId, *me, HAND_CRIB, false, true);
                 layOut = true;
             }
         } else if (stage == STAGE_PEGGING) {
             if (m_state.getCurrentTurnPlayerId() == *me && mine->isCardIdInHand(cardId)) {
                 if (RfbCardClass::getRank10FromId(cardId) + m_state.getSumOnTable() <= kMaxCount) {
                     m_state.MoveCard(cardId, HAND_TABLE, true, true);
-                    m_gameManager->SendMoveCardToServer(cardId, *me, HAND_TABLE, true, true);
+                    sendMove(cardId, *me, HAND_TABLE, true, true);
                 }
                 layOut = true;
             }
@@ -582,9 +594,15 @@ void CardLayer::cardClicked(CardSprite* card)
     }
 }
 
+void CardLayer::sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner)
+{
+    if (m_actions != nullptr) {
+        m_actions->SendMoveCardToServer(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
+    }
+}
+
 bool CardLayer::canAdsBeShown()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_stateLock);
     const int stage = m_state.getGameStage();
     return stage < STAGE_NEW_GAME || stage == STAGE_DEAL || stage == 12 || stage > STAGE_GAME_OVER_PENDING;
 }

@@ -5,16 +5,16 @@
 #include "model/CribbageGameState.h"
 #include "model/RFBGameStateClass.h"
 #include "screens/CardPlaces.h"
+#include "screens/GameViewListener.h"
+#include "screens/TableActions.h"
 #include "ui/XTLayer.h"
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 class CardSprite;
-class GameManager;
 class HintControl;
 
 // The card table: every card of the latest game state drawn where it belongs (deck, the spread
@@ -24,9 +24,9 @@ class HintControl;
 // as a back there; CardPlaces picks the view of every card, so a known card keeps its view (tagged
 // with its id) and a blank turns over where it lies once it becomes known. Once made, views stay.
 //
-// Threads: gameStateFromServer runs on the network's reading thread and copies the state in under
-// the state lock; everything else is UI-thread only and takes the state up on the next frame.
-class CardLayer : public XTLayer, public AdsInterface {
+// UI thread only: a state the game manager's view tells of is copied in and taken up on the next
+// frame.
+class CardLayer : public XTLayer, public AdsInterface, public GameViewListener {
 public:
     // None when the cards cannot be made.
     static CardLayer* create();
@@ -37,19 +37,26 @@ public:
     // Makes all 52 cards, stacked face down on the deck, and counts the visit.
     bool init() override;
 
-    // Not owned; set once, right after creation.
-    void setGameManager(GameManager* gameManager) { m_gameManager = gameManager; }
+    // The table's view (the player's id) and where moves go; neither owned, either may be null.
+    void setTable(const GameView* view, TableActions* actions)
+    {
+        m_view = view;
+        m_actions = actions;
+    }
 
-    // Reading thread: copies the state through its encoding and sets the new-state flag.
+    // Copies the state in and sets the new-state flag.
     void gameStateFromServer(const RFBGameStateClass& state);
-    // When a state arrived since the last call, runs `apply` on the copy under the state lock and
-    // clears the flag. Returns whether it ran.
+    void gameViewChanged(const GameView& view, Change change) override;
+    // When a state arrived since the last call, runs `apply` on the copy and clears the flag.
+    // Returns whether it ran.
     bool applyNewState(const std::function<void(CribbageGameState&)>& apply);
 
     // Gives every card of the state copy its target place, size, turn, face and pulse. A seat's
     // hand is laid out in order of rank; while discarding, the cards left keep their places; in the
     // show of the crib the cribber's own counted cards are set aside, face down, beside the crib's.
     void updateCards();
+    // Lays the table out again for a window of another shape: every card glides to its new place.
+    void relayout();
     // Makes the card's sprite, tagged with the id and tapping into cardClicked; none if it cannot.
     CardSprite* addCardWithId(int cardId);
     // Where the view lies in the state copy as last laid out; none for a view without a place.
@@ -110,9 +117,10 @@ private:
     // showing the card's id; views left without a card wait face down under the deck.
     std::vector<CardSprite*> viewsForCards(const std::vector<RFBHandClass>& hands);
 
-    GameManager* m_gameManager = nullptr;
-    // Recursive: the geometry reads the copy both inside updateCards and when asked alone.
-    std::recursive_mutex m_stateLock;
+    void sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
+
+    const GameView* m_view = nullptr;
+    TableActions* m_actions = nullptr;
     CribbageGameState m_state;
     bool m_newState = false;
     float m_cardHeight = 0.0f;

@@ -1,11 +1,13 @@
 #include "screens/ConnectionStatusLayer.h"
 
 #include "display/GameConfig.h"
+#include "screens/TableLayout.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
+#include "screens/GameView.h"
 #include "screens/PlayerCell.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/VoSprite.h"
@@ -20,8 +22,7 @@ const char* const kSeatLostTitle = "SEAT LOST";
 const char* const kSeatLostText = "The connection was lost and your seat could not be kept. You are at a new table.";
 // The reconnecting word breathes, so the player sees that something is going on.
 constexpr float kReconnectingPulse = 0.8f;
-// The home button's side in the top-left corner, and the space kept around the status line.
-constexpr float kHomeButtonSide = 60.0f;
+// The space kept around the status line.
 constexpr float kStatusMargin = 8.0f;
 
 // Nothing but spaces: nothing to show.
@@ -49,7 +50,6 @@ ConnectionStatusLayer::~ConnectionStatusLayer() = default;
 bool ConnectionStatusLayer::init()
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
         m_received.listChanged = false;
         m_received.chatArrived = false;
         m_received.connectionLost = false;
@@ -133,9 +133,47 @@ bool ConnectionStatusLayer::makeBubble(VoSprite*& bubble, engine::Label*& label)
     return true;
 }
 
+void ConnectionStatusLayer::gameViewChanged(const GameView& view, Change change)
+{
+    switch (change) {
+    case Change::Clients: {
+        RFBClientListClass list = view.clients;
+        ClientListFromServer(list);
+        break;
+    }
+    case Change::Chat:
+        if (view.chat.sentHere) {
+            chatSentByMe(view.chat.line.text);
+        } else {
+            chatFromServer(view.chat.line, view.chat.sender, view.chat.mine);
+        }
+        break;
+    case Change::Link:
+        switch (view.link) {
+        case GameView::Link::Up:
+            break;
+        case GameView::Link::Lost:
+            serverSocketTimeout();
+            break;
+        case GameView::Link::Reconnecting:
+            reconnectStarted();
+            break;
+        case GameView::Link::Offline:
+            serverOffline();
+            break;
+        case GameView::Link::Restored:
+            connectionRestored(view.seatLost);
+            break;
+        }
+        break;
+    case Change::State:
+    case Change::TurnLimits:
+        break;
+    }
+}
+
 void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.previousList = m_received.latestList;
     m_received.latestList = list;
     m_received.listChanged = true;
@@ -144,7 +182,6 @@ void ConnectionStatusLayer::ClientListFromServer(RFBClientListClass& list)
 void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender,
                                            bool mine)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.chatWord1 = line.word1;
     m_received.chatWord2 = line.word2;
     m_received.chatText = line.text;
@@ -158,28 +195,24 @@ void ConnectionStatusLayer::chatFromServer(const RfbChatMsgClass& line, const st
 
 void ConnectionStatusLayer::serverSocketTimeout()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.connectionLost = true;
     m_received.listChanged = true;
 }
 
 void ConnectionStatusLayer::serverOffline()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.offline = true;
     m_received.listChanged = true;
 }
 
 void ConnectionStatusLayer::reconnectStarted()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.reconnecting = true;
     m_received.listChanged = true;
 }
 
 void ConnectionStatusLayer::connectionRestored(bool seatLost)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_received.connectionLost = false;
     m_received.reconnecting = false;
     m_received.seatLost = m_received.seatLost || seatLost;
@@ -188,36 +221,44 @@ void ConnectionStatusLayer::connectionRestored(bool seatLost)
 
 bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received&)>& apply)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_received.listChanged && !m_received.chatArrived) {
         return false;
     }
-    apply(m_received);
+    // Taken out first: news told of while `apply` runs is kept for the next call.
+    const Received taken = m_received;
     m_received.listChanged = false;
     m_received.chatArrived = false;
     m_received.chatLines.clear();
+    apply(taken);
     return true;
 }
 
 void ConnectionStatusLayer::setpositions()
 {
     const engine::Size win = GameConfig::Ins()->m_winSize;
-    // Beside the home button in the top-left corner: the names sit at the right, the chat at the top
-    // centre, and the line must never cover either.
+    const TableLayout layout = TableLayout::current();
     const engine::Size status = m_statusLabel->getContentSize();
-    const float left = kHomeButtonSide + kStatusMargin;
-    const float middle = win.height - kHomeButtonSide / 2.0f;
+    const float left = layout.status.x;
+    const float middle = layout.status.y;
     m_statusLabel->setPosition(left + kStatusMargin + status.width / 2.0f, middle);
     m_statusBacking->setContentSize(engine::Size(status.width + 2.0f * kStatusMargin, status.height + kStatusMargin));
     m_statusBacking->setPosition(left, middle - (status.height + kStatusMargin) / 2.0f);
     m_statusBacking->setVisible(!m_statusLabel->getString().empty() && m_statusLabel->getString() != "+0");
-    m_reconnectingLabel->setPosition(0.5f * win.width, 0.62f * win.height);
+    m_reconnectingLabel->setPosition(layout.reconnecting);
     const engine::Size bubble = m_chatBubble->getContentSize();
     m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
     m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
     // Above the player's own cards and below the board, its tail towards the player's seat.
-    m_ownBubble->setPosition(0.5f * win.width, 0.36f * win.height);
+    m_ownBubble->setPosition(layout.ownBubble);
     m_ownLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
+}
+
+void ConnectionStatusLayer::relayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    setContentSize(win);
+    m_playerList->setPosition(0.8f * win.width, 0.8f * win.height);
+    setpositions();
 }
 
 void ConnectionStatusLayer::showChat()
@@ -338,7 +379,6 @@ void ConnectionStatusLayer::onBeforeDraw()
     }
     if (seatLost) {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
             m_received.seatLost = false;
         }
         GenericTextPopup::show(kSeatLostTitle, kSeatLostText);

@@ -3,10 +3,10 @@
 #include "engine/TableView.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
+#include "screens/GameViewListener.h"
 #include "ui/VoLayer.h"
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,12 +30,14 @@ class VoSprite;
 // from one without it, the first line with the same text is taken for the return. Empty lines
 // are shown nowhere.
 //
-// Threads: ClientListFromServer, chatFromServer and serverSocketTimeout run on the network's
-// reading thread and write under the lock; the UI thread takes the news up on the next frame
-// under the same lock. The player list reads a copy of the names that belongs to the UI thread.
-class ConnectionStatusLayer : public VoLayer, public engine::TableViewDataSource, public engine::TableViewDelegate {
+// UI thread only: what the game manager's view tells of is noted here and taken up on the next
+// frame.
+class ConnectionStatusLayer : public VoLayer,
+                              public engine::TableViewDataSource,
+                              public engine::TableViewDelegate,
+                              public GameViewListener {
 public:
-    // Everything the reading thread writes.
+    // The news since the last frame.
     struct Received {
         // A client list arrived or the connection was lost.
         bool listChanged = false;
@@ -87,30 +89,34 @@ public:
     ~ConnectionStatusLayer() override;
     bool init() override;
 
-    // Reading thread: the latest list becomes the previous one, `list` the latest.
+    // The client lists, chat lines and news of the connection.
+    void gameViewChanged(const GameView& view, Change change) override;
+    // The latest list becomes the previous one, `list` the latest.
     void ClientListFromServer(RFBClientListClass& list);
-    // Reading thread: keeps the line; one that arrives before the last was shown replaces it. A
+    // Keeps the line; one that arrives before the last was shown replaces it. A
     // line with a sender is shown after the sender's name, so nobody's line looks like another's.
     // `mine`: the server says the player sent it (its return), so it is not shown as another's.
     void chatFromServer(const RfbChatMsgClass& line, const std::optional<std::string>& sender = std::nullopt,
                         bool mine = false);
-    // Reading thread (or whichever noticed the loss): marks the connection lost.
+    // Marks the connection lost.
     void serverSocketTimeout();
-    // Connect thread: a new connection is being made.
+    // A new connection is being made.
     void reconnectStarted();
-    // Connect thread: the table is on the in-process server because the online one did not answer.
+    // The table is on the in-process server because the online one did not answer.
     void serverOffline();
-    // Connect or reading thread: the new connection is up; `seatLost` when the player could not be
+    // The new connection is up; `seatLost` when the player could not be
     // given back the seat they had.
     void connectionRestored(bool seatLost);
-    // UI thread: when the list changed or a line arrived since the last call, runs `apply` on what
-    // was received under the lock and clears those two flags. Returns whether it ran.
+    // When the list changed or a line arrived since the last call, runs `apply` on what was
+    // received and clears those two flags. Returns whether it ran.
     bool applyUpdates(const std::function<void(const Received&)>& apply);
 
     void setpositions();
+    // Places everything again for the window's shape.
+    void relayout();
     // Fades the bubble and the last line in and out again.
     void showChat();
-    // UI thread: the player sent `text`; shows it as theirs and keeps it in the history.
+    // The player sent `text`; shows it as theirs and keeps it in the history.
     void chatSentByMe(const std::string& text);
     // The lines so far, oldest first, as the chat popup shows them: the player's own start "You: ".
     const std::vector<std::string>& getChatHistory() const { return m_history; }
@@ -136,10 +142,9 @@ public:
     engine::TableView* getPlayerList() const { return m_playerList; }
 
 private:
-    std::mutex m_lock;
     Received m_received;
 
-    // UI thread: the last line taken up and the names of the latest list, as the nodes show them.
+    // The last line taken up and the names of the latest list, as the nodes show them.
     std::string m_shownChat;
     std::vector<std::string> m_shownNames;
     std::vector<std::string> m_history;

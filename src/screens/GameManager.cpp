@@ -4,52 +4,41 @@
 #include "engine/UserDefault.h"
 #include "net/RFBClientListClass.h"
 #include "net/RfbProtocol.h"
-#include "screens/CardLayer.h"
-#include "screens/ConnectionStatusLayer.h"
-#include "screens/HUDLayer.h"
-#include "screens/ScoreBoardLayer.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <system_error>
 
 namespace {
 
-// Guards the one line written when the server's identity answer arrives.
-std::mutex debugLogMutex;
-
 const char* const kRemoteServerHostKey = "remoteServerHost";
 const char* const kRemoteServerPortKey = "remoteServerPort";
-// The in-process server's port; the remote server has its own.
+// The in-process server's port, when it is reached over TCP; the remote server has its own.
 const char* const kServerPortKey = "serverPort";
 
-// How often a reclaim is tried again while the server still holds the seat's earlier
-// connection: a little past the server's 50 seconds of silence, at the first pause apart.
-constexpr int kReclaimTriesWhileStillConnected = 60;
-// How long an answer to a reclaim may take before the connection counts as lost.
-constexpr std::chrono::seconds kReclaimAnswerLimit{15};
+// Set by tests only, before the game managers they make; the UI thread reads them.
+ReconnectBackoff::Duration g_reconnectFirst = ReconnectBackoff::kFirst;
+ReconnectBackoff::Duration g_reconnectLongest = ReconnectBackoff::kLongest;
 
-std::atomic<long> g_reconnectFirstMs{ReconnectBackoff::kFirst.count()};
-std::atomic<long> g_reconnectLongestMs{ReconnectBackoff::kLongest.count()};
+float seconds(ReconnectBackoff::Duration delay)
+{
+    return static_cast<float>(delay.count()) / 1000.0f;
+}
 
 } // namespace
 
 void GameManager::setReconnectDelays(ReconnectBackoff::Duration first, ReconnectBackoff::Duration longest)
 {
-    g_reconnectFirstMs = static_cast<long>(first.count());
-    g_reconnectLongestMs = static_cast<long>(longest.count());
+    g_reconnectFirst = first;
+    g_reconnectLongest = longest;
 }
 
-GameManager::GameManager(CardLayer* cardLayer, ConnectionStatusLayer* statusLayer,
-                         ScoreBoardLayer* scoreBoardLayer, HUDLayer* hudLayer)
-    : m_backoff(ReconnectBackoff::Duration(g_reconnectFirstMs.load()),
-                ReconnectBackoff::Duration(g_reconnectLongestMs.load())),
-      cardLayer(cardLayer), statusLayer(statusLayer), scoreBoardLayer(scoreBoardLayer), hudLayer(hudLayer)
+GameManager::GameManager()
+    : m_backoff(g_reconnectFirst, g_reconnectLongest), m_firstDelay(g_reconnectFirst)
 {
     UserPreferences* preferences = UserPreferences::getInstance();
-    std::string name = preferences->getUserName();
-    myInfo = std::make_unique<RfbClientInfo>(kPlaceholderClientId, name.c_str(), "fbid",
-                                             preferences->getProfilePicId());
-    // Read here, on the UI thread, since the preferences belong to it; the connect thread uses it.
+    const std::string name = preferences->getUserName();
+    m_myInfo = RfbClientInfo(kPlaceholderClientId, name.c_str(), "fbid", preferences->getProfilePicId());
+    m_view.myClientId = m_myInfo.clientId;
     m_singlePlayer = preferences->getIsSinglePlayerPreferred();
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     m_remoteHost = settings->getStringForKey(kRemoteServerHostKey, "");
@@ -60,61 +49,135 @@ GameManager::GameManager(CardLayer* cardLayer, ConnectionStatusLayer* statusLaye
 GameManager::~GameManager()
 {
     closeServerConnection();
-    if (m_connectThread.joinable()) {
-        m_connectThread.join();
+}
+
+void GameManager::addListener(GameViewListener* listener)
+{
+    if (listener != nullptr && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end()) {
+        m_listeners.push_back(listener);
     }
+}
+
+void GameManager::removeListener(GameViewListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void GameManager::tell(GameViewListener::Change change)
+{
+    // A copy: a listener may leave while it is told.
+    const std::vector<GameViewListener*> listeners = m_listeners;
+    for (GameViewListener* listener : listeners) {
+        listener->gameViewChanged(m_view, change);
+    }
+}
+
+void GameManager::setLink(GameView::Link link, bool seatLost)
+{
+    m_view.link = link;
+    m_view.seatLost = seatLost;
+    tell(GameViewListener::Change::Link);
 }
 
 void GameManager::triggerConnection()
 {
-    if (m_connectThread.joinable()) {
+    if (m_phase != Phase::Idle) {
         return;
     }
-    try {
-        m_connectThread = std::thread(&GameManager::connectThread, this);
-    } catch (const std::system_error&) {
-        std::printf("GameManager/triggerConnection : couldn't create thread\n");
-        std::fflush(stdout);
-    }
+    connect(m_remoteHost, m_remotePort, true, false);
 }
 
-void* GameManager::connectThread(void* gameManager)
+void GameManager::connect(const std::string& host, int port, bool localFallback, bool localOnly)
 {
-    auto* self = static_cast<GameManager*>(gameManager);
-    self->initConnectionToServer();
-    self->reconnectLoop();
-    return nullptr;
-}
-
-std::shared_ptr<ServerConnection> GameManager::replaceConnection(const std::string& host, int port,
-                                                                 bool localFallback)
-{
-    std::shared_ptr<ServerConnection> old;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        old = connection;
+    if (m_connection) {
+        m_connection->closeConnection();
     }
-    if (old) {
-        // Its threads end here, so none of them reports to this game manager any more.
-        old->closeConnection();
+    m_connection = std::make_unique<ServerConnection>(host, port, localFallback, m_serverPort, m_localLink);
+    if (localOnly) {
+        m_connection->skipRemote();
     }
-    std::lock_guard<std::mutex> lock(m_connectionLock);
-    if (m_closed) {
-        return nullptr;
-    }
-    connection = std::make_shared<ServerConnection>(host, port, localFallback, m_serverPort);
-    m_lost = false;
+    m_lossPending = false;
     // Registered before connecting, so that a connection that fails is reported too.
     for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
                          rfbSocketDisconnected, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit}) {
-        connection->registerForOnServerResponse(type, this);
+        m_connection->registerForOnServerResponse(type, this);
     }
-    return connection;
+    m_phase = Phase::Connecting;
+    m_connection->initialize();
+}
+
+void GameManager::update(float dt)
+{
+    if (m_phase == Phase::Idle || m_phase == Phase::Closed) {
+        return;
+    }
+    if (m_connection) {
+        m_connection->update();
+    }
+    if (m_lossPending && m_phase != Phase::Pausing) {
+        // In the background nothing is tried; the return goes on from here.
+        if (!m_background) {
+            startReconnect();
+        }
+        return;
+    }
+    switch (m_phase) {
+    case Phase::Connecting:
+        if (m_connection->getState() == ServerConnection::kStateHandshaken) {
+            onHandshaken();
+        }
+        break;
+    case Phase::Pausing:
+        if (m_background) {
+            break;
+        }
+        m_waitLeft -= dt;
+        if (m_waitLeft <= 0.0f) {
+            reconnectOnce();
+        }
+        break;
+    case Phase::Reclaiming:
+        if (m_reclaimAnswer) {
+            onReclaimAnswer(*m_reclaimAnswer);
+            break;
+        }
+        m_waitLeft -= dt;
+        if (m_waitLeft <= 0.0f) {
+            // No answer in time: as good as lost.
+            m_lossPending = true;
+        }
+        break;
+    case Phase::ReclaimPause:
+        m_waitLeft -= dt;
+        if (m_waitLeft <= 0.0f) {
+            sendReclaim();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GameManager::onHandshaken()
+{
+    ServerConnection& server = *m_connection;
+    m_reachedHost = server.connectedHost();
+    m_reachedPort = server.connectedPort();
+    m_reachedLocalLink = server.usedLocalLink();
+    m_reachedServer = true;
+    m_phase = Phase::Playing;
+    if (m_firstConnection) {
+        askToBeSeated(server);
+        return;
+    }
+    m_hadSeat = m_seated;
+    m_seated = false;
+    askForSeatBack(server);
 }
 
 void GameManager::askToBeSeated(ServerConnection& server)
 {
-    RfbClientInfo own = getMyInfo();
+    RfbClientInfo own = m_myInfo;
     // A new connection is a new client to the server until it answers with the id.
     own.clientId = kPlaceholderClientId;
     server.RequestClientInfo(&own);
@@ -122,422 +185,242 @@ void GameManager::askToBeSeated(ServerConnection& server)
     // Nobody else can reach the in-process server, so a player whose online server did not answer
     // is told so and plays the computer at once.
     const bool offline = server.usedLocalFallback() && !m_remoteHost.empty();
-    if (offline && statusLayer != nullptr) {
-        statusLayer->serverOffline();
+    if (offline) {
+        setLink(GameView::Link::Offline);
     }
     server.requestJoinRoom(0, m_singlePlayer || offline ? rfbJoinModeComputer : rfbJoinModeOpponent);
 }
 
-void GameManager::initConnectionToServer()
+void GameManager::askForSeatBack(ServerConnection& server)
 {
-    std::shared_ptr<ServerConnection> server = replaceConnection(m_remoteHost, m_remotePort, true);
-    if (!server) {
-        return;
-    }
-    server->initialize();
-    if (server->getState() != ServerConnection::kStateHandshaken) {
-        return;
-    }
-    noteServerReached(*server);
-    askToBeSeated(*server);
-}
-
-void GameManager::noteServerReached(ServerConnection& server)
-{
-    std::lock_guard<std::mutex> lock(m_connectionLock);
-    m_reachedHost = server.connectedHost();
-    m_reachedPort = server.connectedPort();
-    m_reachedServer = true;
-}
-
-bool GameManager::waitForLoss()
-{
-    std::unique_lock<std::mutex> lock(m_connectionLock);
-    m_linkWake.wait(lock, [this] { return m_closed || (m_lost && !m_background); });
-    return !m_closed;
-}
-
-bool GameManager::pause(ReconnectBackoff::Duration delay)
-{
-    std::unique_lock<std::mutex> lock(m_connectionLock);
-    m_foregroundWake = false;
-    m_linkWake.wait_for(lock, delay, [this] { return m_closed || m_foregroundWake; });
-    // In the background nothing is tried; the return wakes the loop again.
-    m_linkWake.wait(lock, [this] { return m_closed || !m_background; });
-    return !m_closed;
-}
-
-bool GameManager::reconnectOnce()
-{
-    std::string host = m_remoteHost;
-    int port = m_remotePort;
-    bool localFallback = true;
-    {
-        // Back to the server that had the seat, not to another one; before any server was reached,
-        // both are tried as at first.
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        if (m_reachedServer) {
-            host = m_reachedHost;
-            port = m_reachedPort;
-            localFallback = false;
-        }
-    }
-    std::shared_ptr<ServerConnection> server = replaceConnection(host, port, localFallback);
-    if (!server) {
-        return false;
-    }
-    server->initialize();
-    if (server->getState() != ServerConnection::kStateHandshaken) {
-        return false;
-    }
-    noteServerReached(*server);
-    bool hadSeat;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        hadSeat = m_seated;
-        m_seated = false;
-    }
-    return askForSeatBack(*server, hadSeat);
-}
-
-bool GameManager::askForSeatBack(ServerConnection& server, bool hadSeat)
-{
-    std::optional<RfbSeatToken> token;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        token = m_seatToken;
-    }
-    if (!server.hasExtension() || !token) {
+    if (!server.hasExtension() || !m_seatToken) {
         askToBeSeated(server);
-        if (statusLayer != nullptr) {
-            // A join seats the player at a new table: the seat they had is gone.
-            statusLayer->connectionRestored(hadSeat);
-        }
-        return true;
+        // A join seats the player at a new table: the seat they had is gone.
+        m_reconnecting = false;
+        m_backoff.reset();
+        setLink(GameView::Link::Restored, m_hadSeat);
+        return;
     }
-    RfbClientInfo own = getMyInfo();
+    RfbClientInfo own = m_myInfo;
     own.clientId = kPlaceholderClientId;
     server.RequestClientInfo(&own);
-    for (int tries = 0; tries < kReclaimTriesWhileStillConnected; ++tries) {
-        {
-            std::lock_guard<std::mutex> lock(m_connectionLock);
-            m_reclaimAnswer.reset();
-        }
-        server.sendReclaimSeat(*token);
-        const std::optional<RfbReclaimResult> answer = waitForReclaimAnswer();
-        if (!answer) {
-            return false;
-        }
-        if (*answer == RfbReclaimResult::GivenBack) {
-            if (statusLayer != nullptr) {
-                statusLayer->connectionRestored(false);
-            }
-            return true;
-        }
-        if (*answer != RfbReclaimResult::StillConnected) {
-            break;
-        }
+    m_reclaimTries = 0;
+    sendReclaim();
+}
+
+void GameManager::sendReclaim()
+{
+    m_reclaimAnswer.reset();
+    ++m_reclaimTries;
+    m_connection->sendReclaimSeat(*m_seatToken);
+    m_waitLeft = kReclaimAnswerLimit;
+    m_phase = Phase::Reclaiming;
+}
+
+void GameManager::onReclaimAnswer(RfbReclaimResult answer)
+{
+    m_reclaimAnswer.reset();
+    if (answer == RfbReclaimResult::GivenBack) {
+        m_phase = Phase::Playing;
+        m_reconnecting = false;
+        m_backoff.reset();
+        setLink(GameView::Link::Restored, false);
+        return;
+    }
+    if (answer == RfbReclaimResult::StillConnected && m_reclaimTries < kReclaimTriesWhileStillConnected) {
         // The server has not noticed the old connection's end yet; it will, within its silence
         // limit.
-        if (!pause(ReconnectBackoff::Duration(g_reconnectFirstMs.load()))) {
-            return false;
-        }
+        m_waitLeft = seconds(m_firstDelay);
+        m_phase = Phase::ReclaimPause;
+        return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        m_seatToken.reset();
-    }
-    server.requestRoomList();
-    server.requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
-    if (statusLayer != nullptr) {
-        statusLayer->connectionRestored(hadSeat);
-    }
-    return true;
+    joinAfresh();
 }
 
-std::optional<RfbReclaimResult> GameManager::waitForReclaimAnswer()
+void GameManager::joinAfresh()
 {
-    std::unique_lock<std::mutex> lock(m_connectionLock);
-    m_linkWake.wait_for(lock, kReclaimAnswerLimit, [this] { return m_closed || m_lost || m_reclaimAnswer; });
-    if (m_closed || m_lost) {
-        return std::nullopt;
-    }
-    return m_reclaimAnswer;
+    m_seatToken.reset();
+    m_connection->requestRoomList();
+    m_connection->requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
+    m_phase = Phase::Playing;
+    m_reconnecting = false;
+    m_backoff.reset();
+    setLink(GameView::Link::Restored, m_hadSeat);
 }
 
-void GameManager::reconnectLoop()
+void GameManager::startReconnect()
 {
-    while (waitForLoss()) {
-        {
-            std::lock_guard<std::mutex> lock(m_connectionLock);
-            m_reconnecting = true;
-        }
-        if (statusLayer != nullptr) {
-            statusLayer->reconnectStarted();
-        }
-        ReconnectBackoff::Duration delay;
-        {
-            std::lock_guard<std::mutex> lock(m_connectionLock);
-            delay = m_backoff.next();
-        }
-        if (!pause(delay)) {
-            return;
-        }
-        if (reconnectOnce()) {
-            std::lock_guard<std::mutex> lock(m_connectionLock);
-            m_backoff.reset();
-            m_reconnecting = false;
-        } else {
-            std::lock_guard<std::mutex> lock(m_connectionLock);
-            // The try failed: the loop waits for nothing more and tries again.
-            m_lost = !m_closed;
-        }
+    m_lossPending = false;
+    m_reconnecting = true;
+    setLink(GameView::Link::Reconnecting);
+    m_waitLeft = seconds(m_backoff.next());
+    m_phase = Phase::Pausing;
+}
+
+void GameManager::reconnectOnce()
+{
+    m_firstConnection = !m_reachedServer;
+    if (!m_reachedServer) {
+        // Before any server was reached, both are tried as at first.
+        connect(m_remoteHost, m_remotePort, true, false);
+    } else if (m_reachedLocalLink) {
+        connect(m_remoteHost, m_remotePort, true, true);
+    } else {
+        // Back to the server that had the seat, not to another one.
+        connect(m_reachedHost, m_reachedPort, false, false);
     }
 }
 
 void GameManager::onConnectionLost()
 {
-    // Told before the reconnect starts, so the table reads the loss before "Reconnecting…".
-    if (statusLayer != nullptr) {
-        statusLayer->serverSocketTimeout();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        m_lost = true;
-    }
-    m_linkWake.notify_all();
-}
-
-void GameManager::OnServerResponse(MsgType type, char* buffer, int length)
-{
-    switch (type) {
-    case rfbSocketDisconnected:
-        onConnectionLost();
-        break;
-    case rfbClientIdentity:
-        onClientIdentity(buffer, length);
-        break;
-    case rfbGameState:
-        onGameState(buffer, length);
-        break;
-    case rfbClientList: {
-        RFBClientListClass list;
-        if (list.parseFromBuff(buffer, length) < 0) {
-            break;
-        }
-        if (statusLayer != nullptr) {
-            statusLayer->ClientListFromServer(list);
-        }
-        if (scoreBoardLayer != nullptr) {
-            scoreBoardLayer->ClientListFromServer(list);
-        }
-        if (hudLayer != nullptr) {
-            hudLayer->ClientListFromServer(list);
-        }
-        break;
-    }
-    case rfbChat: {
-        RfbChatMsgClass line;
-        if (line.parseFromBuff(buffer, length) >= 0 && statusLayer != nullptr) {
-            statusLayer->chatFromServer(line);
-        }
-        break;
-    }
-    case rfbSeatToken: {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        m_seatToken = RfbExtensionMessages::readSeatToken(buffer);
-        break;
-    }
-    case rfbReclaimResult: {
-        {
-            std::lock_guard<std::mutex> lock(m_connectionLock);
-            m_reclaimAnswer = RfbExtensionMessages::readReclaimResult(buffer);
-        }
-        m_linkWake.notify_all();
-        break;
-    }
-    case rfbChatFrom:
-        onChatFrom(buffer, length);
-        break;
-    case rfbTurnLimit:
-        onTurnLimit(buffer, length);
-        break;
-    default:
-        break;
-    }
-}
-
-void GameManager::onClientIdentity(char* buffer, int length)
-{
-    ServerConnection* server = getConnection();
-    if (length != sz_rfbClientID) {
-        std::printf("\n<<<<<<<<<<protocol error>>>>>>>>>>>>>>>:::(buffLen != sz_rfbClientID)\n");
-        std::fflush(stdout);
-        // A broken server costs this table its connection, not the player the whole app.
-        if (server != nullptr) {
-            server->dropConnection();
-            server->socketGotDisconnected();
-        }
+    if (m_phase == Phase::Closed) {
         return;
     }
-    int clientId;
-    {
-        std::lock_guard<std::mutex> lock(m_myInfoLock);
-        myInfo->parseFromBuff(buffer + sz_rfbClientIdentityHeader, sz_rfbClientID);
-        clientId = myInfo->clientId;
+    // Told before the reconnect starts, so the table reads the loss before "Reconnecting…".
+    m_lossPending = true;
+    setLink(GameView::Link::Lost);
+}
+
+void GameManager::OnServerResponse(MsgType type, char*, int)
+{
+    if (type == rfbSocketDisconnected) {
+        onConnectionLost();
+    } else if (type == rfbClientIdentity) {
+        // An identity answer that is no record: a broken server.
+        protocolError();
     }
-    std::lock_guard<std::mutex> lock(debugLogMutex);
-    std::printf("ClientID:%dSocket:%d", clientId, server != nullptr ? server->getSocket() : -1);
+    // Any other message whose bytes make no record is dropped.
+}
+
+void GameManager::OnServerMessage(const RfbMessage& message, char*, int length)
+{
+    if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
+        onClientIdentity(identity->client, length);
+    } else if (const auto* state = std::get_if<RfbGameStateMsg>(&message)) {
+        onGameState(state->state);
+    } else if (const auto* clients = std::get_if<RfbClientListMsg>(&message)) {
+        m_view.previousClients = std::move(m_view.clients);
+        m_view.clients = clients->list;
+        tell(GameViewListener::Change::Clients);
+    } else if (const auto* chat = std::get_if<RfbChatMsg>(&message)) {
+        m_view.chat = GameView::ChatLine{chat->line, std::nullopt, false, false};
+        tell(GameViewListener::Change::Chat);
+    } else if (const auto* from = std::get_if<RfbChatFromMsg>(&message)) {
+        onChatFrom(*from);
+    } else if (const auto* token = std::get_if<RfbSeatTokenMsg>(&message)) {
+        m_seatToken = token->token;
+    } else if (const auto* answer = std::get_if<RfbReclaimResultMsg>(&message)) {
+        m_reclaimAnswer = answer->result;
+    } else if (const auto* limits = std::get_if<RfbTurnLimitMsg>(&message)) {
+        m_view.turnLimits = limits->entries;
+        tell(GameViewListener::Change::TurnLimits);
+    }
+    // A room list changes nothing.
+}
+
+void GameManager::protocolError()
+{
+    std::printf("\n<<<<<<<<<<protocol error>>>>>>>>>>>>>>>:::(buffLen != sz_rfbClientID)\n");
+    std::fflush(stdout);
+    // A broken server costs this table its connection, not the player the whole app.
+    if (m_connection) {
+        m_connection->closeConnection();
+        m_connection->socketGotDisconnected();
+    }
+}
+
+void GameManager::onClientIdentity(const RfbClientInfo& client, int length)
+{
+    if (length != sz_rfbClientID) {
+        protocolError();
+        return;
+    }
+    m_myInfo = client;
+    m_view.myClientId = m_myInfo.clientId;
+    std::printf("ClientID:%dSocket:%d", m_myInfo.clientId, m_connection ? m_connection->getSocket() : -1);
     std::fflush(stdout);
 }
 
-void GameManager::onGameState(char* buffer, int length)
+void GameManager::onGameState(const RFBGameStateClass& state)
 {
-    if (gameState.parseFromBuff(buffer, length) < 0) {
-        return;
-    }
-    if (gameState.getHandByID(getMyClientId()) == nullptr) {
-        gameState.debugPrint();
+    m_view.state = state;
+    m_view.hasState = true;
+    if (m_view.state.getHandByID(m_myInfo.clientId) == nullptr) {
+        m_view.state.debugPrint();
     } else {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
         m_seated = true;
     }
-    if (cardLayer != nullptr) {
-        cardLayer->gameStateFromServer(gameState);
-    }
-    if (scoreBoardLayer != nullptr) {
-        scoreBoardLayer->gameStateFromServer(gameState);
-    }
-    if (hudLayer != nullptr) {
-        hudLayer->gameStateFromServer(gameState);
-    }
+    tell(GameViewListener::Change::State);
 }
 
-void GameManager::onChatFrom(char* buffer, int length)
+void GameManager::onChatFrom(const RfbChatFromMsg& from)
 {
-    RfbChatFrom from;
-    if (!RfbExtensionMessages::readChatFrom(buffer, length, from) || statusLayer == nullptr) {
-        return;
-    }
     RfbChatMsgClass line;
     line.word1 = from.word1;
     line.word2 = from.word2;
     line.text = from.text;
-    statusLayer->chatFromServer(line,
-                                from.senderId == rfbChatFromOperator ? std::optional<std::string>()
-                                                                     : std::optional<std::string>(from.senderName),
-                                from.senderId == getMyClientId());
-}
-
-void GameManager::onTurnLimit(char* buffer, int length)
-{
-    std::vector<RfbTurnLimitEntry> entries;
-    if (RfbExtensionMessages::readTurnLimit(buffer, length, entries) && scoreBoardLayer != nullptr) {
-        scoreBoardLayer->turnLimitFromServer(entries);
-    }
+    const std::optional<std::string> sender =
+        from.senderId == rfbChatFromOperator ? std::optional<std::string>() : std::optional<std::string>(from.senderName);
+    m_view.chat = GameView::ChatLine{line, sender, from.senderId == m_myInfo.clientId, false};
+    tell(GameViewListener::Change::Chat);
 }
 
 bool GameManager::SendCutAtPlaceToServer(int place)
 {
-    std::shared_ptr<ServerConnection> server = currentConnection();
-    return server && server->sendCutAtPlace(place);
+    return m_connection && m_connection->sendCutAtPlace(place);
 }
 
 void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                                        bool faceUpForOwner)
 {
-    if (std::shared_ptr<ServerConnection> server = currentConnection()) {
-        server->sendMoveCardMsg(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
+    if (m_connection) {
+        m_connection->sendMoveCardMsg(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
     }
 }
 
 void GameManager::SendOKToServer()
 {
-    if (std::shared_ptr<ServerConnection> server = currentConnection()) {
-        server->sendOkMsg();
+    if (m_connection) {
+        m_connection->sendOkMsg();
     }
 }
 
 void GameManager::sendChatMsg(const RfbChatMsgClass& line)
 {
-    if (std::shared_ptr<ServerConnection> server = currentConnection()) {
-        server->sendChatMsg(line);
-        if (statusLayer != nullptr) {
-            statusLayer->chatSentByMe(line.text);
-        }
+    if (!m_connection) {
+        return;
     }
+    m_connection->sendChatMsg(line);
+    m_view.chat = GameView::ChatLine{line, std::nullopt, true, true};
+    tell(GameViewListener::Change::Chat);
 }
 
 void GameManager::closeServerConnection()
 {
-    std::shared_ptr<ServerConnection> server;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        m_closed = true;
-        server = connection;
-    }
-    m_linkWake.notify_all();
-    if (server) {
-        server->closeConnection();
+    m_phase = Phase::Closed;
+    m_reconnecting = false;
+    if (m_connection) {
+        m_connection->closeConnection();
     }
 }
 
 void GameManager::pausePings()
 {
-    std::shared_ptr<ServerConnection> server;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        m_background = true;
-        server = connection;
-    }
-    if (server) {
-        server->pausePingThread();
+    m_background = true;
+    if (m_connection) {
+        m_connection->pausePingThread();
     }
 }
 
 void GameManager::resumePings()
 {
-    std::shared_ptr<ServerConnection> server;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionLock);
-        m_background = false;
-        m_foregroundWake = true;
-        // A connection lost in the background is tried again at once, not after the longest pause.
-        m_backoff.reset();
-        server = connection;
+    m_background = false;
+    // A connection lost in the background is tried again at once, not after the longest pause.
+    m_backoff.reset();
+    if (m_phase == Phase::Pausing) {
+        m_waitLeft = 0.0f;
     }
-    m_linkWake.notify_all();
-    if (server) {
-        server->resumePingThread();
+    if (m_connection) {
+        m_connection->resumePingThread();
     }
-}
-
-bool GameManager::isReconnecting()
-{
-    std::lock_guard<std::mutex> lock(m_connectionLock);
-    return m_reconnecting;
-}
-
-ServerConnection* GameManager::getConnection()
-{
-    std::lock_guard<std::mutex> lock(m_connectionLock);
-    return connection.get();
-}
-
-std::shared_ptr<ServerConnection> GameManager::currentConnection()
-{
-    std::lock_guard<std::mutex> lock(m_connectionLock);
-    return connection;
-}
-
-RfbClientInfo GameManager::getMyInfo()
-{
-    std::lock_guard<std::mutex> lock(m_myInfoLock);
-    return *myInfo;
-}
-
-int GameManager::getMyClientId()
-{
-    std::lock_guard<std::mutex> lock(m_myInfoLock);
-    return myInfo->clientId;
 }

@@ -1,169 +1,166 @@
 #pragma once
 
-#include "model/RFBGameStateClass.h"
 #include "net/MsgType.h"
 #include "net/ReconnectBackoff.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
 #include "net/ServerConnection.h"
 #include "net/ServerResponseHandler.h"
+#include "screens/GameView.h"
+#include "screens/GameViewListener.h"
+#include "screens/TableActions.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
-class CardLayer;
-class ConnectionStatusLayer;
-class ScoreBoardLayer;
-class HUDLayer;
-
-// Joins one visit to the game table to the server. It is made with the table's four layers, opens
-// the connection on a thread of its own, asks to be seated, and then, as the connection's only
-// handler, decodes every server message and hands the result to the layers. The layers call it to
-// send the player's moves, confirmations and chat lines.
+// Joins one visit to the game table to the server, on the UI thread, with no thread of its own:
+// update(), once a frame, moves the connection on. It connects (the online server, then the app's
+// own), asks to be seated, and then, as the connection's only handler, decodes every server
+// message into the one view of the table (GameView) and tells its listeners, the layers, what
+// changed. The layers send the player's moves, confirmations and chat lines through TableActions.
 //
-// When the connection is lost, the same thread reconnects by itself, with growing pauses between
-// tries (ReconnectBackoff), to the server it had reached; the player list shows "Reconnecting…"
-// meanwhile. On a server with the negotiated extension the seat is asked back with the seat token
-// the server gave (kept in memory only, never stored or logged); otherwise, or when the seat could
-// not be kept, the player is seated again with identity, room list and join, and told so. While
-// the app is in the background no try is made; coming back starts one at once.
-//
-// Threads: the connect thread (initConnectionToServer, then the reconnect loop), the connection's
-// reading thread (OnServerResponse; it alone writes `gameState` and the player's client id) and the
-// UI thread (construction, sends, background and foreground, close). Destroy the game manager
-// before its layers: the destructor closes the connection and waits for the connect thread, which
-// may still report to the layers until then.
-class GameManager : public ServerResponseHandler {
+// When the connection is lost, it reconnects by itself, with growing pauses between tries
+// (ReconnectBackoff, counted in frame time), to the server it had reached; the view says
+// "Reconnecting…" meanwhile. On a server with the negotiated extension the seat is asked back with
+// the seat token the server gave (kept in memory only, never stored or logged); otherwise, or when
+// the seat could not be kept, the player is seated again with identity, room list and join, and told
+// so. While the app is in the background no try is made; coming back starts one at once.
+class GameManager : public ServerResponseHandler, public TableActions {
 public:
     // The id the player's own record carries until the server's answer gives the real one.
     static constexpr int kPlaceholderClientId = 5;
+    // How long an answer to a reclaim may take before the connection counts as lost, in seconds.
+    static constexpr float kReclaimAnswerLimit = 15.0f;
+    // How often a reclaim is tried again while the server still holds the seat's earlier
+    // connection: a little past the server's 50 seconds of silence, at the first pause apart.
+    static constexpr int kReclaimTriesWhileStillConnected = 60;
 
-    // Reads the stored name, picture and single-play preference (UI thread), and the servers'
-    // addresses: the stored settings "remoteServerHost" (empty by default) and "remoteServerPort"
-    // (5002) for the online server, "serverPort" (5002) for the in-process one.
-    // Layers are not owned.
-    GameManager(CardLayer* cardLayer, ConnectionStatusLayer* statusLayer, ScoreBoardLayer* scoreBoardLayer,
-                HUDLayer* hudLayer);
+    // Reads the stored name, picture and single-play preference, and the servers' addresses: the
+    // stored settings "remoteServerHost" (empty by default) and "remoteServerPort" (5002) for the
+    // online server, "serverPort" (5002) for the app's own when it is reached over TCP.
+    GameManager();
     ~GameManager() override;
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
 
-    // Starts the connect thread, once.
+    // The way to the app's own server without a port (the in-memory pair); without one it is
+    // reached over TCP on 127.0.0.1 at "serverPort". Set before triggerConnection.
+    void setLocalServer(ServerConnection::TransportMaker link) { m_localLink = std::move(link); }
+
+    // Told of every change of the view, in the order added. Not owned.
+    void addListener(GameViewListener* listener);
+    void removeListener(GameViewListener* listener);
+    const GameView& getView() const { return m_view; }
+
+    // Starts the first connection, once; update() goes on with it.
     void triggerConnection();
-    // The connect thread: the first connection, then a new one after each loss until the close.
-    static void* connectThread(void* gameManager);
-    // Makes the connection, registers for every server message, connects (the online server, then
-    // the in-process one) and, once handshaken, sends the identity, a room-list request and the
-    // join request back to back. Every visit to the table connects afresh in that order.
-    void initConnectionToServer();
+    // One frame: the connection's work, then the seat, the losses and the reconnects. `dt` is the
+    // frame's time in seconds; the pauses between reconnect tries count it down.
+    void update(float dt);
 
     void OnServerResponse(MsgType type, char* buffer, int length) override;
+    void OnServerMessage(const RfbMessage& message, char* buffer, int length) override;
 
-    // Sends and closes do nothing while the connection does not exist yet.
-    void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
-    void SendOKToServer();
-    // Also shows the line on the table as the player's own, once it has gone to the server.
-    void sendChatMsg(const RfbChatMsgClass& line);
-    // The cut by place in the spread deck, on a connection with the extension; false, and nothing
-    // sent, without it.
-    bool SendCutAtPlaceToServer(int place);
-    // Closes the connection, or keeps the connect thread from opening one, and ends reconnecting.
+    void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
+                              bool faceUpForOwner) override;
+    void SendOKToServer() override;
+    void sendChatMsg(const RfbChatMsgClass& line) override;
+    bool SendCutAtPlaceToServer(int place) override;
+    // Closes the connection and ends reconnecting.
     void closeServerConnection();
 
     // The app went to the background: pings pause and no reconnect is tried until it comes back.
     void pausePings();
     // The app came back: pings resume, and a connection lost meanwhile is tried again at once.
     void resumePings();
-    // UI thread: whether a lost connection is being made again.
-    bool isReconnecting();
+    // Whether a lost connection is being made again.
+    bool isReconnecting() const { return m_reconnecting; }
 
     // The pauses between reconnect tries, for every game manager made after the call; tests shorten
     // them.
     static void setReconnectDelays(ReconnectBackoff::Duration first, ReconnectBackoff::Duration longest);
 
-    // The current connection; null until the connect thread made it. A reconnect replaces it, so
-    // hold it no longer than one call.
-    ServerConnection* getConnection();
-    // A copy of the player's own record; its id is the server's once the answer has arrived.
-    RfbClientInfo getMyInfo();
-    int getMyClientId();
-    // The table's chat display; not owned, none in a game manager without one.
-    ConnectionStatusLayer* getStatusLayer() const { return statusLayer; }
+    // The current connection; null until triggerConnection. A reconnect replaces it, so hold it no
+    // longer than one call.
+    ServerConnection* getConnection() { return m_connection.get(); }
+    // The player's own record; its id is the server's once the answer has arrived.
+    RfbClientInfo getMyInfo() const { return m_myInfo; }
+    int getMyClientId() const { return m_myInfo.clientId; }
 
 private:
-    void onClientIdentity(char* buffer, int length);
-    void onGameState(char* buffer, int length);
+    enum class Phase {
+        Idle,
+        // The connect and handshake under way.
+        Connecting,
+        // Seated, or asked to be; messages flow.
+        Playing,
+        // Waiting out the pause before the next reconnect.
+        Pausing,
+        // Waiting for the server's answer to a reclaim.
+        Reclaiming,
+        // The server still holds the seat's earlier connection: waiting to ask again.
+        ReclaimPause,
+        Closed,
+    };
+
+    // `length` is the identity's payload length, which must be that of one record.
+    void onClientIdentity(const RfbClientInfo& client, int length);
+    void onGameState(const RFBGameStateClass& state);
     void onConnectionLost();
-    void onChatFrom(char* buffer, int length);
-    void onTurnLimit(char* buffer, int length);
-    // On a new handshaken connection: the seat back by its token where the server can give it,
-    // else a seat as at first. False when the connection went before the answer came.
-    bool askForSeatBack(ServerConnection& server, bool hadSeat);
-    // Waits for the server's answer to a reclaim; none when the connection went or closed.
-    std::optional<RfbReclaimResult> waitForReclaimAnswer();
+    void onChatFrom(const RfbChatFromMsg& from);
+    // A broken identity answer ends the connection as a loss.
+    void protocolError();
+    void tell(GameViewListener::Change change);
+    void setLink(GameView::Link link, bool seatLost = false);
 
-    // A new connection, registered for every server message, and stored as the current one; none
-    // once closed. The one before is closed first, here, where its threads may be waited for.
-    std::shared_ptr<ServerConnection> replaceConnection(const std::string& host, int port, bool localFallback);
-    // Remembers where a handshaken connection went, for the reconnects.
-    void noteServerReached(ServerConnection& server);
-    // Sends identity, room list and join on a handshaken connection.
+    // A new connection, registered for every server message and started; the one before goes.
+    void connect(const std::string& host, int port, bool localFallback, bool localOnly);
+    // The handshake is done: a seat as at first, or after a loss the seat back.
+    void onHandshaken();
     void askToBeSeated(ServerConnection& server);
-    // Waits for a loss to act on; false once closed.
-    bool waitForLoss();
-    // Waits `delay`, cut short by a close or by the app's return; false once closed.
-    bool pause(ReconnectBackoff::Duration delay);
-    // One reconnect: true when the new connection is handshaken and the seat asked for.
-    bool reconnectOnce();
-    void reconnectLoop();
-    std::shared_ptr<ServerConnection> currentConnection();
+    // On a reconnect: the seat back by its token where the server can give it, else a seat as at
+    // first.
+    void askForSeatBack(ServerConnection& server);
+    void sendReclaim();
+    void onReclaimAnswer(RfbReclaimResult answer);
+    // Gives up on the seat: seated again at a new table.
+    void joinAfresh();
+    void startReconnect();
+    void reconnectOnce();
 
-    // Last game state received; reading thread only.
-    RFBGameStateClass gameState;
-
-    std::mutex m_connectionLock;
-    std::shared_ptr<ServerConnection> connection;
-    bool m_closed = false;
-
-    // Guarded by m_connectionLock; m_linkWake wakes the connect thread.
-    std::condition_variable m_linkWake;
+    GameView m_view;
+    std::vector<GameViewListener*> m_listeners;
+    ServerConnection::TransportMaker m_localLink;
+    std::unique_ptr<ServerConnection> m_connection;
+    Phase m_phase = Phase::Idle;
+    bool m_firstConnection = true;
     // A loss was reported and not yet acted on.
-    bool m_lost = false;
-    // The app is in the background.
+    bool m_lossPending = false;
     bool m_background = false;
-    // The app came back while a pause ran: cut it short.
-    bool m_foregroundWake = false;
-    // A reconnect is under way ("Reconnecting…").
     bool m_reconnecting = false;
+    // Seconds left of the pause under way, or of the wait for a reclaim's answer.
+    float m_waitLeft = 0.0f;
+    int m_reclaimTries = 0;
     // A state holding the player's own hand arrived since the last (re)connect: there is a seat to
     // lose.
     bool m_seated = false;
+    bool m_hadSeat = false;
     ReconnectBackoff m_backoff;
+    ReconnectBackoff::Duration m_firstDelay;
     // The server's name for the seat, to ask it back after a loss; replaced by every new one.
     std::optional<RfbSeatToken> m_seatToken;
-    // The server's answer to the last reclaim, once it came.
     std::optional<RfbReclaimResult> m_reclaimAnswer;
-    // The host the last handshaken connection reached, once one did.
+    // Where the last handshaken connection went, once one did.
     std::string m_reachedHost;
     int m_reachedPort = 0;
     bool m_reachedServer = false;
+    bool m_reachedLocalLink = false;
 
-    CardLayer* cardLayer;
-    ConnectionStatusLayer* statusLayer;
-    ScoreBoardLayer* scoreBoardLayer;
-    HUDLayer* hudLayer;
-
-    std::mutex m_myInfoLock;
-    std::unique_ptr<RfbClientInfo> myInfo;
-
+    RfbClientInfo m_myInfo;
     bool m_singlePlayer;
     std::string m_remoteHost;
     int m_remotePort;
     int m_serverPort;
-    std::thread m_connectThread;
 };

@@ -9,9 +9,9 @@
 #include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/ExplainScorePopup.h"
-#include "screens/GameManager.h"
-#include "screens/GameStateCopy.h"
+#include "screens/GameView.h"
 #include "screens/ScreenNavigator.h"
+#include "screens/TableLayout.h"
 #include "screens/TableNote.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/GenericTwoButtonPopup.h"
@@ -86,14 +86,12 @@ bool HUDLayer::init()
     positionAll();
     enableOkButton(false);
 
-    // Above the middle of the board, clear of the spread deck and of both hands.
-    const engine::Size win = GameConfig::Ins()->m_winSize;
     m_tableNote = engine::Label::create("", "Helvetica", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
     if (m_tableNote == nullptr) {
         return false;
     }
-    m_tableNote->setPosition(0.5f * win.width, 0.68f * win.height);
     addChild(m_tableNote);
+    placeTableNote();
 
     m_spotLight = VoSpotLight::create();
     if (m_spotLight == nullptr) {
@@ -106,14 +104,29 @@ bool HUDLayer::init()
 
 void HUDLayer::positionAll()
 {
-    const engine::Size win = GameConfig::Ins()->m_winSize;
-    const engine::Size home = m_homeButton->getContentSize();
-    const engine::Size explain = m_explainButton->getContentSize();
-    const engine::Size chat = m_chatButton->getContentSize();
-    m_okButton->setPosition(0.8f * win.width, 0.2f * win.height);
-    m_homeButton->setPosition(home.width / 2.0f, win.height - home.height / 2.0f);
-    m_explainButton->setPosition(explain.width / 2.0f, 0.4f * win.height);
-    m_chatButton->setPosition(0.8f * win.width - chat.width / 2.0f, 0.95f * win.height - chat.height / 2.0f);
+    const TableLayout layout = TableLayout::current();
+    m_okButton->setPosition(layout.okButton.centreFor(m_okButton->getContentSize()));
+    m_homeButton->setPosition(layout.homeButton.centreFor(m_homeButton->getContentSize()));
+    m_explainButton->setPosition(layout.explainButton.centreFor(m_explainButton->getContentSize()));
+    m_chatButton->setPosition(layout.chatButton.centreFor(m_chatButton->getContentSize()));
+}
+
+void HUDLayer::placeTableNote()
+{
+    const TableLayout layout = TableLayout::current();
+    m_tableNote->setPosition(layout.tableNote);
+    m_tableNote->setDimensions(layout.tableNoteWidth, 0.0f);
+}
+
+void HUDLayer::relayout()
+{
+    setContentSize(GameConfig::Ins()->m_winSize);
+    positionAll();
+    placeTableNote();
+    if (m_okButton->isVisible() && m_spotLight->isVisible()) {
+        const engine::Vec2 at = m_okButton->getPosition();
+        m_spotLight->focusAt(engine::Rect(at.x, at.y, kSpotLightSize, kSpotLightSize));
+    }
 }
 
 void HUDLayer::enableOkButton(bool enable)
@@ -125,29 +138,36 @@ void HUDLayer::enableOkButton(bool enable)
 
 void HUDLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (GameStateCopy::copy(state, m_state)) {
-        m_newState = true;
+    m_state = state;
+    m_newState = true;
+}
+
+void HUDLayer::gameViewChanged(const GameView& view, Change change)
+{
+    if (change == Change::State) {
+        gameStateFromServer(view.state);
+    } else if (change == Change::Clients) {
+        m_clientList = view.clients;
     }
 }
 
 bool HUDLayer::applyNewState(const std::function<void(const RFBGameStateClass&)>& apply)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_newState) {
         return false;
     }
-    apply(m_state);
+    // Cleared first: a state told of while `apply` runs is taken up at the next call.
     m_newState = false;
+    apply(m_state);
     return true;
 }
 
 bool HUDLayer::localPlayerId(int& id) const
 {
-    if (m_gameManager == nullptr) {
+    if (m_view == nullptr) {
         return false;
     }
-    id = m_gameManager->getMyClientId();
+    id = m_view->myClientId;
     return true;
 }
 
@@ -186,7 +206,6 @@ void HUDLayer::checkExplainButton()
 
 void HUDLayer::ClientListFromServer(RFBClientListClass& list)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_clientList = list;
 }
 
@@ -268,22 +287,21 @@ void HUDLayer::click(engine::Ref* sender)
         return;
     }
     if (sender == m_okButton) {
-        if (m_gameManager != nullptr) {
-            m_gameManager->SendOKToServer();
+        if (m_actions != nullptr) {
+            m_actions->SendOKToServer();
         }
     } else if (sender == m_homeButton) {
         showQuitPopup();
     } else if (sender == m_explainButton) {
         std::vector<RFBHandClass> scoreHands;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
             scoreHands = m_state.scoreHands;
         }
         if (ExplainScorePopup* popup = ExplainScorePopup::create(scoreHands)) {
             PopupManager::getInstance()->addPopup(popup);
         }
     } else if (sender == m_chatButton) {
-        ConnectionStatusLayer* status = m_gameManager != nullptr ? m_gameManager->getStatusLayer() : nullptr;
+        const ConnectionStatusLayer* status = m_statusLayer;
         m_chatPopup = ChatPopup::show([this](engine::Ref* popup) { click(popup); },
                                       status != nullptr ? status->getChatHistory() : std::vector<std::string>());
     } else if (sender == m_chatPopup) {
@@ -292,8 +310,8 @@ void HUDLayer::click(engine::Ref* sender)
         line.word2 = 0;
         line.text = m_chatPopup->getChatString();
         // An empty line says nothing: nothing goes out, and no empty bubble comes back.
-        if (m_gameManager != nullptr && line.text.find_first_not_of(" \t") != std::string::npos) {
-            m_gameManager->sendChatMsg(line);
+        if (m_actions != nullptr && line.text.find_first_not_of(" \t") != std::string::npos) {
+            m_actions->sendChatMsg(line);
         }
     }
 }

@@ -2,11 +2,12 @@
 
 #include "model/RFBGameStateClass.h"
 #include "net/RFBClientListClass.h"
+#include "screens/GameViewListener.h"
+#include "screens/TableActions.h"
 #include "screens/WaitingCountdown.h"
 #include "ui/VoLayer.h"
 
 #include <functional>
-#include <mutex>
 
 namespace engine {
 class Label;
@@ -15,7 +16,7 @@ class MenuItemSprite;
 }  // namespace engine
 
 class ChatPopup;
-class GameManager;
+class ConnectionStatusLayer;
 class GenericTwoButtonPopup;
 class ScreenNavigator;
 class VoSpotLight;
@@ -25,9 +26,9 @@ class VoSpotLight;
 // waiting message while an opponent is found (its expected time counting down), the note that says
 // how to cut and who deals, and a spotlight on the OK button its first times.
 //
-// Threads: gameStateFromServer runs on the network's reading thread and copies the state in under
-// the lock; everything else is UI-thread only and takes the state up on the next frame.
-class HUDLayer : public VoLayer {
+// UI thread only: a state the game manager's view tells of is copied in and taken up on the next
+// frame.
+class HUDLayer : public VoLayer, public GameViewListener {
 public:
     // Key code of the device's back button.
     static constexpr int kBackKey = 8;
@@ -41,15 +42,24 @@ public:
     ~HUDLayer() override;
     bool init() override;
 
-    // Not owned; set once, right after creation.
-    void setGameManager(GameManager* gameManager) { m_gameManager = gameManager; }
+    // The table's view (the player's id) and where the OK and chat lines go; neither owned, either
+    // may be null.
+    void setTable(const GameView* view, TableActions* actions)
+    {
+        m_view = view;
+        m_actions = actions;
+    }
+    // The table's chat display, whose lines the chat popup shows; may be null.
+    void setStatusLayer(const ConnectionStatusLayer* status) { m_statusLayer = status; }
 
-    // Reading thread: copies the state through its encoding and sets the new-state flag.
+    // Copies the state in and sets the new-state flag.
     void gameStateFromServer(const RFBGameStateClass& state);
-    // UI thread: when a state arrived since the last call, runs `apply` on the copy under the lock
-    // and clears the flag. Returns whether it ran.
+    // The state and the names, for the note that says who deals.
+    void gameViewChanged(const GameView& view, Change change) override;
+    // When a state arrived since the last call, runs `apply` on the copy and clears the flag.
+    // Returns whether it ran.
     bool applyNewState(const std::function<void(const RFBGameStateClass&)>& apply);
-    // Reading thread: keeps the names, for the note that says who deals.
+    // Keeps the names, for the note that says who deals.
     void ClientListFromServer(RFBClientListClass& list);
 
     // Seconds the server is expected to take to find an opponent; without it the waiting message
@@ -57,8 +67,10 @@ public:
     void setExpectedWait(int seconds) { m_expectedWait = seconds; }
 
     void positionAll();
+    // Places the buttons and the note again for the window's shape.
+    void relayout();
     void enableOkButton(bool enable);
-    // Both read the state copy; the caller holds the lock.
+    // Both read the state copy.
     void checkOkButton();
     void checkExplainButton();
 
@@ -86,20 +98,23 @@ public:
     GameStateStage getShownStage() const { return m_shownStage; }
 
 private:
+    void placeTableNote();
     // A button of two images calling click; none if an image cannot load.
     engine::MenuItemSprite* makeButton(const char* normal, const char* pressed);
     // The local player's id, or false without a game manager.
     bool localPlayerId(int& id) const;
     // The home button and the back key ask the same question, and never twice at once.
     void showQuitPopup();
-    // The note for the state copy; the caller holds the lock.
+    // The note for the state copy.
     void updateTableNote();
     void updateWaitingMessage();
 
-    GameManager* m_gameManager = nullptr;
+    const GameView* m_view = nullptr;
+    TableActions* m_actions = nullptr;
+    // Not owned: a layer of the same table.
+    const ConnectionStatusLayer* m_statusLayer = nullptr;
     // Not owned; the app's, which outlives the table.
     ScreenNavigator* m_navigator = nullptr;
-    std::mutex m_lock;
     RFBGameStateClass m_state;
     bool m_newState = false;
     RFBClientListClass m_clientList;

@@ -10,6 +10,7 @@
 #include "model/RfbCardClass.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
+#include "screens/TableLayout.h"
 #include "ui/VoUI.h"
 
 #include <algorithm>
@@ -58,7 +59,6 @@ bool HintControl::init()
         return false;
     }
     GameConfig* config = GameConfig::Ins();
-    const engine::Size win = config->m_winSize;
     const std::string font = config->getFontName("arial");
     m_button = VoUI::getButtonWithText(buttonTitle(false), font.c_str(), FONTSIZE_SMALL);
     m_advice = engine::Label::create("", font, config->getAbsoluteFontSize(FONTSIZE_SMALL));
@@ -66,14 +66,22 @@ bool HintControl::init()
         return false;
     }
     m_button->addTargetWithActionForControlEvents(this, &HintControl::toggle, engine::Control::EventType::TOUCH_UP_INSIDE);
-    // Right of the player's hand, below the deck; the advice just above the hand.
-    m_button->setPosition(0.9f * win.width, 0.3f * win.height);
-    m_advice->setPosition(0.5f * win.width, 0.36f * win.height);
+    layOut();
     m_button->setVisible(false);
     m_advice->setVisible(false);
     addChild(m_button);
     addChild(m_advice);
     return true;
+}
+
+void HintControl::layOut()
+{
+    const TableLayout layout = TableLayout::current();
+    setContentSize(GameConfig::Ins()->m_winSize);
+    m_button->setPreferredSize(engine::Size(0.0f, layout.hintButtonHeight));
+    m_button->setPosition(layout.hintButton);
+    m_advice->setPosition(layout.hintAdvice);
+    m_advice->setDimensions(layout.hintAdviceWidth, 0.0f);
 }
 
 std::string HintControl::cardText(int cardId)

@@ -26,6 +26,8 @@ public:
     // None when the button cannot be made.
     static HintControl* create();
     bool init() override;
+    // Places the button and the advice for the window's shape.
+    void layOut();
 
     // The state the table has just laid out and the local seat (none for a watcher). Shows the
     // button only while the seat has a discard or a play to make.

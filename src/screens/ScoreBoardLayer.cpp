@@ -8,11 +8,11 @@
 #include "model/GameStateStage.h"
 #include "model/GameText.h"
 #include "model/HandIds.h"
-#include "screens/GameManager.h"
-#include "screens/GameStateCopy.h"
+#include "screens/GameView.h"
 #include "screens/PeggingHoles.h"
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScreenNavigator.h"
+#include "screens/TableLayout.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
@@ -70,7 +70,7 @@ bool ScoreBoardLayer::init()
     }
     m_bottomHandId = -1;
     m_topHandId = -1;
-    m_gameManager = nullptr;
+    m_view = nullptr;
     m_newData = false;
     if (!initializeLayout()) {
         return false;
@@ -79,6 +79,7 @@ bool ScoreBoardLayer::init()
     if (!addHoles() || !addPegs() || !addCount() || !addPictures()) {
         return false;
     }
+    placeLayout();
     InitializeInitialAnimation();
     return true;
 }
@@ -86,8 +87,6 @@ bool ScoreBoardLayer::init()
 bool ScoreBoardLayer::initializeLayout()
 {
     const GameConfig* config = GameConfig::Ins();
-    const float W = config->m_winSize.width;
-    const float H = config->m_winSize.height;
     const std::string grobold = config->getFontName("GROBOLD");
 
     m_background = VoSprite::create("score_board_layer/game_bg.png");
@@ -114,57 +113,96 @@ bool ScoreBoardLayer::initializeLayout()
         return false;
     }
 
-    m_background->setPosition(Vec2(0.5f * W, 0.5f * H));
     addChild(m_background);
-    m_board->setPosition(Vec2(0.55f * W, 0.54f * H));
-    // A narrow window (portrait) would cut the board off at the right: shrink it, with its holes
-    // and pegs, until it fits. A landscape window shows it at its own size.
-    const float boardWidth = m_board->getContentSize().width;
-    m_boardScale = boardWidth > 0.0f ? std::min(1.0f, 0.86f * W / boardWidth) : 1.0f;
-    m_board->setScale(m_boardScale);
     addChild(m_board);
     addChild(m_crib);
-    // Right of the player's six dealt cards.
-    m_bottomTimer->setPosition(Vec2(0.86f * W, 0.2f * H));
     addChild(m_bottomTimer);
-    m_topTimer->setPosition(Vec2(0.7f * W, 0.78f * H));
     m_topTimer->setOpacity(200);
     addChild(m_topTimer);
     if (!m_turnLimits.attach(this, m_bottomTimer, m_topTimer)) {
         return false;
     }
 
-    m_bottomPoints->setPosition(Vec2(0.7f * W, 0.3f * H));
     m_bottomPoints->setOpacity(0);
     addChild(m_bottomPoints);
-    m_topPoints->setPosition(Vec2(0.7f * W, 0.78f * H));
     m_topPoints->setOpacity(0);
     addChild(m_topPoints);
 
     // The kept lines only hold text; the shown lines sit just beside them.
-    m_bottomKeptLine->setPosition(Vec2(0.5f * W, 0.34f * H));
     m_bottomKeptLine->setVisible(false);
     addChild(m_bottomKeptLine);
-    m_topKeptLine->setPosition(Vec2(0.5f * W, 0.72f * H));
     m_topKeptLine->setVisible(false);
     addChild(m_topKeptLine);
-    const float gap = m_bottomKeptLine->getContentSize().height / 2.0f + m_bottomShownLine->getContentSize().height;
-    m_bottomShownLine->setPosition(m_bottomKeptLine->getPosition() + Vec2(0.0f, gap));
+    m_lineHeight = m_bottomShownLine->getContentSize().height;
     m_bottomShownLine->setOpacity(150);
     addChild(m_bottomShownLine);
-    m_topShownLine->setPosition(m_topKeptLine->getPosition() - Vec2(0.0f, gap));
     m_topShownLine->setOpacity(150);
     addChild(m_topShownLine);
 
-    m_bottomGo->setPosition(Vec2(0.3f * W, 0.3f * H));
     m_bottomGo->setOpacity(0);
     addChild(m_bottomGo);
-    m_topGo->setPosition(Vec2(0.3f * W, 0.75f * H));
     m_topGo->setOpacity(0);
     addChild(m_topGo);
-
-    setPositions();
     return true;
+}
+
+void ScoreBoardLayer::placeLayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const TableLayout layout = TableLayout::current();
+    setContentSize(win);
+    m_background->setPosition(Vec2(0.5f * win.width, 0.5f * win.height));
+    m_board->setPosition(layout.board);
+    // A board wider than its share of the window is shrunk, with its holes and pegs, until it fits.
+    const float boardWidth = m_board->getContentSize().width;
+    m_boardScale = boardWidth > 0.0f ? std::min(1.0f, layout.boardMaxShare * win.width / boardWidth) : 1.0f;
+    m_board->setScale(m_boardScale);
+    m_crib->setScale(layout.cribBoxScale);
+    m_bottomTimer->setPosition(layout.bottomTimer);
+    m_topTimer->setPosition(layout.topTimer);
+    m_turnLimits.placeAtTimers();
+    m_bottomPoints->setPosition(layout.bottomPoints);
+    m_topPoints->setPosition(layout.topPoints);
+    m_bottomKeptLine->setPosition(layout.bottomLine);
+    m_topKeptLine->setPosition(layout.topLine);
+    const float gap = m_bottomKeptLine->getContentSize().height / 2.0f + m_lineHeight;
+    m_bottomShownLine->setPosition(m_bottomKeptLine->getPosition() + Vec2(0.0f, gap));
+    m_topShownLine->setPosition(m_topKeptLine->getPosition() - Vec2(0.0f, gap));
+    m_bottomShownLine->setDimensions(layout.lineWidth, 0.0f);
+    m_topShownLine->setDimensions(layout.lineWidth, 0.0f);
+    m_bottomGo->setPosition(layout.bottomGo);
+    m_topGo->setPosition(layout.topGo);
+    for (bool bottomTrack : {false, true}) {
+        const std::vector<VoSprite*>& holes = bottomTrack ? m_bottomHoles : m_topHoles;
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            holes[i]->setScale(m_boardScale);
+            holes[i]->setPosition(getPositionForScore(static_cast<int>(i) + 1, bottomTrack));
+        }
+    }
+    m_topPeg->setScale(m_boardScale);
+    m_bottomPeg->setScale(m_boardScale);
+    if (m_pegScores) {
+        // Straight to the holes they stand in: nothing hops for a new window.
+        m_topPeg->stopAllActions();
+        m_bottomPeg->stopAllActions();
+        m_topPeg->setPosition(pegPosition(m_topPeg, m_pegScores->second, false));
+        m_bottomPeg->setPosition(pegPosition(m_bottomPeg, m_pegScores->first, true));
+    } else {
+        m_topPeg->setPosition(getPositionForScore(0, false) + Vec2(0.0f, 0.4f * onBoard(m_topPeg).height));
+        m_bottomPeg->setPosition(getPositionForScore(0, true) + Vec2(0.0f, 0.4f * onBoard(m_bottomPeg).height));
+    }
+    m_countBackground->setPosition(layout.count);
+    m_count->setPosition(m_countBackground->getPosition());
+    m_bottomPicture->setScale(layout.pictureScale);
+    m_topPicture->setScale(layout.pictureScale);
+    m_bottomPicture->setPosition(layout.bottomPicture.centreFor(m_bottomPicture->getContentSize() * layout.pictureScale));
+    m_topPicture->setPosition(layout.topPicture.centreFor(m_bottomPicture->getContentSize() * layout.pictureScale));
+    setPositions();
+}
+
+void ScoreBoardLayer::relayout()
+{
+    placeLayout();
 }
 
 bool ScoreBoardLayer::addHoles()
@@ -177,8 +215,6 @@ bool ScoreBoardLayer::addHoles()
             if (hole == nullptr) {
                 return false;
             }
-            hole->setScale(m_boardScale);
-            hole->setPosition(getPositionForScore(score, bottomTrack));
             addChild(hole, 1);
             holes.push_back(hole);
         }
@@ -193,11 +229,7 @@ bool ScoreBoardLayer::addPegs()
     if (m_topPeg == nullptr || m_bottomPeg == nullptr) {
         return false;
     }
-    m_topPeg->setScale(m_boardScale);
-    m_topPeg->setPosition(getPositionForScore(0, false) + Vec2(0.0f, 0.4f * onBoard(m_topPeg).height));
     addChild(m_topPeg, 1);
-    m_bottomPeg->setScale(m_boardScale);
-    m_bottomPeg->setPosition(getPositionForScore(0, true) + Vec2(0.0f, 0.4f * onBoard(m_bottomPeg).height));
     addChild(m_bottomPeg, 1);
     return true;
 }
@@ -205,38 +237,25 @@ bool ScoreBoardLayer::addPegs()
 bool ScoreBoardLayer::addCount()
 {
     const GameConfig* config = GameConfig::Ins();
-    const float W = config->m_winSize.width;
-    const float H = config->m_winSize.height;
     m_countBackground = VoSprite::create("score_board_layer/count_bg.png");
     // Nothing is on the table before the first card is laid.
     m_count = engine::Label::create("0", "Helvetica", config->getAbsoluteFontSize(FONTSIZE_LARGE));
     if (m_countBackground == nullptr || m_count == nullptr) {
         return false;
     }
-    m_countBackground->setPosition(Vec2(0.2f * W, H / 3.0f));
     addChild(m_countBackground);
-    m_count->setPosition(m_countBackground->getPosition());
     addChild(m_count);
     return true;
 }
 
 bool ScoreBoardLayer::addPictures()
 {
-    const GameConfig* config = GameConfig::Ins();
-    const float W = config->m_winSize.width;
-    const float H = config->m_winSize.height;
     m_bottomPicture = ProfilePicSprite::create("profile_pics/profile_pic0.png");
     m_topPicture = ProfilePicSprite::create("profile_pics/profile_pic0.png");
     if (m_bottomPicture == nullptr || m_topPicture == nullptr) {
         return false;
     }
-    const engine::Size bottom = m_bottomPicture->getContentSize();
-    m_bottomPicture->setScale(0.85f);
-    m_bottomPicture->setPosition(Vec2(W - 0.85f * bottom.width, 0.85f * bottom.height / 2.0f));
     addChild(m_bottomPicture);
-    m_topPicture->setScale(0.85f);
-    m_topPicture->setPosition(
-        Vec2(W - 0.85f * bottom.width, H - 0.85f * m_topPicture->getContentSize().height / 2.0f));
     addChild(m_topPicture);
     // The player's own seat is theirs from the start: their name, picture and no points yet,
     // while the other seat waits for whoever comes.
@@ -271,15 +290,24 @@ void ScoreBoardLayer::setPositions()
 
 void ScoreBoardLayer::gameStateFromServer(const RFBGameStateClass& state)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (GameStateCopy::copy(state, m_state)) {
+    static_cast<RFBGameStateClass&>(m_state) = state;
+    m_newData = true;
+}
+
+void ScoreBoardLayer::gameViewChanged(const GameView& view, Change change)
+{
+    if (change == Change::State) {
+        gameStateFromServer(view.state);
+    } else if (change == Change::Clients) {
+        m_clientList = view.clients;
         m_newData = true;
+    } else if (change == Change::TurnLimits) {
+        turnLimitFromServer(view.turnLimits);
     }
 }
 
 void ScoreBoardLayer::ClientListFromServer(RFBClientListClass& list)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_clientList = list;
     m_newData = true;
 }
@@ -287,21 +315,21 @@ void ScoreBoardLayer::ClientListFromServer(RFBClientListClass& list)
 bool ScoreBoardLayer::applyNewData(
     const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_newData) {
         return false;
     }
-    apply(m_state, m_clientList);
+    // Cleared first: news told of while `apply` runs is taken up at the next call.
     m_newData = false;
+    apply(m_state, m_clientList);
     return true;
 }
 
 std::optional<int> ScoreBoardLayer::localPlayerId() const
 {
-    if (m_gameManager == nullptr) {
+    if (m_view == nullptr) {
         return std::nullopt;
     }
-    return m_gameManager->getMyClientId();
+    return m_view->myClientId;
 }
 
 void ScoreBoardLayer::onBeforeDraw()
@@ -309,10 +337,8 @@ void ScoreBoardLayer::onBeforeDraw()
     if (m_board == nullptr) {
         return;
     }
-    // Asked before the lock is taken: the game manager has locks of its own.
     const std::optional<int> me = localPlayerId();
     {
-        std::lock_guard<std::mutex> lock(m_lock);
         if (m_newData && m_state.getGameStage() != STAGE_IDLE) {
             m_localId = me;
             setHandPositions();
@@ -589,17 +615,24 @@ void ScoreBoardLayer::updatePegPositions(int bottomScore, int topScore)
 {
     // Past the last hole a peg waits in the game hole, one step beyond hole 120.
     auto hole = [](int score) { return std::clamp(score, 0, kWinningScore); };
+    m_pegScores = std::make_pair(hole(bottomScore), hole(topScore));
+    hopPegTo(m_bottomPeg, pegPosition(m_bottomPeg, m_pegScores->first, true));
+    hopPegTo(m_topPeg, pegPosition(m_topPeg, m_pegScores->second, false));
+}
+
+Vec2 ScoreBoardLayer::pegPosition(const VoSprite* peg, int score, bool bottomTrack) const
+{
+    // Both pegs stand a little left of the hole's centre, by the bottom peg's width.
     const float shift = -0.1f * onBoard(m_bottomPeg).width;
-    hopPegTo(m_bottomPeg, getPositionForScore(hole(bottomScore), true) + Vec2(shift, 0.4f * onBoard(m_bottomPeg).height));
-    hopPegTo(m_topPeg, getPositionForScore(hole(topScore), false) + Vec2(shift, 0.4f * onBoard(m_topPeg).height));
+    return getPositionForScore(score, bottomTrack) + Vec2(shift, 0.4f * onBoard(peg).height);
 }
 
 void ScoreBoardLayer::setCribPosition()
 {
-    const engine::Size win = GameConfig::Ins()->m_winSize;
+    const TableLayout layout = TableLayout::current();
     const int cribber = m_state.getCribberId_();
     const bool ours = m_bottomHandId != -1 && cribber == m_bottomHandId;
-    m_crib->setPosition(Vec2(0.1f * win.width, (ours ? 0.25f : 0.75f) * win.height));
+    m_crib->setPosition(ours ? layout.cribBottom : layout.cribTop);
 }
 
 void ScoreBoardLayer::updateTableCount()

@@ -9,18 +9,18 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
+#include "screens/GameViewListener.h"
 #include "screens/TurnLimitClocks.h"
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Label;
 class Node;
 class Ref;
 }  // namespace engine
-class GameManager;
 class ProfilePicSprite;
 class ScreenNavigator;
 class VoCircleTimer;
@@ -34,10 +34,8 @@ class VoSprite;
 // Points, scores, pegs and lines wait until the cards they count are face up on the table (asked
 // through the cards-shown check, when one is set), so nothing is scored before it can be seen.
 //
-// Threads: gameStateFromServer and ClientListFromServer run on the network's reading thread and
-// copy in under the lock; everything else is UI-thread only. The frame hook takes both copies up
-// under the same lock, holding it for the whole update.
-class ScoreBoardLayer : public VoLayer {
+// UI thread only: what the game manager's view tells of is copied in and taken up on the next frame.
+class ScoreBoardLayer : public VoLayer, public GameViewListener {
 public:
     // The number of holes of one track.
     static constexpr int kHolesPerTrack = 120;
@@ -55,19 +53,21 @@ public:
     ~ScoreBoardLayer() override;
     bool init() override;
 
-    // Not owned; set once, right after creation.
-    void setGameManager(GameManager* gameManager) { m_gameManager = gameManager; }
+    // The table's view (the player's id); not owned, may be null.
+    void setView(const GameView* view) { m_view = view; }
 
-    // Reading thread: copies the state through its encoding and sets the new-data flag.
+    // Copies the state in and sets the new-data flag.
     void gameStateFromServer(const RFBGameStateClass& state);
-    // Reading thread: the list becomes the client list copy; sets the new-data flag.
+    // The list becomes the client list copy; sets the new-data flag.
     void ClientListFromServer(RFBClientListClass& list);
-    // Reading thread: the server's running turn limits, shown on the two turn timers instead of
-    // the table's own pegging timer.
+    // The state, the names and the turn limits.
+    void gameViewChanged(const GameView& view, Change change) override;
+    // The server's running turn limits, shown on the two turn timers instead of the table's own
+    // pegging timer.
     void turnLimitFromServer(const std::vector<RfbTurnLimitEntry>& entries);
     TurnLimitClocks& getTurnLimitClocks() { return m_turnLimits; }
-    // When a state or a list arrived since the last call, runs `apply` on both copies under the
-    // lock and clears the flag. Returns whether it ran.
+    // When a state or a list arrived since the last call, runs `apply` on both copies and clears
+    // the flag. Returns whether it ran.
     bool applyNewData(const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply);
 
     // Answers whether every one of the given cards is face up on the table.
@@ -80,7 +80,7 @@ public:
     // what was scored once its cards are face up.
     void onBeforeDraw() override;
 
-    // The steps of an update, in the order the frame hook runs them; the lock is held.
+    // The steps of an update, in the order the frame hook runs them; 
     void setHandPositions();
     void updateNameLabels();
     void updateTimer();
@@ -103,6 +103,8 @@ public:
     void showTintAnimationOnNode(engine::Node* node);
     // Stretches the background over the window and places the crib marker.
     void setPositions();
+    // Places every part again for the window's shape (after the window changed shape).
+    void relayout();
     // The OK (or close) of an end-of-game popup: dismisses it and goes back to the main menu.
     void click(engine::Ref* sender);
 
@@ -152,6 +154,10 @@ private:
 
     // The nodes from the background to the GO marks, then setPositions.
     bool initializeLayout();
+    // Where every part lies, from the window's table layout.
+    void placeLayout();
+    // Where a peg stands for a score.
+    engine::Vec2 pegPosition(const VoSprite* peg, int score, bool bottomTrack) const;
     bool addHoles();
     bool addPegs();
     bool addCount();
@@ -170,14 +176,13 @@ private:
     // Starts a peg's hop to `target` unless it stands there already.
     void hopPegTo(VoSprite* peg, const engine::Vec2& target);
 
-    GameManager* m_gameManager = nullptr;
+    const GameView* m_view = nullptr;
     // Not owned; the app's, which outlives the table.
     ScreenNavigator* m_navigator = nullptr;
-    std::mutex m_lock;
     bool m_newData = false;
     CribbageGameState m_state;
     RFBClientListClass m_clientList;
-    // Read once per update, before the lock is taken.
+    // Read once per update.
     std::optional<int> m_localId;
     int m_bottomHandId = -1;
     int m_topHandId = -1;
@@ -192,6 +197,10 @@ private:
     VoSprite* m_board = nullptr;
     // 1 unless the window is too narrow for the board.
     float m_boardScale = 1.0f;
+    // The scores the pegs were last sent to (bottom, top); none while they wait at the start.
+    std::optional<std::pair<int, int>> m_pegScores;
+    // The shown line's height as made, empty (it sets the gap to the kept line).
+    float m_lineHeight = 0.0f;
     VoSprite* m_crib = nullptr;
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;

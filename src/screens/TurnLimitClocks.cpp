@@ -26,9 +26,17 @@ bool TurnLimitClocks::attach(engine::Node* layer, VoCircleTimer* bottomTimer, Vo
     return true;
 }
 
+void TurnLimitClocks::placeAtTimers()
+{
+    if (m_bottomTimer == nullptr) {
+        return;
+    }
+    m_bottomSeconds->setPosition(m_bottomTimer->getPosition());
+    m_topSeconds->setPosition(m_topTimer->getPosition());
+}
+
 void TurnLimitClocks::limitsFromServer(const std::vector<RfbTurnLimitEntry>& entries)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     m_entries = entries;
     m_announced = true;
     m_new = true;
@@ -36,7 +44,6 @@ void TurnLimitClocks::limitsFromServer(const std::vector<RfbTurnLimitEntry>& ent
 
 bool TurnLimitClocks::isAnnounced()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
     return m_announced;
 }
 
@@ -47,7 +54,6 @@ void TurnLimitClocks::frame(int bottomSeatId, int topSeatId)
     }
     bool arrived = false;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
         if (m_new) {
             m_shown = m_entries;
             m_new = false;

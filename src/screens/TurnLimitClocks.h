@@ -2,7 +2,6 @@
 
 #include "net/RfbExtensionMessages.h"
 
-#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -17,16 +16,18 @@ class VoCircleTimer;
 // the whole seconds left written on it, for both players to see. A seat nobody waits on has its
 // timer stopped. Once a server announces limits, they alone drive the timers.
 //
-// Threads: limitsFromServer runs on the network's reading thread; everything else on the UI thread.
+// UI thread only.
 class TurnLimitClocks {
 public:
     // Adds the seconds labels to `layer` over the two timers; false if they cannot be made.
     bool attach(engine::Node* layer, VoCircleTimer* bottomTimer, VoCircleTimer* topTimer);
+    // Puts the seconds labels over the timers again, after the timers moved.
+    void placeAtTimers();
 
-    // Reading thread: the latest announcement replaces any before it.
+    // The latest announcement replaces any before it; taken up at the next frame.
     void limitsFromServer(const std::vector<RfbTurnLimitEntry>& entries);
 
-    // UI thread, each frame: starts the timers of a new announcement for the seats now at the
+    // Each frame: starts the timers of a new announcement for the seats now at the
     // bottom and the top, and keeps the seconds written on them current.
     void frame(int bottomSeatId, int topSeatId);
     // Whether the server announces limits: the score board's own turn timer then stays off.
@@ -39,12 +40,11 @@ private:
     void start(VoCircleTimer* timer, engine::Label* seconds, int seatId);
     static void write(VoCircleTimer* timer, engine::Label* seconds);
 
-    std::mutex m_lock;
     std::vector<RfbTurnLimitEntry> m_entries;
     bool m_announced = false;
     bool m_new = false;
 
-    // UI thread: the announcement being shown.
+    // The announcement being shown.
     std::vector<RfbTurnLimitEntry> m_shown;
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;

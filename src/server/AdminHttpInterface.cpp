@@ -1,6 +1,5 @@
 #include "server/AdminHttpInterface.h"
 
-#include "net/SendException.h"
 #include "server/AdminDoor.h"
 #include "server/ServerConfig.h"
 #include "util/ServerLog.h"
@@ -130,11 +129,8 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
             const int length = mg_get_var(info->query_string, std::strlen(info->query_string), "chatstr",
                                           chat.data(), chat.size());
             if (length > 0) {
-                try {
-                    operations.broadcastChat(std::string(chat.data(), static_cast<std::size_t>(length)));
-                } catch (const SendException&) {
-                    ServerLog::log(LOGLEVEL_ERROR, "*******************Caught an Exception while sending chat*****");
-                }
+                // A member that cannot take the line is closed; every other room still gets it.
+                operations.broadcastChat(std::string(chat.data(), static_cast<std::size_t>(length)));
             }
         }
         writeText(conn, okAnswer(operations.chatHistory()));

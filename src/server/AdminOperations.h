@@ -10,7 +10,7 @@ struct AdminOperations {
     std::function<std::string()> status;
     // Every room's chat history, the "/chat" text.
     std::function<std::string()> chatHistory;
-    // Sends a chat line to every room. A failed send reaches the caller as SendException.
+    // Sends a chat line to every room; a member that cannot take it is closed, the rest get it.
     std::function<void(const std::string&)> broadcastChat;
     // Every metric in the monitoring text format, the "/metrics" text.
     std::function<std::string()> metrics;

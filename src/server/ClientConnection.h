@@ -1,9 +1,7 @@
 #pragma once
 
-#include "net/IoResult.h"
 #include "net/OutputQueue.h"
-
-#include <asio/ip/tcp.hpp>
+#include "server/ClientLink.h"
 
 #include <chrono>
 #include <cstddef>
@@ -12,70 +10,69 @@
 #include <memory>
 #include <string>
 
-// One client of the server core, from accept to close: its socket, the bytes it sent that are
-// not handled yet, the messages waiting to go out to it, where it is in the handshake, and its
-// chat allowance. The core's loop thread alone touches it, under the server lock; the socket is
-// non-blocking, so nothing here ever waits.
-//
-// A connection without a socket carries bytes only: what it is sent stays queued until taken.
-// Fuzzing and tests drive the core through such connections.
+// One client of the server, from accept to close, as the connections know it: its link, the
+// bytes it sent that are not handled yet, the messages waiting to go out to it, and where it is in
+// its life. What the game knows of it (its record, its seat, its chat allowance) is the lobby's.
+// One thread at a time touches it; nothing here ever waits.
 class ClientConnection {
 public:
-    using Socket = asio::ip::tcp::socket;
+    enum class Stage {
+        // Sent the version text; its own has not arrived.
+        Handshaking,
+        // Its version text matched: its messages go to the lobby.
+        Admitted,
+        // Marked to close: nothing more is read or queued, and it is freed at the pass's free point.
+        Closing,
+    };
 
-    // Unhandled input is read up to this much; beyond it the socket is left alone until the core
-    // has handled some, so a client that sends faster than it is served only slows itself.
+    // Unhandled input is read up to this much; beyond it the link is left alone until some is
+    // handled, so a client that sends faster than it is served only slows itself.
     static constexpr std::size_t kMaxInput = 16384;
+    // Once its bytes are handled, an input buffer keeps no more room than this.
+    static constexpr std::size_t kKeptInputCapacity = 1024;
 
-    ClientConnection(int id, std::uint64_t serial, std::unique_ptr<Socket> socket);
-    ~ClientConnection();
+    ClientConnection(int id, std::uint64_t serial, std::unique_ptr<ClientLink> link);
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
-    // Reads what the socket holds, up to kMaxInput of unhandled input, through `scratch`.
-    // Done: all there was (or all that fits) was read; Disconnected or Error: the peer is gone.
-    IoResult receive(char* scratch, std::size_t scratchSize);
-    // Sends as much of the output queue as the socket takes now. A connection without a socket
-    // sends nothing and reports NotReady.
-    IoResult flush();
+    ClientLink& link() { return *m_link; }
 
     // The unhandled input from its first byte.
     const char* input() const { return m_input.data() + m_inputStart; }
     std::size_t inputSize() const { return m_input.size() - m_inputStart; }
-    void appendInput(const char* bytes, std::size_t length);
-    void consumeInput(std::size_t length);
     bool inputFull() const { return inputSize() >= kMaxInput; }
+    // Reads what the link holds into the input, up to kMaxInput of it.
+    IoResult receive(std::span<char> scratch);
+    // Handled bytes leave the front of the input; the buffer gives its room back.
+    void consumeInput(std::size_t length);
+    // Bytes handed in by hand (tests).
+    void appendInput(const char* bytes, std::size_t length) { m_input.append(bytes, length); }
+    std::size_t inputCapacity() const { return m_input.capacity(); }
 
-    bool hasSocket() const { return m_socket != nullptr; }
-    Socket& socket() { return *m_socket; }
-
-    // The descriptor number, which is also the client id the server gives.
+    // The descriptor number for a TCP client, a number of its own for a stream; also the client
+    // id the lobby knows it by.
     const int id;
     // Tells this connection from a later one that got the same descriptor number.
     const std::uint64_t serial;
-    // Admitted once its version text matched; until then it counts only against the cap.
-    bool admitted = false;
-    // The client answered the extended version text: it may send and is sent the extension's
-    // messages (docs/protocol.md).
+    Stage stage = Stage::Handshaking;
+    // It was admitted before it was marked to close: the lobby must let it go.
+    bool wasAdmitted = false;
+    // The client answered the extended version text (docs/protocol.md).
     bool extension = false;
     // When the version text must have arrived by.
     std::chrono::steady_clock::time_point handshakeDeadline;
+    // When its last ping arrived (the game clock); set at admission.
+    time_t lastPingReceived = 0;
     OutputQueue output;
-    // A wait for readability or writability is pending on the socket.
-    bool readWatched = false;
-    bool writeWatched = false;
-    // In the core's list of connections with input to handle / output to send.
+    // In the connections' lists of clients with input to handle and with output to send.
     bool ready = false;
     bool dirty = false;
-    // The peer closed or the socket failed: sends fail from now on, and the core closes it.
-    bool gone = false;
-    // Chat allowance: lines sent in the window that began at chatWindowStart.
-    time_t chatWindowStart = 0;
-    int chatLinesInWindow = 0;
-    bool chatDropLogged = false;
+    // A wait for readability or writability is pending on the link.
+    bool readWatched = false;
+    bool writeWatched = false;
 
 private:
-    std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<ClientLink> m_link;
     std::string m_input;
     // Handled bytes at the front of m_input, given back in one go.
     std::size_t m_inputStart = 0;

@@ -2,6 +2,8 @@
 
 #include "model/Bot.h"
 #include "model/CribbageGameState.h"
+#include "server/ComputerThinking.h"
+#include "server/LobbySettings.h"
 
 #include <cstddef>
 #include <ctime>
@@ -11,15 +13,17 @@
 #include <vector>
 
 class RfbClientInfo;
+class ServerMetrics;
 
 // One table: up to two seats (people and computer players), the game played at it and the
-// timers that move that game from stage to stage. The server core calls every operation under
-// its own lock and does all the networking, so the room has neither a lock nor a socket.
-// The fields are public because the server core reads the member lists, the texts and the chat
-// history directly when it broadcasts and reports.
+// timers that move that game from stage to stage. The lobby calls every operation and does all
+// the sending, so the room has neither a lock nor a socket. The fields are public because the
+// lobby reads the member lists, the texts and the chat history directly when it broadcasts and
+// reports.
 class GameRoom {
 public:
-    GameRoom(int numBots, bool isSinglePlayer);
+    // The settings and the counters are the lobby's, and outlive the room.
+    GameRoom(int numBots, bool isSinglePlayer, const LobbySettings& settings, ServerMetrics& metrics);
     GameRoom(const GameRoom&) = delete;
     GameRoom& operator=(const GameRoom&) = delete;
 
@@ -87,6 +91,11 @@ public:
     bool checkIfGameOver();
     // Runs the stage machine once; true when the game state changed and must be sent.
     bool periodicCheck();
+    // With a thinker, the computer players' moves are worked out off the loop: a check asks it,
+    // and goes on as if no computer player had a move, and the answer is played here when it
+    // comes, if the game is still the one it was worked out from. True when it was played.
+    void setThinker(ComputerThinker* thinker) { m_thinker = thinker; }
+    bool applyDecision(const ComputerDecision& decision);
 
     int m_roomId = 0;
     bool m_gsBroadcastPending = false;
@@ -160,4 +169,9 @@ private:
     // their seat shows meanwhile.
     std::map<int, int> m_actedFor;
     std::vector<std::string> m_notices;
+    const LobbySettings& m_settings;
+    ServerMetrics& m_metrics;
+    ComputerThinker* m_thinker = nullptr;
+    // A question to the thinker is out and not answered yet.
+    bool m_thinking = false;
 };

@@ -61,19 +61,34 @@ std::string getFlag(const ServerConfig& config)
     return config.*field ? "1" : "0";
 }
 
+template <std::string ServerConfig::*field>
 std::optional<std::string> setAddress(ServerConfig& config, const std::string& value)
 {
     unsigned char bytes[16];
     if (inet_pton(AF_INET, value.c_str(), bytes) != 1 && inet_pton(AF_INET6, value.c_str(), bytes) != 1) {
         return "is not an IPv4 or IPv6 address: " + quoted(value);
     }
-    config.m_httpListenAddress = value;
+    config.*field = value;
     return std::nullopt;
 }
 
-std::string getAddress(const ServerConfig& config)
+template <std::string ServerConfig::*field>
+std::string getText(const ServerConfig& config)
 {
-    return config.m_httpListenAddress;
+    return config.*field;
+}
+
+// A path or a list of names: anything printable, spaces included.
+template <std::string ServerConfig::*field>
+std::optional<std::string> setText(ServerConfig& config, const std::string& value)
+{
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return "holds a control character: " + quoted(value);
+        }
+    }
+    config.*field = value;
+    return std::nullopt;
 }
 
 // The token is a secret: a refusal never repeats it.
@@ -119,7 +134,8 @@ const ServerSetting kSettings[] = {
      getNumber<&C::m_gameServerPort>},
     {"http_listen_port", "5003", true, false, false, setNumber<&C::m_httpListenPort, 0, 65535>,
      getNumber<&C::m_httpListenPort>},
-    {"http_listen_address", "127.0.0.1", false, false, false, setAddress, getAddress},
+    {"http_listen_address", "127.0.0.1", false, false, false, setAddress<&C::m_httpListenAddress>,
+     getText<&C::m_httpListenAddress>},
     {"admin_token", "", false, false, true, setToken, getToken},
     {"max_connections", "1024", false, false, false, setNumber<&C::m_maxConnections, 1, INT_MAX>,
      getNumber<&C::m_maxConnections>},
@@ -132,6 +148,13 @@ const ServerSetting kSettings[] = {
      getNumber<&C::m_seatHoldSeconds>},
     {"send_all_cards", "0", false, false, false, setFlag<&C::m_sendAllCards>, getFlag<&C::m_sendAllCards>},
     {"bot_level", "expert", false, false, false, setBotLevel, getBotLevel},
+    {"computer_workers", "-1", false, false, false, setNumber<&C::m_computerWorkers, -1, 64>,
+     getNumber<&C::m_computerWorkers>},
+    {"web_listen_port", "0", false, false, false, setNumber<&C::m_webListenPort, 0, 65535>, getNumber<&C::m_webListenPort>},
+    {"web_listen_address", "0.0.0.0", false, false, false, setAddress<&C::m_webListenAddress>,
+     getText<&C::m_webListenAddress>},
+    {"web_root", "", false, false, false, setText<&C::m_webRoot>, getText<&C::m_webRoot>},
+    {"web_allowed_origins", "", false, false, false, setText<&C::m_webAllowedOrigins>, getText<&C::m_webAllowedOrigins>},
 };
 
 const ServerSetting* findSetting(const std::string& key)

@@ -87,6 +87,16 @@ public:
     // How the rooms' computer players play: "bot_level", "normal" or "expert". Inside the app the
     // main menu changes it while the server runs.
     SharedSetting<BotLevel> m_botLevel = BotLevel::EXPERT;
+    // The stand-alone server's web port (0: none), which serves the browser site from m_webRoot
+    // (empty: the site installed with the server) and the game's WebSocket; m_webAllowedOrigins
+    // names pages elsewhere that may open it, separated by commas or spaces.
+    int m_webListenPort = 0;
+    std::string m_webListenAddress = "0.0.0.0";
+    std::string m_webRoot;
+    std::string m_webAllowedOrigins;
+    // Threads that work out the computer players' moves, "computer_workers"; 0 decides them on
+    // the loop itself, -1 (absent) takes a number from the machine.
+    int m_computerWorkers = -1;
 
 private:
     ServerConfig() = default;

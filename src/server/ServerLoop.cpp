@@ -1,7 +1,7 @@
 #include "server/ServerLoop.h"
 
-#include "server/ClientConnection.h"
-#include "server/GameServer.h"
+#include "server/LogLines.h"
+#include "util/Clock.h"
 #include "util/ServerLog.h"
 
 #include <asio/post.hpp>
@@ -13,15 +13,12 @@
 
 namespace {
 
-// How often the loop looks at the clock for pings, room timers and handshake time limits when
-// no message makes it look sooner: about 60 times a second, so a room's timer is acted on within
-// a frame of its second coming round, as it always was.
-constexpr std::chrono::milliseconds kTickInterval{16};
+// How often the loop looks at a clock that a test moves by hand: it cannot know when that happens.
+constexpr std::chrono::milliseconds kManualClockLook{16};
 // How long accepting rests after a transient failure such as running out of descriptors.
 constexpr std::chrono::milliseconds kAcceptRetryPause{100};
 // Connections taken per readiness of the listening socket before the others get their turn.
 constexpr int kAcceptsPerTurn = 64;
-constexpr std::size_t kScratchSize = 65536;
 constexpr int kSendBufferBytes = 16384;
 
 bool isTransientAcceptError(int error)
@@ -41,8 +38,8 @@ bool isTransientAcceptError(int error)
 
 } // namespace
 
-ServerLoop::ServerLoop(GameServer& core)
-    : m_core(core), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io), m_scratch(kScratchSize)
+ServerLoop::ServerLoop(Work work)
+    : m_work(std::move(work)), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
 {
 }
 
@@ -103,7 +100,7 @@ int ServerLoop::listenDescriptor()
 bool ServerLoop::start()
 {
     watchAccept();
-    scheduleTick();
+    asio::post(m_io, [this] { afterPass(); });
     try {
         m_thread = std::thread([this] { m_io.run(); });
     } catch (const std::system_error&) {
@@ -134,37 +131,14 @@ void ServerLoop::requestPass()
     }
     asio::post(m_io, [this] {
         m_passPending = false;
-        m_core.runPass();
-    });
-}
-
-void ServerLoop::watchRead(ClientConnection& connection)
-{
-    connection.readWatched = true;
-    const int id = connection.id;
-    const std::uint64_t serial = connection.serial;
-    connection.socket().async_wait(asio::socket_base::wait_read, [this, id, serial](const asio::error_code& ec) {
-        if (ec != asio::error::operation_aborted) {
-            m_core.socketReadable(id, serial);
-        }
-    });
-}
-
-void ServerLoop::watchWrite(ClientConnection& connection)
-{
-    connection.writeWatched = true;
-    const int id = connection.id;
-    const std::uint64_t serial = connection.serial;
-    connection.socket().async_wait(asio::socket_base::wait_write, [this, id, serial](const asio::error_code& ec) {
-        if (ec != asio::error::operation_aborted) {
-            m_core.socketWritable(id, serial);
-        }
+        m_work.pass();
+        afterPass();
     });
 }
 
 void ServerLoop::watchAccept()
 {
-    ServerLog::log(LOGLEVEL_DEBUG, "before accept");
+    ServerLog::log(LOGLEVEL_DEBUG, LogLines::kBeforeAccept);
     m_acceptor.async_wait(asio::socket_base::wait_read, [this](const asio::error_code& ec) {
         if (ec == asio::error::operation_aborted) {
             return;
@@ -193,7 +167,7 @@ void ServerLoop::acceptReady()
                 });
                 return;
             }
-            ServerLog::log(LOGLEVEL_DEBUG, "ERROR on accept");
+            ServerLog::log(LOGLEVEL_DEBUG, LogLines::kAcceptError);
             m_acceptEnded = true;
             return;
         }
@@ -206,20 +180,31 @@ void ServerLoop::acceptReady()
         // sees it and can drop chat for it, not by the megabyte in the kernel, where game
         // states would wait behind it.
         socket->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-        m_core.openConnection(std::move(socket));
+        m_work.accepted(std::move(socket));
     }
     watchAccept();
 }
 
-void ServerLoop::scheduleTick()
+void ServerLoop::afterPass()
 {
-    m_tick.expires_after(kTickInterval);
+    // The loop sleeps until the core's next timer, unless a socket or a request wakes it first.
+    auto due = m_work.nextDue();
+    if (Clock::isManual()) {
+        due = std::min(due, std::chrono::steady_clock::now() + kManualClockLook);
+    }
+    if (m_tickArmed && m_tickDue <= due) {
+        return;
+    }
+    m_tickDue = due;
+    m_tickArmed = true;
+    // Setting the expiry cancels a wait already pending; its handler sees the abort and leaves.
+    m_tick.expires_at(due);
     m_tick.async_wait([this](const asio::error_code& ec) {
         if (ec) {
             return;
         }
-        m_core.checkHandshakes();
-        m_core.runPass();
-        scheduleTick();
+        m_tickArmed = false;
+        m_work.pass();
+        afterPass();
     });
 }

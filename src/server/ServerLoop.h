@@ -10,8 +10,9 @@
 #include <thread>
 #include <vector>
 
-class ClientConnection;
-class GameServer;
+#include <chrono>
+#include <functional>
+#include <memory>
 
 // The server core's one event-loop thread: it accepts connections, notices when a client's
 // socket can be read or written, and runs the core's passes, all through one Asio io_context
@@ -20,7 +21,17 @@ class GameServer;
 // whole; none of them ever waits on a socket.
 class ServerLoop {
 public:
-    explicit ServerLoop(GameServer& core);
+    // What the loop drives, each called on the loop thread.
+    struct Work {
+        // A connection just accepted.
+        std::function<void(std::unique_ptr<asio::ip::tcp::socket>)> accepted;
+        // One pass of the core.
+        std::function<void()> pass;
+        // When the core's next timer falls due.
+        std::function<std::chrono::steady_clock::time_point()> nextDue;
+    };
+
+    explicit ServerLoop(Work work);
     // Stops the thread if it still runs.
     ~ServerLoop();
     ServerLoop(const ServerLoop&) = delete;
@@ -41,31 +52,25 @@ public:
 
     // From any thread: a pass runs soon on the loop thread, once however often this is asked.
     void requestPass();
-    // Loop thread, server lock held: wait for the connection's socket to be readable, writable.
-    void watchRead(ClientConnection& connection);
-    void watchWrite(ClientConnection& connection);
-
-    char* scratch() { return m_scratch.data(); }
-    std::size_t scratchSize() const { return m_scratch.size(); }
     // The largest backlog the system allows a listening socket.
     static int systemListenBacklog();
 
 private:
     void watchAccept();
     void acceptReady();
-    void scheduleTick();
+    // Sets the timer for the core's next timer when that is sooner than the one set.
+    void afterPass();
 
-    GameServer& m_core;
+    Work m_work;
     asio::io_context m_io;
     asio::ip::tcp::acceptor m_acceptor;
-    // The timer cadence of the core's checks: pings, room timers, handshake time limits.
+    // Wakes the loop for the core's next timer: a ping, a room check, a handshake's limit.
     asio::steady_timer m_tick;
+    std::chrono::steady_clock::time_point m_tickDue{};
+    bool m_tickArmed = false;
     // The pause after a transient accept failure, such as running out of descriptors.
     asio::steady_timer m_acceptRetry;
     std::thread m_thread;
     std::atomic<bool> m_passPending{false};
     std::atomic<bool> m_acceptEnded{false};
-    // The one read buffer of every connection: what a read brings is handed to the connection
-    // at once, so no idle client holds a buffer of its own.
-    std::vector<char> m_scratch;
 };

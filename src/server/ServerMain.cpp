@@ -6,11 +6,14 @@
 #include "util/ProgramPaths.h"
 #include "util/ServerLog.h"
 #include "util/ServiceNotify.h"
+#include "util/Version.h"
+#include "webdoor/WebDoor.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
@@ -107,12 +110,33 @@ void reloadSettings(ServerConfig& config)
     ServiceNotify::send("READY=1");
 }
 
-void stop(GameServer* server)
+void stop(GameServer* server, std::unique_ptr<WebDoor>& web)
 {
     ServiceNotify::send("STOPPING=1");
+    // The browsers first, so none of them is left talking to a server that has stopped.
+    web.reset();
     server->stopServer();
     server->stopHttpInterface();
     std::fflush(stdout);
+}
+
+// The web port, when the settings name one: the browser site and the WebSocket, whose players
+// join the same lobby as everybody else. Null when none is asked for or it cannot be opened.
+std::unique_ptr<WebDoor> openWebPort(const ServerConfig& config, GameServer& server)
+{
+    if (config.m_webListenPort == 0) {
+        return nullptr;
+    }
+    WebDoorSettings settings;
+    settings.address = config.m_webListenAddress;
+    settings.port = config.m_webListenPort;
+    settings.root = config.m_webRoot.empty() ? ProgramPaths::siteFolder(ProgramPaths::programFolder()) : config.m_webRoot;
+    settings.allowedOrigins = config.m_webAllowedOrigins;
+    settings.maxConnections = config.m_maxConnections;
+    auto door = std::make_unique<WebDoor>(settings, [&server](std::shared_ptr<ByteStream> stream) {
+        server.adoptStream(std::move(stream));
+    });
+    return door->start() ? std::move(door) : nullptr;
 }
 
 } // namespace
@@ -155,7 +179,8 @@ int runStandaloneServer(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     GameServer* server = GameServer::inst();
-    if (!server->startServer(false).ok()) {
+    std::unique_ptr<WebDoor> web;
+    if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
         server->stopServer();
         server->stopHttpInterface();
         return 1;
@@ -170,11 +195,11 @@ int runStandaloneServer(int argc, char** argv)
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {
-            stop(server);
+            stop(server, web);
             return 0;
         }
         if (server->acceptLoopEnded()) {
-            stop(server);
+            stop(server, web);
             return 1;
         }
     }

@@ -1,29 +1,11 @@
 #include "server/ServerMetrics.h"
 
-#include "net/MsgType.h"
+#include "net/MessageCodec.h"
 #include "server/GameRoom.h"
 
 namespace {
 
 constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
-
-struct TypeName {
-    int type;
-    const char* name;
-};
-// Every type a client or the server sends; any other byte counts as "other".
-constexpr TypeName kTypes[] = {
-    {rfbPing, "rfbPing"},
-    {rfbClientIdentity, "rfbClientIdentity"},
-    {rfbGameState, "rfbGameState"},
-    {rfbCardMovedToHand, "rfbCardMovedToHand"},
-    {rfbOk, "rfbOk"},
-    {rfbRequestRoomList, "rfbRequestRoomList"},
-    {rfbRoomList, "rfbRoomList"},
-    {rfbRequestJoinRoom, "rfbRequestJoinRoom"},
-    {rfbClientList, "rfbClientList"},
-    {rfbChat, "rfbChat"},
-};
 
 void family(std::string& out, const std::string& name, const char* type, const char* help)
 {
@@ -38,17 +20,14 @@ void sample(std::string& out, const std::string& name, const std::string& labels
 void byType(std::string& out, const std::string& name, const char* help, const std::array<std::atomic<std::uint64_t>, 256>& counts)
 {
     family(out, name, "counter", help);
+    // Every type of the codec's table, extension included; any other byte counts as "other".
     std::uint64_t other = 0;
     for (int type = 0; type < 256; ++type) {
-        bool named = false;
-        for (const TypeName& known : kTypes) {
-            named = named || known.type == type;
-        }
-        if (!named) {
+        if (MessageCodec::row(type) == nullptr) {
             other += counts[type].load(kRelaxed);
         }
     }
-    for (const TypeName& known : kTypes) {
+    for (const MessageFrame& known : MessageCodec::rows()) {
         sample(out, name, std::string("type=\"") + known.name + "\"", counts[known.type].load(kRelaxed));
     }
     sample(out, name, "type=\"other\"", other);

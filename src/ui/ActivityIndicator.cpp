@@ -66,18 +66,15 @@ bool ActivityIndicator::initWithText(const char* text)
         return false;
     }
     GameConfig* config = GameConfig::Ins();
-    const engine::Size size = getContentSize();
-
     engine::Label* label = engine::Label::create(text, "Helvetica", config->getAbsoluteFontSize(FONTSIZE_MEDIUM));
     spinner = VoSprite::create("misc/activity_indicator.png");
     if (label == nullptr || spinner == nullptr) {
         return false;
     }
-    label->setPosition(size.width / 2.0f, size.height / 2.0f);
     addChild(label);
     statusLabel = label;
-    spinner->setPosition(size.width / 2.0f, size.height / 2.0f + spinner->getContentSize().height);
     addChild(spinner);
+    relayout();
 
     // The sign has twelve spokes, so it turns a spoke at a time, a turn every five seconds: the
     // table is drawn a dozen times per turn instead of at the display's rate while it waits.
@@ -107,5 +104,25 @@ void ActivityIndicator::setStatusText(const char* text)
 {
     if (statusLabel != nullptr && text != nullptr) {
         statusLabel->setString(text);
+        fitText();
+    }
+}
+
+void ActivityIndicator::relayout()
+{
+    Popup::relayout();
+    const engine::Size size = getContentSize();
+    statusLabel->setPosition(size.width / 2.0f, size.height / 2.0f);
+    spinner->setPosition(size.width / 2.0f, size.height / 2.0f + spinner->getContentSize().height);
+    fitText();
+}
+
+void ActivityIndicator::fitText()
+{
+    // A line wider than the window (a phone held upright) wraps inside it instead.
+    const float widest = kTextShare * getContentSize().width;
+    statusLabel->setDimensions(0.0f, 0.0f);
+    if (statusLabel->getContentSize().width > widest) {
+        statusLabel->setDimensions(widest, 0.0f);
     }
 }

@@ -27,6 +27,7 @@ public:
     void setStatusText(const char* text);
 
     std::string getDescription() const override { return "ActivityIndicator"; }
+    void relayout() override;
 
     VoSprite* spinner = nullptr;
     engine::Label* statusLabel = nullptr;
@@ -37,4 +38,9 @@ protected:
     ActivityIndicator() = default;
 
     bool initWithText(const char* text);
+
+private:
+    // The share of the window's width the text may take before it wraps.
+    static constexpr float kTextShare = 0.9f;
+    void fitText();
 };

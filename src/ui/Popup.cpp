@@ -6,6 +6,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
+#include "ui/PopupLayout.h"
 #include "ui/PopupManager.h"
 #include "ui/TouchEatingLayer.h"
 #include "ui/VoSprite.h"
@@ -76,8 +77,48 @@ bool Popup::initWithBG(const char* backgroundFile, bool withCloseAndTitle, const
     return true;
 }
 
+void Popup::relayout()
+{
+    const engine::Size win = GameConfig::Ins()->m_winSize;
+    touchBlocker->setContentSize(engine::Size(win.width * 2.0f, win.height * 2.0f));
+    if (background != nullptr) {
+        background->setPosition(getPopUpPosition());
+    } else {
+        setContentSize(win);
+    }
+}
+
+void Popup::fitButtonsToFingers()
+{
+    if (background == nullptr) {
+        return;
+    }
+    const PopupLayout layout = PopupLayout::forArea(GameConfig::Ins()->m_winSize);
+    std::vector<engine::Node*> pending(background->getChildren().begin(), background->getChildren().end());
+    while (!pending.empty()) {
+        engine::Node* node = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
+        auto* item = dynamic_cast<engine::MenuItem*>(node);
+        const float height = item != nullptr ? item->getContentSize().height : 0.0f;
+        if (height <= 0.0f || height * item->getScaleY() >= layout.smallestButton) {
+            continue;
+        }
+        const float scale = layout.smallestButton / height;
+        item->setScale(scale);
+        if (item == closeButton) {
+            // Its corner still meets the panel's.
+            const engine::Size bg = background->getContentSize();
+            const engine::Size button = closeButton->getContentSize() * scale;
+            closeButton->setPosition(bg.width - button.width / 2.0f, bg.height - button.height / 2.0f);
+            placeTitle();
+        }
+    }
+}
+
 void Popup::onEnter()
 {
+    fitButtonsToFingers();
     if (touchBlocker != nullptr) {
         touchBlocker->setTouchEnabled(true);
         touchBlocker->setSwallowsTouches(true);
@@ -147,7 +188,8 @@ void Popup::placeTitle()
     const engine::Size text = titleLabel->getContentSize();
     // Centred, the title keeps a little clear of the close button on the right and as far from
     // the left edge: a long title is drawn smaller rather than under the button.
-    const float button = closeButton != nullptr ? closeButton->getContentSize().width * 1.25f : 0.0f;
+    const float button =
+        closeButton != nullptr ? closeButton->getContentSize().width * closeButton->getScaleX() * 1.25f : 0.0f;
     const float room = bg.width - 2.0f * button;
     titleLabel->setScale(text.width > room && text.width > 0.0f ? room / text.width : 1.0f);
     titleLabel->setPosition(bg.width / 2.0f, bg.height - text.height * 0.7f);

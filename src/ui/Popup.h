@@ -34,6 +34,10 @@ public:
     // The handler of every button of the popup; the close button closes it.
     virtual void click(engine::Ref* sender);
     virtual void setTitle(const char* text);
+    // Places the shade and the panel again after the window changed shape.
+    virtual void relayout();
+    // Grows every button of the panel that is shorter than the window's shape asks for a finger.
+    void fitButtonsToFingers();
 
     void close();
     void addChildToBg(engine::Node* node);

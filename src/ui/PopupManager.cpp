@@ -42,6 +42,13 @@ void PopupManager::removeAll()
     AdsHook::checkAndShowAds();
 }
 
+void PopupManager::relayout()
+{
+    for (const engine::RefPtr<Popup>& popup : activePopups) {
+        popup->relayout();
+    }
+}
+
 int PopupManager::getNumOfActivePopups() const
 {
     return static_cast<int>(activePopups.size());

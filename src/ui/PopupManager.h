@@ -21,6 +21,8 @@ public:
     // Unlists every popup, leaving them on screen.
     void removeAll();
     int getNumOfActivePopups() const;
+    // Lays every listed popup out again after the window changed shape.
+    void relayout();
 
     PopupManager(const PopupManager&) = delete;
     PopupManager& operator=(const PopupManager&) = delete;

@@ -40,6 +40,11 @@ std::string ProgramPaths::dataFolder(const std::string& binFolder)
     return withSlash(prefixOf(binFolder) / "share" / "cribbage");
 }
 
+std::string ProgramPaths::siteFolder(const std::string& binFolder)
+{
+    return withSlash(prefixOf(binFolder) / "share" / "cribbage-server" / "web");
+}
+
 std::string ProgramPaths::configFolder(const std::string& binFolder)
 {
     const fs::path prefix = prefixOf(binFolder);

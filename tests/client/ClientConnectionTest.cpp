@@ -30,12 +30,13 @@ int occurrences(const std::string& text, const std::string& part)
 
 class ClientConnection : public testing::Test {
 protected:
-    void SetUp() override { ServerLog::setLogLevel(0); }
+    // The connection's texts are notable events of the log.
+    void SetUp() override { ServerLog::setLogLevel(LOGLEVEL_INFO); }
 
     void TearDown() override
     {
         Clock::useSystem();
-        ServerConnection::setPingInterval(1000ms);
+        ServerLog::setLogLevel(0);
     }
 
     // A connection to the fake server, handshaken, both threads running, every handler type
@@ -72,10 +73,8 @@ TEST_F(ClientConnection, WithNoRemoteServerItFallsBackToTheLocalOneWritingOneTex
     EXPECT_EQ(occurrences(output, "connection error trying to connect to locals"), 1) << output;
     EXPECT_EQ(occurrences(output, "Could not event connect"), 0) << output;
     EXPECT_EQ(occurrences(output, "could not connect to the server"), 0) << output;
-    EXPECT_NE(output.find("\n Thread created successfully\n"), std::string::npos) << output;
     EXPECT_EQ(clientVersion, "RFB 003.008\n");
     EXPECT_TRUE(connection->isPingEnabled());
-    EXPECT_TRUE(connection->threadsStarted());
     EXPECT_EQ(handler.calls().size(), 0u);
 }
 
@@ -109,10 +108,8 @@ TEST_F(ClientConnection, WithNoServerAtAllItWritesAllThreeTextsAndStartsNoThread
     ASSERT_NE(third, std::string::npos) << text;
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    EXPECT_EQ(text.find("Thread created"), std::string::npos) << text;
     EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
-    EXPECT_FALSE(connection.threadsStarted());
-    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
+    EXPECT_EQ(threadCount(), threadsBefore);
     // The handler was registered before initialize, so the failure is reported.
     ASSERT_EQ(handler.calls().size(), 1u);
     EXPECT_EQ(handler.calls()[0].type, rfbSocketDisconnected);
@@ -129,7 +126,6 @@ TEST_F(ClientConnection, AServerThatClosesBeforeItsVersionFailsTheHandshake)
     server.closeClient();
     connector.finish();
     EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
-    EXPECT_FALSE(connection.threadsStarted());
     EXPECT_EQ(handler.count(rfbSocketDisconnected), 1);
 }
 
@@ -312,12 +308,12 @@ TEST_F(ClientConnection, AMessageWithoutAHandlerEndsTheReadingLoop)
     connector.finish();
     server.send(roomListMessage(0));
     server.send(chatMessage("never read"));
-    // The pinging thread sees the loop's end too: the pings stop.
+    // The connection ends there: the pings stop, and nothing after reaches a handler.
     server.setReadTimeout(200ms);
     EXPECT_TRUE(eventually([&] { return server.readMessage().empty(); }));
+    EXPECT_TRUE(server.seesClose());
     connection->closeConnection();
     EXPECT_EQ(handler.calls().size(), 0u);
-    EXPECT_FALSE(connection->threadsStarted());
 }
 
 // Bytes no server would send, the same in every run.
@@ -332,7 +328,7 @@ Bytes garbage(int n)
     return out;
 }
 
-// Whatever the server sends, the client neither crashes nor keeps a thread; closing returns.
+// Whatever the server sends, the client neither crashes nor starts a thread; closing returns.
 TEST_F(ClientConnection, BrokenStreamsEndTheConnectionCleanly)
 {
     struct Case {
@@ -371,28 +367,31 @@ TEST_F(ClientConnection, BrokenStreamsEndTheConnectionCleanly)
                 EXPECT_TRUE(peer.seesClose());
             }
             connection.closeConnection();
-            EXPECT_FALSE(connection.threadsStarted());
         }
-        EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
+        EXPECT_EQ(threadCount(), threadsBefore);
         for (const auto& call : recorder.calls()) {
             EXPECT_EQ(call.type, rfbSocketDisconnected) << "a broken message reached a handler";
         }
     }
 }
 
-TEST_F(ClientConnection, PingsGoOutWhileEnabledAndStopWhilePaused)
+TEST_F(ClientConnection, PingsGoOutOnceASecondWhileEnabledAndStopWhilePaused)
 {
-    ServerConnection::setPingInterval(5ms);
+    Clock::setManual(5000);
     auto connection = connected();
+    // The first goes out with the version text.
+    EXPECT_EQ(server.readMessage(), ping());
+    server.setReadTimeout(100ms);
+    EXPECT_TRUE(server.readMessage().empty()) << "a second ping within the same second";
     for (int i = 0; i < 3; ++i) {
+        Clock::advance(1);
+        server.setReadTimeout(3000ms);
         EXPECT_EQ(server.readMessage(), ping());
     }
     connection->pausePingThread();
     EXPECT_FALSE(connection->isPingEnabled());
-    // A ping already on its way may still arrive; after that, silence.
+    Clock::advance(5);
     server.setReadTimeout(100ms);
-    while (!server.readMessage().empty()) {
-    }
     EXPECT_TRUE(server.read(1).empty());
     connection->resumePingThread();
     server.setReadTimeout(3000ms);
@@ -402,42 +401,44 @@ TEST_F(ClientConnection, PingsGoOutWhileEnabledAndStopWhilePaused)
 TEST_F(ClientConnection, PausedPingsWatchNoSilenceAndTheLossIsReportedOnResume)
 {
     Clock::setManual(5000);
-    ServerConnection::setPingInterval(5ms);
     auto connection = connected();
-    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5000; }));
+    EXPECT_EQ(connection->getLastPingTime(), 5000);
     connection->pausePingThread();
-    // A pass that began before the pause sends its ping and checks at once; let it finish.
-    server.setReadTimeout(30ms);
-    while (!server.readMessage().empty()) {
-    }
     Clock::advance(60);
-    // Several passes of the pinging thread go by while paused.
-    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 10; ++i) {
+        updateConnections();
+    }
     EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
     EXPECT_EQ(connection->getState(), ServerConnection::kStateHandshaken);
     connection->resumePingThread();
-    ASSERT_TRUE(eventually([&] { return handler.count(rfbSocketDisconnected) >= 1; }));
+    updateConnections();
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 1);
     EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
 }
 
-TEST_F(ClientConnection, SilenceOfFiftySecondsIsToleratedAndMoreIsReportedEveryPass)
+TEST_F(ClientConnection, SilenceOfFiftySecondsIsToleratedAndMoreIsReportedEverySecond)
 {
     Clock::setManual(5000);
-    ServerConnection::setPingInterval(5ms);
     auto connection = connected();
-    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5000; }));
+    EXPECT_EQ(connection->getLastPingTime(), 5000);
     Clock::advance(50);
-    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 10; ++i) {
+        updateConnections();
+    }
     EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
-    Clock::advance(1);
-    EXPECT_TRUE(eventually([&] { return handler.count(rfbSocketDisconnected) >= 3; }));
+    for (int second = 1; second <= 3; ++second) {
+        Clock::advance(1);
+        updateConnections();
+        updateConnections();
+        EXPECT_EQ(handler.count(rfbSocketDisconnected), second);
+    }
     EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
     // A ping from the server ends the reports, but the state stays lost.
     server.send(ping());
-    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5051; }));
-    std::this_thread::sleep_for(20ms);
-    int reports = handler.count(rfbSocketDisconnected);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(eventually([&] { return connection->getLastPingTime() == 5053; }));
+    const int reports = handler.count(rfbSocketDisconnected);
+    Clock::advance(1);
+    updateConnections();
     EXPECT_EQ(handler.count(rfbSocketDisconnected), reports);
     EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
 }
@@ -479,22 +480,24 @@ TEST_F(ClientConnection, EverySendWritesItsExactMessage)
     EXPECT_EQ(server.readMessageSkippingPings(), Bytes({23, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'h', 'i', 0}));
 }
 
-TEST_F(ClientConnection, AChatLineAndPingsSentTogetherArriveWhole)
+TEST_F(ClientConnection, ChatLinesAndPingsQueuedTogetherArriveWhole)
 {
-    ServerConnection::setPingInterval(1ms);
+    Clock::setManual(5000);
     auto connection = connected();
     RfbChatMsgClass line;
     line.text = std::string(50, 'x');
     constexpr int kLines = 300;
-    std::thread chatter([&] {
-        for (int i = 0; i < kLines; ++i) {
-            connection->sendChatMsg(line);
+    for (int i = 0; i < kLines; ++i) {
+        connection->sendChatMsg(line);
+        if (i % 50 == 0) {
+            // A ping joins the queue between the lines.
+            Clock::advance(1);
+            updateConnections();
         }
-    });
+    }
     int chats = 0;
     int pings = 0;
-    // A fast chatter can finish before the pinging thread first runs, so read on until a ping too.
-    while (chats < kLines || pings == 0) {
+    while (chats < kLines) {
         Bytes m = server.readMessage();
         ASSERT_FALSE(m.empty()) << "after " << chats << " lines and " << pings << " pings";
         if (m == ping()) {
@@ -505,7 +508,7 @@ TEST_F(ClientConnection, AChatLineAndPingsSentTogetherArriveWhole)
         ASSERT_EQ(std::string(&m[16]), line.text);
         ++chats;
     }
-    chatter.join();
+    EXPECT_GE(pings, 6);
 }
 
 TEST_F(ClientConnection, AFailedSendReportsTheLoss)
@@ -517,17 +520,16 @@ TEST_F(ClientConnection, AFailedSendReportsTheLoss)
         connection->sendOkMsg();
         return handler.count(rfbSocketDisconnected) > 0;
     }));
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 1);
     EXPECT_EQ(connection->getState(), ServerConnection::kStateLost);
 }
 
-TEST_F(ClientConnection, CloseConnectionReturnsOnlyAfterBothThreadsEnded)
+TEST_F(ClientConnection, TheConnectionRunsOnNoThreadOfItsOwnAndClosesAtOnce)
 {
     int threadsBefore = threadCount();
     auto connection = connected();
-    EXPECT_TRUE(threadCountSettlesAt(threadsBefore + 2));
+    EXPECT_EQ(threadCount(), threadsBefore);
     connection->closeConnection();
-    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
-    EXPECT_FALSE(connection->threadsStarted());
     EXPECT_TRUE(server.seesClose());
     // Closing again, and destroying, are harmless.
     connection->closeConnection();
@@ -536,7 +538,7 @@ TEST_F(ClientConnection, CloseConnectionReturnsOnlyAfterBothThreadsEnded)
 
 // The server closing, or a stream that cannot be framed, is a loss the player must hear about, once;
 // a close made on this side is not.
-TEST_F(ClientConnection, TheServerClosingEndsBothThreadsAndReportsTheLossOnce)
+TEST_F(ClientConnection, TheServerClosingReportsTheLossOnce)
 {
     struct Case {
         const char* what;
@@ -548,14 +550,11 @@ TEST_F(ClientConnection, TheServerClosingEndsBothThreadsAndReportsTheLossOnce)
         {"a payload length beyond the buffer",
          [](FakeServer& peer, ServerConnection&) { peer.send(withLength(rfbGameState, 23, 20000, 0)); }, 1},
         {"this side closes", [](FakeServer&, ServerConnection& connection) { connection.closeConnection(); }, 0},
-        {"this side drops it from a handler",
-         [](FakeServer&, ServerConnection& connection) { connection.dropConnection(); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeServer peer;
         RecordingHandler recorder;
-        int threadsBefore = threadCount();
         ServerConnection connection("", peer.port());
         connection.registerForOnServerResponse(rfbSocketDisconnected, &recorder);
         Connector connector(connection);
@@ -563,7 +562,7 @@ TEST_F(ClientConnection, TheServerClosingEndsBothThreadsAndReportsTheLossOnce)
         peer.handshake();
         connector.finish();
         c.end(peer, connection);
-        EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
+        eventually([&] { return recorder.count(rfbSocketDisconnected) > c.losses; }, 200ms);
         EXPECT_EQ(recorder.count(rfbSocketDisconnected), c.losses);
         if (c.losses > 0) {
             EXPECT_EQ(connection.getState(), ServerConnection::kStateLost);
@@ -572,20 +571,21 @@ TEST_F(ClientConnection, TheServerClosingEndsBothThreadsAndReportsTheLossOnce)
     }
 }
 
-TEST_F(ClientConnection, ClosingDuringTheHandshakeStopsInitializeWithoutThreads)
+TEST_F(ClientConnection, ClosingDuringTheHandshakeEndsItWithoutALoss)
 {
-    int threadsBefore = threadCount();
     ServerConnection connection("", server.port());
     registerAll(connection);
     Connector connector(connection);
     ASSERT_TRUE(server.accept());
-    // The server never sends its version: initialize waits in the handshake until the close.
-    std::this_thread::sleep_for(20ms);
+    // The server never sends its version: the handshake waits until the close.
+    for (int i = 0; i < 10; ++i) {
+        updateConnections();
+    }
     connection.closeConnection();
     connector.finish();
-    EXPECT_FALSE(connection.threadsStarted());
     EXPECT_NE(connection.getState(), ServerConnection::kStateHandshaken);
-    EXPECT_TRUE(threadCountSettlesAt(threadsBefore));
+    EXPECT_EQ(handler.count(rfbSocketDisconnected), 0);
+    EXPECT_TRUE(server.seesClose());
 }
 
 TEST_F(ClientConnection, ClosingBeforeInitializeKeepsItFromConnecting)
@@ -595,7 +595,6 @@ TEST_F(ClientConnection, ClosingBeforeInitializeKeepsItFromConnecting)
     Connector connector(connection);
     std::string text = connector.finish();
     EXPECT_FALSE(server.hasPendingConnection(50ms));
-    EXPECT_FALSE(connection.threadsStarted());
     EXPECT_EQ(connection.getState(), ServerConnection::kStateConnecting);
     EXPECT_EQ(text, "");
 }

@@ -12,6 +12,8 @@
 #include "util/ServerLog.h"
 #include "util/WireBytes.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -64,7 +66,7 @@ protected:
     void makeManager()
     {
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(&cards, &status, &scoreBoard, &hud);
+        manager = clienttest::tableManager(&cards, &status, &scoreBoard, &hud);
         constructionOutput = testing::internal::GetCapturedStdout();
     }
 
@@ -154,7 +156,7 @@ protected:
     ConnectionStatusLayer status;
     ScoreBoardLayer scoreBoard;
     HUDLayer hud;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
     std::string constructionOutput;
     Bytes identity;
     Bytes roomListRequest;
@@ -180,7 +182,8 @@ TEST_F(ClientGameManager, TheStoredProfileAndPreferenceMakeTheFirstThreeRequests
         settings->setIntegerForKey("serverPort", peer.port());
         setProfile(c.name, c.storedPicture, c.singlePlayer);
         testing::internal::CaptureStdout();
-        GameManager gm(&cards, &status, &scoreBoard, &hud);
+        auto gmOwned = clienttest::tableManager(&cards, &status, &scoreBoard, &hud);
+        GameManager& gm = *gmOwned;
         std::string text = testing::internal::GetCapturedStdout();
         EXPECT_NE(text.find(std::string("RfbClientInfo::Name = ") + c.name), std::string::npos) << text;
         EXPECT_EQ(gm.getMyClientId(), GameManager::kPlaceholderClientId);
@@ -283,19 +286,17 @@ TEST_F(ClientGameManager, AClientListReachesThePlayerListBeforeTheScoreBoard)
     server.send(encode(stateWithSeats({12})));
     ASSERT_FALSE(cardTableState().empty());
 
-    // The score board's frame holds its lock; the list must reach the player list meanwhile.
-    bool reachedPlayerListFirst = false;
+    // A list arriving while the score board takes up the one before is kept for its next frame.
     int boardListDuring = -1;
     ASSERT_TRUE(scoreBoard.applyNewData([&](const CribbageGameState&, const RFBClientListClass& list) {
         boardListDuring = list.count;
         server.send(clientListMessage({"Bob", "Ann"}));
-        reachedPlayerListFirst = eventually([&] {
+        EXPECT_TRUE(eventually([&] {
             int latest = 0;
             status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { latest = r.latestList.count; });
             return latest == 2;
-        });
+        }));
     }));
-    EXPECT_TRUE(reachedPlayerListFirst);
     EXPECT_EQ(boardListDuring, 0);
     RFBClientListClass onBoard;
     ASSERT_TRUE(eventually([&] {
@@ -320,7 +321,8 @@ TEST_F(ClientGameManager, AnIdentityAnswerOfTheWrongLengthClosesAndReportsTheLos
         ConnectionStatusLayer lostStatus;
         settings->setIntegerForKey("serverPort", peer.port());
         testing::internal::CaptureStdout();
-        GameManager gm(&cards, &lostStatus, &scoreBoard, &hud);
+        auto gmOwned = clienttest::tableManager(&cards, &lostStatus, &scoreBoard, &hud);
+        GameManager& gm = *gmOwned;
         testing::internal::GetCapturedStdout();
         gm.triggerConnection();
         ASSERT_TRUE(peer.accept());
@@ -358,7 +360,8 @@ TEST_F(ClientGameManager, AFailedFirstConnectionSendsNothingAndReachesThePlayerL
         }
         settings->setIntegerForKey("serverPort", peer.port());
         testing::internal::CaptureStdout();
-        GameManager gm(&cards, &lostStatus, &scoreBoard, &hud);
+        auto gmOwned = clienttest::tableManager(&cards, &lostStatus, &scoreBoard, &hud);
+        GameManager& gm = *gmOwned;
         testing::internal::GetCapturedStdout();
         testing::internal::CaptureStderr();
         gm.triggerConnection();
@@ -372,7 +375,6 @@ TEST_F(ClientGameManager, AFailedFirstConnectionSendsNothingAndReachesThePlayerL
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(reported);
         EXPECT_EQ(gm.getConnection()->getState(), ServerConnection::kStateLost);
-        EXPECT_FALSE(gm.getConnection()->threadsStarted());
     }
 }
 
@@ -391,7 +393,6 @@ TEST_F(ClientGameManager, TheTableControlsAndCardTableSendThroughIt)
 
     manager->closeServerConnection();
     EXPECT_TRUE(server.seesClose());
-    EXPECT_FALSE(manager->getConnection()->threadsStarted());
 }
 
 TEST_F(ClientGameManager, ALossNoticedLaterReachesThePlayerList)
@@ -555,7 +556,8 @@ TEST_F(ClientGameManager, OnTheExtensionTheSeatIsAskedBackByItsToken)
         settings->setIntegerForKey("serverPort", peer.port());
         testing::internal::CaptureStdout();
         {
-            GameManager gm(&table, &peerStatus, &scoreBoard, &hud);
+            auto gmOwned = clienttest::tableManager(&table, &peerStatus, &scoreBoard, &hud);
+        GameManager& gm = *gmOwned;
             gm.triggerConnection();
             ASSERT_TRUE(peer.accept());
             ASSERT_EQ(peer.handshake(RfbProtocol::extendedVersionMessage()), RfbProtocol::extendedVersionMessage());
@@ -630,22 +632,22 @@ TEST_F(ClientGameManager, TheExtensionsNewsReachTheirLayers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes message = c.message;
-        manager->OnServerResponse(rfbChatFrom, message.data(), static_cast<int>(message.size()));
+        handOver(*manager, c.message);
         ConnectionStatusLayer::Received got = statusNews();
         EXPECT_TRUE(got.chatArrived);
         EXPECT_EQ(got.chatSender, c.sender);
         EXPECT_EQ(got.chatText, c.text);
     }
     Bytes broken = chatFromMessage(ann);
-    manager->OnServerResponse(rfbChatFrom, broken.data(), static_cast<int>(broken.size()) - 2);
+    broken.resize(broken.size() - 2);
+    handOver(*manager, broken);
     EXPECT_FALSE(status.applyUpdates([](const ConnectionStatusLayer::Received&) {}));
 
     EXPECT_FALSE(scoreBoard.getTurnLimitClocks().isAnnounced());
     Bytes limits = turnLimitMessage({{12, 20, 25}});
-    manager->OnServerResponse(rfbTurnLimit, limits.data(), static_cast<int>(limits.size()) - 1);
+    handOver(*manager, Bytes(limits.begin(), limits.end() - 1));
     EXPECT_FALSE(scoreBoard.getTurnLimitClocks().isAnnounced()) << "a broken notice is dropped";
-    manager->OnServerResponse(rfbTurnLimit, limits.data(), static_cast<int>(limits.size()));
+    handOver(*manager, limits);
     EXPECT_TRUE(scoreBoard.getTurnLimitClocks().isAnnounced());
 }
 

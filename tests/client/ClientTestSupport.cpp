@@ -1,11 +1,15 @@
 #include "client/ClientTestSupport.h"
 
+#include "client/TableManager.h"
+
 #include "model/HandIds.h"
 #include "net/RfbProtocol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
+#include <thread>
 
 namespace clienttest {
 
@@ -44,10 +48,39 @@ bool RecordingHandler::waitForCalls(std::size_t n)
     });
 }
 
-Connector::Connector(ServerConnection& connection)
+namespace {
+
+// The connections the Connectors of the running test started; forgotten when the test ends.
+std::vector<ServerConnection*> g_connections;
+
+class ForgetConnections : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { g_connections.clear(); }
+};
+
+const bool g_forgetting = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new ForgetConnections);
+    setDefaultFrame(updateConnections);
+    return true;
+}();
+
+} // namespace
+
+void updateConnections()
 {
+    for (ServerConnection* connection : g_connections) {
+        connection->update();
+    }
+    updateManagers();
+}
+
+Connector::Connector(ServerConnection& connection) : m_connection(connection)
+{
+    (void)g_forgetting;
+    if (std::find(g_connections.begin(), g_connections.end(), &connection) == g_connections.end()) {
+        g_connections.push_back(&connection);
+    }
     testing::internal::CaptureStdout();
-    m_thread = std::thread([&connection] { connection.initialize(); });
+    connection.initialize();
 }
 
 Connector::~Connector()
@@ -58,7 +91,7 @@ Connector::~Connector()
 std::string Connector::finish()
 {
     if (!m_finished) {
-        m_thread.join();
+        eventually([this] { return !m_connection.isConnecting(); });
         m_output = testing::internal::GetCapturedStdout();
         m_finished = true;
     }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace clienttest {
@@ -37,20 +36,24 @@ private:
     std::vector<Call> m_calls;
 };
 
-// Runs ServerConnection::initialize() on a thread of its own, as the game manager's connect thread
-// does, capturing what it writes to standard output.
+// Starts a connection's connect, capturing what it writes to standard output. From then on, to
+// the end of the test, every wait of the test support moves the connection on a frame, as the
+// app's frame loop does.
 class Connector {
 public:
     explicit Connector(ServerConnection& connection);
     ~Connector();
-    // Waits for initialize() to return and gives its standard output.
+    // Moves the connection on until its connect and handshake ended (for at most 3 s) and gives
+    // what it wrote to standard output.
     std::string finish();
 
 private:
-    std::thread m_thread;
+    ServerConnection& m_connection;
     std::string m_output;
     bool m_finished = false;
 };
+// The frame loop of the connections started by Connectors: one update() each.
+void updateConnections();
 
 // A game state with the given seats as hands (each holding one card) and a score line, encoded as
 // the server sends it.

@@ -13,6 +13,8 @@
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,12 +33,12 @@ struct Table {
     ConnectionStatusLayer status;
     ScoreBoardLayer scoreBoard;
     HUDLayer hud;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 
     void open()
     {
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(&cards, &status, &scoreBoard, &hud);
+        manager = clienttest::tableManager(&cards, &status, &scoreBoard, &hud);
         testing::internal::GetCapturedStdout();
         manager->triggerConnection();
     }
@@ -132,8 +134,11 @@ protected:
 
 TEST_F(ClientWithServer, WithNoRemoteServerThePlayerIsSeatedAgainstTheComputerLocally)
 {
+    // The connection's texts are notable events of the log.
+    ServerLog::setLogLevel(LOGLEVEL_INFO);
     testing::internal::CaptureStdout();
-    GameManager manager(&first.cards, &first.status, &first.scoreBoard, &first.hud);
+    auto managerOwned = clienttest::tableManager(&first.cards, &first.status, &first.scoreBoard, &first.hud);
+        GameManager& manager = *managerOwned;
     manager.triggerConnection();
     // The client list follows the identity answer and the first state; once it is here the
     // connect thread has long ended.
@@ -226,13 +231,9 @@ TEST_F(ClientWithServer, LeavingTheTableClosesTheConnectionAndTheServerLetsTheCl
 {
     ASSERT_TRUE(first.seatAgainstTheComputer());
     first.manager->closeServerConnection();
-    EXPECT_FALSE(first.manager->getConnection()->threadsStarted());
     // The server notices by its next ping at the latest.
     Clock::advance(2);
-    EXPECT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        return server->m_sockClientMap.empty();
-    }));
+    EXPECT_TRUE(eventually([&] { return server->getServerStatus().find("size of m_sockClientMap=0\n") == 0; }));
 }
 
 } // namespace

@@ -21,19 +21,82 @@
 
 namespace clienttest {
 
+namespace {
+
+// Function statics: the default frame is set while other files' statics are made.
+std::function<void()>& frameSet()
+{
+    static std::function<void()> frame;
+    return frame;
+}
+
+std::function<void()>& defaultFrame()
+{
+    static std::function<void()> frame;
+    return frame;
+}
+
+} // namespace
+
+void setDefaultFrame(std::function<void()> frame)
+{
+    defaultFrame() = std::move(frame);
+}
+
+FrameLoop::FrameLoop(std::function<void()> frame) : m_before(std::move(frameSet()))
+{
+    frameSet() = std::move(frame);
+}
+
+FrameLoop::~FrameLoop()
+{
+    frameSet() = std::move(m_before);
+}
+
+void runFrame()
+{
+    if (frameSet()) {
+        frameSet()();
+    } else if (defaultFrame()) {
+        defaultFrame()();
+    }
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
+    for (;;) {
+        runFrame();
+        if (condition()) {
+            return true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
 }
 
 namespace {
+
+// Whether `fd` has something to read (or its end) within `limit`, running the frame loop meanwhile.
+bool readable(int fd, std::chrono::milliseconds limit)
+{
+    if (fd < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        runFrame();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1) == 1) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+    }
+}
 
 int boundSocket(int* port)
 {
@@ -68,8 +131,7 @@ FakeServer::~FakeServer()
 
 bool FakeServer::hasPendingConnection(std::chrono::milliseconds limit)
 {
-    pollfd p{m_listenFd, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(limit.count())) == 1;
+    return readable(m_listenFd, limit);
 }
 
 bool FakeServer::accept(std::chrono::milliseconds limit)
@@ -120,6 +182,9 @@ Bytes FakeServer::read(int n)
     Bytes out(static_cast<std::size_t>(n));
     int have = 0;
     while (have < n) {
+        if (!readable(m_clientFd, m_readTimeout)) {
+            break;
+        }
         ssize_t got = ::recv(m_clientFd, out.data() + have, static_cast<std::size_t>(n - have), 0);
         if (got <= 0) {
             break;
@@ -167,6 +232,9 @@ Bytes FakeServer::readMessageSkippingPings()
 bool FakeServer::seesClose()
 {
     for (;;) {
+        if (!readable(m_clientFd, m_readTimeout)) {
+            return false;
+        }
         char b;
         ssize_t got = ::recv(m_clientFd, &b, 1, 0);
         if (got == 0) {

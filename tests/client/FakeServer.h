@@ -11,7 +11,24 @@ namespace clienttest {
 
 using Bytes = std::vector<char>;
 
-// Polls a condition that another thread makes true; false after `limit`.
+// The client runs on the test's thread, moved on by a frame loop the test sets: every wait of
+// this file (eventually, the fake server's accept and reads) runs the frame loop while it waits.
+// One at a time; the scope puts back the one before.
+class FrameLoop {
+public:
+    explicit FrameLoop(std::function<void()> frame);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+private:
+    std::function<void()> m_before;
+};
+// One frame of the loop set, or of the default one while none is set.
+void runFrame();
+void setDefaultFrame(std::function<void()> frame);
+
+// Polls a condition, running the frame loop meanwhile; false after `limit`.
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 using namespace engine;
 
@@ -32,12 +33,21 @@ public:
     bool onTouchBegan(Touch* touch, Event*) override
     {
         began = touch->getLocation();
+        ++begins;
         return true;
     }
-    void onTouchEnded(Touch* touch, Event*) override { ended = touch->getLocation(); }
+    void onTouchMoved(Touch* touch, Event*) override { moved = touch->getLocation(); }
+    void onTouchEnded(Touch* touch, Event*) override
+    {
+        ended = touch->getLocation();
+        ++ends;
+    }
     void onKeyReleased(int keyCode, Event*) override { keys.push_back(keyCode); }
     Vec2 began{-1, -1};
     Vec2 ended{-1, -1};
+    Vec2 moved{-1, -1};
+    int begins = 0;
+    int ends = 0;
     std::vector<int> keys;
 };
 
@@ -63,6 +73,37 @@ protected:
 void push(SDL_Event e)
 {
     SDL_PushEvent(&e);
+}
+
+// A finger at a share of the window's width and height (from the top left).
+void pushFinger(Uint32 type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    push(e);
+}
+
+// A mouse button as SDL reports it; `which` is SDL_TOUCH_MOUSEID for one it makes up from a finger.
+void pushButton(Uint32 type, int x, int y, Uint32 which = 0)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    push(e);
+}
+
+void endLoop()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
 }
 
 }  // namespace
@@ -129,11 +170,80 @@ TEST_F(WindowedView, MouseBecomesTouchesAndEscapeTheBackKeyAndTypingReachesTheBo
     EXPECT_FALSE(box->isEditing());
 }
 
+namespace {
+
+// A scene with a listener over the whole window, running.
+Listener* listenOnANewScene()
+{
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Listener* listener = Listener::make();
+    scene->addChild(listener);
+    return listener;
+}
+
+}  // namespace
+
+// A phone's finger is the same one touch as the mouse: once, whichever way SDL reports it.
+TEST_F(WindowedView, AFingerIsHeardOnceAsTheTouchAndFurtherFingersNotAtAll)
+{
+    Listener* listener = listenOnANewScene();
+    // 400 x 200 window points over 200 x 100 units: a quarter across and down is (50, 75).
+    pushFinger(SDL_FINGERDOWN, 5, 0.25f, 0.25f);
+    // What SDL makes up from that finger for programs that only hear a mouse.
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 50, SDL_TOUCH_MOUSEID);
+    // A second finger while the first is down.
+    pushFinger(SDL_FINGERDOWN, 6, 0.75f, 0.75f);
+    pushFinger(SDL_FINGERMOTION, 6, 0.7f, 0.7f);
+    pushFinger(SDL_FINGERUP, 6, 0.7f, 0.7f);
+    pushFinger(SDL_FINGERMOTION, 5, 0.375f, 0.5f);
+    pushFinger(SDL_FINGERUP, 5, 0.375f, 0.5f);
+    pushButton(SDL_MOUSEBUTTONUP, 120, 100, SDL_TOUCH_MOUSEID);
+    endLoop();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(listener->begins, 1);
+    EXPECT_EQ(listener->ends, 1);
+    EXPECT_EQ(listener->began, Vec2(50, 75));
+    EXPECT_EQ(listener->moved, Vec2(75, 50));
+    EXPECT_EQ(listener->ended, Vec2(75, 50));
+}
+
+TEST_F(WindowedView, AFingerPutDownWhileTheMouseButtonIsHeldIsNotHeard)
+{
+    Listener* listener = listenOnANewScene();
+    pushButton(SDL_MOUSEBUTTONDOWN, 200, 100);
+    pushFinger(SDL_FINGERDOWN, 7, 0.1f, 0.1f);
+    pushFinger(SDL_FINGERUP, 7, 0.1f, 0.1f);
+    pushButton(SDL_MOUSEBUTTONUP, 200, 100);
+    endLoop();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(std::make_pair(listener->begins, listener->ends), std::make_pair(1, 1));
+    EXPECT_EQ(listener->began, Vec2(100, 50));
+}
+
+// A phone shows its keyboard only while a text box is being edited.
+TEST_F(WindowedView, EditingATextBoxStartsTheTextInputAndEndingItStopsIt)
+{
+    Director* d = Director::getInstance();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    EditBox* box = EditBox::create(Size(100, 30), Scale9Sprite::create("frame9.png"));
+    ASSERT_NE(box, nullptr);
+    scene->addChild(box);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    box->beginEditing();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    box->endEditing();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
 TEST_F(WindowedView, AWindowResizedByThePlayerShowsTheWholeAreaWithBarsBesideIt)
 {
     Director* d = Director::getInstance();
     Scene* scene = Scene::create();
     d->runWithScene(scene);
+    Size heard;
+    d->setViewResizedListener([&heard](const Size& pixels) { heard = pixels; });
     scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 200, 100));
     SDL_SetWindowSize(d->getRenderer()->getWindow(), 240, 480);
     // One frame after the resize, then the loop ends.
@@ -141,6 +251,7 @@ TEST_F(WindowedView, AWindowResizedByThePlayerShowsTheWholeAreaWithBarsBesideIt)
     d->mainLoop();
 
     EXPECT_EQ(d->getWinSize(), Size(200, 100));
+    EXPECT_EQ(heard, Size(240, 480)) << "the app hears the new size, to choose its area for it";
     ASSERT_EQ(d->getRenderer()->getPixelsWide(), 240);
     ASSERT_EQ(d->getRenderer()->getPixelsHigh(), 480);
     // 200 x 100 units at 1.2 pixels each, 180 pixels of bar above and below.

@@ -101,7 +101,7 @@ protected:
 TEST_F(BadInput, TwoPeopleNeverLoseOrDoubleACardAndScoreOnlyByScoreLines)
 {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room);
         GameChecker checker(false);
         checker.observe(room, true);
@@ -114,7 +114,7 @@ TEST_F(BadInput, TwoPeopleNeverLoseOrDoubleACardAndScoreOnlyByScoreLines)
 TEST_F(BadInput, APersonAgainstTheComputerNeverLosesOrDoublesACardAndScoresOnlyByScoreLines)
 {
     for (std::uint32_t seed : {4u, 5u, 6u}) {
-        GameRoom room(0, true);
+        GameRoom room(0, true, settings_, metrics());
         room.addPlayer(A);
         room.addBot(66020, "");
         room.startGame();
@@ -133,7 +133,7 @@ TEST_F(BadInput, ALeaversSeatTakenOverMidGameKeepsEveryCardAndPoint)
     std::uint32_t seed = 20;
     for (GameStateStage stage : stages) {
         for (int round = 0; round < 3; ++round, ++seed) {
-            GameRoom room(0, false);
+            GameRoom room(0, false, settings_, metrics());
             seatTwoAndStart(room);
             GameChecker checker(false);
             checker.observe(room, true);

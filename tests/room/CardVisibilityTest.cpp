@@ -232,7 +232,7 @@ TEST_F(CardVisibilityTest, PilesAreSeenByWhoeverTheTableShowsThemTo)
     };
     for (const SightCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, c.stage);
         c.layOut(room);
         for (const SightCase::Sight& sight : c.sights) {
@@ -245,7 +245,7 @@ TEST_F(CardVisibilityTest, PilesAreSeenByWhoeverTheTableShowsThemTo)
 
 TEST_F(CardVisibilityTest, ScoreLinesAreShownToEverybodyWhateverTheirCardsSay)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_SHOW_CRIB);
     CribbageGameState& g = game(room);
     g.setCribberId_(A);
@@ -266,7 +266,7 @@ TEST_F(CardVisibilityTest, ScoreLinesAreShownToEverybodyWhateverTheirCardsSay)
 // show at once; every state the room reaches is looked at from both seats and from outside.
 TEST_F(CardVisibilityTest, AWholeGameShowsNobodyACardThatIsNotTheirsToSee)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.setRoomId(3);
     seatTwoAndStart(room);
     GameChecker checker(false);

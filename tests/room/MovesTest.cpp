@@ -48,7 +48,7 @@ TEST_F(Moves, EveryMoveThatIsNotTheMoversToMakeIsDropped)
         {"a cut from the deck", STAGE_CUT, A, 1, HAND_DECK, A},
     };
     for (const Case& c : cases) {
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         layOutPegging(room, c.stage);
         if (c.stage == STAGE_CUT && c.to == B) {
             setCards(room, B, {});
@@ -68,7 +68,7 @@ TEST_F(Moves, BookkeepingAfterAMoveOutsideThePlayingStagesTouchesNothing)
 {
     for (GameStateStage stage : {STAGE_IDLE, STAGE_NEW_GAME, STAGE_CUT_DONE, STAGE_DEAL, STAGE_CRIB_FULL,
                                  STAGE_COUNT_OVER, STAGE_SHOW_HAND, STAGE_SHOW_CRIB, STAGE_GAME_OVER}) {
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         layOutPegging(room, stage);
         const time_t changed = room.m_lastChangeTime;
         Clock::advance(5);
@@ -81,7 +81,7 @@ TEST_F(Moves, BookkeepingAfterAMoveOutsideThePlayingStagesTouchesNothing)
 
 TEST_F(Moves, TheThreeMovesAPlayerIsOfferedAreApplied)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     layOutPegging(room, STAGE_PEGGING);
     Clock::advance(5);
     const time_t now = Clock::now();
@@ -92,7 +92,7 @@ TEST_F(Moves, TheThreeMovesAPlayerIsOfferedAreApplied)
     EXPECT_EQ(game(room).lastThrowerId, A);
     EXPECT_EQ(room.m_lastChangeTime, now);
 
-    GameRoom cut(0, false);
+    GameRoom cut(0, false, settings_, metrics());
     seatTwoAndStart(cut, STAGE_CUT);
     setCards(cut, HAND_TABLE, {7, 20, 33});
     cut.clientMovedCard(A, 20, HAND_TABLE, A, true, true);
@@ -101,7 +101,7 @@ TEST_F(Moves, TheThreeMovesAPlayerIsOfferedAreApplied)
     cut.clientMovedCard(B, 33, HAND_TABLE, B, true, true);
     EXPECT_EQ(game(cut).getGameStage(), STAGE_CUT_DONE);
 
-    GameRoom discard(0, false);
+    GameRoom discard(0, false, settings_, metrics());
     seatTwoAndStart(discard, STAGE_DISCARD);
     setCards(discard, A, {1, 2, 3, 4, 5, 6});
     setCards(discard, B, {14, 15, 16, 17, 18, 19});

@@ -3,7 +3,8 @@
 #include "model/BotDetails.h"
 #include "model/CribbageGameState.h"
 #include "server/GameRoom.h"
-#include "server/ServerConfig.h"
+#include "server/LobbySettings.h"
+#include "server/ServerMetrics.h"
 #include "util/Clock.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
@@ -24,17 +25,17 @@ public:
     static constexpr time_t kStart = 100000;
 
 protected:
+    static ServerMetrics& metrics() { return ServerMetrics::instance(); }
+
     void SetUp() override
     {
         Clock::setManual(kStart);
         Random::seed(7);
-        saved_.emplace(ServerConfig::getInst());
         savedLogLevel_ = ServerLog::getLogLevel();
-        ServerConfig::getInst().m_maxWaitTimeForOpponent = 30;
+        settings_.maxWaitTimeForOpponent = 30;
     }
     void TearDown() override
     {
-        ServerConfig::getInst() = *saved_;
         ServerLog::setLogLevel(savedLogLevel_);
         Clock::useSystem();
     }
@@ -97,8 +98,9 @@ protected:
         return room.periodicCheck();
     }
 
+    // Each test's own settings, handed to the rooms it makes.
+    LobbySettings settings_;
+
 private:
-    // Tests change settings freely; every one is put back afterwards.
-    std::optional<ServerConfig> saved_;
     int savedLogLevel_ = LOGLEVEL_ERROR;
 };

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(SeatHold, APersonDroppedInThePeggingComesBackToTheirSeatCardsScoreTurnAndDeal)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.setRoomId(2);
     seatTwoAndStart(room, STAGE_PEGGING);
     CribbageGameState& g = game(room);
@@ -95,7 +95,7 @@ TEST_F(SeatHold, APersonDroppedInThePeggingComesBackToTheirSeatCardsScoreTurnAnd
 // dealer's own show counts for the seat, and back at the table they confirm it themselves.
 TEST_F(SeatHold, ADealerDroppedInTheShowsComesBackToTheirLinesAndTheirOk)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.setRoomId(2);
     seatTwoAndStart(room, STAGE_PEGGING_DONE);
     CribbageGameState& g = game(room);
@@ -153,7 +153,7 @@ TEST_F(SeatHold, PastTheHoldTheSeatIsTheComputersForGood)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         room.setRoomId(2);
         seatTwoAndStart(room, STAGE_SHOW_HAND);
         ServerLog::setLogLevel(LOGLEVEL_INFO);
@@ -193,7 +193,7 @@ TEST_F(SeatHold, TheOtherPersonKeepsTheirTurnLimitOnlyWhileTheSeatIsHeld)
 {
     for (const bool expired : {false, true}) {
         SCOPED_TRACE(expired ? "hold expired" : "seat held");
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING);
         setCards(room, A, {1, 2});
         setCards(room, B, {40, 41});
@@ -230,8 +230,8 @@ TEST_F(SeatHold, NothingIsHeldOrGivenBackThatShouldNotBe)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ServerConfig::getInst().m_seatHoldSeconds = c.holdSeconds;
-        GameRoom room(c.bots, false);
+        settings_.seatHoldSeconds = c.holdSeconds;
+        GameRoom room(c.bots, false, settings_, metrics());
         for (int id : c.people) {
             room.addPlayer(id);
         }
@@ -244,7 +244,7 @@ TEST_F(SeatHold, NothingIsHeldOrGivenBackThatShouldNotBe)
         EXPECT_EQ(encoded(room), before);
     }
 
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_DISCARD);
     ASSERT_TRUE(room.holdSeat(A, "Alice"));
     const std::string held = encoded(room);

@@ -10,7 +10,7 @@ class Seating : public RoomFixture {};
 
 TEST_F(Seating, TwoSeatsHoldPeopleAndComputerPlayersAndOnlyClientsCount)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     EXPECT_TRUE(room.addPlayer(A));
     EXPECT_FALSE(room.isFull());
     EXPECT_TRUE(room.addBot(66001, ""));
@@ -33,7 +33,7 @@ TEST_F(Seating, TwoSeatsHoldPeopleAndComputerPlayersAndOnlyClientsCount)
 TEST_F(Seating, ComputerPlayersOfANewRoomNeverShareAnId)
 {
     for (int i = 0; i < 300; ++i) {
-        GameRoom room(2, true);
+        GameRoom room(2, true, settings_, metrics());
         ASSERT_EQ(room.m_bots.size(), 2u);
         EXPECT_NE(room.m_bots[0].id, room.m_bots[1].id);
         for (const Bot& bot : room.m_bots) {
@@ -46,7 +46,7 @@ TEST_F(Seating, ComputerPlayersOfANewRoomNeverShareAnId)
 
 TEST_F(Seating, StartGameSeatsPeopleThenComputerPlayersOnAFreshGame)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_IDLE);
     room.addPlayer(A);
     room.addBot(66010, "Bo");
@@ -66,7 +66,7 @@ TEST_F(Seating, StartGameSeatsPeopleThenComputerPlayersOnAFreshGame)
 
 TEST_F(Seating, ComputerOpponentArrivesAtTheFirstCheckPastTheWaitAndTheGameStartsAtOnce)
 {
-    GameRoom room(0, true);
+    GameRoom room(0, true, settings_, metrics());
     room.addPlayer(A);
     for (int second = 1; second <= 30; ++second) {
         Clock::advance(1);
@@ -98,7 +98,7 @@ TEST_F(Seating, NoComputerPlayerWhileSomebodyWaitsOrTheSeatsAreTaken)
         {"nobody", {}, 0, {}},
     };
     for (const Case& c : cases) {
-        GameRoom room(c.bots, false);
+        GameRoom room(c.bots, false, settings_, metrics());
         for (int id : c.players) {
             room.addPlayer(id);
         }
@@ -112,7 +112,7 @@ TEST_F(Seating, NoComputerPlayerWhileSomebodyWaitsOrTheSeatsAreTaken)
 
 TEST_F(Seating, AWaitingPlayerTakesTheComputerSeatAfterElevenSeconds)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.addPlayer(A);
     room.addBot(66003, "");
     room.addWaitingPlayer(9);
@@ -133,7 +133,7 @@ TEST_F(Seating, AWaitingPlayerTakesTheComputerSeatAfterElevenSeconds)
 // the free one beside it.
 TEST_F(Seating, AWaitingPlayerAloneWithTheComputerSitsBesideIt)
 {
-    GameRoom room(1, false);
+    GameRoom room(1, false, settings_, metrics());
     const int botId = room.m_bots.at(0).id;
     room.addWaitingPlayer(9);
     Clock::advance(11);
@@ -151,7 +151,7 @@ TEST_F(Seating, AWaitingPlayerAloneWithTheComputerSitsBesideIt)
 
 TEST_F(Seating, AWaitingPlayerWithNoSeatToTakeKeepsWaiting)
 {
-    GameRoom room(2, false);
+    GameRoom room(2, false, settings_, metrics());
     room.addWaitingPlayer(9);
     Clock::advance(11);
     room.periodicCheck();
@@ -162,7 +162,7 @@ TEST_F(Seating, AWaitingPlayerWithNoSeatToTakeKeepsWaiting)
 
 TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerNamedForTheLeaver)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_PEGGING);
     CribbageGameState& g = game(room);
     setCards(room, A, {1, 2, 3});
@@ -200,7 +200,7 @@ TEST_F(Seating, InPeggingTheLeaversSeatPassesToAComputerPlayerNamedForTheLeaver)
 
 TEST_F(Seating, TheLastCardLaidByTheLeaverScoresForTheComputerPlayerInItsSeat)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_PEGGING);
     CribbageGameState& g = game(room);
     setCards(room, HAND_TABLE, {13, 23, 27, 49});
@@ -225,7 +225,7 @@ TEST_F(Seating, TheLastCardLaidByTheLeaverScoresForTheComputerPlayerInItsSeat)
 // on at the stage's next check instead of waiting out the 200 seconds.
 TEST_F(Seating, AShowWaitingForTheLeaversOkGoesOnOnceAComputerPlayerHoldsTheSeat)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_SHOW_HAND);
     CribbageGameState& g = game(room);
     g.setCribberId_(A);
@@ -243,7 +243,7 @@ TEST_F(Seating, AShowWaitingForTheLeaversOkGoesOnOnceAComputerPlayerHoldsTheSeat
 
 TEST_F(Seating, InAShowTheLeaversScoreLinesFollowTheSeatToTheComputerPlayer)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_PEGGING_DONE);
     CribbageGameState& g = game(room);
     g.setCribberId_(B);
@@ -275,7 +275,7 @@ TEST_F(Seating, InAShowTheLeaversScoreLinesFollowTheSeatToTheComputerPlayer)
 
 TEST_F(Seating, AfterGameOverTheLeaverIsNotReplacedAndAFreshGameFollows)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_GAME_OVER);
     RfbClientInfo leaver(B, "Bob", "fbid", 0);
     room.removePlayer(&leaver);
@@ -292,7 +292,7 @@ TEST_F(Seating, AfterGameOverTheLeaverIsNotReplacedAndAFreshGameFollows)
 
 TEST_F(Seating, SomebodyWithoutASeatLeavesNothingBehind)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.addPlayer(A);
     RfbClientInfo stranger(9, "Nobody", "fbid", 0);
     room.removePlayer(&stranger);
@@ -309,23 +309,23 @@ TEST_F(Seating, SomebodyWithoutASeatLeavesNothingBehind)
 
 TEST_F(Seating, ComputerPlayersPlayAtTheConfiguredLevel)
 {
-    ServerConfig& config = ServerConfig::getInst();
-    const BotLevel saved = config.m_botLevel;
+    SharedSetting<BotLevel> botLevel;
+    settings_.botLevel = &botLevel;
     for (BotLevel level : {BotLevel::NORMAL, BotLevel::EXPERT}) {
-        config.m_botLevel = level;
-        GameRoom made(2, true);
+        botLevel = level;
+        GameRoom made(2, true, settings_, metrics());
         for (const Bot& bot : made.m_bots)
             EXPECT_EQ(bot.level, level);
 
         // A leaver's seat handed to the computer is played at the same level.
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING);
         RfbClientInfo leaver(A, "Alice", "fbid", 3);
         room.removePlayer(&leaver);
         ASSERT_EQ(room.m_bots.size(), 1u);
         EXPECT_EQ(room.m_bots[0].level, level);
     }
-    config.m_botLevel = saved;
+    settings_.botLevel = nullptr;
 }
 
 }

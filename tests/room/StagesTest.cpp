@@ -20,7 +20,7 @@ TEST_F(Stages, EachTimedStageActsAtTheFirstCheckPastItsWait)
         {STAGE_PEGGING_DONE, 1, STAGE_SHOW_HAND}, {STAGE_GAME_OVER_PENDING, 2, STAGE_GAME_OVER},
     };
     for (const Case& c : cases) {
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, c.stage);
         game(room).setCribberId_(A);
         if (c.firstSecond > 1) {
@@ -38,7 +38,7 @@ TEST_F(Stages, EachTimedStageActsAtTheFirstCheckPastItsWait)
 
 TEST_F(Stages, TheCutIsSpreadThreeSecondsAfterTheStart)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room);
     for (int second = 1; second <= 2; ++second) {
         Clock::advance(1);
@@ -53,7 +53,7 @@ TEST_F(Stages, TheCutIsSpreadThreeSecondsAfterTheStart)
 
 TEST_F(Stages, AComputerPlayerMovesTwoSecondsAfterTheLastChange)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.addPlayer(A);
     room.addBot(66005, "");
     room.startGame();
@@ -100,7 +100,7 @@ class GoRule : public RoomFixture, public ::testing::WithParamInterface<GoCase> 
 TEST_P(GoRule, TheLastCardGoesToTheLastToPlayAndGoMarksWhoCannot)
 {
     const GoCase& c = GetParam();
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_PEGGING);
     CribbageGameState& g = game(room);
     setCards(room, HAND_TABLE, c.table);
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Stages, PeggingWaitsForAPlayerToMoveWhoCanPlay)
 {
     // With no turn limit the room waits as long as it takes.
-    ServerConfig::getInst().m_turnTimeLimit = 0;
-    GameRoom room(0, false);
+    settings_.turnTimeLimit = 0;
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_PEGGING);
     CribbageGameState& g = game(room);
     setCards(room, HAND_TABLE, {13, 23, 27});
@@ -192,7 +192,7 @@ TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOne
     };
     for (const Case c : {Case{119, true}, Case{118, false}, Case{130, true}}) {
         // A lays an eight on a seven: 2 for 15.
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING);
         setCards(room, HAND_TABLE, {7});
         setCards(room, A, {8, 1});
@@ -206,7 +206,7 @@ TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOne
     }
     for (const Case c : {Case{109, true}, Case{108, false}}) {
         // B, who does not deal, shows 3 3 4 5 with a nine turned: 12 points.
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING_DONE);
         CribbageGameState& g = game(room);
         g.setCribberId_(A);
@@ -237,7 +237,7 @@ TEST_F(Stages, ConfirmationsAreWaitedForUpToTheirLimit)
         {STAGE_GAME_OVER, 10, STAGE_NEW_GAME},
     };
     for (const Case& c : cases) {
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, c.stage);
         game(room).setCribberId_(A);
         room.setOkForAll(false);
@@ -253,7 +253,7 @@ TEST_F(Stages, ConfirmationsAreWaitedForUpToTheirLimit)
 
 TEST_F(Stages, AShowMovesOnOnceEveryPersonConfirmedAndRepeatedOksCountOnce)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_SHOW_HAND);
     CribbageGameState& g = game(room);
     g.setCribberId_(A);

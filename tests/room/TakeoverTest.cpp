@@ -84,7 +84,7 @@ TEST_F(Takeover, AComputerOpponentNeverShowsThePictureOfThePersonItPlays)
 {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         Random::seed(seed);
-        GameRoom room(0, true);
+        GameRoom room(0, true, settings_, metrics());
         room.addPlayer(A);
         room.knowPerson(A, "Alice", 3);
         Clock::advance(31);
@@ -113,8 +113,8 @@ TEST_F(Takeover, TheComputerTakingASeatIsNamedForThePersonShowsNeitherPersonsPic
         SCOPED_TRACE(c.name);
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
             Random::seed(seed);
-            ServerConfig::getInst().m_seatHoldSeconds = c.seatHold;
-            GameRoom room(0, false);
+            settings_.seatHoldSeconds = c.seatHold;
+            GameRoom room(0, false, settings_, metrics());
             seatTwoAndStart(room, STAGE_PEGGING);
             introduce(room);
             RfbClientInfo leaver(A, "Alice", "fbid", 3);
@@ -133,7 +133,7 @@ TEST_F(Takeover, TheComputerTakingASeatIsNamedForThePersonShowsNeitherPersonsPic
 
 TEST_F(Takeover, AHeldSeatsEndIsAnnouncedWhetherThePersonComesBackOrNot)
 {
-    ServerConfig::getInst().m_seatHoldSeconds = 120;
+    settings_.seatHoldSeconds = 120;
     struct Case {
         const char* name;
         bool comesBack;
@@ -145,7 +145,7 @@ TEST_F(Takeover, AHeldSeatsEndIsAnnouncedWhetherThePersonComesBackOrNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING);
         introduce(room);
         ASSERT_TRUE(room.holdSeat(A, "Alice"));
@@ -168,10 +168,10 @@ TEST_F(Takeover, AHeldSeatsEndIsAnnouncedWhetherThePersonComesBackOrNot)
 // The computer acting for a late person is shown on the seat until that person acts again.
 TEST_F(Takeover, AtTheTurnLimitTheSeatReadsAsTheComputerUntilItsPersonActsAgain)
 {
-    ServerConfig::getInst().m_turnTimeLimit = 25;
+    settings_.turnTimeLimit = 25;
     for (std::uint64_t seed = 1; seed <= 10; ++seed) {
         Random::seed(seed);
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         room.setRoomId(7);
         seatTwoAndStart(room, STAGE_PEGGING);
         introduce(room);
@@ -218,7 +218,7 @@ TEST_F(Takeover, AtTheTurnLimitTheSeatReadsAsTheComputerUntilItsPersonActsAgain)
 
 TEST_F(Takeover, AnOkInAShowAlsoGivesTheSeatBackToItsPerson)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     seatTwoAndStart(room, STAGE_CUT);
     introduce(room);
     game(room).showCardsForCut();

@@ -82,7 +82,7 @@ TEST_F(TurnLimit, TheComputerActsOnceForThePersonWaitedOnAtTheFirstCheckPastTheL
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRoom room(0, false);
+        GameRoom room(0, false, settings_, metrics());
         room.setRoomId(7);
         seatTwoAndStart(room, c.stage);
         c.layOut(room);
@@ -103,7 +103,7 @@ TEST_F(TurnLimit, TheComputerActsOnceForThePersonWaitedOnAtTheFirstCheckPastTheL
 
 TEST_F(TurnLimit, EachPersonHasTheirOwnLimitRestartedByEveryActOfTheirs)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.setRoomId(7);
     seatTwoAndStart(room, STAGE_DISCARD);
     setCards(room, A, {5, 18, 36, 52, 2, 16});
@@ -125,7 +125,7 @@ TEST_F(TurnLimit, EachPersonHasTheirOwnLimitRestartedByEveryActOfTheirs)
 
 TEST_F(TurnLimit, InThePeggingEachTurnGetsTheWholeLimit)
 {
-    GameRoom room(0, false);
+    GameRoom room(0, false, settings_, metrics());
     room.setRoomId(7);
     seatTwoAndStart(room, STAGE_PEGGING);
     setCards(room, A, {1, 2, 3});
@@ -159,9 +159,9 @@ TEST_F(TurnLimit, NoLimitInGamesAgainstTheComputerUnlessConfiguredOrWhenTurnedOf
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ServerConfig::getInst().m_timeLimitsAgainstComputer = c.configured;
-        ServerConfig::getInst().m_turnTimeLimit = c.turnLimit;
-        GameRoom room(0, c.againstComputer);
+        settings_.timeLimitsAgainstComputer = c.configured;
+        settings_.turnTimeLimit = c.turnLimit;
+        GameRoom room(0, c.againstComputer, settings_, metrics());
         room.setRoomId(7);
         room.addPlayer(A);
         if (c.againstComputer) {

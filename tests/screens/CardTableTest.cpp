@@ -2,6 +2,7 @@
 #include "TableGame.h"
 
 #include "client/FakeServer.h"
+#include "display/DesignArea.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/Layer.h"
@@ -13,6 +14,7 @@
 #include "net/RfbProtocol.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
+#include "screens/TableLayout.h"
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
 #include "screens/ProfilePicSprite.h"
@@ -23,8 +25,11 @@
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -52,25 +57,29 @@ protected:
     void SetUp() override
     {
         openScreens(windowSize());
+        configure();
         W = GameConfig::Ins()->m_winSize.width;
         H = GameConfig::Ins()->m_winSize.height;
         layer = driver->add(CardLayer::create());
         ASSERT_NE(layer, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        // Not joined to the layer yet: joinAsPlayer does that.
+        manager = clienttest::tableManager(nullptr, nullptr, nullptr, nullptr);
         testing::internal::GetCapturedStdout();
     }
 
     void TearDown() override { manager.reset(); }
 
     virtual engine::Size windowSize() const { return engine::Size(1280, 720); }
+    // Before the table is made.
+    virtual void configure() {}
 
     void giveId(int id) { ::giveId(*manager, id); }
 
     void joinAsPlayer()
     {
         giveId(kMe);
-        layer->setGameManager(manager.get());
+        layer->setTable(&manager->getView(), manager.get());
     }
 
     // A state as the game manager hands it over, taken up on the next frame.
@@ -97,7 +106,7 @@ protected:
     float cardHeight() const { return layer->getCardHeight(); }
 
     CardLayer* layer = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
     float W = 0;
     float H = 0;
 };
@@ -160,7 +169,8 @@ protected:
     engine::Size windowSize() const override { return GetParam(); }
 };
 
-TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
+// The landscape table's places, as they have always been.
+TEST_F(CardTable, EachPileHasItsPlaceSizeAndTurn)
 {
     joinAsPlayer();
     const std::vector<int> mine = {1, 15, 29, 43};
@@ -242,6 +252,58 @@ TEST_P(CardTableLayout, EachPileHasItsPlaceSizeAndTurn)
         EXPECT_TRUE(inside(worldRect(card(id)), win)) << id;
         for (int c : crib) {
             EXPECT_FALSE(overlap(worldRect(card(id)), worldRect(card(c)))) << id;
+        }
+    }
+}
+
+// A phone held upright: the app's portrait area at a phone's shape.
+class CardTablePortrait : public CardTable {
+protected:
+    engine::Size windowSize() const override { return engine::Size(512, 1108); }
+    // Art at the app's scale, as on the phone.
+    void configure() override { GameConfig::reload(DesignArea::forWindow(windowSize())); }
+};
+
+TEST_F(CardTablePortrait, ThePilesLieApartInsideTheWindowAndTheCribGoesToTheDealer)
+{
+    joinAsPlayer();
+    const std::vector<int> mine = {1, 15, 29, 43, 6, 20};
+    const std::vector<int> theirs = {2, 16, 30, 44, 7, 21};
+    const std::vector<int> table = {3, 17, 31, 45, 8, 22, 9, 23};
+    const std::vector<int> crib = {4, 18, 32, 46};
+    const std::vector<int> waste = {5, 19, 33, 47, 10, 24, 11, 25};
+    RFBGameStateClass s = game(STAGE_PEGGING, mine, theirs, table, crib, waste);
+    const engine::Size win(W, H);
+    const TableLayout layout = TableLayout::forArea(win);
+    for (int cribber : {kMe, kBot}) {
+        SCOPED_TRACE(cribber);
+        s.setCribberId_(cribber);
+        show(s);
+        settle();
+        const std::vector<const std::vector<int>*> piles = {&mine, &theirs, &table, &crib, &waste};
+        for (std::size_t p = 0; p < piles.size(); ++p) {
+            for (int id : *piles[p]) {
+                const engine::Rect box = worldRect(card(id));
+                EXPECT_TRUE(inside(box, win)) << id;
+                for (std::size_t q = p + 1; q < piles.size(); ++q) {
+                    for (int other : *piles[q]) {
+                        EXPECT_FALSE(overlap(box, worldRect(card(other)))) << id << " and " << other;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(card(4)->getPosition().y, (cribber == kMe ? layout.cribBottom : layout.cribTop).y);
+        // The earlier counts lie between the count and the board, whoever deals.
+        EXPECT_GT(card(5)->getPositionY(), card(3)->getPositionY());
+        // The player's six cards overlap, each showing a strip wide enough for a finger (44
+        // points at a phone's 0.76 points a unit).
+        std::vector<float> lefts;
+        for (int id : mine) {
+            lefts.push_back(worldRect(card(id)).getMinX());
+        }
+        std::sort(lefts.begin(), lefts.end());
+        for (std::size_t i = 0; i + 1 < lefts.size(); ++i) {
+            EXPECT_GE(lefts[i + 1] - lefts[i], 58.0f);
         }
     }
 }
@@ -411,11 +473,11 @@ protected:
         ASSERT_NE(layer, nullptr);
         ASSERT_NE(hud, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, board, hud);
+        manager = clienttest::tableManager(layer, nullptr, board, hud);
         testing::internal::GetCapturedStdout();
         joinAsPlayer();
-        board->setGameManager(manager.get());
-        hud->setGameManager(manager.get());
+        board->setView(&manager->getView());
+        hud->setTable(&manager->getView(), manager.get());
     }
 
     void TearDown() override
@@ -583,7 +645,7 @@ TEST_F(CardTable, APlayerSeesOwnCardsAndPublicOnesTheRestFaceDown)
 TEST_F(CardTable, AWatcherSeesBothHandsFaceUpWithTheLowerIdAtTheBottom)
 {
     giveId(77);
-    layer->setGameManager(manager.get());
+    layer->setTable(&manager->getView(), manager.get());
     RFBGameStateClass s = game(STAGE_PEGGING, {1, 2}, {14, 15}, {}, {40, 41});
     show(s);
     settle();
@@ -744,7 +806,7 @@ protected:
         CardTable::SetUp();
         engine::UserDefault::getInstance()->setIntegerForKey("serverPort", server.port());
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        manager = clienttest::tableManager(layer, nullptr, nullptr, nullptr);
         manager->triggerConnection();
         ASSERT_TRUE(server.accept());
         server.handshake();
@@ -755,7 +817,7 @@ protected:
         const bool identified = clienttest::eventually([&] { return manager->getMyClientId() == kMe; });
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(identified);
-        layer->setGameManager(manager.get());
+        layer->setTable(&manager->getView(), manager.get());
     }
 
     void TearDown() override

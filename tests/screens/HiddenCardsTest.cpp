@@ -13,6 +13,8 @@
 #include "screens/CardSprite.h"
 #include "screens/GameManager.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,10 +34,10 @@ protected:
         layer = driver->add(CardLayer::create());
         ASSERT_NE(layer, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        manager = clienttest::tableManager(layer, nullptr, nullptr, nullptr);
         testing::internal::GetCapturedStdout();
         giveId(kMe);
-        layer->setGameManager(manager.get());
+        layer->setTable(&manager->getView(), manager.get());
     }
 
     void giveId(int id) { ::giveId(*manager, id); }
@@ -77,7 +79,7 @@ protected:
     }
 
     CardLayer* layer = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 };
 
 // Every blank gets a back of its own in its own place, for a seat and for a watcher alike, and the
@@ -209,7 +211,7 @@ TEST_F(HiddenCards, OnTheExtensionATapOnTheSpreadDeckCutsByPlace)
     engine::UserDefault::getInstance()->setIntegerForKey("serverPort", server.port());
     GameManager::setReconnectDelays(std::chrono::hours(1), std::chrono::hours(1));
     testing::internal::CaptureStdout();
-    auto online = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+    auto online = clienttest::tableManager(layer, nullptr, nullptr, nullptr);
     online->triggerConnection();
     ASSERT_TRUE(server.accept());
     ASSERT_EQ(server.handshake(RfbProtocol::extendedVersionMessage()), RfbProtocol::extendedVersionMessage());
@@ -219,7 +221,7 @@ TEST_F(HiddenCards, OnTheExtensionATapOnTheSpreadDeckCutsByPlace)
     server.send(clienttest::identityMessage(kMe, "Bob", 4));
     ASSERT_TRUE(clienttest::eventually([&] { return online->getMyClientId() == kMe; }));
     testing::internal::GetCapturedStdout();
-    layer->setGameManager(online.get());
+    layer->setTable(&online->getView(), online.get());
 
     RFBGameStateClass cut = game(STAGE_CUT, {}, {});
     for (int id = 1; id <= 52; ++id) {
@@ -252,7 +254,7 @@ TEST_F(HiddenCards, OnTheExtensionATapOnTheSpreadDeckCutsByPlace)
     EXPECT_EQ(cardAt(kMe, 0), tapped);
     EXPECT_EQ(tapped->getCardId(), cutId);
     EXPECT_TRUE(tapped->isCurrentlyFaceUp());
-    layer->setGameManager(manager.get());
+    layer->setTable(&manager->getView(), manager.get());
     online.reset();
     GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
 }

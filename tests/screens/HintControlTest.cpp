@@ -11,6 +11,8 @@
 #include "screens/GameManager.h"
 #include "screens/HintControl.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,12 +50,12 @@ protected:
         layer = driver->add(CardLayer::create());
         ASSERT_NE(layer, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(layer, nullptr, nullptr, nullptr);
+        manager = clienttest::tableManager(layer, nullptr, nullptr, nullptr);
         std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
         RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(kMe, "Bob", "fbid", 4));
-        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+        clienttest::handOver(*manager, message);
         testing::internal::GetCapturedStdout();
-        layer->setGameManager(manager.get());
+        layer->setTable(&manager->getView(), manager.get());
         hint = layer->getHintControl();
         ASSERT_NE(hint, nullptr);
     }
@@ -103,7 +105,7 @@ protected:
 
     CardLayer* layer = nullptr;
     HintControl* hint = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 };
 
 }  // namespace
@@ -177,10 +179,10 @@ TEST_F(Hints, InThePeggingTheExpertsCardIsRingedOnTheLocalPlayersTurnOnly)
 
 TEST_F(Hints, AWatcherAndTheShowGetNoHint)
 {
-    layer->setGameManager(nullptr);
+    layer->setTable(nullptr, nullptr);
     show(state(STAGE_DISCARD, ids({"KS", "6D", "AS", "7C", "8D", "5C"}), kBot));
     EXPECT_FALSE(hint->getButton()->isVisible());
-    layer->setGameManager(manager.get());
+    layer->setTable(&manager->getView(), manager.get());
     show(state(STAGE_SHOW_HAND, ids({"KS", "6D", "AS", "7C"}), kBot));
     EXPECT_FALSE(hint->getButton()->isVisible());
 }

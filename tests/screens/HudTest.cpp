@@ -25,6 +25,8 @@
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,8 +106,8 @@ protected:
         status = driver->add(ConnectionStatusLayer::create());
         hud = driver->add(HUDLayer::create(&navigator));
         ASSERT_NE(hud, nullptr);
-        manager = std::make_unique<GameManager>(nullptr, status, nullptr, hud);
-        hud->setGameManager(manager.get());
+        manager = clienttest::tableManager(nullptr, status, nullptr, hud);
+        hud->setTable(&manager->getView(), manager.get());
         driver->stepFor(1.0f);
         if (seated) {
             deliver(tableState(STAGE_DEAL, true));
@@ -123,7 +125,7 @@ protected:
     AppNavigator navigator;
     ConnectionStatusLayer* status = nullptr;
     HUDLayer* hud = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 };
 
 TEST_F(HudTest, TheExpectedWaitCountsDownOnTheGameClock)

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -217,22 +216,17 @@ TEST_F(PlayersTest, TouchedRowIsLogged)
     EXPECT_TRUE(driver->log().contains("cell touched at index: 1"));
 }
 
-TEST_F(PlayersTest, NewsFromTheReadingThreadIsTakenUpOnTheNextFrame)
+TEST_F(PlayersTest, NewsBetweenFramesIsTakenUpOnTheNextFrame)
 {
-    std::thread reader([this] {
-        for (int i = 0; i < 200; ++i) {
-            RFBClientListClass list;
-            status->ClientListFromServer(list);
-            RfbChatMsgClass line;
-            line.text = "line " + std::to_string(i);
-            status->chatFromServer(line);
-        }
-        status->serverSocketTimeout();
-    });
-    for (int i = 0; i < 20; ++i) {
-        driver->step();
+    for (int i = 0; i < 200; ++i) {
+        RFBClientListClass list;
+        status->ClientListFromServer(list);
+        RfbChatMsgClass line;
+        line.text = "line " + std::to_string(i);
+        status->chatFromServer(line);
     }
-    reader.join();
+    status->serverSocketTimeout();
+    EXPECT_NE(status->getStatusLabel()->getString(), "Connection Error!") << "nothing before the frame";
     driver->step();
     EXPECT_EQ(status->getStatusLabel()->getString(), "Connection Error!");
     EXPECT_EQ(status->getChatText()->getString(), "line 199");

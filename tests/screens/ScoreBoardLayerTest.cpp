@@ -17,14 +17,16 @@
 #include "ui/VoCircleTimer.h"
 #include "util/Random.h"
 
+#include "client/TableManager.h"
+
+#include "net/RfbProtocol.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -83,8 +85,8 @@ protected:
         openScreens(win);
         board = driver->add(ScoreBoardLayer::create(&navigator));
         ASSERT_NE(board, nullptr);
-        manager = std::make_unique<GameManager>(nullptr, nullptr, board, nullptr);
-        board->setGameManager(manager.get());
+        manager = clienttest::tableManager(nullptr, nullptr, board, nullptr);
+        board->setView(&manager->getView());
         // The pegs and the crib marker slide into place first.
         driver->stepFor(2.0f);
     }
@@ -98,9 +100,15 @@ protected:
     }
 
     // Hands the state over as the reading thread does and lets one frame take it up.
+    // A state as the game manager hands it over: read off the wire, so whatever the encoding
+    // cannot carry is as the server's bytes make it.
     void push(const CribbageGameState& state)
     {
-        board->gameStateFromServer(state);
+        std::vector<char> bytes(rfbMaxMessageSize);
+        const int length = state.getInBuff(bytes.data(), rfbMaxMessageSize);
+        RFBGameStateClass received;
+        ASSERT_GT(received.parseFromBuff(bytes.data(), length), 0);
+        board->gameStateFromServer(received);
         driver->step(1);
     }
     void push(RFBClientListClass list)
@@ -126,7 +134,7 @@ protected:
 
     AppNavigator navigator;
     ScoreBoardLayer* board = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 };
 
 void expectNear(const Vec2& a, const Vec2& b, float tolerance = 0.01f)
@@ -571,7 +579,7 @@ TEST_F(ScoreBoardTest, TheCribMarkerSitsWithTheCribbersSide)
 
 TEST_F(ScoreBoardTest, SomeoneWatchingSeesTheLowerSeatAtTheBottom)
 {
-    board->setGameManager(nullptr);
+    board->setView(nullptr);
     push(makeState(STAGE_PEGGING, {{12, 40}, {9, 20}}, 9, 9));
     EXPECT_EQ(board->getBottomHandId(), 9);
     EXPECT_EQ(board->getTopHandId(), 12);
@@ -604,21 +612,17 @@ TEST_F(ScoreBoardTest, BrokenOrOddInputNeverCrashes)
     EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(121, false));
 }
 
-TEST_F(ScoreBoardTest, StatesAndListsFromTheReadingThreadArriveWhileFramesAreDrawn)
+TEST_F(ScoreBoardTest, StatesAndListsToldOfBetweenFramesEndOnTheLatest)
 {
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        for (int score = 1; score <= 120; ++score) {
-            board->gameStateFromServer(makeState(STAGE_PEGGING, {{kMe, score}, {kOther, 120 - score}}, kMe));
-            RFBClientListClass list = makeList({RfbClientInfo(kMe, "Alice", "", score % 7 + 1)});
-            board->ClientListFromServer(list);
+    for (int score = 1; score <= 120; ++score) {
+        board->gameStateFromServer(makeState(STAGE_PEGGING, {{kMe, score}, {kOther, 120 - score}}, kMe));
+        RFBClientListClass list = makeList({RfbClientInfo(kMe, "Alice", "", score % 7 + 1)});
+        board->ClientListFromServer(list);
+        // Several arrive in some frames, one in others.
+        if (score % 7 == 0) {
+            driver->step(1);
         }
-        done = true;
-    });
-    while (!done) {
-        driver->step(1);
     }
-    reader.join();
     driver->stepFor(0.6f);
     EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "120");
     EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "0");
@@ -678,6 +682,23 @@ TEST_F(ScoreBoardPortraitTest, MidGamePortrait)
     playAGame(*driver, board, "scoreboard_portrait.png");
     EXPECT_EQ(board->getTopPeg()->getPosition(), pegTarget(88, false));
     EXPECT_EQ(board->getCount()->getString(), "17");
+}
+
+TEST_F(ScoreBoardPortraitTest, AShowOfManyItemsWrapsInsideTheWindow)
+{
+    CribbageGameState show = makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 15}});
+    for (int item = 0; item < 6; ++item) {
+        addScoreLine(show, kMe, 1, 2);
+    }
+    addScoreLine(show, kMe, 5, 2);
+    addScoreLine(show, kMe, 5, 2);
+    push(show);
+    engine::Label* line = board->getBottomShownLine();
+    ASSERT_EQ(line->getString().size(), 82u);
+    const engine::Rect box = line->getBoundingBox();
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), 720.0f);
+    EXPECT_GT(box.size.height, 1.5f * line->getFontSize()) << "on two lines";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "screens/ScoreBoardLayer.h"
 #include "ui/PopupManager.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,13 +69,13 @@ protected:
         ASSERT_NE(board, nullptr);
         ASSERT_NE(cards, nullptr);
         testing::internal::CaptureStdout();
-        manager = std::make_unique<GameManager>(cards, nullptr, board, nullptr);
+        manager = clienttest::tableManager(cards, nullptr, board, nullptr);
         std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
         RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(kMe, "Bob", "fbid", 4));
-        manager->OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+        clienttest::handOver(*manager, message);
         testing::internal::GetCapturedStdout();
-        cards->setGameManager(manager.get());
-        board->setGameManager(manager.get());
+        cards->setTable(&manager->getView(), manager.get());
+        board->setView(&manager->getView());
         board->setCardsShownCheck([this](const std::vector<int>& ids) { return cards->areCardsShown(ids); });
         driver->stepFor(2.0f);
     }
@@ -96,7 +98,7 @@ protected:
 
     ScoreBoardLayer* board = nullptr;
     CardLayer* cards = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 };
 
 struct ShowCase {

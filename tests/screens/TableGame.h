@@ -5,6 +5,7 @@
 #include "net/RfbClientInfo.h"
 #include "net/RfbMessages.h"
 #include "net/RfbProtocol.h"
+#include "client/TableManager.h"
 #include "screens/GameManager.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ inline void giveId(GameManager& manager, int id)
     std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
     testing::internal::CaptureStdout();
     RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(id, "Bob", "fbid", 4));
-    manager.OnServerResponse(rfbClientIdentity, message.data(), sz_rfbClientID);
+    clienttest::handOver(manager, message);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(manager.getMyClientId(), id);
 }

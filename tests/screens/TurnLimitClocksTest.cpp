@@ -9,6 +9,8 @@
 #include "ui/PopupManager.h"
 #include "ui/VoCircleTimer.h"
 
+#include "client/TableManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,8 +39,8 @@ protected:
         openScreens();
         board = driver->add(ScoreBoardLayer::create(&navigator));
         ASSERT_NE(board, nullptr);
-        manager = std::make_unique<GameManager>(nullptr, nullptr, board, nullptr);
-        board->setGameManager(manager.get());
+        manager = clienttest::tableManager(nullptr, nullptr, board, nullptr);
+        board->setView(&manager->getView());
         driver->stepFor(2.0f);
     }
 
@@ -65,7 +67,7 @@ protected:
 
     AppNavigator navigator;
     ScoreBoardLayer* board = nullptr;
-    std::unique_ptr<GameManager> manager;
+    clienttest::ManagerPtr manager;
 };
 
 // Each seat the game waits on shows its own limit running from where the server's count stands,

@@ -309,3 +309,21 @@ TEST(ServerLogTest, LevelFilters)
     }
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
 }
+
+TEST_F(ServerConfigTest, TheWebPortIsOffUnlessSet)
+{
+    ServerConfig& c = ServerConfig::getInst();
+    ASSERT_TRUE(loadFrom(kBase + "web_listen_port=8080\nweb_root=/srv/site\n").ok);
+    EXPECT_EQ(c.m_webListenPort, 8080);
+    EXPECT_EQ(c.m_webRoot, "/srv/site");
+    ASSERT_TRUE(loadFrom(kBase).ok);
+    EXPECT_EQ(c.m_webListenPort, 0);
+    EXPECT_EQ(c.m_webListenAddress, "0.0.0.0");
+    EXPECT_EQ(c.m_webRoot, "");
+    EXPECT_EQ(c.m_webAllowedOrigins, "");
+    ASSERT_TRUE(loadFrom(kBase + "web_listen_address=127.0.0.1\r\nweb_allowed_origins=https://a.example, https://b.example\r\n").ok);
+    EXPECT_EQ(c.m_webListenAddress, "127.0.0.1");
+    EXPECT_EQ(c.m_webAllowedOrigins, "https://a.example, https://b.example");
+    EXPECT_FALSE(loadFrom(kBase + "web_listen_port=70000\n").ok);
+    EXPECT_FALSE(loadFrom(kBase + "web_listen_port=web\n").ok);
+}

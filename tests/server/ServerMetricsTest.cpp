@@ -130,7 +130,9 @@ TEST(ServerMetrics, CountsWhatItIsToldAndShowsTheGaugesItIsGiven)
     const char ping[8] = {static_cast<char>(rfbPing)};
     const char state[3] = {static_cast<char>(rfbGameState), 1, 2};
     const char unknown[1] = {static_cast<char>(99)};
+    const char reclaim[1] = {static_cast<char>(rfbReclaimSeat)};
     metrics.messageIn(ping, sizeof ping);
+    metrics.messageIn(reclaim, sizeof reclaim);
     metrics.messageIn(unknown, sizeof unknown);
     metrics.messageIn(nullptr, 0);
     metrics.messageOut(state, sizeof state);
@@ -163,6 +165,8 @@ TEST(ServerMetrics, CountsWhatItIsToldAndShowsTheGaugesItIsGiven)
         {"cribbage_messages_in_total{type=\"rfbPing\"}", "1"},
         {"cribbage_messages_in_total{type=\"rfbGameState\"}", "0"},
         {"cribbage_messages_in_total{type=\"other\"}", "1"},
+        {"cribbage_messages_in_total{type=\"rfbReclaimSeat\"}", "1"},
+        {"cribbage_messages_out_total{type=\"rfbTurnLimit\"}", "0"},
         {"cribbage_messages_out_total{type=\"rfbGameState\"}", "2"},
         {"cribbage_messages_out_total{type=\"rfbPing\"}", "1"},
         {"cribbage_messages_out_total{type=\"other\"}", "0"},

@@ -80,16 +80,11 @@ TEST_F(AdminHttp, StatusCountsClientsRoomsAndSinglePlayerRooms)
 
 TEST_F(AdminHttp, ChatHistoryOfEveryRoom)
 {
-    {
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        auto room = std::make_unique<GameRoom>(0, false);
-        room->setRoomId(3);
-        room->addPlayer(901);
-        room->addPlayer(902);
-        room->m_chatHistory = "\nhi\nyo";
-        server_->roomIdRoomMap[3] = std::move(room);
-    }
-    const std::string text = "Room-ID:3\nNumber of clients:2\nChat History:\n\nhi\nyo\n\n\n\n";
+    server_->withLobby([](Lobby& lobby) {
+        lobby.getFreeRoomAndAddPlayer(0, true, 901);
+        lobby.getFreeRoomAndAddPlayer(0, true, 902)->m_chatHistory = "\nhi\nyo";
+    });
+    const std::string text = "Room-ID:1\nNumber of clients:2\nChat History:\n\nhi\nyo\n\n\n\n";
     EXPECT_EQ(request("/chat"), AdminHttpInterface::okAnswer(text));
 }
 

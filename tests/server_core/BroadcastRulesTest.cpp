@@ -12,11 +12,9 @@ using BroadcastRules = ServerFixture;
 // person has confirmed it.
 TEST_F(BroadcastRules, ScoreLinesAreClearedAfterSendingExceptInAnUnconfirmedShow)
 {
-    std::lock_guard<std::mutex> lock(server_->m_mutex);
-    GameRoom room(0, false);
-    room.addPlayer(901);
-    room.addPlayer(902);
-    room.startGame();
+    server_->withLobby([](Lobby& lobby) {
+    lobby.getFreeRoomAndAddPlayer(0, true, 901);
+    GameRoom& room = *lobby.getFreeRoomAndAddPlayer(0, true, 902);
     CribbageGameState& game = *room.m_currentGameState;
     RFBHandClass line;
     line.setHandId(901);
@@ -39,10 +37,11 @@ TEST_F(BroadcastRules, ScoreLinesAreClearedAfterSendingExceptInAnUnconfirmedShow
         game.addScoreHand(line);
         game.setGameStage(c.stage);
         game.setOkForAll(c.allConfirmed);
-        server_->broadCastGameStateInRoom(&room);
+        lobby.broadCastGameStateInRoom(&room);
         EXPECT_EQ(game.numScoreHands == 1, c.keptAfterSending) << c.stage << " " << c.allConfirmed;
         EXPECT_EQ(game.scoreHands.size(), static_cast<std::size_t>(game.numScoreHands));
     }
+    });
 }
 
 // A room's messages reach its players, spectators and waiting players; the client list names
@@ -56,15 +55,14 @@ TEST_F(BroadcastRules, EveryMemberGetsTheRoomsMessagesAndTheClientListLeavesSpec
     const int idSpectator = spectator.joinAs("Spectator", rfbJoinModeNoSeat);
     TestClient waiting(port_);
     const int idWaiting = waiting.joinAs("Waiting", rfbJoinModeNoSeat);
-    {
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        GameRoom* room = server_->roomIdRoomMap.at(1).get();
+    server_->withLobby([&](Lobby& lobby) {
+        GameRoom* room = lobby.room(1);
         room->addSpectator(idSpectator);
         room->addWaitingPlayer(idWaiting);
         room->addBot(66001, "Robo");
-        server_->broadCastClientListInRoom(room);
-        server_->broadCastChatInRoom(room, 3, 4, "to all");
-    }
+        lobby.broadCastClientListInRoom(room);
+        lobby.broadCastChatInRoom(room, 3, 4, "to all");
+    });
     for (TestClient* c : {&player, &spectator, &waiting}) {
         std::optional<WireMessage> list = c->expect(rfbClientList);
         ASSERT_TRUE(list);
@@ -91,19 +89,20 @@ TEST_F(BroadcastRules, EveryMemberGetsTheRoomsMessagesAndTheClientListLeavesSpec
 // lines stay, each still after its line feed, and a short line after them is kept in full.
 TEST_F(BroadcastRules, ChatHistoryKeepsOnlyTheLatestWholeLines)
 {
-    std::lock_guard<std::mutex> lock(server_->m_mutex);
-    GameRoom room(0, false);
-    room.addPlayer(901);
     std::vector<std::string> sent;
-    for (int i = 0; i < 250; ++i) {
-        std::string text = std::to_string(i) + ":" + std::string(995, 'a' + i % 26);
-        server_->broadCastChatInRoom(&room, 0, 0, text);
-        sent.push_back(text);
-    }
-    server_->broadCastChatInRoom(&room, 0, 0, "last");
-    sent.push_back("last");
+    std::string history;
+    server_->withLobby([&](Lobby& lobby) {
+        GameRoom& room = *lobby.getFreeRoomAndAddPlayer(0, false, 901);
+        for (int i = 0; i < 250; ++i) {
+            std::string text = std::to_string(i) + ":" + std::string(995, 'a' + i % 26);
+            lobby.broadCastChatInRoom(&room, 0, 0, text);
+            sent.push_back(text);
+        }
+        lobby.broadCastChatInRoom(&room, 0, 0, "last");
+        sent.push_back("last");
+        history = room.m_chatHistory;
+    });
 
-    const std::string& history = room.m_chatHistory;
     EXPECT_LE(history.size(), GameServer::kMaxChatHistory);
     EXPECT_GT(history.size(), GameServer::kMaxChatHistory - 1100);
     std::string expected;

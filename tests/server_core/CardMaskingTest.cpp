@@ -165,9 +165,7 @@ TEST_F(CardMasking, NoViewerIsSentACardItMayNotSeeInAWholeGame)
     const int roomId = roomOf(ann.id);
     {
         // Nothing in the protocol seats a spectator; the room has the list all the same.
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        server_->roomIdRoomMap.at(roomId)->addSpectator(sam.id);
-        server_->clientIdRoomIdMap[sam.id] = roomId;
+        server_->withLobby([&](Lobby& lobby) { lobby.seatSpectator(roomId, sam.id); });
     }
     ASSERT_TRUE(playUntil({&ann, &bob, &sam}, *w, [&] { return ann.stagesSeen.count(STAGE_GAME_OVER) != 0; }, 4000));
     sam.sync();

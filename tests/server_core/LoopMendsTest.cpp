@@ -79,12 +79,11 @@ TEST_F(LoopMends, AFloodSentInOneGoIsReadToItsEnd)
     char roomList[sz_rfbRequestRoomListHeader];
     RfbMessages::writeRequestRoomList(roomList);
     flood.append(roomList, sizeof roomList);
-    {
+    server_->withLobby([&](Lobby&) {
         // All of it waits in the socket before the server reads any.
-        std::lock_guard<std::mutex> busy(server_->m_mutex);
         client.send(flood);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    });
     EXPECT_TRUE(client.expect(rfbRoomList, 5000));
 }
 
@@ -104,8 +103,8 @@ TEST_F(LoopMends, InputBreakingALimitClosesItsSenderAtOnce)
     std::string negative(8, '\0');
     RfbMessages::writeHeader(negative.data(), rfbClientIdentity, sz_rfbClientIdentityHeader, -5);
     const Case cases[] = {
-        {"a payload one byte over the largest message", tooLong, "SocketClient::readThreadLooop::bad payload length\n"},
-        {"a negative payload length", negative, "SocketClient::readThreadLooop::bad payload length\n"},
+        {"a payload one byte over the largest message", tooLong, "Bad payload length from client "},
+        {"a negative payload length", negative, "Bad payload length from client "},
         {"a type only the server sends", std::string(1, static_cast<char>(rfbGameState)),
          "SocketClient::readThreadLooop::got default message\n"},
         {"an unassigned type", std::string(1, static_cast<char>(20)), "SocketClient::readThreadLooop::got default message\n"},
@@ -227,9 +226,8 @@ TEST_F(LoopMends, ABurstOfConnectionsWaitsInTheListenQueue)
 {
     constexpr int kBurst = 100;
     std::vector<int> fds;
-    {
+    server_->withLobby([&](Lobby&) {
         // Holding the server lock stops the loop at its first accepted connection.
-        std::lock_guard<std::mutex> busy(server_->m_mutex);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port_));
@@ -250,7 +248,7 @@ TEST_F(LoopMends, ABurstOfConnectionsWaitsInTheListenQueue)
             }
         }
         EXPECT_GE(established, kBurst - 2);
-    }
+    });
     for (int fd : fds) {
         ::close(fd);
     }

@@ -139,10 +139,7 @@ TEST_F(Metrics, CountConnectionsSeatsGamesMessagesAndBytesOfAKnownSequence)
     advance(31, witness);
     ann.move(1, HAND_TABLE, ann.client.fd());
     bob.move(2, HAND_TABLE, bob.client.fd());
-    {
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        server_->roomIdRoomMap.at(2)->m_currentGameState->setGameStage(STAGE_GAME_OVER_PENDING);
-    }
+    server_->withLobby([](Lobby& lobby) { lobby.room(2)->m_currentGameState->setGameStage(STAGE_GAME_OVER_PENDING); });
     advance(2, witness);
     // One more than max_connections allows.
     ServerConfig::getInst().m_maxConnections = 4;

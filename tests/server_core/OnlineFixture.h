@@ -224,13 +224,17 @@ protected:
     template <typename F>
     auto withRoom(int roomId, F f)
     {
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        return f(*server_->roomIdRoomMap.at(roomId));
+        std::optional<std::invoke_result_t<F, GameRoom&>> result;
+        server_->withLobby([&](Lobby& lobby) { result.emplace(f(*lobby.room(roomId))); });
+        return *result;
     }
     int roomOf(int clientId)
     {
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        auto found = server_->clientIdRoomIdMap.find(clientId);
-        return found == server_->clientIdRoomIdMap.end() ? 0 : found->second;
+        int roomId = 0;
+        server_->withLobby([&](Lobby& lobby) {
+            GameRoom* room = lobby.roomOf(clientId);
+            roomId = room != nullptr ? room->m_roomId : 0;
+        });
+        return roomId;
     }
 };

@@ -1,17 +1,12 @@
 // The room checks of a round are shared out over passes: a slice ends after a fixed number of rooms
 // or once it has used its time budget, and the rest of the round follows in the passes after it,
-// within the same second, each room checked once. The core is driven by hand here, through
-// connections that carry bytes only, so every pass is one call and nothing depends on how fast
-// this machine is: budgets are nothing or hours.
-#include "net/MessageFraming.h"
-#include "net/MsgType.h"
-#include "net/RfbClientInfo.h"
-#include "net/RfbMessages.h"
-#include "net/RfbProtocol.h"
-#include "server/GameServer.h"
+// within the same second, each room checked once. The server is driven by hand here, with clients
+// on in-memory streams, so every pass is one call and nothing depends on how fast this machine
+// is: budgets are nothing or hours.
+#include "net/MessageCodec.h"
 #include "server/RoomCheckSlice.h"
-#include "server/ServerConfig.h"
 #include "server/ServerMetrics.h"
+#include "server/StreamServer.h"
 #include "util/Clock.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
@@ -19,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,7 +24,7 @@
 namespace {
 
 constexpr time_t kStart = 300000;
-constexpr int kFirstId = 5000;
+constexpr int kFirstId = Connections::kFirstStreamId;
 constexpr int kRooms = 20;
 
 class RoomCheckSlices : public ::testing::Test {
@@ -37,41 +34,54 @@ protected:
         Clock::setManual(kStart);
         Random::seed(7);
         ServerLog::setLogLevel(0);
-        savedConfig_.emplace(ServerConfig::getInst());
-        ServerConfig::getInst().m_maxWaitTimeForOpponent = 30;
-        ServerConfig::getInst().m_maxConnections = 1024;
-        server_ = GameServer::inst();
+        fresh();
     }
-    void TearDown() override
+    void TearDown() override { Clock::useSystem(); }
+
+    // A server of its own, with no client yet.
+    void fresh()
     {
-        server_->setRoomCheckLimits({});
-        server_->stopServer();
-        ServerConfig::getInst() = *savedConfig_;
-        Clock::useSystem();
+        clients_.clear();
+        LobbySettings settings;
+        settings.maxWaitTimeForOpponent = 30;
+        server_ = std::make_unique<StreamServer>(settings, Connections::Settings{});
     }
 
     // A client alone in a room of its own, waiting for the computer.
     void seatAlone(int id)
     {
-        server_->openConnection(nullptr, id);
-        ASSERT_EQ(server_->takeOutput(id), RfbProtocol::extendedVersionMessage());
+        std::shared_ptr<ByteStream> client = server_->connect();
+        ASSERT_NE(client, nullptr);
+        clients_[id] = client;
+        server_->pump();
+        ASSERT_EQ(takeOutput(id), RfbProtocol::extendedVersionMessage());
         const std::string version = RfbProtocol::versionMessage();
-        server_->receive(id, version.data(), version.size());
-        server_->runPass();
-        RfbClientInfo info;
-        char msg[64];
-        const int identity = RfbMessages::writeClientIdentity(msg, info);
-        server_->receive(id, msg, static_cast<std::size_t>(identity));
-        const int join = RfbMessages::writeRequestJoinRoom(msg, 0, 0);
-        server_->receive(id, msg, static_cast<std::size_t>(join));
-        server_->runPass();
-        server_->runPass();
+        client->write(version.data(), version.size());
+        server_->pump();
+        RfbRequestJoinRoomMsg join;
+        join.mode = rfbJoinModeComputer;
+        const std::string hello = MessageCodec::encoded(RfbClientIdentityMsg{}) + MessageCodec::encoded(join);
+        client->write(hello.data(), hello.size());
+        server_->pump();
+        server_->pump();
+    }
+
+    // What the server sent to `id` since the last look.
+    std::string takeOutput(int id)
+    {
+        std::string bytes;
+        char buffer[4096];
+        std::size_t got = 0;
+        while (clients_.at(id)->read(buffer, sizeof buffer, got) == IoResult::Done) {
+            bytes.append(buffer, got);
+        }
+        return bytes;
     }
 
     // The types of the messages queued for `id` since the last look, pings left out.
     std::vector<int> messagesFor(int id)
     {
-        const std::string bytes = server_->takeOutput(id);
+        const std::string bytes = takeOutput(id);
         std::vector<int> types;
         std::size_t at = 0;
         while (at < bytes.size()) {
@@ -117,8 +127,8 @@ protected:
         return -1;
     }
 
-    GameServer* server_ = nullptr;
-    std::optional<ServerConfig> savedConfig_;
+    std::unique_ptr<StreamServer> server_;
+    std::map<int, std::shared_ptr<ByteStream>> clients_;
 };
 
 // How many rooms each pass checked, given the slice's limits: a check is seen as the computer
@@ -142,19 +152,19 @@ TEST_F(RoomCheckSlices, ARoundIsSharedOutByItsLimitsAndKeepsItsSecond)
         for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
             seatAlone(id);
         }
-        ASSERT_EQ(server_->roomIdRoomMap.size(), static_cast<std::size_t>(kRooms));
+        ASSERT_EQ(server_->lobby().rooms().size(), static_cast<std::size_t>(kRooms));
         for (int id = kFirstId; id < kFirstId + kRooms; ++id) {
             messagesFor(id);
         }
 
         // Every room's check now seats its computer player; the game clock stands still while
         // the passes go on.
-        server_->setRoomCheckLimits(c.limits);
+        server_->lobby().setRoomCheckLimits(c.limits);
         Clock::advance(31);
         std::vector<std::size_t> roomsPerPass;
         std::vector<int> seatedInOrder;
         for (int pass = 0; pass < kRooms + 5; ++pass) {
-            server_->runPass();
+            server_->pump();
             const std::vector<int> seated = sentThisPass(rfbClientList);
             if (!seated.empty()) {
                 roomsPerPass.push_back(seated.size());
@@ -172,13 +182,12 @@ TEST_F(RoomCheckSlices, ARoundIsSharedOutByItsLimitsAndKeepsItsSecond)
         // The next round, three seconds into the new games, shows every room its cut.
         Clock::advance(3);
         for (int pass = 0; pass < kRooms + 5; ++pass) {
-            server_->runPass();
+            server_->pump();
         }
-        for (const auto& [roomId, room] : server_->roomIdRoomMap) {
+        for (const auto& [roomId, room] : server_->lobby().rooms()) {
             EXPECT_EQ(room->getCurrentGameState()->getGameStage(), STAGE_CUT) << "room " << roomId;
         }
-        server_->stopServer();
-        server_->setRoomCheckLimits({});
+        fresh();
     }
 }
 
@@ -189,21 +198,21 @@ TEST_F(RoomCheckSlices, ARoundThatRunsIntoTheNextSecondIsCountedLate)
         seatAlone(id);
     }
     ServerMetrics::instance().reset();
-    server_->setRoomCheckLimits({16, 0us});
+    server_->lobby().setRoomCheckLimits({16, 0us});
     Clock::advance(31);
     for (int pass = 0; pass < kRooms / 2; ++pass) {
-        server_->runPass();
+        server_->pump();
     }
     Clock::advance(1);
     for (int pass = 0; pass < kRooms / 2; ++pass) {
-        server_->runPass();
+        server_->pump();
     }
     EXPECT_EQ(counter("cribbage_room_check_rounds_total"), 1);
     EXPECT_EQ(counter("cribbage_room_check_rounds_late_total"), 1);
 
     // The next round, in one pass, keeps its second.
-    server_->setRoomCheckLimits({kRooms, 1h});
-    server_->runPass();
+    server_->lobby().setRoomCheckLimits({kRooms, 1h});
+    server_->pump();
     EXPECT_EQ(counter("cribbage_room_check_rounds_total"), 2);
     EXPECT_EQ(counter("cribbage_room_check_rounds_late_total"), 1);
 }

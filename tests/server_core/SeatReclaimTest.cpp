@@ -296,8 +296,9 @@ TEST_F(SeatReclaimGame, ATokenEndsWithItsRoom)
     dropAnn(Drop::Close);
     bob->client.close();
     ASSERT_TRUE(eventually([&] {
-        std::lock_guard<std::mutex> lock(server_->m_mutex);
-        return server_->roomIdRoomMap.count(roomId) == 0;
+        bool gone = false;
+        server_->withLobby([&](Lobby& lobby) { gone = lobby.room(roomId) == nullptr; });
+        return gone;
     }));
     EXPECT_EQ(reconnect(token)->reclaim, RfbReclaimResult::NotKept);
 }

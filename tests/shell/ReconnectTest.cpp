@@ -1,4 +1,5 @@
 #include "shell/ShellTestSupport.h"
+#include "server/GameServer.h"
 
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 
 namespace {
 
@@ -30,14 +30,6 @@ std::string shotPath(const std::string& name)
     return std::string(CRIB_SHOT_DIR) + "/" + name;
 }
 
-// The other person at the table: a second copy of the app, its layers as plain objects.
-struct Opponent {
-    CardLayer cards;
-    ConnectionStatusLayer status;
-    ScoreBoardLayer scoreBoard;
-    HUDLayer hud;
-    std::unique_ptr<GameManager> manager;
-};
 
 // The app on the offscreen director at a table with another person on the app's own server.
 class Reconnect : public ShellTest {
@@ -47,9 +39,6 @@ protected:
         ShellTest::SetUp();
         // A second between tries, so the table can be seen reconnecting.
         GameManager::setReconnectDelays(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
-        // The test's clock runs fast for the server's limits; pings keep pace with it, so that only
-        // the cut drops a connection.
-        ServerConnection::setPingInterval(std::chrono::milliseconds(5));
         UserPreferences::getInstance()->setUsername("Bo");
         UserPreferences::getInstance()->setProfilePicId(3);
         UserPreferences::getInstance()->setIsSinglePlayerPreferred(false);
@@ -59,9 +48,8 @@ protected:
 
     void TearDown() override
     {
-        ann.manager.reset();
+        ann.close();
         GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
-        ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
         ShellTest::TearDown();
     }
 
@@ -109,7 +97,8 @@ protected:
         return nullptr;
     }
 
-    Opponent ann;
+    // The other person at the table.
+    OtherApp ann;
 };
 
 TEST_F(Reconnect, CutMidDealTheAppReconnectsByItselfAndGoesOnFromItsSeat)
@@ -119,8 +108,7 @@ TEST_F(Reconnect, CutMidDealTheAppReconnectsByItselfAndGoesOnFromItsSeat)
     driver->tapNode(menu->m_playButton);
     ASSERT_TRUE(pumpUntil([&] { return manager()->getMyClientId() != GameManager::kPlaceholderClientId; }));
     UserPreferences::getInstance()->setUsername("Ann");
-    ann.manager = std::make_unique<GameManager>(&ann.cards, &ann.status, &ann.scoreBoard, &ann.hud);
-    ann.manager->triggerConnection();
+    ann.open();
     ASSERT_TRUE(pumpUntil([&] { return ann.manager->getMyClientId() != GameManager::kPlaceholderClientId; }));
     ASSERT_TRUE(manager()->getConnection()->hasExtension());
 
@@ -135,7 +123,7 @@ TEST_F(Reconnect, CutMidDealTheAppReconnectsByItselfAndGoesOnFromItsSeat)
     EXPECT_TRUE(driver->saveScreenshot(shotPath("reconnect-hidden-cards.png")));
 
     // The connection is cut under the table, as a network that drops it.
-    ::shutdown(manager()->getConnection()->getSocket(), SHUT_RDWR);
+    GameServer::inst()->closeClient(manager()->getMyClientId());
     ConnectionStatusLayer* status = SceneManager::getInst()->m_connectionStatusLayer;
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return status->getReconnectingLabel()->isVisible(); }));

@@ -50,28 +50,6 @@ engine::Rect worldBox(const engine::Node* node)
     return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
-// A second copy of the app at the same table: the table's layers as plain objects and their game
-// manager, reading the settings as they are when it is made.
-struct OtherApp {
-    CardLayer cards;
-    ConnectionStatusLayer status;
-    ScoreBoardLayer scoreBoard;
-    HUDLayer hud;
-    std::unique_ptr<GameManager> manager;
-
-    void open()
-    {
-        manager = std::make_unique<GameManager>(&cards, &status, &scoreBoard, &hud);
-        manager->triggerConnection();
-    }
-    bool offline()
-    {
-        bool seen = false;
-        status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { seen = r.offline; });
-        return seen;
-    }
-};
-
 class SeatNotices : public ShellTest {
 protected:
     void SetUp() override
@@ -81,8 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        bob.manager.reset();
-        ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
+        bob.close();
         GameManager::setReconnectDelays(ReconnectBackoff::kFirst, ReconnectBackoff::kLongest);
         stopRemote();
         ShellTest::TearDown();
@@ -171,10 +148,10 @@ protected:
     template <typename F>
     void withRoom(F&& f)
     {
-        GameServer* server = GameServer::inst();
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        ASSERT_FALSE(server->roomIdRoomMap.empty());
-        f(*server->roomIdRoomMap.begin()->second);
+        GameServer::inst()->withLobby([&](Lobby& lobby) {
+            ASSERT_FALSE(lobby.rooms().empty());
+            f(*lobby.rooms().begin()->second);
+        });
     }
 
     // Bo (picture 3) on the app, Bob (picture 5) on the other copy, at one table of the app's server.
@@ -267,8 +244,7 @@ TEST_P(SeatNoticesAfterALoss, TheSeatReadsAsTheComputerPlayingForThePersonWithAC
     // Only the loss acts on the seat here, never a turn limit.
     ServerConfig::getInst().m_turnTimeLimit = 0;
     if (silent) {
-        // The app keeps pinging between the test clock's seconds; Bob's copy says nothing.
-        ServerConnection::setPingInterval(std::chrono::milliseconds(5));
+        // The app keeps pinging at each second of the test clock; Bob's copy says nothing.
         bob.manager->getConnection()->pausePingThread();
     } else {
         bob.manager->closeServerConnection();
@@ -400,9 +376,7 @@ TEST_F(SeatNotices, ADroppedPlayersHeldSeatIsAnnouncedAndSoIsTheirReturnWhenThei
     };
     {
         // As when the network drops it: the server closes the connection, and Bob's copy sees it go.
-        GameServer* server = GameServer::inst();
-        std::lock_guard<std::mutex> lock(server->m_mutex);
-        server->actionOnSocketClose(server->clientIdClientMap.at(bob.manager->getMyClientId())->socket);
+        GameServer::inst()->closeClient(bob.manager->getMyClientId());
     }
     ASSERT_TRUE(pumpUntil([&] {
         watch();

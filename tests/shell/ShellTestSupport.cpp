@@ -1,5 +1,9 @@
 #include "shell/ShellTestSupport.h"
 
+#include "engine/Director.h"
+#include "net/StreamTransport.h"
+#include "screens/TableWiring.h"
+
 #include "app/SceneManager.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
@@ -7,12 +11,14 @@
 #include "engine/FileUtils.h"
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
+#include "screens/CardSprite.h"
 #include "net/SocketClient.h"
 #include "server/GameServer.h"
 #include "ui/PopupManager.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -82,6 +88,52 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();
+}
+
+void OtherApp::open()
+{
+    manager = std::make_unique<GameManager>();
+    // Its own server is the app's: reached in memory, as the app's own table reaches it.
+    manager->setLocalServer([] { return std::make_unique<StreamTransport>(GameServer::inst()->connectLocal()); });
+    TableWiring::join(*manager, &cards, &status, &scoreBoard, &hud);
+    pump = engine::RefPtr<GameManagerPump>(GameManagerPump::create(manager.get()));
+    if (engine::Node* scene = engine::Director::getInstance()->getRunningScene()) {
+        scene->addChild(pump.get());
+    }
+    manager->triggerConnection();
+}
+
+void OtherApp::close()
+{
+    if (pump) {
+        pump->detach();
+        pump->removeFromParent();
+        pump = engine::RefPtr<GameManagerPump>();
+    }
+    if (manager) {
+        TableWiring::leave(*manager, &cards, &status, &scoreBoard, &hud);
+        manager.reset();
+    }
+}
+
+bool OtherApp::offline()
+{
+    bool seen = false;
+    status.applyUpdates([&](const ConnectionStatusLayer::Received& r) { seen = r.offline; });
+    return seen;
+}
+
+std::vector<CardSprite*> ShellTest::playableCards()
+{
+    std::vector<CardSprite*> cards;
+    for (CardSprite* card : driver->findAll<CardSprite>()) {
+        if (card->isVisible() && card->isHighLighted()) {
+            cards.push_back(card);
+        }
+    }
+    std::sort(cards.begin(), cards.end(),
+              [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
+    return cards;
 }
 
 int serverCount(const std::string& name)

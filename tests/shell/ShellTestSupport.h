@@ -1,13 +1,42 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/GameManagerPump.h"
+#include "engine/Ref.h"
 #include "engine/testing/TestDriver.h"
+#include "screens/CardLayer.h"
+#include "screens/ConnectionStatusLayer.h"
+#include "screens/GameManager.h"
+#include "screens/HUDLayer.h"
+#include "screens/ScoreBoardLayer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+class CardSprite;
+
+// A second copy of the app at the same table: the table's layers as plain objects and their game
+// manager, reading the settings as they are when it is made, run once a frame by the director's
+// running scene while it is open. Its own server is the app's, reached in memory.
+struct OtherApp {
+    CardLayer cards;
+    ConnectionStatusLayer status;
+    ScoreBoardLayer scoreBoard;
+    HUDLayer hud;
+    std::unique_ptr<GameManager> manager;
+    engine::RefPtr<GameManagerPump> pump;
+
+    ~OtherApp() { close(); }
+    // Makes the game manager and starts its connection.
+    void open();
+    // Leaves the frame loop and lets the game manager go.
+    void close();
+    bool offline();
+};
 
 // A count from the in-process server's status report, such as "size of m_sockClientMap".
 int serverCount(const std::string& name);
@@ -34,6 +63,9 @@ protected:
     // five seconds have passed. With `clockEvery` > 0 the test clock moves on a second every that
     // many frames, so the server's room checks run.
     bool pumpUntil(const std::function<bool()>& done, int clockEvery = 0);
+
+    // The pulsing cards (those the player may tap), left to right.
+    std::vector<CardSprite*> playableCards();
 
     template <typename T>
     T* findFirst()

@@ -82,11 +82,12 @@ TEST_F(ShellTest, LaunchStartsTheServerOnTheLoopbackAndShowsTheMainMenu)
     EXPECT_NE(config.m_configFilePath.find("serverconfig.conf"), std::string::npos);
     EXPECT_EQ(config.m_maxWaitTimeForOpponent, 30);
 
+    // The test's settings ask for a free port on purpose.
     ASSERT_TRUE(app->getServerStartResult().gamePortBound);
     const int port = GameServer::inst()->gamePort();
     ASSERT_GT(port, 0);
-    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(AppDelegate::kServerPortKey), port)
-        << "the table connects where the server listens";
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(AppDelegate::kServerPortKey), 0)
+        << "a bound port is never written back";
 
     engine::Scene* root = SceneManager::getInst()->m_rootScene;
     EXPECT_EQ(director->getRunningScene(), root);

@@ -72,9 +72,6 @@ protected:
         useWindow(GetParam());
         UserPreferences::getInstance()->setUsername("Bo");
         UserPreferences::getInstance()->setProfilePicId(3);
-        // The test's clock runs far ahead of the wall clock's, so the table pings as often as the
-        // server would need at that pace; otherwise the server takes it for gone.
-        ServerConnection::setPingInterval(std::chrono::milliseconds(5));
         // The pictures of an earlier run at this shape would end up on the sheet beside these.
         const std::string prefix = sizeName(GetParam()) + "_";
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -88,7 +85,6 @@ protected:
     void TearDown() override
     {
         ShellTest::TearDown();
-        ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
     }
 
     void shot(const std::string& stage)
@@ -107,20 +103,6 @@ protected:
             }
         }
         return nullptr;
-    }
-
-    // The pulsing cards, left to right.
-    std::vector<CardSprite*> playableCards()
-    {
-        std::vector<CardSprite*> cards;
-        for (CardSprite* card : driver->findAll<CardSprite>()) {
-            if (card->isVisible() && card->isHighLighted()) {
-                cards.push_back(card);
-            }
-        }
-        std::sort(cards.begin(), cards.end(),
-                  [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
-        return cards;
     }
 
     int shots = 0;

@@ -24,6 +24,8 @@ TEST(ProgramPaths, DataAndConfigurationFoldersOfAnInstalledProgram)
         EXPECT_EQ(ProgramPaths::dataFolder(c.bin), c.data) << c.bin;
         EXPECT_EQ(ProgramPaths::configFolder(c.bin), c.config) << c.bin;
     }
+    EXPECT_EQ(ProgramPaths::siteFolder("/usr/bin/"), "/usr/share/cribbage-server/web/");
+    EXPECT_EQ(ProgramPaths::siteFolder("/opt/cribbage/bin"), "/opt/cribbage/share/cribbage-server/web/");
 }
 
 TEST(ProgramPaths, ProgramFolderIsWhereThisTestRuns)

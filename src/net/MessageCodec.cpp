@@ -1,0 +1,464 @@
+#include "net/MessageCodec.h"
+
+#include "util/WireBytes.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using Out = std::span<char>;
+using In = std::span<const char>;
+
+template <class T>
+constexpr MessageFrame rowOf()
+{
+    return {T::kType,
+            T::kName,
+            T::kHeaderSize,
+            T::kHasPayload,
+            T::kMaxPayload,
+            T::kWay != MessageWay::ToClient,
+            T::kWay != MessageWay::ToServer,
+            T::kExtension};
+}
+
+template <std::size_t... I>
+constexpr std::array<MessageFrame, sizeof...(I)> makeRows(std::index_sequence<I...>)
+{
+    return {rowOf<std::variant_alternative_t<I, RfbMessage>>()...};
+}
+
+constexpr auto kRows = makeRows(std::make_index_sequence<std::variant_size_v<RfbMessage>>{});
+
+// The records' own writers take an int length.
+int size(Out out)
+{
+    return static_cast<int>(std::min<std::size_t>(out.size(), INT_MAX));
+}
+
+// A zeroed header of the record's size with the type byte set; false when it does not fit.
+template <class T>
+bool header(Out out, int payloadLength = 0)
+{
+    if (out.size() < static_cast<std::size_t>(T::kHeaderSize)) {
+        return false;
+    }
+    std::memset(out.data(), 0, static_cast<std::size_t>(T::kHeaderSize));
+    out[0] = static_cast<char>(T::kType);
+    if (T::kHasPayload) {
+        WireBytes::putInt32(out.data() + rfbPayloadLengthOffset, payloadLength);
+    }
+    return true;
+}
+
+void putText(char* at, const std::string& text, std::size_t width)
+{
+    std::memset(at, 0, width);
+    std::memcpy(at, text.data(), std::min(text.size(), width));
+}
+
+// A text of at most `width` bytes: up to its first zero or the end of the field.
+std::string fieldText(const char* at, std::size_t width)
+{
+    return std::string(at, strnlen(at, width));
+}
+
+bool holds(In in, int bytes)
+{
+    return in.size() >= static_cast<std::size_t>(bytes);
+}
+
+// --- writers: bytes written, or -1 ---
+
+template <class T>
+int writeBare(Out out)
+{
+    return header<T>(out) ? T::kHeaderSize : -1;
+}
+
+int write(const RfbPingMsg&, Out out) { return writeBare<RfbPingMsg>(out); }
+int write(const RfbOkMsg&, Out out) { return writeBare<RfbOkMsg>(out); }
+int write(const RfbRequestRoomListMsg&, Out out) { return writeBare<RfbRequestRoomListMsg>(out); }
+
+int write(const RfbClientIdentityMsg& m, Out out)
+{
+    if (!holds(out, sz_rfbClientIdentityHeader + sz_rfbClientID) || !header<RfbClientIdentityMsg>(out, sz_rfbClientID)) {
+        return -1;
+    }
+    m.client.getInBuff(out.data() + sz_rfbClientIdentityHeader, sz_rfbClientID);
+    return sz_rfbClientIdentityHeader + sz_rfbClientID;
+}
+
+// The record's own writer trusts its buffer to be large enough, so its size is known first.
+int encodedSize(const RFBGameStateClass& state)
+{
+    std::size_t total = RFBGameStateClass::HEADER_SIZE;
+    for (const auto* list : {&state.hands, &state.oldHands, &state.scoreHands}) {
+        for (const RFBHandClass& hand : *list) {
+            total += RFBHandClass::HEADER_SIZE + RfbCardClass::ENCODED_SIZE * hand.cards.size();
+        }
+    }
+    return static_cast<int>(std::min<std::size_t>(total, INT_MAX));
+}
+
+int write(const RfbGameStateMsg& m, Out out)
+{
+    if (!holds(out, encodedSize(m.state))) {
+        return -1;
+    }
+    return m.state.getInBuff(out.data(), size(out));
+}
+
+int write(const RfbCardMovedMsg& m, Out out)
+{
+    if (!header<RfbCardMovedMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, m.fromHandId);
+    WireBytes::putInt32(out.data() + 12, m.toHandId);
+    out[16] = static_cast<char>(m.cardId & 0xFF);
+    out[17] = m.faceUpForAll ? 1 : 0;
+    out[18] = m.faceUpForOwner ? 1 : 0;
+    return sz_rfbCardMovedToHandMsg;
+}
+
+int write(const RfbRoomListMsg& m, Out out)
+{
+    if (!holds(out, sz_rfbRoomListHeader)) {
+        return -1;
+    }
+    const int fit = std::min((size(out) - sz_rfbRoomListHeader) / sz_rfbRoomEntry, rfbMaxRoomsInList);
+    const int k = std::min(static_cast<int>(m.rooms.size()), fit);
+    header<RfbRoomListMsg>(out, k * sz_rfbRoomEntry);
+    WireBytes::putInt32(out.data() + 8, k);
+    char* at = out.data() + sz_rfbRoomListHeader;
+    for (int i = 0; i < k; ++i, at += sz_rfbRoomEntry) {
+        const RfbRoomEntry& room = m.rooms[static_cast<std::size_t>(i)];
+        WireBytes::putInt32(at, room.roomId);
+        WireBytes::putInt32(at + 4, room.numClients);
+        putText(at + 8, room.text1, sz_rfbRoomText);
+        putText(at + 8 + sz_rfbRoomText, room.text2, sz_rfbRoomText);
+    }
+    return sz_rfbRoomListHeader + k * sz_rfbRoomEntry;
+}
+
+int write(const RfbRequestJoinRoomMsg& m, Out out)
+{
+    if (!header<RfbRequestJoinRoomMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, m.mode);
+    WireBytes::putInt32(out.data() + 12, m.roomId);
+    return sz_rfbRequestJoinRoomMsg;
+}
+
+int write(const RfbClientListMsg& m, Out out)
+{
+    return m.list.getInBuff(out.data(), size(out));
+}
+
+int write(const RfbChatMsg& m, Out out)
+{
+    return m.line.getInBuff(out.data(), size(out));
+}
+
+template <class T>
+int writeToken(const RfbSeatToken& token, Out out)
+{
+    if (!header<T>(out)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, token.data(), token.size());
+    return T::kHeaderSize;
+}
+
+int write(const RfbReclaimSeatMsg& m, Out out) { return writeToken<RfbReclaimSeatMsg>(m.token, out); }
+int write(const RfbSeatTokenMsg& m, Out out) { return writeToken<RfbSeatTokenMsg>(m.token, out); }
+
+int write(const RfbReclaimResultMsg& m, Out out)
+{
+    if (!header<RfbReclaimResultMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, static_cast<int>(m.result));
+    return sz_rfbReclaimResultMsg;
+}
+
+int write(const RfbCutAtPlaceMsg& m, Out out)
+{
+    if (!header<RfbCutAtPlaceMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, m.place);
+    return sz_rfbCutAtPlaceMsg;
+}
+
+int write(const RfbChatFromMsg& m, Out out)
+{
+    const std::size_t textLength = std::min<std::size_t>(m.text.size(), rfbMaxChatPayload - 1);
+    const int total = sz_rfbChatFromHeader + static_cast<int>(textLength) + 1;
+    if (!holds(out, total)) {
+        return -1;
+    }
+    header<RfbChatFromMsg>(out, static_cast<int>(textLength) + 1);
+    WireBytes::putInt32(out.data() + 8, m.word1);
+    WireBytes::putInt32(out.data() + 12, m.word2);
+    WireBytes::putInt32(out.data() + 16, m.senderId);
+    std::memcpy(out.data() + 20, m.senderName.data(), std::min<std::size_t>(m.senderName.size(), sz_rfbChatFromName));
+    std::memcpy(out.data() + sz_rfbChatFromHeader, m.text.data(), textLength);
+    out[static_cast<std::size_t>(total - 1)] = 0;
+    return total;
+}
+
+int write(const RfbTurnLimitMsg& m, Out out)
+{
+    const int k = static_cast<int>(m.entries.size());
+    const int total = sz_rfbTurnLimitHeader + k * sz_rfbTurnLimitEntry;
+    if (!holds(out, total)) {
+        return -1;
+    }
+    header<RfbTurnLimitMsg>(out, k * sz_rfbTurnLimitEntry);
+    WireBytes::putInt32(out.data() + 8, k);
+    char* at = out.data() + sz_rfbTurnLimitHeader;
+    for (const RfbTurnLimitEntry& entry : m.entries) {
+        WireBytes::putInt32(at, entry.seatId);
+        WireBytes::putInt32(at + 4, entry.secondsLeft);
+        WireBytes::putInt32(at + 8, entry.limitSeconds);
+        at += sz_rfbTurnLimitEntry;
+    }
+    return total;
+}
+
+// --- readers: false, the record unchanged, when the bytes are not one whole message ---
+
+bool read(In in, RfbPingMsg&) { return holds(in, sz_rfbPingMsg); }
+bool read(In in, RfbOkMsg&) { return holds(in, sz_rfbOkMsg); }
+bool read(In in, RfbRequestRoomListMsg&) { return holds(in, sz_rfbRequestRoomListHeader); }
+
+bool read(In in, RfbClientIdentityMsg& m)
+{
+    return holds(in, sz_rfbClientIdentityHeader) &&
+           m.client.parseFromBuff(in.data() + sz_rfbClientIdentityHeader,
+                                  static_cast<int>(in.size()) - sz_rfbClientIdentityHeader) >= 0;
+}
+
+bool read(In in, RfbGameStateMsg& m)
+{
+    // The record's parser takes a writable buffer but only reads it.
+    return m.state.parseFromBuff(const_cast<char*>(in.data()), static_cast<int>(in.size())) > 0;
+}
+
+bool read(In in, RfbCardMovedMsg& m)
+{
+    if (!holds(in, sz_rfbCardMovedToHandMsg)) {
+        return false;
+    }
+    m.fromHandId = WireBytes::getInt32(in.data() + 8);
+    m.toHandId = WireBytes::getInt32(in.data() + 12);
+    m.cardId = static_cast<unsigned char>(in[16]);
+    m.faceUpForAll = in[17] != 0;
+    m.faceUpForOwner = in[18] != 0;
+    return true;
+}
+
+bool read(In in, RfbRoomListMsg& m)
+{
+    if (!holds(in, sz_rfbRoomListHeader)) {
+        return false;
+    }
+    const int k = WireBytes::getInt32(in.data() + 8);
+    if (k < 0 || k > (static_cast<int>(in.size()) - sz_rfbRoomListHeader) / sz_rfbRoomEntry) {
+        return false;
+    }
+    std::vector<RfbRoomEntry> rooms;
+    const char* at = in.data() + sz_rfbRoomListHeader;
+    for (int i = 0; i < k; ++i, at += sz_rfbRoomEntry) {
+        rooms.push_back({WireBytes::getInt32(at), WireBytes::getInt32(at + 4), fieldText(at + 8, sz_rfbRoomText),
+                         fieldText(at + 8 + sz_rfbRoomText, sz_rfbRoomText)});
+    }
+    m.rooms = std::move(rooms);
+    return true;
+}
+
+bool read(In in, RfbRequestJoinRoomMsg& m)
+{
+    if (!holds(in, sz_rfbRequestJoinRoomMsg)) {
+        return false;
+    }
+    m.mode = WireBytes::getInt32(in.data() + 8);
+    m.roomId = WireBytes::getInt32(in.data() + 12);
+    return true;
+}
+
+bool read(In in, RfbClientListMsg& m)
+{
+    return m.list.parseFromBuff(in.data(), static_cast<int>(in.size())) > 0;
+}
+
+bool read(In in, RfbChatMsg& m)
+{
+    return m.line.parseFromBuff(in.data(), static_cast<int>(in.size())) > 0;
+}
+
+bool readToken(In in, int size, RfbSeatToken& token)
+{
+    if (!holds(in, size)) {
+        return false;
+    }
+    std::memcpy(token.data(), in.data() + 8, token.size());
+    return true;
+}
+
+bool read(In in, RfbReclaimSeatMsg& m) { return readToken(in, sz_rfbReclaimSeatMsg, m.token); }
+bool read(In in, RfbSeatTokenMsg& m) { return readToken(in, sz_rfbSeatTokenMsg, m.token); }
+
+bool read(In in, RfbReclaimResultMsg& m)
+{
+    if (!holds(in, sz_rfbReclaimResultMsg)) {
+        return false;
+    }
+    switch (WireBytes::getInt32(in.data() + 8)) {
+    case 1:
+        m.result = RfbReclaimResult::GivenBack;
+        break;
+    case 2:
+        m.result = RfbReclaimResult::StillConnected;
+        break;
+    case 3:
+        m.result = RfbReclaimResult::NotFromHere;
+        break;
+    default:
+        m.result = RfbReclaimResult::NotKept;
+        break;
+    }
+    return true;
+}
+
+bool read(In in, RfbCutAtPlaceMsg& m)
+{
+    if (!holds(in, sz_rfbCutAtPlaceMsg)) {
+        return false;
+    }
+    m.place = WireBytes::getInt32(in.data() + 8);
+    return true;
+}
+
+bool read(In in, RfbChatFromMsg& m)
+{
+    if (!holds(in, sz_rfbChatFromHeader)) {
+        return false;
+    }
+    const int payload = WireBytes::getInt32(in.data() + 4);
+    if (payload < 1 || payload > static_cast<int>(in.size()) - sz_rfbChatFromHeader) {
+        return false;
+    }
+    m.word1 = WireBytes::getInt32(in.data() + 8);
+    m.word2 = WireBytes::getInt32(in.data() + 12);
+    m.senderId = WireBytes::getInt32(in.data() + 16);
+    m.senderName = fieldText(in.data() + 20, sz_rfbChatFromName);
+    m.text = fieldText(in.data() + sz_rfbChatFromHeader, static_cast<std::size_t>(payload));
+    return true;
+}
+
+bool read(In in, RfbTurnLimitMsg& m)
+{
+    if (!holds(in, sz_rfbTurnLimitHeader)) {
+        return false;
+    }
+    const int payload = WireBytes::getInt32(in.data() + 4);
+    const int k = WireBytes::getInt32(in.data() + 8);
+    if (k < 0 || k > (static_cast<int>(in.size()) - sz_rfbTurnLimitHeader) / sz_rfbTurnLimitEntry ||
+        payload != k * sz_rfbTurnLimitEntry) {
+        return false;
+    }
+    std::vector<RfbTurnLimitEntry> entries;
+    const char* at = in.data() + sz_rfbTurnLimitHeader;
+    for (int i = 0; i < k; ++i, at += sz_rfbTurnLimitEntry) {
+        entries.push_back({WireBytes::getInt32(at), WireBytes::getInt32(at + 4), WireBytes::getInt32(at + 8)});
+    }
+    m.entries = std::move(entries);
+    return true;
+}
+
+using DecodeFn = std::optional<RfbMessage> (*)(In);
+
+template <class T>
+std::optional<RfbMessage> decodeAs(In in)
+{
+    T m;
+    if (!read(in, m)) {
+        return std::nullopt;
+    }
+    return RfbMessage(std::in_place_type<T>, std::move(m));
+}
+
+template <std::size_t... I>
+constexpr std::array<DecodeFn, sizeof...(I)> makeDecoders(std::index_sequence<I...>)
+{
+    return {&decodeAs<std::variant_alternative_t<I, RfbMessage>>...};
+}
+
+constexpr auto kDecoders = makeDecoders(std::make_index_sequence<std::variant_size_v<RfbMessage>>{});
+
+} // namespace
+
+int MessageCodec::encode(const RfbMessage& message, std::span<char> out)
+{
+    return std::visit([out](const auto& m) { return write(m, out); }, message);
+}
+
+std::string MessageCodec::encoded(const RfbMessage& message)
+{
+    std::string bytes(rfbMaxMessageSize, '\0');
+    const int length = encode(message, std::span<char>(bytes.data(), bytes.size()));
+    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return bytes;
+}
+
+std::optional<RfbMessage> MessageCodec::decode(std::span<const char> message)
+{
+    if (message.empty()) {
+        return std::nullopt;
+    }
+    const int type = static_cast<unsigned char>(message[0]);
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        if (kRows[i].type == type) {
+            return kDecoders[i](message);
+        }
+    }
+    return std::nullopt;
+}
+
+MessageCodec::Decoded MessageCodec::decodeFirst(FrameReceiver receiver, std::span<const char> input, bool extension)
+{
+    Decoded decoded{MessageFraming::cut(receiver, input.data(), input.size(), extension), std::nullopt};
+    if (decoded.cut.kind == FrameCut::Message) {
+        decoded.message = decode(input.first(static_cast<std::size_t>(decoded.cut.length)));
+    }
+    return decoded;
+}
+
+const MessageFrame* MessageCodec::row(int type)
+{
+    for (const MessageFrame& r : kRows) {
+        if (r.type == type) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+std::span<const MessageFrame> MessageCodec::rows()
+{
+    return kRows;
+}
+
+const char* MessageCodec::nameOf(int type)
+{
+    const MessageFrame* r = row(type);
+    return r != nullptr ? r->name : "other";
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "model/RFBGameStateClass.h"
+#include "net/MsgType.h"
+#include "net/RFBClientListClass.h"
+#include "net/RfbChatMsgClass.h"
+#include "net/RfbClientInfo.h"
+#include "net/RfbProtocol.h"
+
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The typed records of every message that travels on the wire, base protocol and negotiated
+// extension (docs/protocol.md). Each record is also its message type's row of the one table:
+// its type byte, the name the log lines and metric labels use, its size rule (fixed header,
+// whether a payload length stands at offset 4, the largest payload it may carry) and which way it
+// travels. MessageCodec builds the table from these rows and encodes and decodes the records;
+// nothing else writes or reads wire offsets.
+
+// Which way a message type travels.
+enum class MessageWay { ToServer, ToClient, Both };
+
+// A record's row of the table, written inside the record: its type byte, its name, its fixed
+// header (type byte included), whether a payload length stands at offset 4, the largest payload it
+// may carry (a larger one is read and dropped), which way it travels, and whether it belongs to
+// the negotiated extension (only on a connection whose client answered the extended version text).
+#define RFB_MESSAGE_ROW(type, name, headerSize, hasPayload, maxPayload, way, extension)                                \
+    static constexpr MsgType kType = type;                                                                             \
+    static constexpr const char* kName = name;                                                                         \
+    static constexpr int kHeaderSize = headerSize;                                                                     \
+    static constexpr bool kHasPayload = hasPayload;                                                                    \
+    static constexpr int kMaxPayload = maxPayload;                                                                     \
+    static constexpr MessageWay kWay = way;                                                                            \
+    static constexpr bool kExtension = extension
+
+// rfbPing: 8 bytes, nothing but the type.
+struct RfbPingMsg {
+    RFB_MESSAGE_ROW(rfbPing, "rfbPing", sz_rfbPingMsg, false, 0, MessageWay::Both, false);
+};
+
+// rfbClientIdentity: the 8-byte header (length 40), then one 40-byte client record. From the
+// server, the record carries the id it gave the connection.
+struct RfbClientIdentityMsg {
+    RFB_MESSAGE_ROW(rfbClientIdentity, "rfbClientIdentity", sz_rfbClientIdentityHeader, true, rfbMaxMessageSize, MessageWay::Both, false);
+    RfbClientInfo client;
+};
+
+// rfbGameState: the whole game-state record; its own encoding writes the 23-byte header.
+struct RfbGameStateMsg {
+    RFB_MESSAGE_ROW(rfbGameState, "rfbGameState", sz_rfbGameStateHeader, true, rfbMaxMessageSize, MessageWay::ToClient, false);
+    RFBGameStateClass state;
+};
+
+// rfbCardMovedToHand: 8 source hand, 12 target hand, 16 card id (its low 8 bits travel),
+// 17 face up for everybody, 18 face up for the owner.
+struct RfbCardMovedMsg {
+    RFB_MESSAGE_ROW(rfbCardMovedToHand, "rfbCardMovedToHand", sz_rfbCardMovedToHandMsg, false, 0, MessageWay::ToServer, false);
+    int fromHandId = 0;
+    int toHandId = 0;
+    int cardId = 0;
+    bool faceUpForAll = false;
+    bool faceUpForOwner = false;
+};
+
+// rfbOk: 8 bytes; the player confirmed what the table shows.
+struct RfbOkMsg {
+    RFB_MESSAGE_ROW(rfbOk, "rfbOk", sz_rfbOkMsg, false, 0, MessageWay::ToServer, false);
+};
+
+// rfbRequestRoomList: a 12-byte header; a payload is read and ignored, and never written.
+struct RfbRequestRoomListMsg {
+    RFB_MESSAGE_ROW(rfbRequestRoomList, "rfbRequestRoomList", sz_rfbRequestRoomListHeader, true, rfbMaxMessageSize, MessageWay::ToServer, false);
+};
+
+// One 264-byte entry of rfbRoomList: id, number of clients, two texts zero-filled to 128 bytes.
+struct RfbRoomEntry {
+    int roomId = 0;
+    int numClients = 0;
+    std::string text1;
+    std::string text2;
+};
+
+// rfbRoomList: count at 8, then the entries. At most 37 travel (12 + 37 x 264 fits the buffer);
+// texts longer than 128 bytes are cut.
+struct RfbRoomListMsg {
+    RFB_MESSAGE_ROW(rfbRoomList, "rfbRoomList", sz_rfbRoomListHeader, true, rfbMaxMessageSize, MessageWay::ToClient, false);
+    std::vector<RfbRoomEntry> rooms;
+};
+
+// rfbRequestJoinRoom: 8 join mode (rfbJoinMode*), 12 wanted room id (0: any).
+struct RfbRequestJoinRoomMsg {
+    RFB_MESSAGE_ROW(rfbRequestJoinRoom, "rfbRequestJoinRoom", sz_rfbRequestJoinRoomMsg, false, 0, MessageWay::ToServer, false);
+    int mode = 0;
+    int roomId = 0;
+};
+
+// rfbClientList: the participants at one table; the list's own encoding writes the header.
+struct RfbClientListMsg {
+    RFB_MESSAGE_ROW(rfbClientList, "rfbClientList", sz_rfbClientListHeader, true, rfbMaxMessageSize, MessageWay::ToClient, false);
+    RFBClientListClass list;
+};
+
+// rfbChat: one chat line; the line's own encoding writes the header. A payload over 1000 bytes is
+// read and dropped.
+struct RfbChatMsg {
+    RFB_MESSAGE_ROW(rfbChat, "rfbChat", sz_rfbChatHeader, true, rfbMaxChatPayload, MessageWay::Both, false);
+    RfbChatMsgClass line;
+};
+
+// The random bytes that name one held seat for one person: a secret, never logged.
+using RfbSeatToken = std::array<unsigned char, sz_rfbSeatToken>;
+
+// The answer to rfbReclaimSeat, at offset 8 of rfbReclaimResult.
+enum class RfbReclaimResult {
+    // Unknown, spent or expired: the seat was not kept. Also what any unknown number reads as.
+    NotKept = 0,
+    // The seat is the sender's again; a new token follows.
+    GivenBack = 1,
+    // The seat's earlier connection is still live; the token stays good for a later try.
+    StillConnected = 2,
+    // The sender has not identified itself or is seated already; nothing changed.
+    NotFromHere = 3,
+};
+
+// The sender id of a chat line from the server's operator.
+constexpr int rfbChatFromOperator = -1;
+
+// One seat the game waits on, in rfbTurnLimit.
+struct RfbTurnLimitEntry {
+    int seatId = 0;
+    int secondsLeft = 0;
+    int limitSeconds = 0;
+
+    bool operator==(const RfbTurnLimitEntry&) const = default;
+};
+
+// rfbReclaimSeat: a seat token at 8.
+struct RfbReclaimSeatMsg {
+    RFB_MESSAGE_ROW(rfbReclaimSeat, "rfbReclaimSeat", sz_rfbReclaimSeatMsg, false, 0, MessageWay::ToServer, true);
+    RfbSeatToken token{};
+};
+
+// rfbReclaimResult: the answer at 8.
+struct RfbReclaimResultMsg {
+    RFB_MESSAGE_ROW(rfbReclaimResult, "rfbReclaimResult", sz_rfbReclaimResultMsg, false, 0, MessageWay::ToClient, true);
+    RfbReclaimResult result = RfbReclaimResult::NotKept;
+};
+
+// rfbSeatToken: a fresh seat token at 8 for the person who just took the seat.
+struct RfbSeatTokenMsg {
+    RFB_MESSAGE_ROW(rfbSeatToken, "rfbSeatToken", sz_rfbSeatTokenMsg, false, 0, MessageWay::ToClient, true);
+    RfbSeatToken token{};
+};
+
+// rfbCutAtPlace: the place in the spread deck at 8.
+struct RfbCutAtPlaceMsg {
+    RFB_MESSAGE_ROW(rfbCutAtPlace, "rfbCutAtPlace", sz_rfbCutAtPlaceMsg, false, 0, MessageWay::ToServer, true);
+    int place = 0;
+};
+
+// rfbChatFrom: 8 word1, 12 word2, 16 sender id, 20 sender name (16 bytes), 36 the text and a zero.
+// A text longer than a reader takes (999 bytes and its zero) is cut on writing, never dropped.
+struct RfbChatFromMsg {
+    RFB_MESSAGE_ROW(rfbChatFrom, "rfbChatFrom", sz_rfbChatFromHeader, true, rfbMaxChatPayload, MessageWay::ToClient, true);
+    int word1 = 0;
+    int word2 = 0;
+    int senderId = rfbChatFromOperator;
+    std::string senderName;
+    std::string text;
+};
+
+// rfbTurnLimit: count at 8, then 12 bytes a seat: seat id, seconds left, the limit.
+struct RfbTurnLimitMsg {
+    RFB_MESSAGE_ROW(rfbTurnLimit, "rfbTurnLimit", sz_rfbTurnLimitHeader, true, rfbMaxMessageSize, MessageWay::ToClient, true);
+    std::vector<RfbTurnLimitEntry> entries;
+};
+
+// One decoded message of any type. The order of the alternatives is the order of the table.
+using RfbMessage = std::variant<RfbPingMsg, RfbClientIdentityMsg, RfbGameStateMsg, RfbCardMovedMsg, RfbOkMsg,
+                                RfbRequestRoomListMsg, RfbRoomListMsg, RfbRequestJoinRoomMsg, RfbClientListMsg,
+                                RfbChatMsg, RfbReclaimSeatMsg, RfbReclaimResultMsg, RfbSeatTokenMsg, RfbCutAtPlaceMsg,
+                                RfbChatFromMsg, RfbTurnLimitMsg>;
+
+// The type byte of a decoded message.
+inline MsgType typeOf(const RfbMessage& message)
+{
+    return std::visit([](const auto& m) { return std::decay_t<decltype(m)>::kType; }, message);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+struct GameView;
+
+// What a layer hears from the game manager, on the UI thread, when a part of the view changed.
+class GameViewListener {
+public:
+    enum class Change { State, Clients, TurnLimits, Chat, Link };
+
+    virtual ~GameViewListener() = default;
+    virtual void gameViewChanged(const GameView& view, Change change) = 0;
+};

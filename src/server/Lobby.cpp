@@ -1,0 +1,560 @@
+#include "server/Lobby.h"
+
+#include "model/BotDetails.h"
+#include "model/HandIds.h"
+#include "server/LogLines.h"
+#include "server/ServerMetrics.h"
+#include "util/Clock.h"
+#include "util/Random.h"
+#include "util/ServerLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void debug(const char* line)
+{
+    ServerLog::log(LOGLEVEL_DEBUG, line);
+}
+
+} // namespace
+
+Lobby::Lobby(LobbySettings settings, ServerMetrics& metrics)
+    : m_settings(settings), m_metrics(metrics), m_lastRoomCheckTime(Clock::now()), m_sender(m_clients, m_settings, m_sends)
+{
+}
+
+void Lobby::admit(int clientId, bool extension)
+{
+    LobbyClient& client = m_clients[clientId];
+    client = LobbyClient{};
+    client.info = RfbClientInfo(clientId);
+    client.extension = extension;
+}
+
+LobbyClient* Lobby::client(int clientId)
+{
+    auto found = m_clients.find(clientId);
+    return found == m_clients.end() ? nullptr : &found->second;
+}
+
+GameRoom* Lobby::room(int roomId)
+{
+    auto found = m_rooms.find(roomId);
+    return found == m_rooms.end() ? nullptr : found->second.get();
+}
+
+GameRoom* Lobby::roomOf(int clientId)
+{
+    LobbyClient* c = client(clientId);
+    return c == nullptr || c->roomId == 0 ? nullptr : room(c->roomId);
+}
+
+void Lobby::seatSpectator(int roomId, int clientId)
+{
+    GameRoom* r = room(roomId);
+    LobbyClient* c = client(clientId);
+    if (r != nullptr && c != nullptr && c->roomId == 0) {
+        r->addSpectator(clientId);
+        c->roomId = roomId;
+        roomChanged(r);
+    }
+}
+
+void Lobby::leave(int clientId)
+{
+    auto found = m_clients.find(clientId);
+    if (found == m_clients.end()) {
+        return;
+    }
+    ServerLog::log(LOGLEVEL_INFO, LogLines::kClosingClient);
+    // Only a client on the extension can ask for a held seat back; a seat held for any other
+    // would only keep the table waiting for nobody.
+    leaveRoom(clientId, found->second, found->second.extension);
+    m_clients.erase(found);
+    ServerLog::log(LOGLEVEL_INFO, LogLines::kSocketsRemaining);
+}
+
+void Lobby::handle(int clientId, const RfbMessage& message)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr) {
+        return;
+    }
+    if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
+        debug(LogLines::kIdentityEnd);
+        identify(clientId, *c, *identity);
+        debug(LogLines::kIdentityEnd);
+    } else if (const auto* move = std::get_if<RfbCardMovedMsg>(&message)) {
+        debug(LogLines::kCardMoved);
+        moveCard(clientId, *c, *move);
+        debug(LogLines::kCardMovedEnd);
+    } else if (std::holds_alternative<RfbOkMsg>(message)) {
+        debug(LogLines::kOk);
+        confirm(clientId, *c);
+        debug(LogLines::kOkEnd);
+    } else if (std::holds_alternative<RfbRequestRoomListMsg>(message)) {
+        debug(LogLines::kRoomList);
+        sendRoomList(clientId);
+        debug(LogLines::kRoomListEnd);
+    } else if (const auto* joinRequest = std::get_if<RfbRequestJoinRoomMsg>(&message)) {
+        debug(LogLines::kJoin);
+        seatClient(clientId, *c, *joinRequest);
+        debug(LogLines::kJoinEnd);
+    } else if (const auto* line = std::get_if<RfbChatMsg>(&message)) {
+        debug(LogLines::kChat);
+        chatLine(clientId, *c, *line);
+        debug(LogLines::kChatEnd);
+    } else if (const auto* reclaim = std::get_if<RfbReclaimSeatMsg>(&message)) {
+        reclaimSeat(clientId, *c, *reclaim);
+    } else if (const auto* cut = std::get_if<RfbCutAtPlaceMsg>(&message)) {
+        cutAtPlace(clientId, *c, *cut);
+    }
+}
+
+void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message)
+{
+    client.info = message.client;
+    debug(LogLines::kBeforeAssign);
+    if (client.identified) {
+        ServerLog::log(LOGLEVEL_ERROR, LogLines::kSecondIdentity);
+    }
+    client.identified = true;
+    client.info.clientId = clientId;
+    client.info.socket = clientId;
+    debug(LogLines::kAfterAssign);
+    RfbClientIdentityMsg reply;
+    reply.client = client.info;
+    debug(LogLines::kBeforeIdentityHeader);
+    debug(LogLines::kAfterIdentityHeader);
+    debug(LogLines::kBeforeIdentityRecord);
+    m_sender.send(clientId, std::move(reply));
+    debug(LogLines::kAfterIdentityRecord);
+}
+
+void Lobby::sendRoomList(int clientId)
+{
+    RfbRoomListMsg list;
+    for (const auto& [roomId, r] : m_rooms) {
+        if (static_cast<int>(list.rooms.size()) == rfbMaxRoomsInList) {
+            break;
+        }
+        list.rooms.push_back({roomId, r->getNumClients(), std::string(r->m_roomText1, strnlen(r->m_roomText1, sz_rfbRoomText)),
+                              std::string(r->m_roomText2, strnlen(r->m_roomText2, sz_rfbRoomText))});
+    }
+    debug(LogLines::kBeforeRoomList);
+    m_sender.send(clientId, std::move(list));
+}
+
+void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message)
+{
+    if (!client.identified) {
+        debug(LogLines::kJoinUnknown);
+        return;
+    }
+    if (message.mode == rfbJoinModeNoSeat) {
+        return;
+    }
+    debug(LogLines::kJoiningAs);
+    // A client seated twice would stay a member of its first room for good; it leaves it first.
+    if (client.roomId != 0) {
+        leaveRoom(clientId, client, false);
+    }
+    GameRoom* r = getFreeRoomAndAddPlayer(message.roomId, message.mode == rfbJoinModeOpponent, clientId);
+    r->knowPerson(clientId, client.info.name, client.info.profilePicId);
+    client.roomId = r->m_roomId;
+    giveSeatToken(clientId, r->m_roomId);
+    broadCastGameStateInRoom(r);
+    broadCastClientListInRoom(r);
+}
+
+void Lobby::moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move)
+{
+    if (!client.identified) {
+        debug(LogLines::kCardMovedUnknown);
+        return;
+    }
+    GameRoom* r = roomOf(clientId);
+    if (r == nullptr) {
+        return;
+    }
+    move.cardId = cardOfBlankCut(*r, move);
+    r->clientMovedCard(clientId, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll, move.faceUpForOwner);
+    broadCastGameStateInRoom(r);
+}
+
+void Lobby::confirm(int clientId, LobbyClient& client)
+{
+    GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
+    if (r == nullptr) {
+        return;
+    }
+    r->setOkForClient(clientId, true);
+    r->afterPlayerOk();
+    broadCastGameStateInRoom(r);
+}
+
+void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message)
+{
+    GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
+    if (r == nullptr) {
+        return;
+    }
+    const time_t now = Clock::now();
+    if (now - client.chatWindowStart >= kChatWindowSeconds) {
+        client.chatWindowStart = now;
+        client.chatLinesInWindow = 0;
+        client.chatDropLogged = false;
+    }
+    if (client.chatLinesInWindow >= kChatLinesPerWindow) {
+        // Once a window: a flood must not flood the log instead.
+        if (!client.chatDropLogged) {
+            ServerLog::log(LOGLEVEL_INFO, LogLines::kChatOverLimit);
+            client.chatDropLogged = true;
+        }
+        return;
+    }
+    ++client.chatLinesInWindow;
+    broadCastChatInRoom(r, message.line.word1, message.line.word1, message.line.text, clientId);
+}
+
+void Lobby::answerReclaim(int clientId, RfbReclaimResult result)
+{
+    RfbReclaimResultMsg answer;
+    answer.result = result;
+    m_sender.send(clientId, answer);
+}
+
+void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message)
+{
+    // The token is a secret: no log line names it, whatever the outcome.
+    if (!client.identified || client.roomId != 0) {
+        ServerLog::log(LOGLEVEL_DEBUG, "Seat not given back to client " + std::to_string(clientId) +
+                                           ": unidentified or seated already");
+        answerReclaim(clientId, RfbReclaimResult::NotFromHere);
+        return;
+    }
+    const std::optional<SeatTokens::Seat> seat = m_seatTokens.find(message.token);
+    GameRoom* r = seat ? room(seat->roomId) : nullptr;
+    const std::string who = "Seat not given back to client " + std::to_string(clientId);
+    if (r == nullptr) {
+        ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
+        m_seatTokens.forget(message.token);
+        answerReclaim(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    const std::vector<int>& players = r->m_players;
+    if (!r->isSeatHeld(seat->clientId) && std::find(players.begin(), players.end(), seat->clientId) != players.end()) {
+        // Its person is still connected as far as the server knows: the seat is theirs, and the
+        // token stays good for when the server notices the old connection gone.
+        ServerLog::log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live");
+        answerReclaim(clientId, RfbReclaimResult::StillConnected);
+        return;
+    }
+    m_seatTokens.forget(message.token);
+    if (!r->reclaimSeat(seat->clientId, clientId)) {
+        ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
+        answerReclaim(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    client.roomId = r->m_roomId;
+    roomChanged(r);
+    answerReclaim(clientId, RfbReclaimResult::GivenBack);
+    giveSeatToken(clientId, r->m_roomId);
+    broadCastGameStateInRoom(r);
+    broadCastClientListInRoom(r);
+    r->setGSBroadCastPending(false);
+    m_sender.notices(r);
+}
+
+void Lobby::cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message)
+{
+    GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
+    if (r == nullptr) {
+        return;
+    }
+    RFBGameStateClass& game = *r->getCurrentGameState();
+    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
+    // Anything but a place in the spread deck during the cut changes nothing; the room checks
+    // the rest (whose cut it is, and that the sender has not cut already) as for any cut.
+    if (game.getGameStage() == STAGE_CUT && table != nullptr && message.place >= 0 &&
+        message.place < table->getNumCards()) {
+        const int cardId = table->cards[static_cast<std::size_t>(message.place)].id;
+        r->clientMovedCard(clientId, cardId, HAND_TABLE, clientId, true, true);
+    }
+    broadCastGameStateInRoom(r);
+}
+
+int Lobby::cardOfBlankCut(GameRoom& r, const RfbCardMovedMsg& move) const
+{
+    RFBGameStateClass& game = *r.getCurrentGameState();
+    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
+    if (move.cardId != 0 || move.fromHandId != HAND_TABLE || game.getGameStage() != STAGE_CUT ||
+        m_settings.sendAllCards || table == nullptr || table->getNumCards() == 0) {
+        return move.cardId;
+    }
+    // A client of the base protocol cuts by the id of the card it tapped, and the spread deck it
+    // was sent is blanks: the blank stands for a card nobody could see, so the server draws one.
+    // Without this, a game against the computer, where no turn limit cuts for anybody, would
+    // wait at the cut for ever.
+    return table->cards[static_cast<std::size_t>(Random::below(table->getNumCards()))].id;
+}
+
+void Lobby::giveSeatToken(int clientId, int roomId)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr || !c->extension) {
+        return;
+    }
+    const std::optional<RfbSeatToken> token = m_seatTokens.issue(roomId, clientId);
+    if (!token) {
+        ServerLog::log(LOGLEVEL_ERROR, "No seat token for client " + std::to_string(clientId) + " in room " +
+                                           std::to_string(roomId) + ": the system gave no random bytes");
+        return;
+    }
+    RfbSeatTokenMsg message;
+    message.token = *token;
+    m_sender.send(clientId, message);
+}
+
+void Lobby::forgetStaleTokens(GameRoom* r)
+{
+    m_seatTokens.forgetInRoomUnless(r->m_roomId, [r](int clientId) {
+        const std::vector<int>& players = r->m_players;
+        return r->isSeatHeld(clientId) || std::find(players.begin(), players.end(), clientId) != players.end();
+    });
+}
+
+GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, int clientId)
+{
+    const auto seatIn = [this, clientId](GameRoom* r) {
+        r->addPlayer(clientId);
+        if (r->isFull()) {
+            r->startGame();
+        }
+        roomChanged(r);
+        return r;
+    };
+    if (wantsOpponent) {
+        GameRoom* wanted = wantedRoomId != 0 ? room(wantedRoomId) : nullptr;
+        if (wanted != nullptr && !wanted->isFull() && !wanted->isSinglePlayerGame()) {
+            return seatIn(wanted);
+        }
+        // The index holds exactly the two-player rooms with one client and no computer player.
+        if (!m_waitingRooms.empty()) {
+            debug(LogLines::kAddedToRoom);
+            return seatIn(room(*m_waitingRooms.begin()));
+        }
+    }
+    auto owned = std::make_unique<GameRoom>(0, !wantsOpponent, m_settings, m_metrics);
+    GameRoom* r = owned.get();
+    r->setThinker(m_thinker);
+    r->setRoomId(m_nextRoomId++);
+    m_rooms[r->m_roomId] = std::move(owned);
+    return seatIn(r);
+}
+
+void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
+{
+    const int roomId = client.roomId;
+    client.roomId = 0;
+    GameRoom* r = room(roomId);
+    if (r == nullptr) {
+        return;
+    }
+    if (!(holdForReturn && client.identified && r->holdSeat(clientId, client.info.name))) {
+        if (client.identified) {
+            r->removePlayer(&client.info);
+        }
+        m_seatTokens.forgetSeat(roomId, clientId);
+    }
+    r->removeSpectator(clientId);
+    r->removeWaitingPlayer(clientId);
+    ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " left room " + std::to_string(roomId));
+    broadCastClientListInRoom(r);
+    broadCastGameStateInRoom(r);
+    m_sender.notices(r);
+    roomChanged(r);
+}
+
+void Lobby::roomChanged(GameRoom* r)
+{
+    const int roomId = r->m_roomId;
+    if (r->getNumClients() == 0) {
+        m_seatTokens.forgetRoom(roomId);
+        m_waitingRooms.erase(roomId);
+        m_rooms.erase(roomId);
+        return;
+    }
+    if (!r->isSinglePlayerGame() && r->getNumClients() == 1 && r->m_bots.empty()) {
+        m_waitingRooms.insert(roomId);
+    } else {
+        m_waitingRooms.erase(roomId);
+    }
+}
+
+void Lobby::checkRooms()
+{
+    // Whole seconds: a round begins at most once a second.
+    if (m_roomRound.done()) {
+        const time_t now = Clock::now();
+        if (now - m_lastRoomCheckTime < 1) {
+            return;
+        }
+        std::vector<int> ids;
+        ids.reserve(m_rooms.size());
+        for (const auto& [roomId, r] : m_rooms) {
+            ids.push_back(roomId);
+        }
+        m_lastRoomCheckTime = now;
+        if (ids.empty()) {
+            return;
+        }
+        // On a clock a test moves by hand there is no second to spread over.
+        m_roomRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
+    }
+    m_roomSlice.begin(std::chrono::steady_clock::now());
+    for (std::size_t n = 0; m_roomRound.due(std::chrono::steady_clock::now()) &&
+                            m_roomSlice.another(n, std::chrono::steady_clock::now());
+         ++n) {
+        if (GameRoom* r = room(m_roomRound.take())) {
+            checkRoom(r);
+        }
+    }
+    if (m_roomRound.done()) {
+        m_metrics.roomRoundDone(Clock::now() != m_lastRoomCheckTime);
+    }
+}
+
+bool Lobby::roomDueNow() const
+{
+    return m_roomRound.due(std::chrono::steady_clock::now());
+}
+
+std::optional<std::chrono::steady_clock::time_point> Lobby::nextRoomDue() const
+{
+    if (m_roomRound.done()) {
+        return std::nullopt;
+    }
+    return m_roomRound.dueAt();
+}
+
+void Lobby::checkRoom(GameRoom* r)
+{
+    debug(LogLines::kBeforeShouldAddBot);
+    if (r->shouldAddBot()) {
+        r->addBot(BotDetails::getIns()->getRandomBotId(), "");
+        if (r->isFull()) {
+            r->startGame();
+        }
+        r->setGSBroadCastPending(true);
+        r->setClListBroadcastPending(true);
+    }
+    debug(LogLines::kAfterShouldAddBot);
+    if (r->getClListBroadcastPending()) {
+        broadCastClientListInRoom(r);
+    }
+    debug(LogLines::kAfterClientListPending);
+    if (r->getGSBroadCastPending()) {
+        broadCastGameStateInRoom(r);
+        r->setGSBroadCastPending(false);
+    }
+    debug(LogLines::kAfterStatePending);
+    const bool changed = r->periodicCheck();
+    // A hold that just ended leaves a token for a seat nobody can take back.
+    forgetStaleTokens(r);
+    if (changed) {
+        broadCastGameStateInRoom(r);
+    }
+    m_sender.notices(r);
+    // A computer player sat down, or a waiting player was promoted.
+    roomChanged(r);
+    debug(LogLines::kAfterRoomCheck);
+}
+
+void Lobby::useThinker(ComputerThinker* thinker)
+{
+    m_thinker = thinker;
+    for (const auto& [roomId, r] : m_rooms) {
+        r->setThinker(thinker);
+    }
+}
+
+void Lobby::playDecision(const ComputerDecision& decision)
+{
+    GameRoom* r = room(decision.roomId);
+    if (r != nullptr && r->applyDecision(decision)) {
+        broadCastGameStateInRoom(r);
+    }
+}
+
+void Lobby::broadCastGameStateInRoom(GameRoom* r)
+{
+    m_sender.gameState(r);
+}
+
+void Lobby::broadCastClientListInRoom(GameRoom* r)
+{
+    m_sender.clientList(r);
+}
+
+void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::string& text, int senderId)
+{
+    m_sender.chat(r, word1, word2, text, senderId);
+}
+
+void Lobby::broadcastChatInAllRooms(const std::string& text)
+{
+    for (const auto& [roomId, r] : m_rooms) {
+        broadCastChatInRoom(r.get(), 0, 0, text);
+    }
+}
+
+std::vector<LobbySend> Lobby::takeSends()
+{
+    return std::exchange(m_sends, {});
+}
+
+std::string Lobby::status() const
+{
+    ServerLog::log(LOGLEVEL_DEBUG, m_clients.empty() ? LogLines::kNoClients : LogLines::kSomeClients);
+    std::size_t identified = 0;
+    std::size_t seated = 0;
+    for (const auto& [id, c] : m_clients) {
+        identified += c.identified ? 1 : 0;
+        seated += c.roomId != 0 ? 1 : 0;
+    }
+    int singlePlayerRooms = 0;
+    for (const auto& [roomId, r] : m_rooms) {
+        singlePlayerRooms += r->isSinglePlayerGame() ? 1 : 0;
+    }
+    // The names are those of the tables an earlier server kept; operators' tools read them.
+    std::string text;
+    text += "size of m_sockClientMap=" + std::to_string(m_clients.size()) + "\n";
+    text += "size of m_sockLastPingRecvTimeMap=" + std::to_string(m_clients.size()) + "\n";
+    text += "size of socketClientIdMap=" + std::to_string(identified) + "\n";
+    text += "size of clientIdRoomIdMap=" + std::to_string(seated) + "\n";
+    text += "size of roomIdRoomMap=" + std::to_string(m_rooms.size()) + "\n";
+    text += "size of clientIdClientMap=" + std::to_string(identified) + "\n\n";
+    text += "number of singlePlayer Rooms=" + std::to_string(singlePlayerRooms) + "\n";
+    return text;
+}
+
+std::string Lobby::chatHistory() const
+{
+    std::string text;
+    for (const auto& [roomId, r] : m_rooms) {
+        text += "Room-ID:" + std::to_string(roomId) + "\n";
+        text += "Number of clients:" + std::to_string(r->getNumClients()) + "\n";
+        text += "Chat History:\n";
+        text += r->m_chatHistory;
+        text += "\n\n\n\n";
+    }
+    return text;
+}
+
+ServerGauges Lobby::gauges(std::size_t connections) const
+{
+    return ServerGauges::of(connections, m_rooms);
+}

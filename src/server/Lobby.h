@@ -1,0 +1,141 @@
+#pragma once
+
+#include "net/OutputQueue.h"
+#include "net/RfbMessage.h"
+#include "server/GameRoom.h"
+#include "server/LobbySettings.h"
+#include "server/LobbyClient.h"
+#include "server/RoomCheckSlice.h"
+#include "server/RoomSender.h"
+#include "server/SeatTokens.h"
+#include "server/SpreadRound.h"
+
+#include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ServerMetrics;
+struct ServerGauges;
+
+// The game side of the server: rooms, seating and matchmaking, seat holds and their tokens, turn
+// limits, chat limits and history, what each recipient may see, and the counts behind the
+// metrics. It takes typed messages from a client id and hands back typed messages for client ids;
+// it holds no socket, takes no lock and reads no process-wide setting. Whoever drives it (the
+// connections of the server, or the page of the browser build) calls it from one thread at a
+// time and, after every call, takes what it has to send with takeSends().
+class Lobby {
+public:
+    Lobby(LobbySettings settings, ServerMetrics& metrics);
+    Lobby(const Lobby&) = delete;
+    Lobby& operator=(const Lobby&) = delete;
+
+    // A client whose version text matched; `extension`: it answered the extended text.
+    void admit(int clientId, bool extension);
+    // A client that is gone: out of its room, whose members are told. A person on the extension
+    // who played somebody else has the seat held for their return.
+    void leave(int clientId);
+    // One decoded message from an admitted client. Pings are the connections' business.
+    void handle(int clientId, const RfbMessage& message);
+    // The room checks: a round over every room begins at most once a second of the game clock,
+    // each room falls due at its own offset in that second, and this call checks the rooms due
+    // now, as many as the slice's limits allow.
+    void checkRooms();
+    // Whether a room is due now, and when the next falls due (nothing while no round is open).
+    bool roomDueNow() const;
+    std::optional<std::chrono::steady_clock::time_point> nextRoomDue() const;
+    // With a thinker, the computer's moves are worked out off the loop (ComputerThinking.h);
+    // without, inline at the room checks, as tests need for games that replay the same.
+    void useThinker(ComputerThinker* thinker);
+    // An answer of the thinker: played in its room if the game there is still the one it was
+    // worked out from, and the room is sent the result.
+    void playDecision(const ComputerDecision& decision);
+    // A line from the operator to every room, in ascending room id order.
+    void broadcastChatInAllRooms(const std::string& text);
+
+    // What to send since the last call, in order.
+    std::vector<LobbySend> takeSends();
+
+    void setRoomCheckLimits(const RoomCheckSlice::Limits& limits) { m_roomSlice.setLimits(limits); }
+    LobbySettings& settings() { return m_settings; }
+
+    // What the admin interface reports.
+    std::string status() const;
+    std::string chatHistory() const;
+    ServerGauges gauges(std::size_t connections) const;
+
+    // The rooms by id; the room a client sits in, or null.
+    const std::map<int, std::unique_ptr<GameRoom>>& rooms() const { return m_rooms; }
+    GameRoom* roomOf(int clientId);
+    GameRoom* room(int roomId);
+    // Seats a client as a spectator of a room (nothing else in the server does).
+    void seatSpectator(int roomId, int clientId);
+    std::size_t clientCount() const { return m_clients.size(); }
+
+    // The described operations of the core, open to tools and tests: seating a client, and
+    // sending a room its game state (each member what it may see), its client list, a chat line.
+    GameRoom* getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, int clientId);
+    void broadCastGameStateInRoom(GameRoom* room);
+    void broadCastClientListInRoom(GameRoom* room);
+    // Members on the extension get the line with its sender: the client `senderId` as the
+    // server knows it, or the operator (rfbChatFromOperator).
+    void broadCastChatInRoom(GameRoom* room, int word1, int word2, const std::string& text,
+                             int senderId = rfbChatFromOperator);
+
+    static constexpr std::size_t kMaxChatHistory = RoomSender::kMaxChatHistory;
+    // Each client may say this many chat lines in every window of this many seconds; the rest
+    // are dropped, so nobody can flood a table.
+    static constexpr int kChatLinesPerWindow = 10;
+    static constexpr time_t kChatWindowSeconds = 10;
+
+private:
+    LobbyClient* client(int clientId);
+    void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
+    void sendRoomList(int clientId);
+    void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);
+    void moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move);
+    void confirm(int clientId, LobbyClient& client);
+    void chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message);
+    void reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message);
+    void cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message);
+    // The card a cut names: its own id, or, for a cut of a blank from the spread deck, a card
+    // of the deck drawn by chance.
+    int cardOfBlankCut(GameRoom& room, const RfbCardMovedMsg& move) const;
+
+    // Takes a seated client out of its room and tells the members who remain. With
+    // `holdForReturn` the seat is held for its person when the room can hold it.
+    void leaveRoom(int clientId, LobbyClient& client, bool holdForReturn);
+    // After anything that changes who sits in a room: the index of rooms where one person waits
+    // is brought up to date, and a room nobody is in any more is removed.
+    void roomChanged(GameRoom* room);
+    void checkRoom(GameRoom* room);
+
+    void answerReclaim(int clientId, RfbReclaimResult result);
+    // A seat token for a person on the extension who just took a seat.
+    void giveSeatToken(int clientId, int roomId);
+    // Forgets the room's tokens for seats that are neither held nor occupied by their person.
+    void forgetStaleTokens(GameRoom* room);
+
+    LobbySettings m_settings;
+    ServerMetrics& m_metrics;
+    ComputerThinker* m_thinker = nullptr;
+    LobbyClients m_clients;
+    std::map<int, std::unique_ptr<GameRoom>> m_rooms;
+    // Two-player rooms where one person sits alone with no computer player: where a mode-2 join
+    // goes, lowest id first.
+    std::set<int> m_waitingRooms;
+    int m_nextRoomId = 1;
+    SeatTokens m_seatTokens;
+    // The round of room checks in progress.
+    SpreadRound m_roomRound;
+    time_t m_lastRoomCheckTime = 0;
+    RoomCheckSlice m_roomSlice;
+    std::vector<LobbySend> m_sends;
+    RoomSender m_sender;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "net/RfbClientInfo.h"
+
+#include <ctime>
+#include <unordered_map>
+
+// One admitted client as the lobby knows it: its record, where it sits, and its chat allowance.
+struct LobbyClient {
+    RfbClientInfo info;
+    // It answered the extended version text.
+    bool extension = false;
+    // It sent its record; until then it can join nothing.
+    bool identified = false;
+    // The room it sits in; 0 for none.
+    int roomId = 0;
+    time_t chatWindowStart = 0;
+    int chatLinesInWindow = 0;
+    bool chatDropLogged = false;
+};
+
+// Every admitted client, by client id.
+using LobbyClients = std::unordered_map<int, LobbyClient>;

@@ -1,0 +1,16 @@
+# cmake -DSITE=DIR -P SiteVersion.cmake: writes DIR/version.js, naming the build of the site by a
+# hash of its files.
+file(GLOB files LIST_DIRECTORIES false ${SITE}/*)
+list(SORT files)
+set(all "")
+foreach(f ${files})
+  get_filename_component(name ${f} NAME)
+  if(name STREQUAL "version.js")
+    continue()
+  endif()
+  file(SHA256 ${f} hash)
+  string(APPEND all "${name}=${hash}\n")
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING ${version} 0 16 version)
+file(WRITE ${SITE}/version.js "self.CRIB_SITE_VERSION = '${version}';\n")

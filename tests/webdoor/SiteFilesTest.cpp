@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ protected:
         ASSERT_EQ(symlink((m_scratch + "/private").c_str(), (m_site + "/private").c_str()), 0);
         ASSERT_EQ(symlink("app.js", (m_site + "/alias.js").c_str()), 0);
     }
-    void TearDown() override { std::system(("rm -rf " + m_scratch).c_str()); }
+    void TearDown() override { std::filesystem::remove_all(m_scratch); }
 
     static void write(const std::string& path, const std::string& content)
     {

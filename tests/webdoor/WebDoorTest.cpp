@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <poll.h>
@@ -318,5 +319,5 @@ TEST_F(DoorTest, TheSiteIsServedOnTheSamePort)
         EXPECT_NE(statusOf(answer), 200);
         EXPECT_EQ(answer.find("the secret"), std::string::npos);
     }
-    std::system(("rm -rf " + scratch).c_str());
+    std::filesystem::remove_all(scratch);
 }

@@ -57,7 +57,11 @@ public:
             aborted = true;
         if (aborted)
             return 0.0;
-        if (s.myScore >= kGoal || s.theirScore >= kGoal || depth == 0)
+        if (s.myScore >= kGoal || s.theirScore >= kGoal)
+            return leaf(s);
+        if (s.myN == 0 && s.theirN == 0)
+            return endCount(s, depth);
+        if (depth == 0)
             return leaf(s);
         return s.turn == ME ? mine(s, depth) : theirs(s, depth);
     }

@@ -51,6 +51,29 @@ TEST(ExpertPegging, DecidesTheWeakPositionsWell)
     EXPECT_NE(lead, 0);
 }
 
+TEST(ExpertPegging, CountsThePointForTheLastCardOfTheDeal)
+{
+    // Seen in play: each of these gave the last card of the deal away in its figures, since the
+    // search stopped on that card before the count was over.
+    struct Case { std::initializer_list<const char*> hand, pile; bool dealer; int myScore, theirScore; const char* expected; const char* why; };
+    const Case cases[] = {
+        {{"AS", "AH", "3S"}, {"8S", "QC", "KC"}, true, 0, 0, "3S", "31 now rather than an ace"},
+        {{"AS", "AH", "3S"}, {"8S", "QC", "KC"}, false, 0, 0, "3S", "the same for the non-dealer"},
+        {{"AH", "AS", "3S"}, {"8S", "QC", "KC"}, true, 40, 60, "3S", "whatever the hand order"},
+        {{"AS", "AH", "3S"}, {"8S", "QC", "KC"}, true, 95, 100, "3S", "near the end of a game"},
+        {{"AS", "AH", "3S"}, {"8S", "QC", "KC"}, false, 95, 100, "3S", "near the end, the non-dealer"},
+        {{"5H", "JS", "QC"}, {"3H", "6S", "7S"}, false, 0, 0, "5H", "the run of three"},
+        {{"5H", "JS", "QC"}, {"3H", "6S", "7S"}, true, 0, 0, "5H", "the run of three as dealer"},
+    };
+    for (const Case& c : cases) {
+        PeggingView v = firstCount(c.hand, c.pile);
+        v.dealer = c.dealer;
+        v.myScore = c.myScore;
+        v.theirScore = c.theirScore;
+        EXPECT_EQ(ExpertPegging::choose(v), cid(c.expected)) << c.why;
+    }
+}
+
 TEST(ExpertPegging, LaysNothingWhenNoCardFits)
 {
     EXPECT_EQ(ExpertPegging::choose(firstCount({"KH", "QH"}, {"TD", "KC", "5H"})), 0);

@@ -38,7 +38,7 @@ int Bot::keptWeight(const RFBHandClass& kept, int level)
 
 int Bot::playturn(CribbageGameState& game, int botId, BotLevel level)
 {
-    return level == BotLevel::EXPERT ? ExpertBot::playturn(game, botId) : playturn(game, botId);
+    return level == BotLevel::NORMAL ? playturn(game, botId) : ExpertBot::playturn(game, botId, level);
 }
 
 int Bot::playturn(CribbageGameState& game, int botId)

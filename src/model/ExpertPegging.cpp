@@ -15,8 +15,6 @@ constexpr int ME = 1;
 constexpr int THEM = 2;
 constexpr int kGoal = 121;
 constexpr double kWin = 100.0;
-// Beyond this many nodes a deeper look is given up and the last finished one decides.
-constexpr long kNodeBudget = 30000;
 // From here on a game can end within a deal, so winning counts instead of points.
 constexpr int kEndgameScore = 85;
 
@@ -47,7 +45,8 @@ public:
     }
 
     long nodes = 0;
-    long limit = kNodeBudget;
+    // Beyond this many nodes a deeper look is given up and the last finished one decides.
+    long limit = 0;
     // Set once the budget is spent; every figure of this search is then void.
     bool aborted = false;
 
@@ -281,10 +280,15 @@ State rootState(const PeggingView& v)
     s.theirScore = v.theirScore;
     s.turn = ME;
     if (!v.pile.empty()) {
-        s.last = v.topCardMine ? ME : THEM;
-        if (v.topCardMine) {
-            // Our card still leads, so the opponent could lay nothing on it.
-            for (int r = 1; r <= 13 && s.count + value10(r) <= 31; ++r) {
+        const int mineOnTop = std::clamp(v.mineOnTop, 0, s.pileLen);
+        s.last = mineOnTop > 0 ? ME : THEM;
+        if (mineOnTop > 0) {
+            // The opponent said go on the lowest of our cards on top: it holds nothing that fitted
+            // the count then, which is the count less the cards we laid since.
+            int goCount = s.count;
+            for (int i = s.pileLen - mineOnTop + 1; i < s.pileLen; ++i)
+                goCount -= value10(s.pile[static_cast<std::size_t>(i)]);
+            for (int r = 1; r <= 13 && goCount + value10(r) <= 31; ++r) {
                 s.poolN -= s.pool[static_cast<std::size_t>(r)];
                 s.pool[static_cast<std::size_t>(r)] = 0;
             }
@@ -304,7 +308,7 @@ int knownShow(const PeggingView& v, const ShowOdds& odds)
 
 }
 
-std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds)
+std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds, long nodeBudget)
 {
     const State root = rootState(view);
     std::vector<int> ranks;
@@ -325,7 +329,7 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     long used = 0;
     for (int depth = std::min(2, fullDepth);; depth = std::min(depth + 2, fullDepth)) {
         Search search(endgame, view.dealer, knownShow(view, odds), odds);
-        search.limit = kNodeBudget - used;
+        search.limit = nodeBudget - used;
         std::vector<double> values(out.size());
         for (std::size_t i = 0; i < out.size() && !search.aborted; ++i)
             values[i] = search.lay(root, rank13(out[i].card), depth);
@@ -348,9 +352,9 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     return out;
 }
 
-int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds)
+int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds, long nodeBudget)
 {
-    const std::vector<PeggingOption> opts = options(view, odds);
+    const std::vector<PeggingOption> opts = options(view, odds, nodeBudget);
     return opts.empty() ? 0 : opts.front().card;
 }
 

@@ -21,11 +21,17 @@ struct PeggingOption {
 // in the figures. Near the end of a game the figures are chances of winning instead of points.
 class ExpertPegging {
 public:
+    // Search nodes a decision may use: the expert's keep every decision well under a millisecond,
+    // the master's under five.
+    static constexpr long EXPERT_NODES = 30000;
+    static constexpr long MASTER_NODES = 150000;
+
     // The card to lay, or 0 when none fits the count.
-    static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped());
+    static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped(), long nodeBudget = EXPERT_NODES);
     // Every card that fits, best first; cards of one rank appear once, the first of them in hand
     // order.
-    static std::vector<PeggingOption> options(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped());
+    static std::vector<PeggingOption> options(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped(),
+                                              long nodeBudget = EXPERT_NODES);
     // How many search nodes the last decision on this thread used.
     static long lastNodes();
 };

@@ -186,7 +186,7 @@ ConfigLoadResult ServerConfig::load()
             m_botLevel = *level;
         } else if (result.ok) {
             result.ok = false;
-            result.error = name + ": key \"bot_level\" is neither \"normal\" nor \"expert\": \"" + text + "\"";
+            result.error = name + ": key \"bot_level\" is not \"normal\", \"expert\" or \"master\": \"" + text + "\"";
         }
     }
     return result;

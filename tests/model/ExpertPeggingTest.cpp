@@ -105,7 +105,7 @@ TEST(ExpertPegging, AnOpponentThatCouldNotFollowIsNotFearedThisCount)
         return -100.0;
     };
     const double feared = valueOfTwo();
-    v.topCardMine = true;
+    v.mineOnTop = 1;
     EXPECT_GT(valueOfTwo(), feared + 0.5);
     EXPECT_EQ(ExpertPegging::choose(v), cid("4H"));
 }

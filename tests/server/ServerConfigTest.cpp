@@ -148,6 +148,8 @@ TEST_F(ServerConfigTest, BotLevelDefaultsToExpertAndRefusesOtherWords)
     ServerConfig& c = ServerConfig::getInst();
     ASSERT_TRUE(loadFrom(base + "bot_level=normal\r\n").ok);
     EXPECT_EQ(c.m_botLevel.load(), BotLevel::NORMAL);
+    ASSERT_TRUE(loadFrom(base + "bot_level=master\n").ok);
+    EXPECT_EQ(c.m_botLevel.load(), BotLevel::MASTER);
     ASSERT_TRUE(loadFrom(base).ok);
     EXPECT_EQ(c.m_botLevel.load(), BotLevel::EXPERT);
     const ConfigLoadResult bad = loadFrom(base + "bot_level=hard\n");

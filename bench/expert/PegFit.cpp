@@ -1,15 +1,19 @@
 // Fits the master's weights of what kept cards peg (PegValueTable): deals random hands, lets each
 // seat keep one of the expert's best few ways at random, plays the pegging out between two experts
 // and fits the points each seat pegged less its opponent's to the features of its kept cards, by
-// least squares, apart for the dealer and the non-dealer. Writes PegValues.inc.
+// least squares, apart for the dealer and the non-dealer. The ranks of all six cards dealt are
+// fitted beside them: what they leave the opponent is the same whichever four are kept, so only the
+// kept cards' own weights are written, to PegValues.inc.
 
 #include "PeggingPlayout.h"
 
 #include "model/ExpertBot.h"
 #include "model/PegValueTable.h"
+#include "model/RfbCardClass.h"
 #include "util/UtilityFuncsCPP.h"
 #include "util/Version.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +24,11 @@
 
 namespace {
 
-constexpr int F = PegValueTable::FEATURES;
+constexpr int K = PegValueTable::FEATURES;
+// The kept cards' features, then how many of each rank A-Q the six held (the kings follow from
+// the six's count, which is the same for every deal).
+constexpr int F = K + 12;
+using Row = std::array<double, F>;
 
 struct Sums {
     // Per seat kind (0 non-dealer, 1 dealer): X'X, X'y, and what the spread needs.
@@ -54,7 +62,7 @@ void simulate(long deals, int top, std::uint64_t seed, Sums& sums)
     for (long d = 0; d < deals; ++d) {
         std::shuffle(deck.begin(), deck.end(), rng);
         std::array<std::vector<int>, 2> kept;
-        std::array<PegValueTable::Features, 2> features{};
+        std::array<Row, 2> features{};
         for (std::size_t seat = 0; seat < 2; ++seat) {
             std::array<int, 6> six{};
             std::copy(deck.begin() + static_cast<long>(6 * seat), deck.begin() + static_cast<long>(6 * seat + 6), six.begin());
@@ -63,12 +71,16 @@ void simulate(long deals, int top, std::uint64_t seed, Sums& sums)
             const std::array<int, 4> four =
                 ExpertBot::rankDiscards(six, situation, BotLevel::EXPERT)[static_cast<std::size_t>(pick(rng))].kept;
             kept[seat].assign(four.begin(), four.end());
-            features[seat] = PegValueTable::features(four);
+            const PegValueTable::Features kf = PegValueTable::features(four);
+            std::copy(kf.begin(), kf.end(), features[seat].begin());
+            for (int id : six)
+                if (rank13(id) < 13)
+                    features[seat][static_cast<std::size_t>(K + rank13(id) - 1)] += 1;
         }
         const std::array<int, 2> points = playOutPegging(kept, deck[12], {0, 0}, {expert, expert});
         for (std::size_t seat = 0; seat < 2; ++seat) {
             const double y = points[seat] - points[1 - seat];
-            const PegValueTable::Features& x = features[seat];
+            const Row& x = features[seat];
             for (int i = 0; i < F; ++i) {
                 for (int j = 0; j < F; ++j)
                     sums.xx[seat][i][j] += x[static_cast<std::size_t>(i)] * x[static_cast<std::size_t>(j)];
@@ -121,8 +133,15 @@ bool solve(std::array<std::array<double, F>, F> a, std::array<double, F> b, std:
     return true;
 }
 
-const char* const kNames[F] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "T", "J", "Q", "K",
-                               "pairs", "one apart", "two apart", "15s"};
+std::string nameOf(int feature)
+{
+    const char* ranks = "A23456789TJQK";
+    for (int a = 1; a <= 13; ++a)
+        for (int b = a; b <= 13; ++b)
+            if (PegValueTable::pairIndex(a, b) == feature)
+                return std::string{ranks[a - 1], '-', ranks[b - 1]};
+    return "?";
+}
 
 }
 
@@ -189,8 +208,8 @@ int main(int argc, char** argv)
         const double residual = (sums.yy[d] - fitted) / (n - F);
         std::printf("%s: %ld seats, spread of the pegging difference left %.3f points\n", d ? "dealer" : "non-dealer",
                     sums.n[d], std::sqrt(residual));
-        for (int i = 0; i < F; ++i)
-            std::printf("  %-10s %+7.4f  (se %.4f)\n", kNames[i], weights[d][i], std::sqrt(residual * inv[i]));
+        for (int i = 0; i < K; ++i)
+            std::printf("  %-4s %+7.4f  (se %.4f)\n", nameOf(i).c_str(), weights[d][i], std::sqrt(residual * inv[i]));
     }
     if (!out.empty()) {
         const std::string path = out + "/PegValues.inc";
@@ -201,11 +220,11 @@ int main(int argc, char** argv)
         }
         std::fprintf(f, "// Made by the peg-fit tool (bench/expert); to make it again, from the build folder:\n"
                         "//   bench/expert/peg-fit --deals %lld --threads %lld --top %lld --seed %lld --out ../src/model\n"
-                        "// Weights for the non-dealer, then the dealer: ranks A-K, pairs, ranks one apart, two apart, 15s.\n",
+                        "// Weights for the non-dealer, then the dealer, of each pair of ranks: A-A, A-2 ... A-K, 2-2 ... K-K.\n",
                      deals, threads, top, seed);
         for (int d = 0; d < 2; ++d) {
             std::fprintf(f, "{");
-            for (int i = 0; i < F; ++i)
+            for (int i = 0; i < K; ++i)
                 std::fprintf(f, "%s%.4f", i ? ", " : "", weights[d][i]);
             std::fprintf(f, "},\n");
         }

@@ -21,10 +21,10 @@ struct PeggingOption {
 // in the figures. Near the end of a game the figures are chances of winning instead of points.
 class ExpertPegging {
 public:
-    // Search nodes a decision may use: the expert's keep every decision well under a millisecond,
-    // the master's under five.
+    // Search nodes a decision may use: the expert's keep every decision under a millisecond, the
+    // master's under two (on one core of a desktop machine).
     static constexpr long EXPERT_NODES = 30000;
-    static constexpr long MASTER_NODES = 150000;
+    static constexpr long MASTER_NODES = 60000;
 
     // The card to lay, or 0 when none fits the count.
     static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped(), long nodeBudget = EXPERT_NODES);

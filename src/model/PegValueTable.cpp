@@ -2,7 +2,7 @@
 
 #include "model/RfbCardClass.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
@@ -12,25 +12,20 @@ const double kShipped[2][PegValueTable::FEATURES] = {
 
 }
 
+int PegValueTable::pairIndex(int rankA, int rankB)
+{
+    const int low = std::min(rankA, rankB) - 1;
+    const int high = std::max(rankA, rankB) - 1;
+    // Rows of the upper triangle, row `low` starting after 13 + 12 + ... entries.
+    return low * 13 - low * (low - 1) / 2 + (high - low);
+}
+
 PegValueTable::Features PegValueTable::features(const std::array<int, 4>& kept)
 {
     Features f{};
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const int ri = rank13(kept[i]);
-        f[static_cast<std::size_t>(ri - 1)] += 1;
-        for (std::size_t j = i + 1; j < kept.size(); ++j) {
-            const int rj = rank13(kept[j]);
-            const int apart = std::abs(ri - rj);
-            if (apart == 0)
-                f[13] += 1;
-            else if (apart == 1)
-                f[14] += 1;
-            else if (apart == 2)
-                f[15] += 1;
-            if (rank10(kept[i]) + rank10(kept[j]) == 15)
-                f[16] += 1;
-        }
-    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        for (std::size_t j = i + 1; j < kept.size(); ++j)
+            f[static_cast<std::size_t>(pairIndex(rank13(kept[i]), rank13(kept[j])))] += 1;
     return f;
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kSeat = 66000;
 constexpr int kPlayLevel = 4;
 
 struct Question {
@@ -242,7 +241,8 @@ AdvisorAnswer play(const Question& q)
                     std::to_string(q.hand.size()) + " in hand, but each seat keeps four");
     // Below the top cards that are one's own lies the opponent's card they were laid on.
     if (mineOnTop > 0 && mineOnTop < static_cast<int>(q.pile.size()) && theirsLaid == 0)
-        return fail("the cards do not add up: --mine " + std::to_string(mineOnTop) + " leaves cards of the pile to the opponent, who laid none");
+        return fail("the cards do not add up: --mine " + std::to_string(mineOnTop) +
+                    " leaves cards of the pile to the opponent, who laid none");
     int card = 0;
     if (q.level != BotLevel::NORMAL) {
         PeggingView v;
@@ -257,15 +257,7 @@ AdvisorAnswer play(const Question& q)
         v.theirScore = q.theirScore;
         card = ExpertBot::choosePlay(v, q.level);
     } else {
-        CribbageGameState game;
-        game.createNewHandWithId(kSeat, true, true);
-        game.getHandByID(HAND_DECK)->clear();
-        for (int id : q.hand)
-            game.getHandByID(kSeat)->addCard(id);
-        for (int id : q.pile)
-            game.getHandByID(HAND_TABLE)->addCard(id);
-        if (Bot::throwOnTable(game, kSeat, kPlayLevel) == 1)
-            card = game.getHandByID(HAND_TABLE)->getTopCard().id;
+        card = Bot::cardToLay(q.hand, q.pile, kPlayLevel);
     }
     return {0, card == 0 ? "go" : nameOfCard(card), ""};
 }

@@ -76,19 +76,6 @@ std::array<int, 4> normalDiscard(const std::array<int, 6>& six)
     return kept;
 }
 
-int normalPlay(const PeggingView& v)
-{
-    CribbageGameState game;
-    game.createNewHandWithId(kSeat, true, true);
-    game.getHandByID(HAND_DECK)->clear();
-    for (int id : v.hand)
-        game.getHandByID(kSeat)->addCard(id);
-    for (int id : v.pile)
-        game.getHandByID(HAND_TABLE)->addCard(id);
-    Bot::throwOnTable(game, kSeat, kPlayLevel);
-    return game.getHandByID(HAND_TABLE)->getTopCard().id;
-}
-
 void benchLevel(BotLevel level, long deals)
 {
     std::mt19937_64 rng(11);
@@ -99,7 +86,7 @@ void benchLevel(BotLevel level, long deals)
         deck[static_cast<std::size_t>(i)] = i + 1;
     const PeggingChooser timed = [&](const PeggingView& v) {
         const auto start = SteadyClock::now();
-        const int card = level == BotLevel::NORMAL ? normalPlay(v) : ExpertBot::choosePlay(v, level);
+        const int card = level == BotLevel::NORMAL ? Bot::cardToLay(v.hand, v.pile, kPlayLevel) : ExpertBot::choosePlay(v, level);
         pegging.ms.push_back(msSince(start));
         if (level != BotLevel::NORMAL)
             pegging.nodes.push_back(ExpertPegging::lastNodes());

@@ -16,6 +16,14 @@ struct Outcome {
     std::string err;
 };
 
+// A bad question: status 2, nothing on standard output, and the error says what is wrong.
+void expectRefused(const Outcome& r, const std::string& command, const std::string& says)
+{
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_NE(r.err.find(says), std::string::npos) << command << " said: " << r.err;
+}
+
 Outcome run(const std::string& line, const std::string& input = "")
 {
     std::vector<std::string> args;
@@ -131,6 +139,7 @@ TEST(Advisor, BadQuestionsSayWhatIsWrongAndExitWithTwo)
         {"play --hand 3D 2C --pile 5S KD --mine --pone", "--mine takes how many"},
         {"play --hand 3D 2C 4H --pile 5S KD 6C --mine 2 --pone", "the cards do not add up: --mine 2"},
         {"play --hand 3D 2C --go --pone", "--go needs the pile"},
+        {"play --hand 3D 2C --pile 5S 6D --mine 1 --pone", "leaves cards of the pile to the opponent, who laid none"},
         {"play --hand 3D 2C --pile 5S KD --go --mine 0 --pone", "--go: the opponent said go on one's own card"},
         {"discard --go --pone KS 6D AS 7C 8D 5C", "unknown option --go for discard"},
         {"play --hand 3D --pile 5S --fast --pone", "unknown option --fast for play"},
@@ -140,12 +149,8 @@ TEST(Advisor, BadQuestionsSayWhatIsWrongAndExitWithTwo)
         {"deal --pone", "unknown command \"deal\""},
         {"", "no command"},
     };
-    for (const Case& c : cases) {
-        const Outcome r = run(c.command);
-        EXPECT_EQ(r.status, 2) << c.command;
-        EXPECT_EQ(r.out, "") << c.command;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.command << " said: " << r.err;
-    }
+    for (const Case& c : cases)
+        expectRefused(run(c.command), c.command, c.says);
 }
 
 TEST(Advisor, ServeAnswersEveryLineWithOneLine)
@@ -196,12 +201,8 @@ TEST(Advisor, ServeOptionsHoldForEveryLineThatGivesNoneOfItsOwn)
         {"--serve --dealer --pone", "give one of --dealer and --pone"},
         {"--serve --hand AS", "unknown option \"--hand\" for --serve"},
     };
-    for (const Case& c : bad) {
-        const Outcome b = run(c.command, "discard --best KS 6D AS 7C 8D 5C\n");
-        EXPECT_EQ(b.status, 2) << c.command;
-        EXPECT_EQ(b.out, "") << c.command;
-        EXPECT_NE(b.err.find(c.says), std::string::npos) << c.command << " said: " << b.err;
-    }
+    for (const Case& c : bad)
+        expectRefused(run(c.command, "discard --best KS 6D AS 7C 8D 5C\n"), c.command, c.says);
 }
 
 TEST(Advisor, TheMasterShowsWhatTheKeepsPeg)

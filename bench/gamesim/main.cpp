@@ -21,7 +21,7 @@ void usage(std::FILE* out)
         "  --games N    games to finish (default 1000)\n"
         "  --rooms N    rooms playing at once (default 50)\n"
         "  --seed N     seed of the random source (default 1)\n"
-        "  --level-a L  a match: seat A plays at level L (normal or expert), seat B at --level-b\n"
+        "  --level-a L  a match: seat A plays at level L (normal, expert or master), seat B at --level-b\n"
         "               (normal when not given); the seats take the first crib in turn. Prints\n"
         "               seat A's win rate with its 95%% interval, both seats' points per deal from\n"
         "               pegging, hand, crib and his heels, and the skunks each way.\n"

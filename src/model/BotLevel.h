@@ -5,8 +5,8 @@
 #include <string>
 
 // How a computer seat plays: the described player ("normal"), the expert, or the master, which
-// plays as the expert does with a pegging search allowed more nodes and a discard that also weighs
-// how the kept cards peg.
+// plays as the expert does with a pegging search allowed more nodes that keeps in mind where the
+// opponent said go earlier in the deal, and a discard that also weighs how the kept cards peg.
 enum class BotLevel { NORMAL, EXPERT, MASTER };
 
 // Weakest first: the order a menu offers them in.

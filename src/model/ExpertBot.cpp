@@ -72,7 +72,7 @@ std::vector<DiscardChoice> ExpertBot::rankDiscards(const std::array<int, 6>& six
 int ExpertBot::choosePlay(const PeggingView& view, BotLevel level)
 {
     return ExpertPegging::choose(view, ShowOdds::shipped(),
-                                 level == BotLevel::MASTER ? ExpertPegging::MASTER_NODES : ExpertPegging::EXPERT_NODES);
+                                 level == BotLevel::MASTER ? ExpertPegging::MASTER : ExpertPegging::EXPERT);
 }
 
 int ExpertBot::playturn(CribbageGameState& game, int botId, BotLevel level)

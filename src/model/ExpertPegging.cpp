@@ -246,7 +246,47 @@ private:
 
 thread_local long t_lastNodes = 0;
 
-State rootState(const PeggingView& v)
+// The lowest count of this deal's earlier counts at which the opponent could not follow our card
+// (we laid again, or the count ended on our card), or 32 for none. Unknown without our kept cards,
+// which tell whose each laid card was.
+int earliestPass(const PeggingView& v)
+{
+    if (v.kept.empty())
+        return 32;
+    int lowest = 32;
+    int count = 0;
+    bool lastMine = false;
+    bool any = false;
+    for (int id : v.played) {
+        // A count ends only when neither seat can lay, so the first card of the next did not fit it.
+        if (any && (count == 31 || count + rank10(id) > 31)) {
+            if (lastMine)
+                lowest = std::min(lowest, count);
+            count = 0;
+            any = false;
+        }
+        const bool mine = std::find(v.kept.begin(), v.kept.end(), id) != v.kept.end();
+        if (any && mine && lastMine)
+            lowest = std::min(lowest, count);
+        count += rank10(id);
+        lastMine = mine;
+        any = true;
+    }
+    if (any && lastMine)
+        lowest = std::min(lowest, count);
+    return lowest;
+}
+
+// The opponent holds nothing that fitted this count: those ranks leave the pool.
+void dropFitting(State& s, int count)
+{
+    for (int r = 1; r <= 13 && count + value10(r) <= 31; ++r) {
+        s.poolN -= s.pool[static_cast<std::size_t>(r)];
+        s.pool[static_cast<std::size_t>(r)] = 0;
+    }
+}
+
+State rootState(const PeggingView& v, bool recallsPasses)
 {
     State s;
     std::array<bool, 53> seen{};
@@ -275,6 +315,9 @@ State rootState(const PeggingView& v)
             ++s.poolN;
         }
     }
+    if (recallsPasses)
+        if (const int passedAt = earliestPass(v); passedAt < 32)
+            dropFitting(s, passedAt);
     s.theirN = std::clamp(v.theirCards, 0, std::min(4, s.poolN));
     s.myScore = v.myScore;
     s.theirScore = v.theirScore;
@@ -288,10 +331,7 @@ State rootState(const PeggingView& v)
             int goCount = s.count;
             for (int i = s.pileLen - mineOnTop + 1; i < s.pileLen; ++i)
                 goCount -= value10(s.pile[static_cast<std::size_t>(i)]);
-            for (int r = 1; r <= 13 && goCount + value10(r) <= 31; ++r) {
-                s.poolN -= s.pool[static_cast<std::size_t>(r)];
-                s.pool[static_cast<std::size_t>(r)] = 0;
-            }
+            dropFitting(s, goCount);
             s.theyPassed = true;
             s.theirN = std::min(s.theirN, s.poolN);
         }
@@ -308,9 +348,10 @@ int knownShow(const PeggingView& v, const ShowOdds& odds)
 
 }
 
-std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds, long nodeBudget)
+std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds,
+                                                  const PeggingStyle& style)
 {
-    const State root = rootState(view);
+    const State root = rootState(view, style.recallsPasses);
     std::vector<int> ranks;
     std::vector<PeggingOption> out;
     for (int id : view.hand) {
@@ -329,7 +370,7 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     long used = 0;
     for (int depth = std::min(2, fullDepth);; depth = std::min(depth + 2, fullDepth)) {
         Search search(endgame, view.dealer, knownShow(view, odds), odds);
-        search.limit = nodeBudget - used;
+        search.limit = style.nodeBudget - used;
         std::vector<double> values(out.size());
         for (std::size_t i = 0; i < out.size() && !search.aborted; ++i)
             values[i] = search.lay(root, rank13(out[i].card), depth);
@@ -352,9 +393,9 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     return out;
 }
 
-int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds, long nodeBudget)
+int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds, const PeggingStyle& style)
 {
-    const std::vector<PeggingOption> opts = options(view, odds, nodeBudget);
+    const std::vector<PeggingOption> opts = options(view, odds, style);
     return opts.empty() ? 0 : opts.front().card;
 }
 

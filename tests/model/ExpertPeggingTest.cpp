@@ -129,3 +129,24 @@ TEST(ExpertPegging, NearTheEndPlaysToWinRatherThanForPoints)
     v.theirScore = 119;
     EXPECT_EQ(ExpertPegging::choose(v), cid("KD"));
 }
+
+TEST(ExpertPegging, TheMasterKeepsInMindWhereTheOpponentSaidGoThisDeal)
+{
+    // The first count, 8D QC TD AC, ended on our ace at 29: the opponent held nothing of 2 or
+    // less, so its last card cannot be the ace that would make 15 on our 4: the 4 is safe.
+    PeggingView v;
+    v.hand = ids({"4S", "QH"});
+    v.pile = ids({"TC"});
+    v.played = ids({"8D", "QC", "TD", "AC"});
+    v.kept = ids({"QC", "AC", "4S", "QH"});
+    v.starter = cid("2C");
+    v.theirCards = 1;
+    v.dealer = true;
+    EXPECT_EQ(ExpertPegging::choose(v, ShowOdds::shipped(), ExpertPegging::MASTER), cid("4S"));
+    PeggingStyle forgetful = ExpertPegging::MASTER;
+    forgetful.recallsPasses = false;
+    EXPECT_EQ(ExpertPegging::choose(v, ShowOdds::shipped(), forgetful), cid("QH"));
+    // Without its kept cards a seat cannot tell whose the laid cards were, and recalls nothing.
+    v.kept.clear();
+    EXPECT_EQ(ExpertPegging::choose(v, ShowOdds::shipped(), ExpertPegging::MASTER), cid("QH"));
+}

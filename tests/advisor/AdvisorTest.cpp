@@ -46,6 +46,15 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
+// The answer lines of --serve, with its options, to the input lines; it always ends with 0.
+std::vector<std::string> served(const std::string& options, const std::string& input)
+{
+    const Outcome r = run("--serve " + options, input);
+    EXPECT_EQ(r.status, 0) << options;
+    EXPECT_EQ(r.err, "") << options;
+    return lines(r.out);
+}
+
 }
 
 TEST(Advisor, DiscardRanksTheFifteenWaysWithTheirFigures)
@@ -155,14 +164,12 @@ TEST(Advisor, BadQuestionsSayWhatIsWrongAndExitWithTwo)
 
 TEST(Advisor, ServeAnswersEveryLineWithOneLine)
 {
-    const Outcome r = run("--serve",
-                      "discard --dealer --best KS 6D AS 7C 8D 5C\n"
-                      "play --hand ZZ --pone\n"
-                      "\n"
-                      "discard --pone KS 6D AS 7C 8D 5C\n"
-                      "play --hand 3S 4S --pile 9C 5D 5S 8D --pone\n");
-    EXPECT_EQ(r.status, 0);
-    const std::vector<std::string> answers = lines(r.out);
+    const std::vector<std::string> answers = served("",
+                                                    "discard --dealer --best KS 6D AS 7C 8D 5C\n"
+                                                    "play --hand ZZ --pone\n"
+                                                    "\n"
+                                                    "discard --pone KS 6D AS 7C 8D 5C\n"
+                                                    "play --hand 3S 4S --pile 9C 5D 5S 8D --pone\n");
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0], "KS 5C");
     EXPECT_EQ(answers[1].rfind("error: bad card \"ZZ\"", 0), 0u) << answers[1];
@@ -174,14 +181,12 @@ TEST(Advisor, ServeAnswersEveryLineWithOneLine)
 
 TEST(Advisor, ServeOptionsHoldForEveryLineThatGivesNoneOfItsOwn)
 {
-    const Outcome r = run("--serve --level normal --pone",
-                      "discard --best KS 6D AS 7C 8D 5C\n"
-                      "discard --level expert --best KS 6D AS 7C 8D 5C\n"
-                      "discard --dealer --level expert --best KS 6D AS 7C 8D 5C\n"
-                      "play --level master --hand AS AH 3S --pile 8S QC KC\n"
-                      "discard --dealer --pone --best KS 6D AS 7C 8D 5C\n");
-    EXPECT_EQ(r.status, 0);
-    const std::vector<std::string> answers = lines(r.out);
+    const std::vector<std::string> answers = served("--level normal --pone",
+                                                    "discard --best KS 6D AS 7C 8D 5C\n"
+                                                    "discard --level expert --best KS 6D AS 7C 8D 5C\n"
+                                                    "discard --dealer --level expert --best KS 6D AS 7C 8D 5C\n"
+                                                    "play --level master --hand AS AH 3S --pile 8S QC KC\n"
+                                                    "discard --dealer --pone --best KS 6D AS 7C 8D 5C\n");
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0], "KS 5C");
     EXPECT_EQ(answers[1], "KS AS");
@@ -190,8 +195,7 @@ TEST(Advisor, ServeOptionsHoldForEveryLineThatGivesNoneOfItsOwn)
     EXPECT_EQ(answers[4], "error: give one of --dealer and --pone, not both");
 
     // Without them a line must name the crib itself.
-    EXPECT_EQ(lines(run("--serve", "discard --best KS 6D AS 7C 8D 5C\n").out)[0],
-              "error: say whose crib it is: --dealer or --pone");
+    EXPECT_EQ(served("", "discard --best KS 6D AS 7C 8D 5C\n").at(0), "error: say whose crib it is: --dealer or --pone");
 
     struct Case { const char* command; const char* says; };
     const Case bad[] = {

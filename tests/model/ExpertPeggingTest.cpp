@@ -26,6 +26,22 @@ PeggingView firstCount(std::initializer_list<const char*> hand, std::initializer
     return v;
 }
 
+// A position of a later count, where the seat knows its four kept cards and the start card, and the
+// opponent holds one card.
+PeggingView laterCount(std::initializer_list<const char*> hand, std::initializer_list<const char*> pile,
+                       std::initializer_list<const char*> played, std::initializer_list<const char*> kept,
+                       const char* starter)
+{
+    PeggingView v;
+    v.hand = ids(hand);
+    v.pile = ids(pile);
+    v.played = ids(played);
+    v.kept = ids(kept);
+    v.starter = cid(starter);
+    v.theirCards = 1;
+    return v;
+}
+
 }
 
 TEST(ExpertPegging, DecidesTheWeakPositionsWell)
@@ -115,13 +131,7 @@ TEST(ExpertPegging, NearTheEndPlaysToWinRatherThanForPoints)
     // The non-dealer's show of 7 takes it from 116 to 121 first, unless the dealer, at 119, pegs
     // two points before. The 8 makes 15 but opens 8-8, 6-7-8 and 7-8-9 to the dealer's last card;
     // the king risks only a pair of kings.
-    PeggingView v;
-    v.hand = ids({"8C", "KD"});
-    v.pile = ids({"7H"});
-    v.played = ids({"5S", "9D", "4C", "QH"});
-    v.kept = ids({"8C", "KD", "5S", "4C"});
-    v.starter = cid("6H");
-    v.theirCards = 1;
+    PeggingView v = laterCount({"8C", "KD"}, {"7H"}, {"5S", "9D", "4C", "QH"}, {"8C", "KD", "5S", "4C"}, "6H");
     v.myScore = 30;
     v.theirScore = 30;
     EXPECT_EQ(ExpertPegging::choose(v), cid("8C"));
@@ -134,13 +144,7 @@ TEST(ExpertPegging, TheMasterKeepsInMindWhereTheOpponentSaidGoThisDeal)
 {
     // The first count, 8D QC TD AC, ended on our ace at 29: the opponent held nothing of 2 or
     // less, so its last card cannot be the ace that would make 15 on our 4: the 4 is safe.
-    PeggingView v;
-    v.hand = ids({"4S", "QH"});
-    v.pile = ids({"TC"});
-    v.played = ids({"8D", "QC", "TD", "AC"});
-    v.kept = ids({"QC", "AC", "4S", "QH"});
-    v.starter = cid("2C");
-    v.theirCards = 1;
+    PeggingView v = laterCount({"4S", "QH"}, {"TC"}, {"8D", "QC", "TD", "AC"}, {"QC", "AC", "4S", "QH"}, "2C");
     v.dealer = true;
     EXPECT_EQ(ExpertPegging::choose(v, ShowOdds::shipped(), ExpertPegging::MASTER), cid("4S"));
     PeggingStyle forgetful = ExpertPegging::MASTER;

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     parser.number("--rooms", "N", "rooms playing at once (1 to 100000, default 50)", 1, 100'000, rooms);
     parser.number("--seed", "N", "seed of the random source (default 1)", 0, LLONG_MAX, seed);
     parser.value("--level-a", "L",
-                 "a match: seat A plays at level L (normal or expert), seat B at --level-b\n"
+                 "a match: seat A plays at level L (normal, expert or master), seat B at --level-b\n"
                  "(normal when not given); the seats take the first crib in turn. Prints\n"
                  "seat A's win rate with its 95% interval, both seats' points per deal from\n"
                  "pegging, hand, crib and his heels, and the skunks each way.",

@@ -27,7 +27,7 @@ namespace {
 
 std::string levelTitle(const std::string& level)
 {
-    return level == "normal" ? "Computer: Normal" : "Computer: Expert";
+    return level == "normal" ? "Computer: Normal" : level == "master" ? "Computer: Master" : "Computer: Expert";
 }
 
 }  // namespace
@@ -155,8 +155,9 @@ void MainMenuLayer::rateUsClicked(engine::Ref*)
 void MainMenuLayer::levelButtonReleased(engine::Ref*)
 {
     UserPreferences* preferences = UserPreferences::getInstance();
-    const std::string level = preferences->getComputerLevel() == "normal" ? "expert" : "normal";
+    const BotLevel next = nextBotLevel(botLevelFromName(preferences->getComputerLevel()).value_or(BotLevel::EXPERT));
+    const std::string level = botLevelName(next);
     preferences->setComputerLevel(level);
-    ServerConfig::getInst().m_botLevel = botLevelFromName(level).value_or(BotLevel::EXPERT);
+    ServerConfig::getInst().m_botLevel = next;
     m_levelButton->getTitleLabel()->setString(levelTitle(level));
 }

@@ -29,7 +29,7 @@ public:
     void menuButtonReleased(engine::Ref* sender);
     // Opens the store page named by the setting "rateUsUrl".
     void rateUsClicked(engine::Ref* sender);
-    // Switches the computer between Normal and Expert: stored, and used by the app's own server
+    // Switches the computer to the next level up (Normal, Expert, Master, then Normal again): stored, and used by the app's own server
     // for every computer player it seats from now on.
     void levelButtonReleased(engine::Ref* sender);
 

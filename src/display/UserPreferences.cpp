@@ -13,7 +13,7 @@ const char* const kComputerLevel = "computerLevel";
 
 std::string knownLevel(const std::string& value)
 {
-    return value == "normal" ? value : "expert";
+    return value == "normal" || value == "master" ? value : "expert";
 }
 
 }  // namespace

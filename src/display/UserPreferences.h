@@ -16,7 +16,8 @@ public:
     int getnumOfOkShowed() const;
     int getNumTimesStartInfoShowed() const;
     int getProfilePicId() const;
-    // How the computer plays in games on the app's own server: "normal" or "expert" (the default).
+    // How the computer plays in games on the app's own server: "normal", "expert" (the default) or
+    // "master".
     std::string getComputerLevel() const;
 
     void setIsSinglePlayerPreferred(bool value);

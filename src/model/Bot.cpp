@@ -1,5 +1,6 @@
 #include "model/Bot.h"
 
+#include "model/BotDetails.h"
 #include "model/ExpertBot.h"
 #include "model/ScoreCalculator.h"
 #include "util/ServerLog.h"
@@ -38,7 +39,7 @@ int Bot::keptWeight(const RFBHandClass& kept, int level)
 
 int Bot::playturn(CribbageGameState& game, int botId, BotLevel level)
 {
-    return level == BotLevel::EXPERT ? ExpertBot::playturn(game, botId) : playturn(game, botId);
+    return level == BotLevel::NORMAL ? playturn(game, botId) : ExpertBot::playturn(game, botId, level);
 }
 
 int Bot::playturn(CribbageGameState& game, int botId)
@@ -135,6 +136,19 @@ int Bot::finishDiscard(CribbageGameState& game, int seatId)
     }
     game.MoveCard(cards[best].id, seatId, HAND_CRIB, false, true);
     return 1;
+}
+
+int Bot::cardToLay(const std::vector<int>& hand, const std::vector<int>& pile, int level)
+{
+    constexpr int seatId = BotDetails::FIRST_BOT_ID;
+    CribbageGameState game;
+    game.createNewHandWithId(seatId, true, true);
+    game.getHandByID(HAND_DECK)->clear();
+    for (int id : hand)
+        game.getHandByID(seatId)->addCard(id);
+    for (int id : pile)
+        game.getHandByID(HAND_TABLE)->addCard(id);
+    return throwOnTable(game, seatId, level) == 1 ? game.getHandByID(HAND_TABLE)->getTopCard().id : 0;
 }
 
 int Bot::throwOnTable(CribbageGameState& game, int botId, int level)

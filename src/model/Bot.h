@@ -4,6 +4,7 @@
 #include "model/CribbageGameState.h"
 
 #include <string>
+#include <vector>
 #include <utility>
 
 // A computer seat. It plays the cut, the discard and the pegging by itself; the room offers it a
@@ -27,6 +28,9 @@ public:
     static int finishDiscard(CribbageGameState& game, int seatId);
     // Lays one card on the table pile: 1 when it laid one, 0 when no card fits the count.
     static int throwOnTable(CribbageGameState& game, int botId, int level);
+    // The card throwOnTable would lay from this hand on this pile (card ids, the top card last),
+    // or 0, without a game to lay it in.
+    static int cardToLay(const std::vector<int>& hand, const std::vector<int>& pile, int level);
     // What the discard weighs four kept cards at: fifteens, pairs, runs and a crib's flush, with no
     // start card (from level 2 on; 0 below).
     static int keptWeight(const RFBHandClass& kept, int level);

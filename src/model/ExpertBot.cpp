@@ -39,7 +39,8 @@ PeggingView ExpertBot::viewFor(const RFBGameStateClass& game, int seatId)
     for (const RFBHandClass& saved : game.oldHands)
         if (saved.id == seatId)
             v.kept = idsOf(&saved);
-    v.topCardMine = !v.pile.empty() && std::find(v.kept.begin(), v.kept.end(), v.pile.back()) != v.kept.end();
+    for (auto it = v.pile.rbegin(); it != v.pile.rend() && std::find(v.kept.begin(), v.kept.end(), *it) != v.kept.end(); ++it)
+        ++v.mineOnTop;
     if (const RFBHandClass* me = game.getHandByID(seatId))
         v.myScore = me->score;
     if (const RFBHandClass* them = opponentOf(game, seatId)) {
@@ -61,7 +62,20 @@ DiscardSituation ExpertBot::situationFor(const RFBGameStateClass& game, int seat
     return s;
 }
 
-int ExpertBot::playturn(CribbageGameState& game, int botId)
+std::vector<DiscardChoice> ExpertBot::rankDiscards(const std::array<int, 6>& six, const DiscardSituation& situation,
+                                                   BotLevel level)
+{
+    return ExpertDiscard::rank(six, situation, CribValueTable::shipped(), ShowOdds::shipped(),
+                               level == BotLevel::MASTER ? &PegValueTable::shipped() : nullptr);
+}
+
+int ExpertBot::choosePlay(const PeggingView& view, BotLevel level)
+{
+    return ExpertPegging::choose(view, ShowOdds::shipped(),
+                                 level == BotLevel::MASTER ? ExpertPegging::MASTER : ExpertPegging::EXPERT);
+}
+
+int ExpertBot::playturn(CribbageGameState& game, int botId, BotLevel level)
 {
     const RFBHandClass* seat = game.getHandByID(botId);
     if (!seat)
@@ -75,7 +89,7 @@ int ExpertBot::playturn(CribbageGameState& game, int botId)
         std::array<int, 6> six{};
         for (std::size_t i = 0; i < 6; ++i)
             six[i] = seen.getHandByID(botId)->cards[i].id;
-        const DiscardChoice best = ExpertDiscard::rank(six, situationFor(seen, botId)).front();
+        const DiscardChoice best = rankDiscards(six, situationFor(seen, botId), level).front();
         game.MoveCard(best.thrown[0], botId, HAND_CRIB, false, true);
         game.MoveCard(best.thrown[1], botId, HAND_CRIB, false, true);
         return 1;
@@ -83,7 +97,7 @@ int ExpertBot::playturn(CribbageGameState& game, int botId)
     case STAGE_PEGGING: {
         if (game.getCurrentTurnPlayerId() != botId)
             return 0;
-        const int card = ExpertPegging::choose(viewFor(CardVisibility::forSeat(game, botId), botId));
+        const int card = choosePlay(viewFor(CardVisibility::forSeat(game, botId), botId), level);
         if (card == 0)
             return 0;
         game.MoveCard(card, HAND_TABLE, true, true);

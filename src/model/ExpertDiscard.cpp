@@ -64,7 +64,8 @@ double ExpertDiscard::expectedHand(const std::array<int, 4>& kept, const std::ar
 }
 
 std::vector<DiscardChoice> ExpertDiscard::rank(const std::array<int, 6>& cards, const DiscardSituation& situation,
-                                               const CribValueTable& table, const ShowOdds& odds)
+                                               const CribValueTable& table, const ShowOdds& odds,
+                                               const PegValueTable* pegging)
 {
     std::vector<DiscardChoice> choices = ways(cards);
     const int need = kGoal - situation.myScore - kPeggingHope;
@@ -77,7 +78,9 @@ std::vector<DiscardChoice> ExpertDiscard::rank(const std::array<int, 6>& cards, 
         c.hand = expectedHand(c.kept, c.thrown);
         const double crib = table.value(c.thrown[0], c.thrown[1], situation.dealer);
         c.crib = situation.dealer ? crib : -crib;
-        c.total = c.hand + c.crib;
+        if (pegging)
+            c.pegging = pegging->value(c.kept, situation.dealer);
+        c.total = c.hand + c.crib + c.pegging;
         if (racing)
             c.winChance = chanceOfReaching(c, need, situation.dealer ? crib : 0.0);
     }

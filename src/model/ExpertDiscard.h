@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CribValueTable.h"
+#include "model/PegValueTable.h"
 #include "model/ShowOdds.h"
 
 #include <array>
@@ -15,6 +16,8 @@ struct DiscardChoice {
     // The crib's expected points from the thrown pair: added for one's own crib, taken off for the
     // opponent's.
     double crib = 0;
+    // What the kept cards are expected to peg, when the ranking weighs it (the master), else 0.
+    double pegging = 0;
     double total = 0;
     // Near the end of a game: the chance that this keep wins at the show, else 0.
     double winChance = 0;
@@ -32,10 +35,12 @@ struct DiscardSituation {
 // goes first.
 class ExpertDiscard {
 public:
-    // All 15 ways for six distinct card ids, best first; ties keep the order of the ways.
+    // All 15 ways for six distinct card ids, best first; ties keep the order of the ways. With a
+    // pegging table, what the kept cards peg counts in the total too.
     static std::vector<DiscardChoice> rank(const std::array<int, 6>& cards, const DiscardSituation& situation,
                                            const CribValueTable& table = CribValueTable::shipped(),
-                                           const ShowOdds& odds = ShowOdds::shipped());
+                                           const ShowOdds& odds = ShowOdds::shipped(),
+                                           const PegValueTable* pegging = nullptr);
     // The kept four averaged over every start card that is not among the six.
     static double expectedHand(const std::array<int, 4>& kept, const std::array<int, 2>& thrown);
     // The 15 ways in the order the computer players try them, keeping the dealt order inside each.

@@ -15,8 +15,6 @@ constexpr int ME = 1;
 constexpr int THEM = 2;
 constexpr int kGoal = 121;
 constexpr double kWin = 100.0;
-// Beyond this many nodes a deeper look is given up and the last finished one decides.
-constexpr long kNodeBudget = 30000;
 // From here on a game can end within a deal, so winning counts instead of points.
 constexpr int kEndgameScore = 85;
 
@@ -47,7 +45,8 @@ public:
     }
 
     long nodes = 0;
-    long limit = kNodeBudget;
+    // Beyond this many nodes a deeper look is given up and the last finished one decides.
+    long limit = 0;
     // Set once the budget is spent; every figure of this search is then void.
     bool aborted = false;
 
@@ -57,7 +56,11 @@ public:
             aborted = true;
         if (aborted)
             return 0.0;
-        if (s.myScore >= kGoal || s.theirScore >= kGoal || depth == 0)
+        if (s.myScore >= kGoal || s.theirScore >= kGoal)
+            return leaf(s);
+        if (s.myN == 0 && s.theirN == 0)
+            return endCount(s, depth);
+        if (depth == 0)
             return leaf(s);
         return s.turn == ME ? mine(s, depth) : theirs(s, depth);
     }
@@ -243,7 +246,47 @@ private:
 
 thread_local long t_lastNodes = 0;
 
-State rootState(const PeggingView& v)
+// The lowest count of this deal's earlier counts at which the opponent could not follow our card
+// (we laid again, or the count ended on our card), or 32 for none. Unknown without our kept cards,
+// which tell whose each laid card was.
+int earliestPass(const PeggingView& v)
+{
+    if (v.kept.empty())
+        return 32;
+    int lowest = 32;
+    int count = 0;
+    bool lastMine = false;
+    bool any = false;
+    for (int id : v.played) {
+        // A count ends only when neither seat can lay, so the first card of the next did not fit it.
+        if (any && (count == 31 || count + rank10(id) > 31)) {
+            if (lastMine)
+                lowest = std::min(lowest, count);
+            count = 0;
+            any = false;
+        }
+        const bool mine = std::find(v.kept.begin(), v.kept.end(), id) != v.kept.end();
+        if (any && mine && lastMine)
+            lowest = std::min(lowest, count);
+        count += rank10(id);
+        lastMine = mine;
+        any = true;
+    }
+    if (any && lastMine)
+        lowest = std::min(lowest, count);
+    return lowest;
+}
+
+// The opponent holds nothing that fitted this count: those ranks leave the pool.
+void dropFitting(State& s, int count)
+{
+    for (int r = 1; r <= 13 && count + value10(r) <= 31; ++r) {
+        s.poolN -= s.pool[static_cast<std::size_t>(r)];
+        s.pool[static_cast<std::size_t>(r)] = 0;
+    }
+}
+
+State rootState(const PeggingView& v, bool recallsPasses)
 {
     State s;
     std::array<bool, 53> seen{};
@@ -272,18 +315,23 @@ State rootState(const PeggingView& v)
             ++s.poolN;
         }
     }
+    if (recallsPasses)
+        if (const int passedAt = earliestPass(v); passedAt < 32)
+            dropFitting(s, passedAt);
     s.theirN = std::clamp(v.theirCards, 0, std::min(4, s.poolN));
     s.myScore = v.myScore;
     s.theirScore = v.theirScore;
     s.turn = ME;
     if (!v.pile.empty()) {
-        s.last = v.topCardMine ? ME : THEM;
-        if (v.topCardMine) {
-            // Our card still leads, so the opponent could lay nothing on it.
-            for (int r = 1; r <= 13 && s.count + value10(r) <= 31; ++r) {
-                s.poolN -= s.pool[static_cast<std::size_t>(r)];
-                s.pool[static_cast<std::size_t>(r)] = 0;
-            }
+        const int mineOnTop = std::clamp(v.mineOnTop, 0, s.pileLen);
+        s.last = mineOnTop > 0 ? ME : THEM;
+        if (mineOnTop > 0) {
+            // The opponent said go on the lowest of our cards on top: it holds nothing that fitted
+            // the count then, which is the count less the cards we laid since.
+            int goCount = s.count;
+            for (int i = s.pileLen - mineOnTop + 1; i < s.pileLen; ++i)
+                goCount -= value10(s.pile[static_cast<std::size_t>(i)]);
+            dropFitting(s, goCount);
             s.theyPassed = true;
             s.theirN = std::min(s.theirN, s.poolN);
         }
@@ -300,9 +348,10 @@ int knownShow(const PeggingView& v, const ShowOdds& odds)
 
 }
 
-std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds)
+std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const ShowOdds& odds,
+                                                  const PeggingStyle& style)
 {
-    const State root = rootState(view);
+    const State root = rootState(view, style.recallsPasses);
     std::vector<int> ranks;
     std::vector<PeggingOption> out;
     for (int id : view.hand) {
@@ -321,7 +370,7 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     long used = 0;
     for (int depth = std::min(2, fullDepth);; depth = std::min(depth + 2, fullDepth)) {
         Search search(endgame, view.dealer, knownShow(view, odds), odds);
-        search.limit = kNodeBudget - used;
+        search.limit = style.nodeBudget - used;
         std::vector<double> values(out.size());
         for (std::size_t i = 0; i < out.size() && !search.aborted; ++i)
             values[i] = search.lay(root, rank13(out[i].card), depth);
@@ -344,9 +393,9 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     return out;
 }
 
-int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds)
+int ExpertPegging::choose(const PeggingView& view, const ShowOdds& odds, const PeggingStyle& style)
 {
-    const std::vector<PeggingOption> opts = options(view, odds);
+    const std::vector<PeggingOption> opts = options(view, odds, style);
     return opts.empty() ? 0 : opts.front().card;
 }
 

@@ -5,6 +5,15 @@
 
 #include <vector>
 
+// How far the search may look and what it keeps in mind.
+struct PeggingStyle {
+    // Search nodes a decision may use.
+    long nodeBudget = 30000;
+    // Whether the counts of this deal at which the opponent said go are kept in mind once they are
+    // over: it has held nothing since that fitted them.
+    bool recallsPasses = false;
+};
+
 // One card the expert could lay, with what the search expects of it.
 struct PeggingOption {
     int card = 0;
@@ -21,11 +30,18 @@ struct PeggingOption {
 // in the figures. Near the end of a game the figures are chances of winning instead of points.
 class ExpertPegging {
 public:
+    // The expert's budget keeps every decision under a millisecond, the master's under two (on one
+    // core of a desktop machine).
+    static constexpr PeggingStyle EXPERT{30000, false};
+    static constexpr PeggingStyle MASTER{60000, true};
+
     // The card to lay, or 0 when none fits the count.
-    static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped());
+    static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped(),
+                      const PeggingStyle& style = EXPERT);
     // Every card that fits, best first; cards of one rank appear once, the first of them in hand
     // order.
-    static std::vector<PeggingOption> options(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped());
+    static std::vector<PeggingOption> options(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped(),
+                                              const PeggingStyle& style = EXPERT);
     // How many search nodes the last decision on this thread used.
     static long lastNodes();
 };

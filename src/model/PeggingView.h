@@ -9,8 +9,9 @@ struct PeggingView {
     std::vector<int> hand;
     // This count's cards, oldest first.
     std::vector<int> pile;
-    // Whether the top card of the pile is its own, which means the opponent could not follow it.
-    bool topCardMine = false;
+    // How many cards at the top of the pile are its own. From one on, the opponent said go on the
+    // lowest of them, so it holds nothing that fits the count it was left then.
+    int mineOnTop = 0;
     // The cards of the earlier counts of this deal.
     std::vector<int> played;
     // 0 when unknown.

@@ -112,7 +112,7 @@ std::optional<std::string> setBotLevel(ServerConfig& config, const std::string& 
 {
     const std::optional<BotLevel> level = botLevelFromName(value);
     if (!level) {
-        return "is neither \"normal\" nor \"expert\": " + quoted(value);
+        return "is not \"normal\", \"expert\" or \"master\": " + quoted(value);
     }
     config.m_botLevel = *level;
     return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<std::string> setBotLevel(ServerConfig& config, const std::string& 
 
 std::string getBotLevel(const ServerConfig& config)
 {
-    return config.m_botLevel.load() == BotLevel::NORMAL ? "normal" : "expert";
+    return botLevelName(config.m_botLevel.load());
 }
 
 using C = ServerConfig;

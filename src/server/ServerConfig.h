@@ -84,7 +84,7 @@ public:
     // Send every client the whole game, the other hand and the deck included, instead of only
     // what its seat may see.
     bool m_sendAllCards = false;
-    // How the rooms' computer players play: "bot_level", "normal" or "expert". Inside the app the
+    // How the rooms' computer players play: "bot_level", "normal", "expert" or "master". Inside the app the
     // main menu changes it while the server runs.
     SharedSetting<BotLevel> m_botLevel = BotLevel::EXPERT;
     // The stand-alone server's web port (0: none), which serves the browser site from m_webRoot

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ struct Outcome {
     std::string out;
     std::string err;
 };
+
+// A bad question: status 2, nothing on standard output, and the error says what is wrong.
+void expectRefused(const Outcome& r, const std::string& command, const std::string& says)
+{
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_NE(r.err.find(says), std::string::npos) << command << " said: " << r.err;
+}
 
 Outcome run(const std::string& line, const std::string& input = "")
 {
@@ -35,6 +44,15 @@ std::vector<std::string> lines(const std::string& text)
     for (std::string l; std::getline(in, l);)
         out.push_back(l);
     return out;
+}
+
+// The answer lines of --serve, with its options, to the input lines; it always ends with 0.
+std::vector<std::string> served(const std::string& options, const std::string& input)
+{
+    const Outcome r = run("--serve " + options, input);
+    EXPECT_EQ(r.status, 0) << options;
+    EXPECT_EQ(r.err, "") << options;
+    return lines(r.out);
 }
 
 }
@@ -84,6 +102,16 @@ TEST(Advisor, PlayNamesTheCardOrGo)
         {"play --hand KH QH --pile TD KC 5H --pone", "go\n"},
         {"play --level normal --hand KH QH --pile TD KC 5H --pone", "go\n"},
         {"play --hand 8C KD --pile 7H --played 5S 9D 4C QH --starter 6H --scores 116,119 --pone", "KD\n"},
+        {"play --level master --hand AS AH 3S --pile 8S QC KC --dealer", "3S\n"},
+        {"play --level master --hand TH 5D TC QC --pone", "TH\n"},
+        // After the opponent's 4 the three makes 28 and leaves it a 3 for 31; once it has said go on
+        // one's own 4, it holds nothing to lay, and the two keeps the three for the last card.
+        {"play --hand 3D 2C --pile 5S KD 6C 4S --pone", "3D\n"},
+        {"play --hand 3D 2C --pile 5S KD 6C 4S --pone --go", "2C\n"},
+        {"play --hand 3D 2C --pile 5S KD 6C 4S --pone --mine 1", "2C\n"},
+        {"play --hand 3D 2C --pile 5S KD 6C 4S --pone --go --mine 1", "2C\n"},
+        {"play --level master --hand 3D 2C --pile 5S KD 6C 4S --pone --go", "2C\n"},
+        {"play --hand 3D 2C --pile 5S 6D --mine 2 --pone", "2C\n"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.command);
@@ -113,31 +141,35 @@ TEST(Advisor, BadQuestionsSayWhatIsWrongAndExitWithTwo)
         {"play --hand AS --starter --pone", "--starter takes one card"},
         {"play --hand AS", "say whose crib it is"},
         {"play --hand AS --dealer --pone", "give one of --dealer and --pone"},
-        {"discard --level hard --pone KS 6D AS 7C 8D 5C", "--level takes normal or expert"},
+        {"discard --level hard --pone KS 6D AS 7C 8D 5C", "--level takes normal|expert|master"},
+        {"play --hand 3D 2C --pile 5S KD --mine 3 --pone", "--mine 3 is more than the 2 cards of --pile"},
+        {"play --hand 3D 2C --mine 1 --pone", "--mine 1 is more than the 0 cards of --pile"},
+        {"play --hand 3D 2C --pile 5S KD --mine x --pone", "--mine takes how many"},
+        {"play --hand 3D 2C --pile 5S KD --mine --pone", "--mine takes how many"},
+        {"play --hand 3D 2C 4H --pile 5S KD 6C --mine 2 --pone", "the cards do not add up: --mine 2"},
+        {"play --hand 3D 2C --go --pone", "--go needs the pile"},
+        {"play --hand 3D 2C --pile 5S 6D --mine 1 --pone", "leaves cards of the pile to the opponent, who laid none"},
+        {"play --hand 3D 2C --pile 5S KD --go --mine 0 --pone", "--go: the opponent said go on one's own card"},
+        {"discard --go --pone KS 6D AS 7C 8D 5C", "unknown option --go for discard"},
+        {"play --hand 3D --pile 5S --fast --pone", "unknown option --fast for play"},
         {"discard --pone --fast KS 6D AS 7C 8D 5C", "unknown option --fast"},
         {"play --hand AS --best --pone", "unknown option --best"},
         {"play AS --pone", "unexpected \"AS\""},
         {"deal --pone", "unknown command \"deal\""},
         {"", "no command"},
     };
-    for (const Case& c : cases) {
-        const Outcome r = run(c.command);
-        EXPECT_EQ(r.status, 2) << c.command;
-        EXPECT_EQ(r.out, "") << c.command;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.command << " said: " << r.err;
-    }
+    for (const Case& c : cases)
+        expectRefused(run(c.command), c.command, c.says);
 }
 
 TEST(Advisor, ServeAnswersEveryLineWithOneLine)
 {
-    const Outcome r = run("--serve",
-                      "discard --dealer --best KS 6D AS 7C 8D 5C\n"
-                      "play --hand ZZ --pone\n"
-                      "\n"
-                      "discard --pone KS 6D AS 7C 8D 5C\n"
-                      "play --hand 3S 4S --pile 9C 5D 5S 8D --pone\n");
-    EXPECT_EQ(r.status, 0);
-    const std::vector<std::string> answers = lines(r.out);
+    const std::vector<std::string> answers = served("",
+                                                    "discard --dealer --best KS 6D AS 7C 8D 5C\n"
+                                                    "play --hand ZZ --pone\n"
+                                                    "\n"
+                                                    "discard --pone KS 6D AS 7C 8D 5C\n"
+                                                    "play --hand 3S 4S --pile 9C 5D 5S 8D --pone\n");
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0], "KS 5C");
     EXPECT_EQ(answers[1].rfind("error: bad card \"ZZ\"", 0), 0u) << answers[1];
@@ -147,12 +179,58 @@ TEST(Advisor, ServeAnswersEveryLineWithOneLine)
     EXPECT_EQ(answers[4], "4S");
 }
 
+TEST(Advisor, ServeOptionsHoldForEveryLineThatGivesNoneOfItsOwn)
+{
+    const std::vector<std::string> answers = served("--level normal --pone",
+                                                    "discard --best KS 6D AS 7C 8D 5C\n"
+                                                    "discard --level expert --best KS 6D AS 7C 8D 5C\n"
+                                                    "discard --dealer --level expert --best KS 6D AS 7C 8D 5C\n"
+                                                    "play --level master --hand AS AH 3S --pile 8S QC KC\n"
+                                                    "discard --dealer --pone --best KS 6D AS 7C 8D 5C\n");
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers[0], "KS 5C");
+    EXPECT_EQ(answers[1], "KS AS");
+    EXPECT_EQ(answers[2], "KS 5C");
+    EXPECT_EQ(answers[3], "3S");
+    EXPECT_EQ(answers[4], "error: give one of --dealer and --pone, not both");
+
+    // Without them a line must name the crib itself.
+    EXPECT_EQ(served("", "discard --best KS 6D AS 7C 8D 5C\n").at(0), "error: say whose crib it is: --dealer or --pone");
+
+    struct Case { const char* command; const char* says; };
+    const Case bad[] = {
+        {"--serve --fast", "unknown option \"--fast\" for --serve"},
+        {"--serve --level hard", "--level takes normal|expert|master"},
+        {"--serve --level", "--level takes"},
+        {"--serve --dealer --pone", "give one of --dealer and --pone"},
+        {"--serve --hand AS", "unknown option \"--hand\" for --serve"},
+    };
+    for (const Case& c : bad)
+        expectRefused(run(c.command, "discard --best KS 6D AS 7C 8D 5C\n"), c.command, c.says);
+}
+
+TEST(Advisor, TheMasterShowsWhatTheKeepsPeg)
+{
+    const std::vector<std::string> ranked = lines(run("discard --level master --pone KS 6D AS 7C 8D 5C").out);
+    ASSERT_EQ(ranked.size(), 15u);
+    for (const std::string& l : ranked) {
+        // hand + crib + peg = total, to the rounding of the figures.
+        double hand = 0, crib = 0, peg = 0, total = 0;
+        char a[3], b[3];
+        ASSERT_EQ(std::sscanf(l.c_str(), "%2s %2s hand %lf crib %lf peg %lf total %lf", a, b, &hand, &crib, &peg, &total), 6) << l;
+        EXPECT_NEAR(hand + crib + peg, total, 0.02) << l;
+    }
+    // The expert's lines carry no pegging figure.
+    EXPECT_EQ(lines(run("discard --pone KS 6D AS 7C 8D 5C").out)[0].find("peg"), std::string::npos);
+}
+
 TEST(Advisor, HelpAndVersion)
 {
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: cribbage-advisor discard"), std::string::npos);
-    EXPECT_NE(help.out.find("--serve"), std::string::npos);
+    for (const char* option : {"--serve [--level L] [--dealer|--pone]", "--go", "--mine N", "master"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(run("--version").out.rfind("cribbage-advisor ", 0), 0u);
     const Outcome none = run("");
     EXPECT_EQ(none.status, 2);

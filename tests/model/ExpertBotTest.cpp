@@ -99,16 +99,20 @@ protected:
 
 TEST_F(ExpertSeat, DiscardsDoNotDependOnCardsItCannotSee)
 {
-    dealSix({"KS", "6D", "AS", "7C", "8D", "5C"}, {"2H", "3H", "4H", "9S", "TD", "JC"}, false);
-    const CribbageGameState before = game;
-    ASSERT_EQ(ExpertBot::playturn(game, BOT), 1);
-    const std::vector<int> thrown = cardIds(hand(HAND_CRIB));
-    EXPECT_EQ(thrown, (std::vector<int>{cid("KS"), cid("AS")}));
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-        game = before;
-        shuffleHidden(seed);
-        ASSERT_EQ(ExpertBot::playturn(game, BOT), 1);
-        EXPECT_EQ(cardIds(hand(HAND_CRIB)), thrown) << seed;
+    for (BotLevel level : {BotLevel::EXPERT, BotLevel::MASTER}) {
+        dealSix({"KS", "6D", "AS", "7C", "8D", "5C"}, {"2H", "3H", "4H", "9S", "TD", "JC"}, false);
+        const CribbageGameState before = game;
+        ASSERT_EQ(ExpertBot::playturn(game, BOT, level), 1);
+        const std::vector<int> thrown = cardIds(hand(HAND_CRIB));
+        if (level == BotLevel::EXPERT) {
+            EXPECT_EQ(thrown, (std::vector<int>{cid("KS"), cid("AS")}));
+        }
+        for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+            game = before;
+            shuffleHidden(seed);
+            ASSERT_EQ(ExpertBot::playturn(game, BOT, level), 1);
+            EXPECT_EQ(cardIds(hand(HAND_CRIB)), thrown) << botLevelName(level) << " " << seed;
+        }
     }
 }
 
@@ -122,18 +126,34 @@ TEST_F(ExpertSeat, PeggingDoesNotDependOnCardsItCannotSee)
     EXPECT_EQ(seen.played.size(), 4u);
     EXPECT_EQ(seen.starter, cid("TS"));
     EXPECT_EQ(seen.theirCards, 1);
-    EXPECT_FALSE(seen.topCardMine);
+    EXPECT_EQ(seen.mineOnTop, 0);
     EXPECT_FALSE(seen.dealer);
     EXPECT_EQ(seen.myScore, 40);
     EXPECT_EQ(seen.theirScore, 52);
-    ASSERT_EQ(ExpertBot::playturn(game, BOT), 1);
-    const int laid = hand(HAND_TABLE).getTopCard().id;
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    for (BotLevel level : {BotLevel::EXPERT, BotLevel::MASTER}) {
         game = before;
-        shuffleHidden(seed);
-        ASSERT_EQ(ExpertBot::playturn(game, BOT), 1);
-        EXPECT_EQ(hand(HAND_TABLE).getTopCard().id, laid) << seed;
+        ASSERT_EQ(ExpertBot::playturn(game, BOT, level), 1);
+        const int laid = hand(HAND_TABLE).getTopCard().id;
+        for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+            game = before;
+            shuffleHidden(seed);
+            ASSERT_EQ(ExpertBot::playturn(game, BOT, level), 1);
+            EXPECT_EQ(hand(HAND_TABLE).getTopCard().id, laid) << botLevelName(level) << " " << seed;
+        }
     }
+}
+
+TEST_F(ExpertSeat, CountsItsOwnCardsOnTopOfThePile)
+{
+    // A count of the person's 7 and the bot's king; then the bot's 8, as after the person's go.
+    pegging();
+    game.moveTableCardsToWaste();
+    game.MoveCard(cid("7D"), HAND_TABLE, true, true);
+    game.MoveCard(cid("KD"), HAND_TABLE, true, true);
+    EXPECT_EQ(ExpertBot::viewFor(game, BOT).mineOnTop, 1);
+    EXPECT_EQ(ExpertBot::viewFor(game, HUMAN).mineOnTop, 0);
+    game.MoveCard(cid("8C"), HAND_TABLE, true, true);
+    EXPECT_EQ(ExpertBot::viewFor(game, BOT).mineOnTop, 2);
 }
 
 TEST_F(ExpertSeat, PlaysOnlyWhenTheStageAsksItToAndLevelsSwitchBetweenPlayers)
@@ -154,7 +174,15 @@ TEST_F(ExpertSeat, PlaysOnlyWhenTheStageAsksItToAndLevelsSwitchBetweenPlayers)
                                                                     : std::vector<int>{cid("KS"), cid("AS")};
         EXPECT_EQ(cardIds(hand(HAND_CRIB)), expected) << botLevelName(level);
     }
+    for (BotLevel level : allBotLevels())
+        EXPECT_EQ(botLevelFromName(botLevelName(level)), level);
     EXPECT_EQ(botLevelFromName("expert"), BotLevel::EXPERT);
     EXPECT_EQ(botLevelFromName("normal"), BotLevel::NORMAL);
+    EXPECT_EQ(botLevelFromName("master"), BotLevel::MASTER);
     EXPECT_EQ(botLevelFromName("Expert"), std::nullopt);
+    EXPECT_EQ(botLevelFromName(""), std::nullopt);
+    // A menu that cycles them goes up and then round.
+    EXPECT_EQ(nextBotLevel(BotLevel::NORMAL), BotLevel::EXPERT);
+    EXPECT_EQ(nextBotLevel(BotLevel::EXPERT), BotLevel::MASTER);
+    EXPECT_EQ(nextBotLevel(BotLevel::MASTER), BotLevel::NORMAL);
 }

@@ -2,6 +2,7 @@
 
 #include "model/CribValueTable.h"
 #include "model/ExpertDiscard.h"
+#include "model/PegValueTable.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,50 @@ TEST(ExpertDiscard, NearTheEndTheNonDealerKeepsWhatReachesTheGoal)
     EXPECT_EQ((std::set<int>{late[0].thrown[0], late[0].thrown[1]}), cards({"8D", "6C"}));
     EXPECT_GT(late[0].winChance, 0.5);
     EXPECT_LT(late[0].total, early[0].total);
+}
+
+TEST(PegValueTable, EveryPairOfRanksHasItsOwnWeightAndTheShippedOnesLikeLowCardsForTheNonDealer)
+{
+    std::set<int> seen;
+    for (int a = 1; a <= 13; ++a) {
+        for (int b = a; b <= 13; ++b) {
+            const int index = PegValueTable::pairIndex(a, b);
+            EXPECT_EQ(index, PegValueTable::pairIndex(b, a));
+            EXPECT_GE(index, 0);
+            EXPECT_LT(index, PegValueTable::FEATURES);
+            seen.insert(index);
+        }
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(PegValueTable::FEATURES));
+    const PegValueTable::Features f = PegValueTable::features({cid("5D"), cid("5S"), cid("TH"), cid("KC")});
+    EXPECT_EQ(f[static_cast<std::size_t>(PegValueTable::pairIndex(5, 5))], 1);
+    EXPECT_EQ(f[static_cast<std::size_t>(PegValueTable::pairIndex(5, 10))], 2);
+    EXPECT_EQ(f[static_cast<std::size_t>(PegValueTable::pairIndex(10, 13))], 1);
+
+    // The non-dealer leads: small cards let it lead and follow safely and take the last card.
+    const PegValueTable& shipped = PegValueTable::shipped();
+    const std::array<int, 4> low = {cid("AD"), cid("2S"), cid("3H"), cid("4C")};
+    const std::array<int, 4> tens = {cid("TD"), cid("JS"), cid("QH"), cid("KC")};
+    EXPECT_GT(shipped.value(low, false), shipped.value(tens, false) + 1.0);
+}
+
+TEST(ExpertDiscard, WithAPeggingTableTheTotalCountsWhatTheKeepPegs)
+{
+    PegValueTable likesKings;
+    PegValueTable::Features w{};
+    w[static_cast<std::size_t>(PegValueTable::pairIndex(13, 13))] = 50;
+    likesKings.set(false, w);
+    const std::array<int, 6> dealt = six({"KS", "KH", "5D", "5C", "TH", "JD"});
+    DiscardSituation s;
+    const std::vector<DiscardChoice> ranked =
+        ExpertDiscard::rank(dealt, s, CribValueTable::shipped(), ShowOdds::shipped(), &likesKings);
+    const DiscardChoice& best = ranked.front();
+    EXPECT_EQ(std::set<int>(best.kept.begin(), best.kept.end()).count(cid("KS")), 1u);
+    EXPECT_EQ(std::set<int>(best.kept.begin(), best.kept.end()).count(cid("KH")), 1u);
+    EXPECT_DOUBLE_EQ(best.pegging, 50);
+    for (const DiscardChoice& c : ranked)
+        EXPECT_DOUBLE_EQ(c.total, c.hand + c.crib + c.pegging);
+    // Without a table nothing is added.
+    for (const DiscardChoice& c : ExpertDiscard::rank(dealt, s))
+        EXPECT_EQ(c.pegging, 0);
 }

@@ -80,6 +80,8 @@ public:
         case STAGE_PEGGING:
         case STAGE_COUNT_OVER:
         case STAGE_PEGGING_DONE:
+        // A card that ends the game is seen first here, with the count it was laid on.
+        case STAGE_GAME_OVER_PENDING:
             m_public.insert(game.getHandByID(HAND_DECK)->getTopCard().id);
             allOf(HAND_TABLE);
             break;

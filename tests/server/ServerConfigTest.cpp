@@ -327,3 +327,16 @@ TEST_F(ServerConfigTest, TheWebPortIsOffUnlessSet)
     EXPECT_FALSE(loadFrom(kBase + "web_listen_port=70000\n").ok);
     EXPECT_FALSE(loadFrom(kBase + "web_listen_port=web\n").ok);
 }
+
+TEST_F(ServerConfigTest, EveryComputerLevelParses)
+{
+    ServerConfig& c = ServerConfig::getInst();
+    for (const BotLevel level : allBotLevels()) {
+        ASSERT_TRUE(loadFrom(kBase + "bot_level=" + botLevelName(level) + "\n").ok) << botLevelName(level);
+        EXPECT_EQ(c.m_botLevel.load(), level);
+    }
+    const ConfigLoadResult bad = loadFrom(kBase + "bot_level=hard\n");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("\"bot_level\""), std::string::npos);
+    EXPECT_NE(bad.error.find("\"hard\""), std::string::npos);
+}

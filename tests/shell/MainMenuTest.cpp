@@ -323,16 +323,20 @@ TEST_F(MainMenuTest, TheComputerLevelSwitchesIsStoredAndReachesTheAppsServer)
     ASSERT_NE(menu->m_levelButton, nullptr);
     EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Expert");
     EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::EXPERT);
-    // It needs no name, unlike the menu buttons.
-    driver->tapNode(menu->m_levelButton);
-    EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
-    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Normal");
-    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("computerLevel"), "normal");
-    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::NORMAL);
-    driver->tapNode(menu->m_levelButton);
-    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Expert");
-    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("computerLevel"), "expert");
-    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::EXPERT);
+    // It needs no name, unlike the menu buttons; it steps up through the levels and round.
+    struct Step { const char* title; const char* stored; BotLevel level; };
+    const Step steps[] = {
+        {"Computer: Master", "master", BotLevel::MASTER},
+        {"Computer: Normal", "normal", BotLevel::NORMAL},
+        {"Computer: Expert", "expert", BotLevel::EXPERT},
+    };
+    for (const Step& step : steps) {
+        driver->tapNode(menu->m_levelButton);
+        EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
+        EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), step.title);
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("computerLevel"), step.stored);
+        EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), step.level);
+    }
 }
 
 class ComputerLevelAtLaunch : public ShellTest {};

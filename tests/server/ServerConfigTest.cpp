@@ -116,7 +116,7 @@ TEST_F(ServerConfigTest, EveryFaultNamesTheFileTheLineAndTheKey)
         {"seat_hold_seconds=-5\n", ":5: key \"seat_hold_seconds\""},
         {"send_all_cards=2\n", ":5: key \"send_all_cards\" is neither 0 nor 1: \"2\""},
         {"time_limits_against_computer=yes\n", ":5: key \"time_limits_against_computer\" is neither 0 nor 1"},
-        {"bot_level=hard\n", ":5: key \"bot_level\" is neither \"normal\" nor \"expert\": \"hard\""},
+        {"bot_level=hard\n", ":5: key \"bot_level\" is not \"normal\", \"expert\" or \"master\": \"hard\""},
         {"http_listen_address=localhost\n", ":5: key \"http_listen_address\" is not an IPv4 or IPv6 address"},
         {"admin_token=two words\n", ":5: key \"admin_token\" holds a space or a control character"},
         {"max_conections=10\n", ":5: unknown key \"max_conections\""},

@@ -3,13 +3,12 @@
 // confirm, chat, cut and reclaim seats with any token, and the clock moves. Whatever it is sent,
 // the lobby must not crash, must send only to clients it has admitted, every message it sends
 // must encode, and no room may stay once nobody is in it.
+#include "FuzzSetup.h"
+
 #include "model/HandIds.h"
 #include "net/MessageCodec.h"
 #include "server/Lobby.h"
 #include "server/ServerMetrics.h"
-#include "util/Clock.h"
-#include "util/Random.h"
-#include "util/ServerLog.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -120,13 +119,7 @@ RfbMessage messageFrom(Input& in, int clientId)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool ready = [] {
-        ServerLog::setLogLevel(0);
-        Clock::setManual(100000);
-        Random::seed(1);
-        return true;
-    }();
-    (void)ready;
+    fuzzSetUpOnce();
     LobbySettings settings;
     settings.maxWaitTimeForOpponent = 2;
     settings.seatHoldSeconds = 5;

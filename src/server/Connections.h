@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Lobby;
@@ -92,7 +93,7 @@ private:
     void handleVersion(ClientConnection& connection);
     void handleMessage(ClientConnection& connection, const char* bytes, int length);
     // Queues one message's bytes; a queue that will take no more marks its client to close.
-    void queue(ClientConnection& connection, const std::string& bytes, OutputQueue::Kind kind);
+    void queue(ClientConnection& connection, std::string_view bytes, OutputQueue::Kind kind);
     // Queues what the lobby sent since the last call.
     void deliverSends();
     void checkHandshakes();
@@ -125,5 +126,7 @@ private:
     time_t m_lastPingAllTime = 0;
     // The one read buffer of every client: what a read brings is appended to its input at once.
     std::vector<char> m_scratch;
+    // Where each message is encoded on its way into the queues.
+    std::vector<char> m_encoded;
     bool m_inPass = false;
 };

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
@@ -109,8 +109,8 @@ private:
     ServerMetrics& m_metrics;
     Settings m_settings;
     std::function<void()> m_requestPass;
-    // Every open client, by id.
-    std::map<int, std::unique_ptr<ClientConnection>> m_connections;
+    // Every open client, by id; looked up for every message in and out.
+    std::unordered_map<int, std::unique_ptr<ClientConnection>> m_connections;
     std::size_t m_admitted = 0;
     std::uint64_t m_nextSerial = 1;
     int m_nextStreamId = kFirstStreamId;

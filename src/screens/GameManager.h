@@ -18,8 +18,9 @@
 // Joins one visit to the game table to the server, on the UI thread, with no thread of its own:
 // update(), once a frame, moves the connection on. It connects (the online server, then the app's
 // own), asks to be seated, and then, as the connection's only handler (through a callback
-// handler), takes every server message, decoded, into the one view of the table (GameView) and tells its listeners, the layers, what
-// changed. The layers send the player's moves, confirmations and chat lines through TableActions.
+// handler), takes every server message, decoded, into the one view of the table (GameView) and
+// tells its listeners, the layers, what changed. The layers send the player's moves, confirmations
+// and chat lines through TableActions; it knows nothing of them.
 //
 // When the connection is lost, it reconnects by itself, with growing pauses between tries
 // (ReconnectBackoff, counted in frame time), to the server it had reached; the view says

@@ -58,6 +58,8 @@ TableLayout landscapeTable(float W, float H)
     // Beside the home button in the top-left corner (60 units wide): the names sit at the
     // right, the chat at the top centre, and the line must never cover either.
     t.status = Vec2(60.0f + 8.0f, H - 30.0f);
+    // Against the top edge, in the middle.
+    t.chatBubble = {Vec2(0.5f * W, H), Vec2(0.0f, -0.5f)};
     // Above the player's own cards and below the board.
     t.ownBubble = Vec2(0.5f * W, 0.36f * H);
     t.reconnecting = Vec2(0.5f * W, 0.62f * H);
@@ -157,6 +159,9 @@ TableLayout portraitTable(float W, float H)
 
     // Under the chat button, clear of the other seat's cards.
     t.status = Vec2(10.0f * u, H - 160.0f * u);
+    // Over the board, the one thing as wide that hides nothing a player needs for a few seconds;
+    // the player's own line below it.
+    t.chatBubble = {Vec2(0.5f * W, boardY + 30.0f * u), Vec2(0.0f, 0.0f)};
     t.ownBubble = Vec2(0.5f * W, wasteY);
     t.reconnecting = Vec2(0.5f * W, boardY);
     return t;

@@ -12,9 +12,11 @@
 #include "engine/MenuItem.h"
 #include "engine/Renderer.h"
 #include "model/HandIds.h"
+#include "net/RfbChatMsgClass.h"
 #include "net/ServerConnection.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
+#include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/HUDLayer.h"
 #include "screens/HintControl.h"
@@ -532,8 +534,23 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     ASSERT_EQ(playUntil(STAGE_CUT, false).count(STAGE_CUT), 1u);
     fingerTap(SceneManager::getInst()->m_hudLayer->getChatButton());
     expectPopupFits("chat");
-    PopupManager::getInstance()->removePopup(driver->findAll<Popup>().back());
+    // A line typed after a finger on the box, and one from the other seat: both in sight, whole.
+    ChatPopup* chat = findFirst<ChatPopup>();
+    ASSERT_NE(chat, nullptr);
+    fingerTap(chat->getEditBox());
     driver->step();
+    EXPECT_EQ(driver->director()->getTextInputTarget(), chat->getEditBox());
+    driver->typeText("good luck");
+    fingerTap(chat->getOkButton());
+    RfbChatMsgClass line;
+    line.text = "thanks, you too";
+    SceneManager::getInst()->m_connectionStatusLayer->chatFromServer(line);
+    driver->step(12);
+    driver->saveScreenshot(shotPath("chat_lines_390x844.png"));
+    expectTextReadable();
+    for (const engine::Node* bubble : {static_cast<const engine::Node*>(SceneManager::getInst()->m_connectionStatusLayer->getChatBubble())}) {
+        EXPECT_TRUE(inside(worldBox(bubble), win()));
+    }
     fingerTap(SceneManager::getInst()->m_hudLayer->getHomeButton());
     expectPopupFits("quit");
     // "NO": the game goes on, to the first show, whose points the explain button sets out.

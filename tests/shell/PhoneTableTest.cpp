@@ -460,9 +460,17 @@ TEST_F(PhoneTableTurned, TheTableFollowsTheWindowsShape)
     startTable();
     ASSERT_EQ(playUntil(STAGE_DISCARD, false).count(STAGE_DISCARD), 1u);
     ScoreBoardLayer* board = SceneManager::getInst()->m_scoreBoardLayer;
+    // The quit question, open while the phone turns, turns with it.
+    fingerTap(SceneManager::getInst()->m_hudLayer->getHomeButton());
+    driver->step(10);
+    Popup* quit = driver->findAll<GenericTwoButtonPopup>().front();
+    EXPECT_GT(quit->closeButton->getScale(), 1.0f) << "grown for a finger";
     ASSERT_TRUE(driver->director()->resizeOffscreen(engine::Size(844.0f, 390.0f)));
     driver->step(20);
     EXPECT_EQ(win(), DesignArea::kLandscape);
+    EXPECT_EQ(quit->background->getPosition(), Vec2(640.0f, 360.0f));
+    EXPECT_EQ(quit->closeButton->getScale(), 1.0f) << "as the desktop shows it";
+    PopupManager::getInstance()->removePopup(quit);
     EXPECT_EQ(board->getBoard()->getPosition(), Vec2(0.55f * 1280.0f, 0.54f * 720.0f));
     driver->saveScreenshot(shotPath("turned_844x390.png"));
     expectTableFits(STAGE_DISCARD, false);

@@ -13,7 +13,6 @@
 #include "engine/Renderer.h"
 #include "model/HandIds.h"
 #include "net/RfbChatMsgClass.h"
-#include "net/ServerConnection.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
 #include "screens/ChatPopup.h"
@@ -115,15 +114,7 @@ protected:
         useWindow(windowSize());
         UserPreferences::getInstance()->setUsername("Bo");
         UserPreferences::getInstance()->setProfilePicId(3);
-        // The test's clock runs ahead of the wall clock; the table pings at the same pace.
-        ServerConnection::setPingInterval(std::chrono::milliseconds(5));
         launch();
-    }
-
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        ServerConnection::setPingInterval(std::chrono::milliseconds(1000));
     }
 
     engine::Size win() const { return driver->director()->getWinSize(); }

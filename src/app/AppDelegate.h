@@ -42,6 +42,6 @@ private:
     // Chooses the area for a view of `pixels` and hands it to the director and GameConfig.
     void useDesignArea(const engine::Size& pixels);
 
-    DesignArea m_area;
     ServerStartResult m_serverStart;
+    DesignArea m_area;
 };

@@ -86,6 +86,19 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
     return done();
 }
 
+std::vector<CardSprite*> ShellTest::playableCards()
+{
+    std::vector<CardSprite*> cards;
+    for (CardSprite* card : driver->findAll<CardSprite>()) {
+        if (card->isVisible() && card->isHighLighted()) {
+            cards.push_back(card);
+        }
+    }
+    std::sort(cards.begin(), cards.end(),
+              [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
+    return cards;
+}
+
 int serverCount(const std::string& name)
 {
     const std::string status = GameServer::inst()->getServerStatus();
@@ -100,17 +113,4 @@ int freePort()
     probe.Create();
     probe.Bind(0, true);
     return probe.localPort();
-}
-
-std::vector<CardSprite*> ShellTest::playableCards()
-{
-    std::vector<CardSprite*> cards;
-    for (CardSprite* card : driver->findAll<CardSprite>()) {
-        if (card->isVisible() && card->isHighLighted()) {
-            cards.push_back(card);
-        }
-    }
-    std::sort(cards.begin(), cards.end(),
-              [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
-    return cards;
 }

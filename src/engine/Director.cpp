@@ -426,6 +426,16 @@ Vec2 Director::convertFromFingerPoint(float x, float y) const
     return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
 }
 
+void Director::cancelTouch()
+{
+    if (!m_finger && !m_mouseDown) {
+        return;
+    }
+    m_finger.reset();
+    m_mouseDown = false;
+    m_touchDispatcher->touchCancelled(0, m_touchPoint);
+}
+
 void Director::pollEvents()
 {
     SDL_Event e;
@@ -442,12 +452,14 @@ void Director::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown) {
             m_mouseDown = true;
-            m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
+            m_touchPoint = convertFromWindowPoint(e.button.x, e.button.y);
+            m_touchDispatcher->touchBegan(0, m_touchPoint);
         }
         break;
     case SDL_MOUSEMOTION:
         if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
-            m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
+            m_touchPoint = convertFromWindowPoint(e.motion.x, e.motion.y);
+            m_touchDispatcher->touchMoved(0, m_touchPoint);
         }
         break;
     case SDL_MOUSEBUTTONUP:
@@ -459,12 +471,14 @@ void Director::handleEvent(const SDL_Event& e)
     case SDL_FINGERDOWN:
         if (!m_finger && !m_mouseDown) {
             m_finger = static_cast<long long>(e.tfinger.fingerId);
-            m_touchDispatcher->touchBegan(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+            m_touchPoint = convertFromFingerPoint(e.tfinger.x, e.tfinger.y);
+            m_touchDispatcher->touchBegan(0, m_touchPoint);
         }
         break;
     case SDL_FINGERMOTION:
         if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
-            m_touchDispatcher->touchMoved(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+            m_touchPoint = convertFromFingerPoint(e.tfinger.x, e.tfinger.y);
+            m_touchDispatcher->touchMoved(0, m_touchPoint);
         }
         break;
     case SDL_FINGERUP:
@@ -497,13 +511,17 @@ void Director::handleEvent(const SDL_Event& e)
         }
         break;
     case SDL_APP_DIDENTERBACKGROUND:
+        cancelTouch();
         Application::enterBackground();
         break;
     case SDL_APP_WILLENTERFOREGROUND:
         Application::enterForeground();
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            cancelTouch();
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            cancelTouch();
             Application::enterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
             Application::enterForeground();

@@ -20,6 +20,13 @@
 
 namespace engine {
 
+namespace {
+
+// How long after a finger comes up a mouse click is taken for the browser's echo of the tap.
+constexpr unsigned kTapEchoMilliseconds = 800;
+
+}  // namespace
+
 Director* Director::getInstance()
 {
     static Director instance;
@@ -450,7 +457,8 @@ void Director::handleEvent(const SDL_Event& e)
     // from a finger carry SDL_TOUCH_MOUSEID and are the finger's own again.
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown) {
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown &&
+            !(m_fingerUpAt && e.button.timestamp - *m_fingerUpAt < kTapEchoMilliseconds)) {
             m_mouseDown = true;
             m_touchPoint = convertFromWindowPoint(e.button.x, e.button.y);
             m_touchDispatcher->touchBegan(0, m_touchPoint);
@@ -484,6 +492,7 @@ void Director::handleEvent(const SDL_Event& e)
     case SDL_FINGERUP:
         if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
             m_finger.reset();
+            m_fingerUpAt = e.tfinger.timestamp;
             m_touchDispatcher->touchEnded(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
         }
         break;
@@ -688,6 +697,7 @@ void Director::reset()
     m_touchDispatcher->reset();
     m_viewResizedListener = nullptr;
     m_finger.reset();
+    m_fingerUpAt.reset();
     m_mouseDown = false;
     if (m_textInputTarget != nullptr) {
         setTextInputTarget(nullptr);

@@ -200,6 +200,9 @@ private:
     bool m_mouseDown = false;
     // Where the touch that is down was last heard.
     Vec2 m_touchPoint;
+    // When (SDL's milliseconds) the last finger came up: a browser sends a mouse click of its own
+    // after a tap, which must not be heard as a second one.
+    std::optional<unsigned> m_fingerUpAt;
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;
 };

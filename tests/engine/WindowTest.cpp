@@ -210,6 +210,19 @@ TEST_F(WindowedView, AFingerIsHeardOnceAsTheTouchAndFurtherFingersNotAtAll)
     EXPECT_EQ(listener->ended, Vec2(75, 50));
 }
 
+// A browser follows a tap with a mouse click of its own: not a second tap.
+TEST_F(WindowedView, TheMouseClickThatEchoesATapIsNotHeard)
+{
+    Listener* listener = listenOnANewScene();
+    pushFinger(SDL_FINGERDOWN, 5, 0.25f, 0.25f);
+    pushFinger(SDL_FINGERUP, 5, 0.25f, 0.25f);
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 50);
+    pushButton(SDL_MOUSEBUTTONUP, 100, 50);
+    endLoop();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(std::make_pair(listener->begins, listener->ends), std::make_pair(1, 1));
+}
+
 TEST_F(WindowedView, AFingerPutDownWhileTheMouseButtonIsHeldIsNotHeard)
 {
     Listener* listener = listenOnANewScene();

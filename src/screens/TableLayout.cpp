@@ -108,10 +108,11 @@ TableLayout portraitTable(float W, float H)
     t.bottomHandLift = 0.44f;
     t.bottomHandStep = 0.152f * W;
     t.bottomHandScale = 0.75f;
-    // Six small cards between the chat button and the other seat's picture. A row's anchor lies
-    // half a step right of its middle.
-    t.topHandX = 0.539f * W;
-    t.topHandStep = 0.283f * W;
+    // Six small cards between the home and chat buttons and the other seat's picture with its name
+    // above it, which may be wider than the picture. A row's anchor lies half a step right of its
+    // middle.
+    t.topHandX = 0.531f * W;
+    t.topHandStep = 0.244f * W;
     t.topHandScale = 0.4f;
     // Right of the crib box: at the bottom where the count lay.
     t.asideBottomLeft = cribRight + 10.0f * u;
@@ -132,7 +133,7 @@ TableLayout portraitTable(float W, float H)
     t.bottomTimer = Vec2(0.7f * W, controlsY);
     t.topTimer = Vec2(0.7f * W, upperY);
     t.bottomPoints = Vec2(0.8f * W, wasteY);
-    t.topPoints = Vec2(0.5f * W, upperY + 35.0f * u);
+    t.topPoints = Vec2(0.5f * W, upperY + 20.0f * u);
     // The shown line lies a line above the kept one at the bottom, below it at the top: just
     // under and just over the board.
     t.bottomLine = Vec2(0.5f * W, 502.0f * u);

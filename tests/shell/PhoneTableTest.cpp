@@ -214,6 +214,8 @@ protected:
             {"top timer", board->getTopTimer()},
             {"bottom picture", board->getBottomPicture()},
             {"top picture", board->getTopPicture()},
+            {"bottom name", board->getBottomPicture()->getNameLabel()},
+            {"top name", board->getTopPicture()->getNameLabel()},
             {"crib box", board->getCribMarker()},
         };
         std::vector<std::pair<std::string, Rect>> boxes;
@@ -282,6 +284,11 @@ protected:
         if (upright) {
             for (std::size_t i = 0; i < solids.size(); ++i) {
                 for (std::size_t j = i + 1; j < solids.size(); ++j) {
+                    // A name belongs to its picture.
+                    const std::string seat = solids[i].first.substr(0, solids[i].first.find(' '));
+                    if (solids[i].first == seat + " picture" && solids[j].first == seat + " name") {
+                        continue;
+                    }
                     EXPECT_FALSE(overlap(solids[i].second, solids[j].second)) << solids[i].first << " and " << solids[j].first;
                 }
             }

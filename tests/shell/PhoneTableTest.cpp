@@ -328,7 +328,7 @@ protected:
 
     // Plays by finger from the table's first frame, checking each stage of interest once it has
     // come to rest, until `last` has been checked (or the deal is stuck). Returns the stages seen.
-    std::set<GameStateStage> playUntil(GameStateStage last, bool saveShots)
+    std::set<GameStateStage> playUntil(GameStateStage last, bool saveShots, bool hints = false)
     {
         HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
         std::set<GameStateStage> seen;
@@ -363,6 +363,17 @@ protected:
                 countPictured = true;
             }
             if (frame - lastTap < kTapPause || frame - stageSince <= kSettleFrames) {
+                continue;
+            }
+            HintControl* hint = SceneManager::getInst()->m_cardLayer->getHintControl();
+            if (hints && !hint->isOn() && hint->getButton()->isVisible()) {
+                fingerTap(hint->getButton());
+                lastTap = frame;
+                driver->step();
+                expectTableFits(stage);
+                if (saveShots) {
+                    driver->saveScreenshot(shotPath(name("hint")));
+                }
                 continue;
             }
             if (hud->getOkButton()->isVisible()) {
@@ -437,7 +448,9 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
 TEST_P(PhoneTable, ADealPlayedByFingerFitsTheWindow)
 {
     startTable();
-    const std::set<GameStateStage> seen = playUntil(STAGE_SHOW_CRIB, true);
+    // With the hints on, so their advice is looked at too.
+    const std::set<GameStateStage> seen = playUntil(STAGE_SHOW_CRIB, true, true);
+    EXPECT_TRUE(SceneManager::getInst()->m_cardLayer->getHintControl()->isOn());
     for (GameStateStage stage : {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING, STAGE_SHOW_HAND, STAGE_SHOW_CRIB}) {
         EXPECT_EQ(seen.count(stage), 1u) << "stage " << stage << " never came";
     }

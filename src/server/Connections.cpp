@@ -215,7 +215,7 @@ bool Connections::runPass()
                     ids.push_back(id);
                 }
             }
-            m_pingRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
+            m_pingRound.begin(std::move(ids), SpreadRound::secondStart(), !Clock::isManual());
             m_lastPingAllTime = now;
         }
         pingSome(kPingsPerPass);

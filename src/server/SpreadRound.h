@@ -24,6 +24,14 @@ public:
         return std::chrono::milliseconds(n < 0 ? n + kSpread.count() : n);
     }
 
+    // When the wall clock's current second began, on the steady clock: the game clock's seconds
+    // turn with the wall clock's, so a round of this second is spread from there.
+    static Clock::time_point secondStart()
+    {
+        const auto wall = std::chrono::system_clock::now().time_since_epoch();
+        return Clock::now() - (wall - std::chrono::duration_cast<std::chrono::seconds>(wall));
+    }
+
     void begin(std::vector<int> ids, Clock::time_point start, bool spread)
     {
         m_ids = std::move(ids);

@@ -66,7 +66,8 @@ private:
     Found find(const std::string& decodedPath) const;
     // The real path when it lies inside the root; empty otherwise.
     std::string inside(const std::string& path) const;
-    const std::string* compressedCopy(const Found& file, const std::string& content);
+    // The kept compressed copy of a file, made now when there is none for its present state.
+    const std::string* compressedCopy(const Found& file);
 
     std::string m_root;
     // The root's own real path, with a trailing '/'; empty when the folder does not exist.

@@ -2,10 +2,9 @@
 // clients on in-memory streams, the rooms they make, and the clock moved between inputs. The input
 // is a script of steps; whatever it does, the server must neither crash nor leak, every admitted
 // client must be known to the lobby, and no room may stay once nobody is in it.
+#include "FuzzSetup.h"
+
 #include "server/StreamServer.h"
-#include "util/Clock.h"
-#include "util/Random.h"
-#include "util/ServerLog.h"
 
 #include <array>
 #include <cstdint>
@@ -33,13 +32,7 @@ void check(StreamServer& server)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool ready = [] {
-        ServerLog::setLogLevel(0);
-        Clock::setManual(100000);
-        Random::seed(1);
-        return true;
-    }();
-    (void)ready;
+    fuzzSetUpOnce();
     LobbySettings settings;
     settings.maxWaitTimeForOpponent = 2;
     StreamServer server(settings, Connections::Settings{});

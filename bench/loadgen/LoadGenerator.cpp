@@ -189,8 +189,10 @@ void LoadGenerator::finish(Client& c, bool intended)
     if (c.state == State::Connecting || c.state == State::AwaitVersion) {
         --m_connecting;
     }
-    const bool soak = c.behaviour != Behaviour::Player;
-    if (soak) {
+    const bool soak = c.behaviour != Behaviour::Player && c.behaviour != Behaviour::Churner;
+    if (c.behaviour == Behaviour::Churner) {
+        ++(intended ? m_counters.churnsDone : m_counters.churnsFailed);
+    } else if (soak) {
         ++(intended ? m_counters.cyclesDone : m_counters.cyclesFailed);
     } else if (!intended) {
         ++m_counters.unexpectedDisconnects;
@@ -282,12 +284,14 @@ void LoadGenerator::onVersion(Client& c)
 
     switch (c.behaviour) {
     case Behaviour::Player:
+    case Behaviour::Churner:
     case Behaviour::Polite: {
         RfbRequestJoinRoomMsg join;
         join.mode = c.joinMode;
         std::string hello =
             version + identity + MessageCodec::encoded(RfbRequestRoomListMsg{}) + MessageCodec::encoded(join);
         queue(c, hello.data(), static_cast<int>(hello.size()));
+        c.joinSentAt = SteadyClock::now();
         c.nextPing = SteadyClock::now() + kPingInterval;
         c.nextChat = SteadyClock::now() + chatPause();
         break;
@@ -347,6 +351,12 @@ void LoadGenerator::onMessage(Client& c, const RfbMessage& message)
     if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
         c.id = identity->client.clientId;
     } else if (const auto* state = std::get_if<RfbGameStateMsg>(&message)) {
+        if (c.behaviour == Behaviour::Churner) {
+            m_joinLatencies.push_back(
+                static_cast<std::uint32_t>(duration_cast<microseconds>(SteadyClock::now() - c.joinSentAt).count()));
+            finish(c, true);
+            return;
+        }
         onGameState(c, state->state);
     } else if (std::holds_alternative<RfbClientListMsg>(message)) {
         if (c.behaviour == Behaviour::Polite) {
@@ -490,8 +500,10 @@ void LoadGenerator::timers(SteadyClock::time_point now)
                 c.nextChat = now + chatPause();
                 sendChat(c);
             }
-        } else if (c.behaviour != Behaviour::Player && c.state != State::Done && c.state != State::Waiting &&
-                   now > c.deadline) {
+        } else if (c.behaviour == Behaviour::Churner && c.state == State::Running && now > c.deadline) {
+            finish(c, false);
+        } else if (c.behaviour != Behaviour::Player && c.behaviour != Behaviour::Churner && c.state != State::Done &&
+                   c.state != State::Waiting && now > c.deadline) {
             finish(c, false);
         }
     }
@@ -507,6 +519,13 @@ void LoadGenerator::run(SteadyClock::time_point until, bool stopWhenIdle)
         auto now = SteadyClock::now();
         credit += duration<double>(now - lastConnectCredit).count() * m_connectRate;
         credit = std::min(credit, static_cast<double>(m_maxConnecting));
+        // Churners join the queue of clients to connect at their own pace.
+        m_churnCredit += duration<double>(now - lastConnectCredit).count() * m_churnRate;
+        while (m_churnCredit >= 1) {
+            addClient(Behaviour::Churner, 2);
+            m_clients.back().deadline = now + seconds(10);
+            m_churnCredit -= 1;
+        }
         lastConnectCredit = now;
         // Retries first, then clients never tried, in order.
         while (credit >= 1 && m_connecting < m_maxConnecting && !m_retries.empty() &&

@@ -25,6 +25,8 @@ public:
         HalfMessage,
         Silent,
         OversizedLength,
+        // Beside the steady players: connects, joins in mode 2, leaves at its first game state.
+        Churner,
     };
 
     struct Counters {
@@ -42,6 +44,8 @@ public:
         long cyclesDone = 0;
         long cyclesFailed = 0;
         long versionTimeouts = 0;
+        long churnsDone = 0;
+        long churnsFailed = 0;
     };
 
     explicit LoadGenerator(int port);
@@ -67,11 +71,15 @@ public:
     const Counters& counters() const { return m_counters; }
     // Move-to-state times in microseconds, in the order measured.
     const std::vector<std::uint32_t>& latencies() const { return m_latencies; }
+    // A churner's join-to-first-state times in microseconds.
+    const std::vector<std::uint32_t>& joinLatencies() const { return m_joinLatencies; }
 
     // Connection attempts started per second, and how many may be connecting or waiting for the
     // version text at once.
     int m_connectRate = 2000;
     int m_maxConnecting = 64;
+    // Churners started per second while run() runs; 0 for none.
+    double m_churnRate = 0;
 
 private:
     enum class State { Waiting, Connecting, AwaitVersion, Running, Done };
@@ -93,6 +101,7 @@ private:
         SteadyClock::time_point deadline{};
         SteadyClock::time_point versionDeadline{};
         SteadyClock::time_point moveSentAt{};
+        SteadyClock::time_point joinSentAt{};
         bool moveInFlight = false;
         int lastStage = -1;
         bool okSent = false;
@@ -126,4 +135,6 @@ private:
     int m_connecting = 0;
     Counters m_counters;
     std::vector<std::uint32_t> m_latencies;
+    std::vector<std::uint32_t> m_joinLatencies;
+    double m_churnCredit = 0;
 };

@@ -9,6 +9,9 @@
 #include "util/Version.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +48,8 @@ const char* const kUsage =
     "  --rate R             connection attempts per second (default 2000)\n"
     "  --in-flight K        connections being set up at once (default 64)\n"
     "  --threads T          play mode: client threads, each with its share of the clients (default 8)\n"
+    "  --churn N            play mode: N more clients a second connect beside the steady players, join\n"
+    "                       in mode 2 and leave at their first game state (join-to-state times shown)\n"
     "  --bot-level L        bot_level of a started server, normal or expert (default: the server's)\n"
     "  --help               this text\n"
     "  --version            the version\n";
@@ -70,6 +75,7 @@ struct Options {
     int rate = 2000;
     int inFlight = 64;
     int threads = 8;
+    int churn = 0;
     std::string botLevel;
 };
 
@@ -119,6 +125,8 @@ LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& g
         t.chatsReceived += k.chatsReceived;
         t.gameStates += k.gameStates;
         t.versionTimeouts += k.versionTimeouts;
+        t.churnsDone += k.churnsDone;
+        t.churnsFailed += k.churnsFailed;
     }
     return t;
 }
@@ -162,7 +170,34 @@ void runAll(std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::tim
     }
 }
 
-int runPlay(const Options& o, int port, pid_t pid)
+// The value of a counter without labels in the server's "/metrics", or -1 when it cannot be read.
+long metric(int httpPort, const std::string& name)
+{
+    if (httpPort <= 0) {
+        return -1;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(httpPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string text;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        const std::string request =
+            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(httpPort) + "\r\n\r\n";
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[16384];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    const std::size_t at = text.find("\n" + name + " ");
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + name.size() + 2);
+}
+
+int runPlay(const Options& o, int port, pid_t pid, int httpPort)
 {
     // Several generators, each with its share of the clients on its own thread, so the clients'
     // side of a move never waits behind thousands of other clients' work.
@@ -192,6 +227,13 @@ int runPlay(const Options& o, int port, pid_t pid)
         latencyStart.push_back(g->latencies().size());
     }
     ProcSample before = ProcStats::sample(pid);
+    const long roundsBefore = metric(httpPort, "cribbage_room_check_rounds_total");
+    const long lateBefore = metric(httpPort, "cribbage_room_check_rounds_late_total");
+    std::vector<std::size_t> joinStart;
+    for (const auto& g : gens) {
+        joinStart.push_back(g->joinLatencies().size());
+        g->m_churnRate = static_cast<double>(o.churn) / static_cast<double>(gens.size());
+    }
     auto steadyStart = steady_clock::now();
     const auto steadyEnd = steadyStart + seconds(o.duration);
     // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
@@ -199,13 +241,18 @@ int runPlay(const Options& o, int port, pid_t pid)
         runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
     } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
     ProcSample after = ProcStats::sample(pid);
+    const long roundsAfter = metric(httpPort, "cribbage_room_check_rounds_total");
+    const long lateAfter = metric(httpPort, "cribbage_room_check_rounds_late_total");
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
     const LoadGenerator::Counters k = sum(gens);
     std::vector<std::uint32_t> steadyLatencies;
+    std::vector<std::uint32_t> joinLatencies;
     int live = 0;
     for (std::size_t g = 0; g < gens.size(); ++g) {
         const auto& l = gens[g]->latencies();
         steadyLatencies.insert(steadyLatencies.end(), l.begin() + static_cast<std::ptrdiff_t>(latencyStart[g]), l.end());
+        const auto& j = gens[g]->joinLatencies();
+        joinLatencies.insert(joinLatencies.end(), j.begin() + static_cast<std::ptrdiff_t>(joinStart[g]), j.end());
         live += gens[g]->liveClients();
     }
     std::printf("result: clients=%d connected=%ld (in %.1f s) connect_failures=%ld version_timeouts=%ld "
@@ -222,6 +269,17 @@ int runPlay(const Options& o, int port, pid_t pid)
     std::printf("result: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
                 steadyLatencies.size(), percentile(steadyLatencies, 0.5), percentile(steadyLatencies, 0.99),
                 percentile(steadyLatencies, 1.0));
+    if (o.churn > 0) {
+        std::printf("result: churn %d/s: churns_done=%ld churns_failed=%ld join_to_state median=%.2f ms p99=%.2f ms "
+                    "max=%.2f ms\n",
+                    o.churn, k.churnsDone, k.churnsFailed, percentile(joinLatencies, 0.5),
+                    percentile(joinLatencies, 0.99), percentile(joinLatencies, 1.0));
+    }
+    if (roundsBefore >= 0 && roundsAfter >= 0) {
+        std::printf("result: room check rounds (steady phase) %ld, late %ld (cribbage_room_check_rounds_late_total "
+                    "now %ld)\n",
+                    roundsAfter - roundsBefore, lateAfter - lateBefore, lateAfter);
+    }
     if (before.ok && after.ok) {
         std::printf("result: server cpu=%.2f cores (steady phase) rss=%ld MiB (peak %ld MiB) threads=%d (peak %d) "
                     "open_fds=%d (peak %d)\n",
@@ -363,6 +421,8 @@ bool parse(int argc, char** argv, Options& o)
             o.inFlight = std::max(1, std::atoi(v));
         } else if (a == "--bot-level" && (v = next())) {
             o.botLevel = v;
+        } else if (a == "--churn" && (v = next())) {
+            o.churn = std::max(0, std::atoi(v));
         } else if (a == "--threads" && (v = next())) {
             o.threads = std::max(1, std::atoi(v));
         } else if (a == "--rate" && (v = next())) {
@@ -391,7 +451,8 @@ int main(int argc, char** argv)
         ServerProcess::Options so;
         so.program = o.server;
         so.botLevel = o.botLevel;
-        so.maxConnections = o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100;
+        so.maxConnections =
+            o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100 + 10 * o.churn;
         if (o.exhaustLimit > 0) {
             so.maxConnections = static_cast<int>(o.exhaustLimit * 4);
             so.openFileLimit = o.exhaustLimit;
@@ -411,7 +472,7 @@ int main(int argc, char** argv)
     } else if (o.soakCycles > 0) {
         status = runSoak(o, port, pid);
     } else {
-        status = runPlay(o, port, pid);
+        status = runPlay(o, port, pid, server.httpPort());
     }
     if (server.pid() > 0) {
         const int exitStatus = server.stop();

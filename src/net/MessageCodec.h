@@ -46,6 +46,21 @@ public:
     // Frames the first message of `input` (at least 1 byte) for `receiver` and decodes it.
     static Decoded decodeFirst(FrameReceiver receiver, std::span<const char> input, bool extension);
 
+    // One whole message of `length` bytes at `message` as a record of type T; nothing when it is
+    // broken or of another type.
+    template <class T>
+    static std::optional<T> decodeAs(const char* message, int length)
+    {
+        if (length < 1) {
+            return std::nullopt;
+        }
+        std::optional<RfbMessage> m = decode(std::span<const char>(message, static_cast<std::size_t>(length)));
+        if (!m || !std::holds_alternative<T>(*m)) {
+            return std::nullopt;
+        }
+        return std::get<T>(std::move(*m));
+    }
+
     // The table row of a type that travels on the wire, extension included, or null.
     static const MessageFrame* row(int type);
     // Every row, in the order of RfbMessage.

@@ -12,18 +12,6 @@ int writeInto(char* out, int length, const T& message)
     return MessageCodec::encode(message, std::span<char>(out, static_cast<std::size_t>(std::max(length, 0))));
 }
 
-template <class T>
-std::optional<T> readAs(const char* msg, int length)
-{
-    if (length < 1) {
-        return std::nullopt;
-    }
-    std::optional<RfbMessage> m = MessageCodec::decode(std::span<const char>(msg, static_cast<std::size_t>(length)));
-    if (!m || !std::holds_alternative<T>(*m)) {
-        return std::nullopt;
-    }
-    return std::get<T>(std::move(*m));
-}
 
 } // namespace
 
@@ -69,27 +57,27 @@ int RfbExtensionMessages::writeTurnLimit(char* out, int length, const std::vecto
 
 RfbSeatToken RfbExtensionMessages::readReclaimSeat(const char* msg)
 {
-    return readAs<RfbReclaimSeatMsg>(msg, sz_rfbReclaimSeatMsg).value_or(RfbReclaimSeatMsg{}).token;
+    return MessageCodec::decodeAs<RfbReclaimSeatMsg>(msg, sz_rfbReclaimSeatMsg).value_or(RfbReclaimSeatMsg{}).token;
 }
 
 RfbSeatToken RfbExtensionMessages::readSeatToken(const char* msg)
 {
-    return readAs<RfbSeatTokenMsg>(msg, sz_rfbSeatTokenMsg).value_or(RfbSeatTokenMsg{}).token;
+    return MessageCodec::decodeAs<RfbSeatTokenMsg>(msg, sz_rfbSeatTokenMsg).value_or(RfbSeatTokenMsg{}).token;
 }
 
 RfbReclaimResult RfbExtensionMessages::readReclaimResult(const char* msg)
 {
-    return readAs<RfbReclaimResultMsg>(msg, sz_rfbReclaimResultMsg).value_or(RfbReclaimResultMsg{}).result;
+    return MessageCodec::decodeAs<RfbReclaimResultMsg>(msg, sz_rfbReclaimResultMsg).value_or(RfbReclaimResultMsg{}).result;
 }
 
 int RfbExtensionMessages::readCutAtPlace(const char* msg)
 {
-    return readAs<RfbCutAtPlaceMsg>(msg, sz_rfbCutAtPlaceMsg).value_or(RfbCutAtPlaceMsg{}).place;
+    return MessageCodec::decodeAs<RfbCutAtPlaceMsg>(msg, sz_rfbCutAtPlaceMsg).value_or(RfbCutAtPlaceMsg{}).place;
 }
 
 bool RfbExtensionMessages::readChatFrom(const char* msg, int length, RfbChatFrom& line)
 {
-    std::optional<RfbChatFromMsg> m = readAs<RfbChatFromMsg>(msg, length);
+    std::optional<RfbChatFromMsg> m = MessageCodec::decodeAs<RfbChatFromMsg>(msg, length);
     if (!m) {
         return false;
     }
@@ -99,7 +87,7 @@ bool RfbExtensionMessages::readChatFrom(const char* msg, int length, RfbChatFrom
 
 bool RfbExtensionMessages::readTurnLimit(const char* msg, int length, std::vector<RfbTurnLimitEntry>& entries)
 {
-    std::optional<RfbTurnLimitMsg> m = readAs<RfbTurnLimitMsg>(msg, length);
+    std::optional<RfbTurnLimitMsg> m = MessageCodec::decodeAs<RfbTurnLimitMsg>(msg, length);
     if (!m) {
         return false;
     }

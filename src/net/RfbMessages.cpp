@@ -14,18 +14,6 @@ int writeFixed(char* out, const T& message)
     return MessageCodec::encode(message, std::span<char>(out, static_cast<std::size_t>(T::kHeaderSize)));
 }
 
-template <class T>
-std::optional<T> readAs(const char* msg, int length)
-{
-    if (length < 1) {
-        return std::nullopt;
-    }
-    std::optional<RfbMessage> m = MessageCodec::decode(std::span<const char>(msg, static_cast<std::size_t>(length)));
-    if (!m || !std::holds_alternative<T>(*m)) {
-        return std::nullopt;
-    }
-    return std::get<T>(std::move(*m));
-}
 
 } // namespace
 
@@ -101,7 +89,7 @@ int RfbMessages::readPayloadLength(const char* msg)
 
 bool RfbMessages::readClientIdentity(const char* msg, int length, RfbClientInfo& info)
 {
-    std::optional<RfbClientIdentityMsg> m = readAs<RfbClientIdentityMsg>(msg, length);
+    std::optional<RfbClientIdentityMsg> m = MessageCodec::decodeAs<RfbClientIdentityMsg>(msg, length);
     if (!m) {
         return false;
     }
@@ -126,10 +114,10 @@ bool RfbMessages::readGameState(const char* msg, int length, RFBGameStateClass& 
 
 RfbCardMove RfbMessages::readCardMoved(const char* msg)
 {
-    return readAs<RfbCardMovedMsg>(msg, sz_rfbCardMovedToHandMsg).value_or(RfbCardMovedMsg{});
+    return MessageCodec::decodeAs<RfbCardMovedMsg>(msg, sz_rfbCardMovedToHandMsg).value_or(RfbCardMovedMsg{});
 }
 
 RfbJoinRequest RfbMessages::readRequestJoinRoom(const char* msg)
 {
-    return readAs<RfbRequestJoinRoomMsg>(msg, sz_rfbRequestJoinRoomMsg).value_or(RfbRequestJoinRoomMsg{});
+    return MessageCodec::decodeAs<RfbRequestJoinRoomMsg>(msg, sz_rfbRequestJoinRoomMsg).value_or(RfbRequestJoinRoomMsg{});
 }

@@ -35,7 +35,7 @@ std::string clientText(int id)
 
 Connections::Connections(Lobby& lobby, ServerMetrics& metrics, Settings settings, std::function<void()> requestPass)
     : m_lobby(lobby), m_metrics(metrics), m_settings(settings), m_requestPass(std::move(requestPass)),
-      m_lastPingAllTime(Clock::now()), m_scratch(kScratchSize)
+      m_lastPingAllTime(Clock::now()), m_scratch(kScratchSize), m_encoded(rfbMaxMessageSize)
 {
 }
 
@@ -215,7 +215,7 @@ bool Connections::runPass()
                     ids.push_back(id);
                 }
             }
-            m_pingRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
+            m_pingRound.begin(std::move(ids), SpreadRound::secondStart(), !Clock::isManual());
             m_lastPingAllTime = now;
         }
         pingSome(kPingsPerPass);
@@ -394,7 +394,7 @@ void Connections::pingSome(std::size_t count)
     }
 }
 
-void Connections::queue(ClientConnection& connection, const std::string& bytes, OutputQueue::Kind kind)
+void Connections::queue(ClientConnection& connection, std::string_view bytes, OutputQueue::Kind kind)
 {
     if (connection.stage == ClientConnection::Stage::Closing || bytes.empty()) {
         return;
@@ -422,14 +422,15 @@ void Connections::deliverSends()
 {
     // A message sent to a whole room is one record: encoded once for all its members.
     const RfbMessage* last = nullptr;
-    std::string bytes;
+    std::string_view bytes;
     for (const LobbySend& send : m_lobby.takeSends()) {
         ClientConnection* connection = find(send.clientId);
         if (connection == nullptr || connection->stage != ClientConnection::Stage::Admitted) {
             continue;
         }
         if (send.message.get() != last) {
-            bytes = MessageCodec::encoded(*send.message);
+            const int length = MessageCodec::encode(*send.message, m_encoded);
+            bytes = std::string_view(m_encoded.data(), static_cast<std::size_t>(std::max(length, 0)));
             last = send.message.get();
         }
         queue(*connection, bytes, send.kind);

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Lobby;
@@ -92,7 +93,7 @@ private:
     void handleVersion(ClientConnection& connection);
     void handleMessage(ClientConnection& connection, const char* bytes, int length);
     // Queues one message's bytes; a queue that will take no more marks its client to close.
-    void queue(ClientConnection& connection, const std::string& bytes, OutputQueue::Kind kind);
+    void queue(ClientConnection& connection, std::string_view bytes, OutputQueue::Kind kind);
     // Queues what the lobby sent since the last call.
     void deliverSends();
     void checkHandshakes();
@@ -108,8 +109,8 @@ private:
     ServerMetrics& m_metrics;
     Settings m_settings;
     std::function<void()> m_requestPass;
-    // Every open client, by id.
-    std::map<int, std::unique_ptr<ClientConnection>> m_connections;
+    // Every open client, by id; looked up for every message in and out.
+    std::unordered_map<int, std::unique_ptr<ClientConnection>> m_connections;
     std::size_t m_admitted = 0;
     std::uint64_t m_nextSerial = 1;
     int m_nextStreamId = kFirstStreamId;
@@ -125,5 +126,7 @@ private:
     time_t m_lastPingAllTime = 0;
     // The one read buffer of every client: what a read brings is appended to its input at once.
     std::vector<char> m_scratch;
+    // Where each message is encoded on its way into the queues.
+    std::vector<char> m_encoded;
     bool m_inPass = false;
 };

@@ -412,7 +412,7 @@ void Lobby::checkRooms()
             return;
         }
         // On a clock a test moves by hand there is no second to spread over.
-        m_roomRound.begin(std::move(ids), std::chrono::steady_clock::now(), !Clock::isManual());
+        m_roomRound.begin(std::move(ids), SpreadRound::secondStart(), !Clock::isManual());
     }
     m_roomSlice.begin(std::chrono::steady_clock::now());
     for (std::size_t n = 0; m_roomRound.due(std::chrono::steady_clock::now()) &&

@@ -39,7 +39,6 @@ constexpr const char* kSendFailedClosing = "readThreadLoop*******************Exc
 constexpr const char* kBeforePinging = "periodicCheck:: before pinging";
 constexpr const char* kAfterPinging = "periodicCheck:: after pinging";
 constexpr const char* kPingTimeout = "Ping Time..";
-constexpr const char* kPingFailed = "*******************Caught an Exception*************";
 
 // Messages (level 3 unless said otherwise).
 constexpr const char* kGotPing = "readThreadLoop:: got rfbPing";
@@ -66,7 +65,6 @@ constexpr const char* kJoiningAs = "***Joining As ***";
 constexpr const char* kJoinEnd = "readThreadLoop::rfbRequestJoinRoom::before break";
 constexpr const char* kChat = "readThreadLoop::rfbChat::before";
 constexpr const char* kChatEnd = "readThreadLoop::rfbChat::before break";
-constexpr const char* kDefaultMessage = "readThreadLoop*******************ERROR:got a default message*************"; // level 1
 
 // Rooms and broadcasts (level 3).
 constexpr const char* kBeforeShouldAddBot = "periodicCheck:: before shouldAddBot";

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "util/Clock.h"
+#include "util/Random.h"
+#include "util/ServerLog.h"
+
+// What every target of the server sets once: a silent log, the clock at a fixed second that only
+// the input moves, and chance that replays.
+inline void fuzzSetUpOnce()
+{
+    static const bool done = [] {
+        ServerLog::setLogLevel(0);
+        Clock::setManual(100000);
+        Random::seed(1);
+        return true;
+    }();
+    (void)done;
+}

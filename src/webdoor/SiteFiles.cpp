@@ -241,7 +241,7 @@ SiteFiles::Found SiteFiles::find(const std::string& relative) const
     return found;
 }
 
-const std::string* SiteFiles::compressedCopy(const Found& file, const std::string& content)
+const std::string* SiteFiles::compressedCopy(const Found& file)
 {
     auto it = m_compressed.find(file.path);
     if (it != m_compressed.end() && it->second.size == file.size && it->second.modified.tv_sec == file.modified.tv_sec &&
@@ -252,7 +252,8 @@ const std::string* SiteFiles::compressedCopy(const Found& file, const std::strin
         m_compressedBytes -= it->second.bytes.size();
         m_compressed.erase(it);
     }
-    std::optional<std::string> bytes = Gzip::compress(content);
+    const std::optional<std::string> content = readFile(file.path);
+    std::optional<std::string> bytes = content ? Gzip::compress(*content) : std::nullopt;
     if (!bytes || bytes->size() > kMaxCompressedCache) {
         return nullptr;
     }
@@ -281,9 +282,7 @@ void SiteFiles::prepare()
         if (file.path.empty() || precompressed || !ContentTypes::forFile(file.path).compressible) {
             continue;
         }
-        if (std::optional<std::string> content = readFile(file.path)) {
-            compressedCopy(file, *content);
-        }
+        compressedCopy(file);
     }
 }
 
@@ -324,14 +323,18 @@ SiteResponse SiteFiles::answer(const SiteRequest& request)
             gzip = true;
         }
     }
+    if (!gzip && gzipWanted && type.compressible) {
+        if (const std::string* packed = compressedCopy(file)) {
+            body = *packed;
+            gzip = true;
+        }
+    }
     if (!gzip) {
         std::optional<std::string> content = readFile(file.path);
         if (!content) {
             return plain(404, "Not Found");
         }
-        const std::string* packed = gzipWanted && type.compressible ? compressedCopy(file, *content) : nullptr;
-        gzip = packed != nullptr;
-        body = gzip ? *packed : std::move(*content);
+        body = std::move(*content);
     }
     SiteResponse response;
     const std::string tag = entityTag(file.size, file.modified, gzip);

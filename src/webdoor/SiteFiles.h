@@ -30,7 +30,7 @@ struct SiteResponse {
 // named, neither with ".." (plain or percent-encoded), an encoded "/" or NUL, nor through a
 // symbolic link that leads out. Files go out with their media type, and gzip-compressed for a
 // browser that accepts it: from a "NAME.gz" beside the file when it is at least as new, else
-// compressed here once and kept while the file is unchanged. Every answer carries a validator, so
+// compressed here once and kept while the file is unchanged. Every file carries a validator, so
 // a page reloaded offline-first by its service worker costs a 304.
 //
 // Used from the web door's one thread.
@@ -66,7 +66,8 @@ private:
     Found find(const std::string& decodedPath) const;
     // The real path when it lies inside the root; empty otherwise.
     std::string inside(const std::string& path) const;
-    const std::string* compressedCopy(const Found& file, const std::string& content);
+    // The kept compressed copy of a file, made now when there is none for its present state.
+    const std::string* compressedCopy(const Found& file);
 
     std::string m_root;
     // The root's own real path, with a trailing '/'; empty when the folder does not exist.

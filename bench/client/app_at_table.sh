@@ -3,7 +3,7 @@
 # settings folder, taps "Play", and at the table, while it waits for an opponent, prints
 #   - the app's threads, grouped by what each runs (read from a debugger's stack of each), and
 #   - the CPU the whole process used over SECONDS (default 20), as a share of one core.
-# SCREENSHOT=FILE also saves the screen. Needs Xvfb, xdotool, gdb and ImageMagick's import. Nothing is written outside a temporary folder.
+# APP_ARGS gives the app options (such as --server-port 0). SCREENSHOT=FILE also saves the screen. Needs Xvfb, xdotool, gdb and ImageMagick's import. Nothing is written outside a temporary folder.
 set -euo pipefail
 app=${1:-build/bin/cribbage}
 seconds=${2:-20}
@@ -21,7 +21,7 @@ printf 'cribbage settings 1\nusername\tBench\nend\n' > "$work/config/cribbage/se
 Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
 x_pid=$!
 sleep 1
-HOME=$work XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy DISPLAY=$display "$app" >"$work/app.out" 2>&1 &
+HOME=$work XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy DISPLAY=$display "$app" ${APP_ARGS:-} >"$work/app.out" 2>&1 &
 app_pid=$!
 sleep 3
 # "Play" on the main menu of a 1280x720 window.

@@ -33,7 +33,9 @@ void GameManager::setReconnectDelays(ReconnectBackoff::Duration first, Reconnect
 }
 
 GameManager::GameManager()
-    : m_backoff(g_reconnectFirst, g_reconnectLongest), m_firstDelay(g_reconnectFirst)
+    : m_handler([this](MsgType type, char* buffer, int length) { OnServerResponse(type, buffer, length); },
+                [this](const RfbMessage& message, char* buffer, int length) { OnServerMessage(message, buffer, length); }),
+      m_backoff(g_reconnectFirst, g_reconnectLongest), m_firstDelay(g_reconnectFirst)
 {
     UserPreferences* preferences = UserPreferences::getInstance();
     const std::string name = preferences->getUserName();
@@ -100,7 +102,7 @@ void GameManager::connect(const std::string& host, int port, bool localFallback,
     // Registered before connecting, so that a connection that fails is reported too.
     for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
                          rfbSocketDisconnected, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit}) {
-        m_connection->registerForOnServerResponse(type, this);
+        m_connection->registerForOnServerResponse(type, &m_handler);
     }
     m_phase = Phase::Connecting;
     m_connection->initialize();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "net/CallbackResponseHandler.h"
 #include "net/MsgType.h"
 #include "net/ReconnectBackoff.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
 #include "net/ServerConnection.h"
-#include "net/ServerResponseHandler.h"
 #include "screens/GameView.h"
 #include "screens/GameViewListener.h"
 #include "screens/TableActions.h"
@@ -17,9 +17,10 @@
 
 // Joins one visit to the game table to the server, on the UI thread, with no thread of its own:
 // update(), once a frame, moves the connection on. It connects (the online server, then the app's
-// own), asks to be seated, and then, as the connection's only handler, decodes every server
-// message into the one view of the table (GameView) and tells its listeners, the layers, what
-// changed. The layers send the player's moves, confirmations and chat lines through TableActions.
+// own), asks to be seated, and then, as the connection's only handler (through a callback
+// handler), takes every server message, decoded, into the one view of the table (GameView) and
+// tells its listeners, the layers, what changed. The layers send the player's moves, confirmations
+// and chat lines through TableActions; it knows nothing of them.
 //
 // When the connection is lost, it reconnects by itself, with growing pauses between tries
 // (ReconnectBackoff, counted in frame time), to the server it had reached; the view says
@@ -27,7 +28,7 @@
 // the seat token the server gave (kept in memory only, never stored or logged); otherwise, or when
 // the seat could not be kept, the player is seated again with identity, room list and join, and told
 // so. While the app is in the background no try is made; coming back starts one at once.
-class GameManager : public ServerResponseHandler, public TableActions {
+class GameManager : public TableActions {
 public:
     // The id the player's own record carries until the server's answer gives the real one.
     static constexpr int kPlaceholderClientId = 5;
@@ -60,8 +61,11 @@ public:
     // frame's time in seconds; the pauses between reconnect tries count it down.
     void update(float dt);
 
-    void OnServerResponse(MsgType type, char* buffer, int length) override;
-    void OnServerMessage(const RfbMessage& message, char* buffer, int length) override;
+    // The connection's messages, as its handler hands them over: the loss, and a message whose
+    // bytes make no record.
+    void OnServerResponse(MsgType type, char* buffer, int length);
+    // A decoded message; `length` is what the connection hands a handler for it.
+    void OnServerMessage(const RfbMessage& message, char* buffer, int length);
 
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                               bool faceUpForOwner) override;
@@ -130,6 +134,8 @@ private:
     void startReconnect();
     void reconnectOnce();
 
+    // Registered with every connection for every server message.
+    CallbackResponseHandler m_handler;
     GameView m_view;
     std::vector<GameViewListener*> m_listeners;
     ServerConnection::TransportMaker m_localLink;

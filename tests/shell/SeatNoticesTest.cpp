@@ -91,46 +91,10 @@ protected:
     // The stand-alone server as a child process on a port of its own: the online server.
     void startRemote()
     {
-        char dir[] = "/tmp/crib-remote-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        remoteDir = dir;
         remotePort = freePort();
-        std::ofstream(remoteDir + "/serverconfig.conf")
-            << "max_wait_time_for_opponent=0\nserver_log_level=1\ngame_server_port=" << remotePort
-            << "\nhttp_listen_port=" << freePort() << "\n";
-        remotePid = fork();
-        ASSERT_GE(remotePid, 0);
-        if (remotePid == 0) {
-            if (chdir(remoteDir.c_str()) != 0) {
-                _exit(127);
-            }
-            const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(out, 2);
-            std::string program = CRIB_SERVER_PROGRAM;
-            char* argv[] = {program.data(), nullptr};
-            execv(program.c_str(), argv);
-            _exit(127);
-        }
-        ASSERT_TRUE(pumpUntil([&] {
-            SocketClient probe;
-            probe.Create();
-            return probe.Connect("127.0.0.1", remotePort);
-        }));
+        ASSERT_TRUE(remote.start(remotePort, freePort(), 1));
     }
-    void stopRemote()
-    {
-        if (remotePid > 0) {
-            kill(remotePid, SIGKILL);
-            waitpid(remotePid, nullptr, 0);
-            remotePid = -1;
-        }
-        if (!remoteDir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(remoteDir, ec);
-            remoteDir.clear();
-        }
-    }
+    void stopRemote() { remote.stop(); }
     void useRemote(int port)
     {
         engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
@@ -183,9 +147,8 @@ protected:
 
     std::optional<ServerConfig> savedConfig;
     OtherApp bob;
-    std::string remoteDir;
+    StandaloneServer remote;
     int remotePort = -1;
-    pid_t remotePid = -1;
 };
 
 TEST_F(SeatNotices, AnAppWithAnOnlineServerAndItsOwnServerOnOneMachineEachReachTheServerTheyShould)

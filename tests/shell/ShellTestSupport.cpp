@@ -20,6 +20,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <thread>
 
@@ -134,6 +142,106 @@ std::vector<CardSprite*> ShellTest::playableCards()
     std::sort(cards.begin(), cards.end(),
               [](CardSprite* a, CardSprite* b) { return a->getPositionX() < b->getPositionX(); });
     return cards;
+}
+
+// The socket inodes of this process's descriptors.
+std::set<std::string> ownSocketInodes()
+{
+    std::set<std::string> inodes;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) {
+        return inodes;
+    }
+    while (dirent* entry = readdir(dir)) {
+        char target[256];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0) {
+            target[n] = '\0';
+            const std::string text = target;
+            if (text.rfind("socket:[", 0) == 0) {
+                inodes.insert(text.substr(8, text.size() - 9));
+            }
+        }
+    }
+    closedir(dir);
+    return inodes;
+}
+
+// The local ports of the TCP sockets in LISTEN state, and of those among them that `inodes` name.
+std::set<int> listeningPorts(const std::set<std::string>* inodes)
+{
+    std::set<int> ports;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state != "0A" || (inodes != nullptr && inodes->count(inode) == 0)) {
+                continue;
+            }
+            ports.insert(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+        }
+    }
+    return ports;
+}
+
+bool portFree(int port)
+{
+    return listeningPorts().count(port) == 0;
+}
+
+bool StandaloneServer::start(int gamePort, int httpPort, int logLevel)
+{
+    char dir[] = "/tmp/crib-standalone-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        return false;
+    }
+    m_dir = dir;
+    std::ofstream(m_dir + "/serverconfig.conf") << "max_wait_time_for_opponent=0\nserver_log_level=" << logLevel
+                                                << "\ngame_server_port=" << gamePort
+                                                << "\nhttp_listen_port=" << httpPort << "\n";
+    m_pid = fork();
+    if (m_pid == 0) {
+        if (chdir(m_dir.c_str()) != 0) {
+            _exit(127);
+        }
+        const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::string program = CRIB_SERVER_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        if (!portFree(gamePort) && !portFree(httpPort)) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+std::string StandaloneServer::stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    std::string out;
+    if (!m_dir.empty()) {
+        std::ifstream in(m_dir + "/out.txt");
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        m_dir.clear();
+    }
+    return out;
 }
 
 int serverCount(const std::string& name)

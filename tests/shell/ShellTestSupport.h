@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,30 @@ struct OtherApp {
     // Leaves the frame loop and lets the game manager go.
     void close();
     bool offline();
+};
+
+// The local ports of the TCP sockets in LISTEN state on this machine; with `inodes`, only of those
+// sockets (see ownSocketInodes).
+std::set<int> listeningPorts(const std::set<std::string>* inodes = nullptr);
+// The socket inodes of this process's descriptors.
+std::set<std::string> ownSocketInodes();
+bool portFree(int port);
+
+// The stand-alone server program as a child process on 127.0.0.1 at the given ports, in a folder
+// of its own with its own configuration (no wait for an opponent, the given log level).
+class StandaloneServer {
+public:
+    ~StandaloneServer() { stop(); }
+    // Starts it and waits until it listens, watched from the system's tables rather than by
+    // connecting, which would be a connection of its own.
+    bool start(int gamePort, int httpPort, int logLevel);
+    // Stops it and gives what it wrote.
+    std::string stop();
+    bool running() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_dir;
 };
 
 // A count from the in-process server's status report, such as "size of m_sockClientMap".

@@ -23,6 +23,13 @@
 
 namespace engine {
 
+namespace {
+
+// How long after a finger comes up a mouse click is taken for the browser's echo of the tap.
+constexpr unsigned kTapEchoMilliseconds = 800;
+
+}  // namespace
+
 Director* Director::getInstance()
 {
     static Director instance;
@@ -429,6 +436,16 @@ Vec2 Director::convertFromFingerPoint(float x, float y) const
     return convertFromPixels(m_renderer != nullptr ? m_renderer->windowPointToPixel(point) : point);
 }
 
+void Director::cancelTouch()
+{
+    if (!m_finger && !m_mouseDown) {
+        return;
+    }
+    m_finger.reset();
+    m_mouseDown = false;
+    m_touchDispatcher->touchCancelled(0, m_touchPoint);
+}
+
 void Director::pollEvents()
 {
     SDL_Event e;
@@ -443,14 +460,17 @@ void Director::handleEvent(const SDL_Event& e)
     // from a finger carry SDL_TOUCH_MOUSEID and are the finger's own again.
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown) {
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !m_finger && !m_mouseDown &&
+            !(m_fingerUpAt && e.button.timestamp - *m_fingerUpAt < kTapEchoMilliseconds)) {
             m_mouseDown = true;
-            m_touchDispatcher->touchBegan(0, convertFromWindowPoint(e.button.x, e.button.y));
+            m_touchPoint = convertFromWindowPoint(e.button.x, e.button.y);
+            m_touchDispatcher->touchBegan(0, m_touchPoint);
         }
         break;
     case SDL_MOUSEMOTION:
         if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
-            m_touchDispatcher->touchMoved(0, convertFromWindowPoint(e.motion.x, e.motion.y));
+            m_touchPoint = convertFromWindowPoint(e.motion.x, e.motion.y);
+            m_touchDispatcher->touchMoved(0, m_touchPoint);
         }
         break;
     case SDL_MOUSEBUTTONUP:
@@ -462,17 +482,20 @@ void Director::handleEvent(const SDL_Event& e)
     case SDL_FINGERDOWN:
         if (!m_finger && !m_mouseDown) {
             m_finger = static_cast<long long>(e.tfinger.fingerId);
-            m_touchDispatcher->touchBegan(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+            m_touchPoint = convertFromFingerPoint(e.tfinger.x, e.tfinger.y);
+            m_touchDispatcher->touchBegan(0, m_touchPoint);
         }
         break;
     case SDL_FINGERMOTION:
         if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
-            m_touchDispatcher->touchMoved(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
+            m_touchPoint = convertFromFingerPoint(e.tfinger.x, e.tfinger.y);
+            m_touchDispatcher->touchMoved(0, m_touchPoint);
         }
         break;
     case SDL_FINGERUP:
         if (m_finger == static_cast<long long>(e.tfinger.fingerId)) {
             m_finger.reset();
+            m_fingerUpAt = e.tfinger.timestamp;
             m_touchDispatcher->touchEnded(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
         }
         break;
@@ -500,13 +523,17 @@ void Director::handleEvent(const SDL_Event& e)
         }
         break;
     case SDL_APP_DIDENTERBACKGROUND:
+        cancelTouch();
         Application::enterBackground();
         break;
     case SDL_APP_WILLENTERFOREGROUND:
         Application::enterForeground();
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            cancelTouch();
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            cancelTouch();
             Application::enterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
             Application::enterForeground();
@@ -734,6 +761,7 @@ void Director::reset()
     m_touchDispatcher->reset();
     m_viewResizedListener = nullptr;
     m_finger.reset();
+    m_fingerUpAt.reset();
     m_mouseDown = false;
     if (m_textInputTarget != nullptr) {
         setTextInputTarget(nullptr);

@@ -155,6 +155,9 @@ private:
     Vec2 convertFromWindowPoint(int x, int y) const;
     // A finger position (0 to 1 across and down the window) in drawing units.
     Vec2 convertFromFingerPoint(float x, float y) const;
+    // The touch that is down ends as cancelled: the window lost the input (background, focus
+    // lost), so its finger or button may never be heard coming up.
+    void cancelTouch();
 
     void applyUnitScale();
     // The window's drawing surface changed size.
@@ -195,6 +198,11 @@ private:
     // The finger that is the touch, while one is down; the mouse's left button, while it is.
     std::optional<long long> m_finger;
     bool m_mouseDown = false;
+    // Where the touch that is down was last heard.
+    Vec2 m_touchPoint;
+    // When (SDL's milliseconds) the last finger came up: a browser sends a mouse click of its own
+    // after a tap, which must not be heard as a second one.
+    std::optional<unsigned> m_fingerUpAt;
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;
 };

@@ -380,7 +380,23 @@ void Label::renderTexture(float scale)
         // Lines do not overlap, so copying keeps the glyphs' own alpha.
         SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
         SDL_Rect dst{pixels(x), pixels(y), line->w, line->h};
-        SDL_BlitSurface(line, nullptr, canvas, &dst);
+        if (scale != 1.0f) {
+            // A font drawn larger is not always wider in proportion: the line is placed in the
+            // canvas's own pixels, and narrowed to it if need be, so no letter is cut at its edge.
+            dst.w = std::min(line->w, canvas->w);
+            if (m_hAlignment == TextHAlignment::CENTER) {
+                dst.x = (canvas->w - dst.w) / 2;
+            } else if (m_hAlignment == TextHAlignment::RIGHT) {
+                dst.x = canvas->w - dst.w;
+            } else {
+                dst.x = 0;
+            }
+        }
+        if (dst.w < line->w) {
+            SDL_BlitScaled(line, nullptr, canvas, &dst);
+        } else {
+            SDL_BlitSurface(line, nullptr, canvas, &dst);
+        }
         SDL_FreeSurface(line);
     }
     if (m_shadow && m_shadowBlur > 0.0f) {

@@ -235,7 +235,6 @@ bool ConnectionStatusLayer::applyUpdates(const std::function<void(const Received
 
 void ConnectionStatusLayer::setpositions()
 {
-    const engine::Size win = GameConfig::Ins()->m_winSize;
     const TableLayout layout = TableLayout::current();
     const engine::Size status = m_statusLabel->getContentSize();
     const float left = layout.status.x;
@@ -246,7 +245,7 @@ void ConnectionStatusLayer::setpositions()
     m_statusBacking->setVisible(!m_statusLabel->getString().empty() && m_statusLabel->getString() != "+0");
     m_reconnectingLabel->setPosition(layout.reconnecting);
     const engine::Size bubble = m_chatBubble->getContentSize();
-    m_chatBubble->setPosition(0.5f * win.width, win.height - bubble.height / 2.0f);
+    m_chatBubble->setPosition(layout.chatBubble.centreFor(bubble));
     m_chatLabel->setPosition(bubble.width / 2.0f, bubble.height / 2.0f);
     // Above the player's own cards and below the board, its tail towards the player's seat.
     m_ownBubble->setPosition(layout.ownBubble);

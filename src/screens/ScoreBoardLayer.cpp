@@ -79,7 +79,7 @@ bool ScoreBoardLayer::init()
     if (!addHoles() || !addPegs() || !addCount() || !addPictures()) {
         return false;
     }
-    placeLayout();
+    relayout();
     InitializeInitialAnimation();
     return true;
 }
@@ -146,7 +146,7 @@ bool ScoreBoardLayer::initializeLayout()
     return true;
 }
 
-void ScoreBoardLayer::placeLayout()
+void ScoreBoardLayer::relayout()
 {
     const engine::Size win = GameConfig::Ins()->m_winSize;
     const TableLayout layout = TableLayout::current();
@@ -198,11 +198,6 @@ void ScoreBoardLayer::placeLayout()
     m_bottomPicture->setPosition(layout.bottomPicture.centreFor(m_bottomPicture->getContentSize() * layout.pictureScale));
     m_topPicture->setPosition(layout.topPicture.centreFor(m_bottomPicture->getContentSize() * layout.pictureScale));
     setPositions();
-}
-
-void ScoreBoardLayer::relayout()
-{
-    placeLayout();
 }
 
 bool ScoreBoardLayer::addHoles()

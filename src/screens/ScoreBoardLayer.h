@@ -103,7 +103,8 @@ public:
     void showTintAnimationOnNode(engine::Node* node);
     // Stretches the background over the window and places the crib marker.
     void setPositions();
-    // Places every part again for the window's shape (after the window changed shape).
+    // Places every part for the window's shape, from its table layout (again, after the window
+    // changed shape).
     void relayout();
     // The OK (or close) of an end-of-game popup: dismisses it and goes back to the main menu.
     void click(engine::Ref* sender);
@@ -154,8 +155,6 @@ private:
 
     // The nodes from the background to the GO marks, then setPositions.
     bool initializeLayout();
-    // Where every part lies, from the window's table layout.
-    void placeLayout();
     // Where a peg stands for a score.
     engine::Vec2 pegPosition(const VoSprite* peg, int score, bool bottomTrack) const;
     bool addHoles();

@@ -58,6 +58,8 @@ TableLayout landscapeTable(float W, float H)
     // Beside the home button in the top-left corner (60 units wide): the names sit at the
     // right, the chat at the top centre, and the line must never cover either.
     t.status = Vec2(60.0f + 8.0f, H - 30.0f);
+    // Against the top edge, in the middle.
+    t.chatBubble = {Vec2(0.5f * W, H), Vec2(0.0f, -0.5f)};
     // Above the player's own cards and below the board.
     t.ownBubble = Vec2(0.5f * W, 0.36f * H);
     t.reconnecting = Vec2(0.5f * W, 0.62f * H);
@@ -106,10 +108,11 @@ TableLayout portraitTable(float W, float H)
     t.bottomHandLift = 0.44f;
     t.bottomHandStep = 0.152f * W;
     t.bottomHandScale = 0.75f;
-    // Six small cards between the chat button and the other seat's picture. A row's anchor lies
-    // half a step right of its middle.
-    t.topHandX = 0.539f * W;
-    t.topHandStep = 0.283f * W;
+    // Six small cards between the home and chat buttons and the other seat's picture with its name
+    // above it, which may be wider than the picture. A row's anchor lies half a step right of its
+    // middle.
+    t.topHandX = 0.531f * W;
+    t.topHandStep = 0.244f * W;
     t.topHandScale = 0.4f;
     // Right of the crib box: at the bottom where the count lay.
     t.asideBottomLeft = cribRight + 10.0f * u;
@@ -130,7 +133,7 @@ TableLayout portraitTable(float W, float H)
     t.bottomTimer = Vec2(0.7f * W, controlsY);
     t.topTimer = Vec2(0.7f * W, upperY);
     t.bottomPoints = Vec2(0.8f * W, wasteY);
-    t.topPoints = Vec2(0.5f * W, upperY + 35.0f * u);
+    t.topPoints = Vec2(0.5f * W, upperY + 20.0f * u);
     // The shown line lies a line above the kept one at the bottom, below it at the top: just
     // under and just over the board.
     t.bottomLine = Vec2(0.5f * W, 502.0f * u);
@@ -157,6 +160,9 @@ TableLayout portraitTable(float W, float H)
 
     // Under the chat button, clear of the other seat's cards.
     t.status = Vec2(10.0f * u, H - 160.0f * u);
+    // Over the board, the one thing as wide that hides nothing a player needs for a few seconds;
+    // the player's own line below it.
+    t.chatBubble = {Vec2(0.5f * W, boardY + 30.0f * u), Vec2(0.0f, 0.0f)};
     t.ownBubble = Vec2(0.5f * W, wasteY);
     t.reconnecting = Vec2(0.5f * W, boardY);
     return t;

@@ -104,6 +104,8 @@ struct TableLayout {
     // Players and chat. The status line ("Connection Error!") starts at `status`'s x, centred
     // on its y.
     engine::Vec2 status;
+    // The other seat's chat line, by the bubble's size; the player's own line.
+    Anchored chatBubble;
     engine::Vec2 ownBubble;
     engine::Vec2 reconnecting;
 };

@@ -11,6 +11,8 @@
 #include "ui/TouchEatingLayer.h"
 #include "ui/VoSprite.h"
 
+#include <algorithm>
+
 Popup* Popup::create()
 {
     return finishCreate(new Popup());
@@ -79,6 +81,7 @@ bool Popup::initWithBG(const char* backgroundFile, bool withCloseAndTitle, const
 
 void Popup::relayout()
 {
+    fitButtonsToFingers();
     const engine::Size win = GameConfig::Ins()->m_winSize;
     touchBlocker->setContentSize(engine::Size(win.width * 2.0f, win.height * 2.0f));
     if (background != nullptr) {
@@ -101,10 +104,14 @@ void Popup::fitButtonsToFingers()
         pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
         auto* item = dynamic_cast<engine::MenuItem*>(node);
         const float height = item != nullptr ? item->getContentSize().height : 0.0f;
-        if (height <= 0.0f || height * item->getScaleY() >= layout.smallestButton) {
+        if (height <= 0.0f) {
             continue;
         }
-        const float scale = layout.smallestButton / height;
+        // Drawn as made where it is tall enough, so a window turned back shows it as before.
+        const float scale = std::max(1.0f, layout.smallestButton / height);
+        if (scale == item->getScaleY()) {
+            continue;
+        }
         item->setScale(scale);
         if (item == closeButton) {
             // Its corner still meets the panel's.

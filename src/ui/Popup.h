@@ -36,7 +36,8 @@ public:
     virtual void setTitle(const char* text);
     // Places the shade and the panel again after the window changed shape.
     virtual void relayout();
-    // Grows every button of the panel that is shorter than the window's shape asks for a finger.
+    // Grows every button of the panel that is shorter than the window's shape asks for a finger,
+    // and gives back the size it was made at where the shape asks for less.
     void fitButtonsToFingers();
 
     void close();

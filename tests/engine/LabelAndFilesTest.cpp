@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,4 +124,34 @@ TEST(Files, AssetRootIsBesideTheProgramElseUnderItsInstalledPrefix)
     fs::create_directories(beside);
     EXPECT_EQ(FileUtils::assetRootFor(bin), beside);
     fs::remove_all(top);
+}
+
+// Text drawn at a frame with more pixels than the window has units, by a share that is no whole
+// number (a window of 585 points over a 512-unit area), keeps its last letter whole.
+TEST(LabelAtAFramesScale, NoLetterIsCutAtTheRightEdge)
+{
+    TestDriver driver(Size(512, 200), Size(585, 229));
+    for (const char* text : {"Change Name", "Change ProfilePic", "Computer: Expert"}) {
+        SCOPED_TRACE(text);
+        Label* label = driver.add(Label::create(text, "Helvetica", 43.4f));
+        ASSERT_NE(label, nullptr);
+        label->setPosition(256, 100);
+        driver.step();
+        const TestDriver::Frame frame = driver.captureFrame();
+        const Size size = label->getContentSize();
+        const Vec2 low = driver.director()->convertToPixels(Vec2(256 - size.width / 2, 100 - size.height / 2));
+        const Vec2 high = driver.director()->convertToPixels(Vec2(256 + size.width / 2, 100 + size.height / 2));
+        const int right = static_cast<int>(std::floor(high.x)) - 1;
+        auto inkIn = [&frame, &low, &high](int px) {
+            for (int py = static_cast<int>(high.y); py < static_cast<int>(low.y); ++py) {
+                if (frame.at(px, py).r > 128) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_FALSE(inkIn(right)) << "the last letter runs into the edge of its box";
+        EXPECT_TRUE(inkIn(right - 8) || inkIn(right - 4) || inkIn(right - 2)) << "the text reaches its end";
+        label->removeFromParent();
+    }
 }

@@ -42,12 +42,14 @@ public:
         ended = touch->getLocation();
         ++ends;
     }
+    void onTouchCancelled(Touch*, Event*) override { ++cancels; }
     void onKeyReleased(int keyCode, Event*) override { keys.push_back(keyCode); }
     Vec2 began{-1, -1};
     Vec2 ended{-1, -1};
     Vec2 moved{-1, -1};
     int begins = 0;
     int ends = 0;
+    int cancels = 0;
     std::vector<int> keys;
 };
 
@@ -208,6 +210,19 @@ TEST_F(WindowedView, AFingerIsHeardOnceAsTheTouchAndFurtherFingersNotAtAll)
     EXPECT_EQ(listener->ended, Vec2(75, 50));
 }
 
+// A browser follows a tap with a mouse click of its own: not a second tap.
+TEST_F(WindowedView, TheMouseClickThatEchoesATapIsNotHeard)
+{
+    Listener* listener = listenOnANewScene();
+    pushFinger(SDL_FINGERDOWN, 5, 0.25f, 0.25f);
+    pushFinger(SDL_FINGERUP, 5, 0.25f, 0.25f);
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 50);
+    pushButton(SDL_MOUSEBUTTONUP, 100, 50);
+    endLoop();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(std::make_pair(listener->begins, listener->ends), std::make_pair(1, 1));
+}
+
 TEST_F(WindowedView, AFingerPutDownWhileTheMouseButtonIsHeldIsNotHeard)
 {
     Listener* listener = listenOnANewScene();
@@ -219,6 +234,25 @@ TEST_F(WindowedView, AFingerPutDownWhileTheMouseButtonIsHeldIsNotHeard)
     Director::getInstance()->mainLoop();
     EXPECT_EQ(std::make_pair(listener->begins, listener->ends), std::make_pair(1, 1));
     EXPECT_EQ(listener->began, Vec2(100, 50));
+}
+
+// A window that loses the input (the app sent to the background) never hears the finger come up:
+// the touch is cancelled, and the next finger is heard.
+TEST_F(WindowedView, LosingTheFocusCancelsTheTouchThatIsDown)
+{
+    Listener* listener = listenOnANewScene();
+    pushFinger(SDL_FINGERDOWN, 5, 0.25f, 0.25f);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(lost);
+    pushFinger(SDL_FINGERDOWN, 8, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERUP, 8, 0.5f, 0.5f);
+    endLoop();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(listener->cancels, 1);
+    EXPECT_EQ(std::make_pair(listener->begins, listener->ends), std::make_pair(2, 1));
+    EXPECT_EQ(listener->ended, Vec2(100, 50));
 }
 
 // A phone shows its keyboard only while a text box is being edited.

@@ -12,9 +12,10 @@
 #include "engine/MenuItem.h"
 #include "engine/Renderer.h"
 #include "model/HandIds.h"
-#include "net/ServerConnection.h"
+#include "net/RfbChatMsgClass.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
+#include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/HUDLayer.h"
 #include "screens/HintControl.h"
@@ -213,6 +214,8 @@ protected:
             {"top timer", board->getTopTimer()},
             {"bottom picture", board->getBottomPicture()},
             {"top picture", board->getTopPicture()},
+            {"bottom name", board->getBottomPicture()->getNameLabel()},
+            {"top name", board->getTopPicture()->getNameLabel()},
             {"crib box", board->getCribMarker()},
         };
         std::vector<std::pair<std::string, Rect>> boxes;
@@ -281,6 +284,11 @@ protected:
         if (upright) {
             for (std::size_t i = 0; i < solids.size(); ++i) {
                 for (std::size_t j = i + 1; j < solids.size(); ++j) {
+                    // A name belongs to its picture.
+                    const std::string seat = solids[i].first.substr(0, solids[i].first.find(' '));
+                    if (solids[i].first == seat + " picture" && solids[j].first == seat + " name") {
+                        continue;
+                    }
                     EXPECT_FALSE(overlap(solids[i].second, solids[j].second)) << solids[i].first << " and " << solids[j].first;
                 }
             }
@@ -320,7 +328,7 @@ protected:
 
     // Plays by finger from the table's first frame, checking each stage of interest once it has
     // come to rest, until `last` has been checked (or the deal is stuck). Returns the stages seen.
-    std::set<GameStateStage> playUntil(GameStateStage last, bool saveShots)
+    std::set<GameStateStage> playUntil(GameStateStage last, bool saveShots, bool hints = false)
     {
         HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
         std::set<GameStateStage> seen;
@@ -355,6 +363,17 @@ protected:
                 countPictured = true;
             }
             if (frame - lastTap < kTapPause || frame - stageSince <= kSettleFrames) {
+                continue;
+            }
+            HintControl* hint = SceneManager::getInst()->m_cardLayer->getHintControl();
+            if (hints && !hint->isOn() && hint->getButton()->isVisible()) {
+                fingerTap(hint->getButton());
+                lastTap = frame;
+                driver->step();
+                expectTableFits(stage);
+                if (saveShots) {
+                    driver->saveScreenshot(shotPath(name("hint")));
+                }
                 continue;
             }
             if (hud->getOkButton()->isVisible()) {
@@ -429,7 +448,9 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
 TEST_P(PhoneTable, ADealPlayedByFingerFitsTheWindow)
 {
     startTable();
-    const std::set<GameStateStage> seen = playUntil(STAGE_SHOW_CRIB, true);
+    // With the hints on, so their advice is looked at too.
+    const std::set<GameStateStage> seen = playUntil(STAGE_SHOW_CRIB, true, true);
+    EXPECT_TRUE(SceneManager::getInst()->m_cardLayer->getHintControl()->isOn());
     for (GameStateStage stage : {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING, STAGE_SHOW_HAND, STAGE_SHOW_CRIB}) {
         EXPECT_EQ(seen.count(stage), 1u) << "stage " << stage << " never came";
     }
@@ -450,9 +471,17 @@ TEST_F(PhoneTableTurned, TheTableFollowsTheWindowsShape)
     startTable();
     ASSERT_EQ(playUntil(STAGE_DISCARD, false).count(STAGE_DISCARD), 1u);
     ScoreBoardLayer* board = SceneManager::getInst()->m_scoreBoardLayer;
+    // The quit question, open while the phone turns, turns with it.
+    fingerTap(SceneManager::getInst()->m_hudLayer->getHomeButton());
+    driver->step(10);
+    Popup* quit = driver->findAll<GenericTwoButtonPopup>().front();
+    EXPECT_GT(quit->closeButton->getScale(), 1.0f) << "grown for a finger";
     ASSERT_TRUE(driver->director()->resizeOffscreen(engine::Size(844.0f, 390.0f)));
     driver->step(20);
     EXPECT_EQ(win(), DesignArea::kLandscape);
+    EXPECT_EQ(quit->background->getPosition(), Vec2(640.0f, 360.0f));
+    EXPECT_EQ(quit->closeButton->getScale(), 1.0f) << "as the desktop shows it";
+    PopupManager::getInstance()->removePopup(quit);
     EXPECT_EQ(board->getBoard()->getPosition(), Vec2(0.55f * 1280.0f, 0.54f * 720.0f));
     driver->saveScreenshot(shotPath("turned_844x390.png"));
     expectTableFits(STAGE_DISCARD, false);
@@ -524,8 +553,23 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     ASSERT_EQ(playUntil(STAGE_CUT, false).count(STAGE_CUT), 1u);
     fingerTap(SceneManager::getInst()->m_hudLayer->getChatButton());
     expectPopupFits("chat");
-    PopupManager::getInstance()->removePopup(driver->findAll<Popup>().back());
+    // A line typed after a finger on the box, and one from the other seat: both in sight, whole.
+    ChatPopup* chat = findFirst<ChatPopup>();
+    ASSERT_NE(chat, nullptr);
+    fingerTap(chat->getEditBox());
     driver->step();
+    EXPECT_EQ(driver->director()->getTextInputTarget(), chat->getEditBox());
+    driver->typeText("good luck");
+    fingerTap(chat->getOkButton());
+    RfbChatMsgClass line;
+    line.text = "thanks, you too";
+    SceneManager::getInst()->m_connectionStatusLayer->chatFromServer(line);
+    driver->step(12);
+    driver->saveScreenshot(shotPath("chat_lines_390x844.png"));
+    expectTextReadable();
+    for (const engine::Node* bubble : {static_cast<const engine::Node*>(SceneManager::getInst()->m_connectionStatusLayer->getChatBubble())}) {
+        EXPECT_TRUE(inside(worldBox(bubble), win()));
+    }
     fingerTap(SceneManager::getInst()->m_hudLayer->getHomeButton());
     expectPopupFits("quit");
     // "NO": the game goes on, to the first show, whose points the explain button sets out.

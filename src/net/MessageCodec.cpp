@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -386,10 +387,24 @@ bool read(In in, RfbTurnLimitMsg& m)
 
 using DecodeFn = std::optional<RfbMessage> (*)(In);
 
+// A record to decode into. A game state made from nothing deals itself a shuffled deck, drawing
+// from the process's one source of chance; the decoder replaces every pile anyway, so it starts
+// from a copy of one made once.
+template <class T>
+T blank()
+{
+    if constexpr (std::is_same_v<T, RfbGameStateMsg>) {
+        static const RFBGameStateClass prototype;
+        return RfbGameStateMsg{prototype};
+    } else {
+        return T{};
+    }
+}
+
 template <class T>
 std::optional<RfbMessage> decodeAs(In in)
 {
-    T m;
+    T m = blank<T>();
     if (!read(in, m)) {
         return std::nullopt;
     }

@@ -67,10 +67,9 @@ void RoomSender::gameState(GameRoom* r)
 {
     debug(LogLines::kStateStart);
     const RFBGameStateClass& game = *r->getCurrentGameState();
+    // Made from the state it carries: a state made from nothing would shuffle a deck for nothing.
     const auto shared = [](RFBGameStateClass state) {
-        RfbGameStateMsg message;
-        message.state = std::move(state);
-        return std::make_shared<const RfbMessage>(std::move(message));
+        return std::make_shared<const RfbMessage>(RfbGameStateMsg{std::move(state)});
     };
     if (m_settings.sendAllCards) {
         const auto whole = shared(game);

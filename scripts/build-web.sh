@@ -13,6 +13,7 @@ case "${1:-}" in
     exit 0 ;;
 esac
 build=${1:-build-web}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
 jobs=${CRIB_JOBS:-$(nproc)}
 
 bash scripts/deps-web.sh
@@ -83,6 +84,6 @@ cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/nu
 cmake --build "$build/native" -j "$jobs" --target crib_assets artgen
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-  -DCRIB_WEB_NATIVE_BIN="$root/$build/native/bin" >/dev/null
+  -DCRIB_WEB_NATIVE_BIN="$build/native/bin" >/dev/null
 cmake --build "$build" -j "$jobs" --target crib_site
 echo "build-web: the site is in $build/site; serve that folder over HTTP and open index.html"

@@ -10,7 +10,7 @@ bash scripts/deps.sh
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-packages=(emscripten chromium dpkg-dev nodejs brotli)
+packages=(emscripten chromium dpkg-dev nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do

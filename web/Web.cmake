@@ -23,6 +23,11 @@ foreach(lib SDL2_image SDL2_ttf SDL2_mixer)
   endif()
 endforeach()
 
+# The libraries' link checks link a whole archive, which CMake knows for no emscripten linker;
+# wasm-ld takes the same options as GNU ld.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
 # Sources that only the native programs build: the server's sockets, Asio loop and threads, and
 # CivetWeb's admin port. The page's own server is the lobby alone (app/PageServer).
 set(CRIB_NATIVE_ONLY_SOURCES server/GameServer.cpp server/ServerLoop.cpp server/TcpLink.cpp

@@ -297,7 +297,9 @@ void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toH
     if (!isMoveAllowed(clientId, cardId, fromHandId, toHandId)) {
         return;
     }
-    m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic, faceUpOwner);
+    // A cut card decides the crib, so both players see it, whatever flags the move carried.
+    const bool cut = m_currentGameState->getGameStage() == STAGE_CUT;
+    m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic || cut, faceUpOwner || cut);
     m_lastActTime[clientId] = Clock::now();
     personActed(clientId);
     afterPlayerThrowCard();

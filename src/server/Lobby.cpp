@@ -179,8 +179,19 @@ void Lobby::moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move)
     if (r == nullptr) {
         return;
     }
-    move.cardId = cardOfBlankCut(*r, move);
-    r->clientMovedCard(clientId, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll, move.faceUpForOwner);
+    RFBGameStateClass& game = *r->getCurrentGameState();
+    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
+    if (game.getGameStage() == STAGE_CUT && move.fromHandId == HAND_TABLE) {
+        // The cut is the server's: whatever card the client names (a blank, or one it should not
+        // know), it gets a place in the spread deck drawn by chance, which a client of the base
+        // protocol cannot tell from the card it tapped.
+        if (table != nullptr && table->getNumCards() > 0) {
+            cutAt(clientId, *r, Random::below(table->getNumCards()), move.toHandId);
+        }
+    } else {
+        r->clientMovedCard(clientId, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll,
+                           move.faceUpForOwner);
+    }
     broadCastGameStateInRoom(r);
 }
 
@@ -280,25 +291,17 @@ void Lobby::cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg
     // the rest (whose cut it is, and that the sender has not cut already) as for any cut.
     if (game.getGameStage() == STAGE_CUT && table != nullptr && message.place >= 0 &&
         message.place < table->getNumCards()) {
-        const int cardId = table->cards[static_cast<std::size_t>(message.place)].id;
-        r->clientMovedCard(clientId, cardId, HAND_TABLE, clientId, true, true);
+        cutAt(clientId, *r, message.place, clientId);
     }
     broadCastGameStateInRoom(r);
 }
 
-int Lobby::cardOfBlankCut(GameRoom& r, const RfbCardMovedMsg& move) const
+void Lobby::cutAt(int clientId, GameRoom& r, int place, int toHandId)
 {
-    RFBGameStateClass& game = *r.getCurrentGameState();
-    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
-    if (move.cardId != 0 || move.fromHandId != HAND_TABLE || game.getGameStage() != STAGE_CUT ||
-        m_settings.sendAllCards || table == nullptr || table->getNumCards() == 0) {
-        return move.cardId;
-    }
-    // A client of the base protocol cuts by the id of the card it tapped, and the spread deck it
-    // was sent is blanks: the blank stands for a card nobody could see, so the server draws one.
-    // Without this, a game against the computer, where no turn limit cuts for anybody, would
-    // wait at the cut for ever.
-    return table->cards[static_cast<std::size_t>(Random::below(table->getNumCards()))].id;
+    const RFBHandClass* table = r.getCurrentGameState()->getHandByID(HAND_TABLE);
+    const int cardId = table->cards[static_cast<std::size_t>(place)].id;
+    // A cut card decides the crib: it lies face up for everybody, whatever flags the move had.
+    r.clientMovedCard(clientId, cardId, HAND_TABLE, toHandId, true, true);
 }
 
 void Lobby::giveSeatToken(int clientId, int roomId)

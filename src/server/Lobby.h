@@ -104,9 +104,9 @@ private:
     void chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message);
     void reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message);
     void cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message);
-    // The card a cut names: its own id, or, for a cut of a blank from the spread deck, a card
-    // of the deck drawn by chance.
-    int cardOfBlankCut(GameRoom& room, const RfbCardMovedMsg& move) const;
+    // Takes the card at `place` (in range) of the spread deck into `toHandId` for the client,
+    // if the room finds the cut the client's to make.
+    void cutAt(int clientId, GameRoom& room, int place, int toHandId);
 
     // Takes a seated client out of its room and tells the members who remain. With
     // `holdForReturn` the seat is held for its person when the room can hold it.

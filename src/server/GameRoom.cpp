@@ -205,9 +205,16 @@ bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
                      newClientId);
     passSeat(held->botId, newClientId, false);
     // Back at the table, the person gets a whole turn limit to find their bearings.
-    m_lastActTime[newClientId] = Clock::now();
+    const time_t now = Clock::now();
+    m_lastActTime[newClientId] = now;
     if (auto known = m_people.find(heldClientId); known != m_people.end()) {
-        m_people[newClientId] = known->second;
+        Person& person = m_people[newClientId];
+        person = known->second;
+        if (now - person.returnsSince >= kReturnWindowSeconds) {
+            person.returnsSince = now;
+            person.returns = 0;
+        }
+        ++person.returns;
     }
     m_notices.push_back(held->name + " is back");
     m_heldSeats.erase(held);
@@ -223,6 +230,13 @@ bool GameRoom::isSeatHeld(int clientId) const
 {
     return std::any_of(m_heldSeats.begin(), m_heldSeats.end(),
                        [clientId](const HeldSeat& h) { return h.clientId == clientId; });
+}
+
+bool GameRoom::mayGiveBack(int heldClientId) const
+{
+    auto known = m_people.find(heldClientId);
+    return known == m_people.end() || Clock::now() - known->second.returnsSince >= kReturnWindowSeconds ||
+           known->second.returns < kReturnsPerWindow;
 }
 
 void GameRoom::expireHeldSeats()

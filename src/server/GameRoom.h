@@ -59,6 +59,11 @@ public:
     // id is seated already.
     bool reclaimSeat(int heldClientId, int newClientId);
     bool isSeatHeld(int clientId) const;
+    // Whether the person of a held seat may have it back now: a seat is given back at most
+    // kReturnsPerWindow times in every kReturnWindowSeconds.
+    bool mayGiveBack(int heldClientId) const;
+    static constexpr int kReturnsPerWindow = 5;
+    static constexpr time_t kReturnWindowSeconds = 60;
 
     // Who sat down, as the core knows them: the name the table's notices use, and the picture no
     // computer player at this table may show.
@@ -163,6 +168,9 @@ private:
     struct Person {
         std::string name;
         int profilePicId;
+        // Their seat given back since returnsSince, the start of the current window.
+        time_t returnsSince = 0;
+        int returns = 0;
     };
     std::map<int, Person> m_people;
     // People the computer acted for at the turn limit who have not acted since, with the picture

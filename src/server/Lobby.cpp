@@ -82,6 +82,15 @@ void Lobby::handle(int clientId, const RfbMessage& message)
     if (c == nullptr) {
         return;
     }
+    // An identity counts once it is a rename at a table.
+    const bool answeredToRoom = (std::holds_alternative<RfbClientIdentityMsg>(message) && c->roomId != 0) ||
+                                std::holds_alternative<RfbCardMovedMsg>(message) ||
+                                std::holds_alternative<RfbOkMsg>(message) ||
+                                std::holds_alternative<RfbReclaimSeatMsg>(message) ||
+                                std::holds_alternative<RfbCutAtPlaceMsg>(message);
+    if (answeredToRoom && !withinAnswerLimit(clientId, *c)) {
+        return;
+    }
     if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
         debug(LogLines::kIdentityEnd);
         identify(clientId, *c, *identity);
@@ -111,6 +120,28 @@ void Lobby::handle(int clientId, const RfbMessage& message)
     } else if (const auto* cut = std::get_if<RfbCutAtPlaceMsg>(&message)) {
         cutAtPlace(clientId, *c, *cut);
     }
+}
+
+bool Lobby::withinAnswerLimit(int clientId, LobbyClient& client)
+{
+    const time_t now = Clock::now();
+    if (now - client.answerWindowStart >= kRoomAnswerWindowSeconds) {
+        client.answerWindowStart = now;
+        client.answersInWindow = 0;
+    }
+    if (++client.answersInWindow <= kRoomAnswersPerWindow) {
+        return true;
+    }
+    ServerLog::log(LOGLEVEL_ERROR, "Client " + std::to_string(clientId) + " sent more than " +
+                                       std::to_string(kRoomAnswersPerWindow) + " moves, OKs or reclaims in " +
+                                       std::to_string(kRoomAnswerWindowSeconds) + " s: closing it");
+    closeClient(clientId);
+    return false;
+}
+
+void Lobby::closeClient(int clientId)
+{
+    m_sends.push_back({clientId, nullptr, OutputQueue::Kind::Essential});
 }
 
 void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message)
@@ -261,6 +292,15 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
         // token stays good for when the server notices the old connection gone.
         ServerLog::log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live");
         answerReclaim(clientId, RfbReclaimResult::StillConnected);
+        return;
+    }
+    if (!r->mayGiveBack(seat->clientId)) {
+        // Dropping and taking a seat back tells the whole table each time: one who does it over
+        // and over is closed, the seat stays held and the token stays good for later.
+        ServerLog::log(LOGLEVEL_ERROR, who + " in room " + std::to_string(r->m_roomId) + ": given back " +
+                                           std::to_string(GameRoom::kReturnsPerWindow) + " times in " +
+                                           std::to_string(GameRoom::kReturnWindowSeconds) + " s: closing it");
+        closeClient(clientId);
         return;
     }
     m_seatTokens.forget(message.token);

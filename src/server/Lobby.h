@@ -93,9 +93,18 @@ public:
     // are dropped, so nobody can flood a table.
     static constexpr int kChatLinesPerWindow = 10;
     static constexpr time_t kChatWindowSeconds = 10;
+    // Each client may send this many messages that make the server answer its whole room (OKs,
+    // card moves and cuts, reclaims, identities) in every window of this many seconds; one more
+    // closes it, so nobody can bury an opponent in answers.
+    static constexpr int kRoomAnswersPerWindow = 50;
+    static constexpr time_t kRoomAnswerWindowSeconds = 10;
 
 private:
     LobbyClient* client(int clientId);
+    // Counts a message its room must answer; false, with the client asked to be closed, once it
+    // is over its allowance.
+    bool withinAnswerLimit(int clientId, LobbyClient& client);
+    void closeClient(int clientId);
     void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
     void sendRoomList(int clientId);
     void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);

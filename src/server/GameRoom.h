@@ -139,6 +139,8 @@ private:
     void expireHeldSeats();
     // The computer acts once for a person the game has waited on past the turn limit.
     bool actForLatePerson();
+    // In a show: the computer confirms for every person the show has waited on past `limit`.
+    bool confirmForLatePeople(time_t now, int limit);
     bool turnLimitsApply() const;
     // The limit of the current stage in seconds (0: none), and when a person's began.
     int stageTurnLimit() const;

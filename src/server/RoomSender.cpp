@@ -15,12 +15,6 @@ void debug(const char* line)
     ServerLog::log(LOGLEVEL_DEBUG, line);
 }
 
-// Stage whose score lines stay in the state until every person has confirmed the show.
-bool isShowStage(GameStateStage stage)
-{
-    return stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND || stage == STAGE_SHOW_CRIB;
-}
-
 } // namespace
 
 RoomSender::RoomSender(const LobbyClients& clients, const LobbySettings& settings, std::vector<LobbySend>& sends)

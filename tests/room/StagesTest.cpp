@@ -223,8 +223,10 @@ TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOne
     }
 }
 
+// Without a show limit, a show waits 200 s for the OKs; the end of a game 10 s.
 TEST_F(Stages, ConfirmationsAreWaitedForUpToTheirLimit)
 {
+    settings_.showTimeLimit = 0;
     struct Case {
         GameStateStage stage;
         int limit;

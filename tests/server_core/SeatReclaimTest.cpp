@@ -43,6 +43,11 @@ protected:
     void SetUp() override
     {
         OnlineFixture::SetUp();
+        if (noShowLimit) {
+            server_->stopServer();
+            ServerConfig::getInst().m_showTimeLimit = 0;
+            start();
+        }
         witness = makeWitness();
         ann = std::make_unique<Player>(port_, "Ann", true);
         bob = std::make_unique<Player>(port_, "Bob", true);
@@ -99,6 +104,8 @@ protected:
     std::unique_ptr<Player> ann;
     std::unique_ptr<Player> bob;
     int roomId = 0;
+    // A show then waits for its OKs as long as a drop takes to be noticed.
+    bool noShowLimit = false;
 };
 
 using SeatReclaimGame = SeatReclaimFixture;
@@ -109,7 +116,10 @@ struct DropCase {
     GameStateStage at;
 };
 
-class SeatReclaimDrop : public SeatReclaimFixture, public ::testing::WithParamInterface<DropCase> {};
+class SeatReclaimDrop : public SeatReclaimFixture, public ::testing::WithParamInterface<DropCase> {
+protected:
+    SeatReclaimDrop() { noShowLimit = true; }
+};
 
 // Dropped in the pegging or in the show, whatever way the connection went, Ann comes back within
 // the hold to her own seat: the cards and score the computer kept for her, her role, her OK.

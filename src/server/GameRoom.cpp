@@ -170,10 +170,17 @@ void GameRoom::passSeat(int fromId, int toId, bool toBot)
 bool GameRoom::holdSeat(int clientId, const std::string& name)
 {
     auto it = std::find(m_players.begin(), m_players.end(), clientId);
-    if (m_settings.seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() < 2) {
+    // The other seat is a person's while they sit in it or it is held for them: both people may
+    // drop together, and both seats wait for them.
+    if (m_settings.seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() + m_heldSeats.size() < 2) {
         return false;
     }
-    const std::size_t place = static_cast<std::size_t>(it - m_players.begin());
+    // The place among every person's seat, held ones included, so seats given back in any order
+    // sit as before.
+    std::size_t place = static_cast<std::size_t>(it - m_players.begin());
+    for (const HeldSeat& held : m_heldSeats) {
+        place += held.place <= place ? 1 : 0;
+    }
     m_players.erase(it);
     const int botId = freshBotId();
     addBot(botId, BotDetails::getIns()->getNameForTakeover(name));

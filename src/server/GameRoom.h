@@ -48,7 +48,8 @@ public:
     void removeWaitingPlayer(int clientId);
     void removePlayer(const RfbClientInfo* client);
 
-    // For a seated person whose connection dropped while somebody else plays at the table: a
+    // For a seated person whose connection dropped while somebody else plays at the table (or
+    // has their seat held): a
     // computer player under their name plays the seat, which keeps its cards, score and turn,
     // for seat_hold_seconds; then the seat is the computer's for good. False, with nothing
     // changed, when holding is off or nobody else is seated; the caller then removes the person

@@ -424,7 +424,8 @@ void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
 void Lobby::roomChanged(GameRoom* r)
 {
     const int roomId = r->m_roomId;
-    if (r->getNumClients() == 0) {
+    // A room nobody is in stays while a seat in it is held for its person's return.
+    if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
         m_rooms.erase(roomId);

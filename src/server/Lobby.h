@@ -121,7 +121,7 @@ private:
     // `holdForReturn` the seat is held for its person when the room can hold it.
     void leaveRoom(int clientId, LobbyClient& client, bool holdForReturn);
     // After anything that changes who sits in a room: the index of rooms where one person waits
-    // is brought up to date, and a room nobody is in any more is removed.
+    // is brought up to date, and a room nobody is in any more, with no seat held, is removed.
     void roomChanged(GameRoom* room);
     void checkRoom(GameRoom* room);
 

@@ -239,6 +239,21 @@ bool GameRoom::isSeatHeld(int clientId) const
                        [clientId](const HeldSeat& h) { return h.clientId == clientId; });
 }
 
+int GameRoom::renameHeldSeat(int clientId)
+{
+    auto held = std::find_if(m_heldSeats.begin(), m_heldSeats.end(),
+                             [clientId](const HeldSeat& h) { return h.clientId == clientId; });
+    if (held == m_heldSeats.end()) {
+        return 0;
+    }
+    held->clientId = held->botId;
+    if (auto known = m_people.find(clientId); known != m_people.end()) {
+        m_people[held->botId] = known->second;
+        m_people.erase(known);
+    }
+    return held->botId;
+}
+
 bool GameRoom::mayGiveBack(int heldClientId) const
 {
     auto known = m_people.find(heldClientId);

@@ -60,6 +60,10 @@ public:
     // id is seated already.
     bool reclaimSeat(int heldClientId, int newClientId);
     bool isSeatHeld(int clientId) const;
+    // A held seat is known by the id of the computer player that keeps it from now on, which no
+    // client has, so a new connection given the old number cannot be taken for its person.
+    // Returns that id, or 0 when no seat is held for the client id.
+    int renameHeldSeat(int clientId);
     // Whether the person of a held seat may have it back now: a seat is given back at most
     // kReturnsPerWindow times in every kReturnWindowSeconds.
     bool mayGiveBack(int heldClientId) const;

@@ -294,6 +294,11 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
         answerReclaim(clientId, RfbReclaimResult::StillConnected);
         return;
     }
+    // This connection may have the number of the other person, whose seat is held here too; that
+    // seat is told apart from now on, before this one sits down under the number.
+    if (const int renamed = seat->clientId == clientId ? 0 : r->renameHeldSeat(clientId); renamed != 0) {
+        m_seatTokens.renameSeat(r->m_roomId, clientId, renamed);
+    }
     if (!r->mayGiveBack(seat->clientId)) {
         // Dropping and taking a seat back tells the whole table each time: one who does it over
         // and over is closed, the seat stays held and the token stays good for later.

@@ -341,17 +341,11 @@ void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toH
     afterPlayerThrowCard();
 }
 
-void GameRoom::credit(int seatId, const std::vector<RFBHandClass>& lines, int points)
+void GameRoom::credit(int seatId, const std::vector<RFBHandClass>& lines)
 {
-    // Points go only to a seat that has a hand, and then always with the lines that explain them.
-    RFBHandClass* hand = m_currentGameState->getHandByID(seatId);
-    if (hand == nullptr) {
-        return;
-    }
-    hand->score += points;
-    for (const RFBHandClass& line : lines) {
-        m_currentGameState->addScoreHand(line);
-    }
+    // Points go only to a seat that has a hand, and then always with the lines that explain them,
+    // and no further than the score that wins.
+    m_currentGameState->addScoreLines(seatId, lines);
 }
 
 void GameRoom::afterPlayerThrowCard()
@@ -389,8 +383,7 @@ void GameRoom::afterPlayerThrowCard()
         }
         if (const RFBHandClass* table = game.getHandByID(HAND_TABLE)) {
             int total = 0;
-            const auto lines = ScoreCalculator::scoreOnTable(*table, thrower, &total);
-            credit(thrower, lines, total);
+            credit(thrower, ScoreCalculator::scoreOnTable(*table, thrower, &total));
         }
         checkIfGameOver();
         m_lastChangeTime = Clock::now();

@@ -158,7 +158,7 @@ private:
     // Stages that wait for every person's OK wait no longer than the limit, in seconds.
     bool okGiven(time_t elapsed, int limit);
     void clearStatus(int seatId);
-    void credit(int seatId, const std::vector<RFBHandClass>& lines, int points);
+    void credit(int seatId, const std::vector<RFBHandClass>& lines);
     // Pictures the people who sat here and the computer players have, which a new computer
     // picture must not repeat.
     std::vector<int> takenPictures() const;

@@ -398,8 +398,7 @@ bool GameRoom::applyGoRule()
         game.setGameStage(STAGE_COUNT_OVER);
         if (const RFBHandClass* table = game.getHandByID(HAND_TABLE)) {
             int total = 0;
-            const auto lines = ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total);
-            credit(game.lastThrowerId, lines, total);
+            credit(game.lastThrowerId, ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total));
         }
     } else {
         game.setCurrentTurnPlayerId(next);

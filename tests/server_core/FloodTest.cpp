@@ -8,17 +8,11 @@ namespace {
 // Ann floods the table with messages each of which the server answers to the whole room, while
 // Bob reads nothing at all: the server holds only the latest game state for him, so he keeps his
 // seat, and Ann, over her allowance, is the one closed, with an error line.
-class Flood : public OnlineFixture {
+class Flood : public MixedTable {
 protected:
     void SetUp() override
     {
-        OnlineFixture::SetUp();
-        witness = makeWitness();
-        ann = std::make_unique<Player>(port_, "Ann", true);
-        bob = std::make_unique<Player>(port_, "Bob", false);
-        ann->join(rfbJoinModeOpponent);
-        bob->join(rfbJoinModeOpponent);
-        ann->sync();
+        MixedTable::SetUp();
         roomId = roomOf(bob->id);
         ASSERT_NE(roomId, 0);
         ASSERT_EQ(roomOf(ann->id), roomId);
@@ -38,9 +32,6 @@ protected:
         }));
     }
 
-    std::unique_ptr<TestClient> witness;
-    std::unique_ptr<Player> ann;
-    std::unique_ptr<Player> bob;
     int roomId = 0;
 };
 

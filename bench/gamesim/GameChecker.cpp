@@ -5,6 +5,7 @@
 #include "server/GameRoom.h"
 #include "util/Clock.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -180,7 +181,13 @@ void GameChecker::checkScores(GameRoom& room)
         if (line.score <= 0) {
             fail("a score line of " + std::to_string(line.score) + " points for " + std::to_string(line.id));
         }
-        m_linePoints[line.id] += line.score;
+        // The game is won the moment a seat reaches 121: the peg stops there and no count is made
+        // after it.
+        int& points = m_linePoints[line.id];
+        if (points >= CribbageGameState::kWinningScore) {
+            fail("a count made for " + std::to_string(line.id) + " after it had won");
+        }
+        points = std::min(points + line.score, CribbageGameState::kWinningScore);
         lastCardLines += line.textId == TEXT_LAST_CARD || line.textId == TEXT_THIRTY_ONE ? 1 : 0;
     }
     game.clearScoreHands();
@@ -200,6 +207,9 @@ void GameChecker::checkScores(GameRoom& room)
             fail("seat " + std::to_string(hand.id) + " has " + std::to_string(hand.score) +
                  " points but its score lines add up to " + std::to_string(lines));
             m_linePoints[hand.id] = hand.score;
+        }
+        if (hand.score > CribbageGameState::kWinningScore) {
+            fail("seat " + std::to_string(hand.id) + " has " + std::to_string(hand.score) + " points, past 121");
         }
         winners += hand.score >= 121 ? 1 : 0;
     }

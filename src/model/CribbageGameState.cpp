@@ -96,12 +96,26 @@ void CribbageGameState::checkTwoForHeels()
     RFBHandClass* cribber = seatById(cribberId);
     if (!deck || deck->cards.empty() || !cribber || deck->getTopCard().getRank() != 11)
         return;
-    cribber->score += 2;
     RFBHandClass line;
     line.id = cribberId;
     line.textId = TEXT_HEELS;
     line.score = 2;
-    addScoreHand(line);
+    addScoreLines(cribberId, {line});
+}
+
+int CribbageGameState::addScoreLines(int seatId, const std::vector<RFBHandClass>& lines)
+{
+    RFBHandClass* seat = getHandByID(seatId);
+    if (!seat)
+        return 0;
+    const int before = seat->score;
+    for (const RFBHandClass& line : lines) {
+        if (seat->score >= kWinningScore)
+            break;
+        addScoreHand(line);
+        seat->score = std::min(seat->score + line.score, kWinningScore);
+    }
+    return seat->score - before;
 }
 
 int CribbageGameState::getNonCribberId() const
@@ -151,21 +165,17 @@ RFBHandClass CribbageGameState::withStartCard(const RFBHandClass& cards) const
     return scoring;
 }
 
-int CribbageGameState::scoreShow(const RFBHandClass& hand, int seatId, bool isCrib)
+void CribbageGameState::scoreShow(const RFBHandClass& hand, int seatId, bool isCrib)
 {
-    int total = 0;
     int t = 0;
-    auto append = [&](const std::vector<RFBHandClass>& lines) {
-        for (const RFBHandClass& l : lines)
-            addScoreHand(l);
-        total += t;
-    };
+    std::vector<RFBHandClass> lines;
+    auto append = [&](const std::vector<RFBHandClass>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
     append(ScoreCalculator::getScoresFor15(hand, seatId, &t));
     append(ScoreCalculator::calculateScoreForFlush(hand, seatId, &t, isCrib));
     append(ScoreCalculator::calculateScoreForPairs(hand, seatId, &t));
     append(ScoreCalculator::calculateScoreForSequences(hand, seatId, &t));
     append(ScoreCalculator::calculateScoreForTheNob(hand, seatId, &t));
-    return total;
+    addScoreLines(seatId, lines);
 }
 
 void CribbageGameState::showHand(bool cribber)
@@ -187,7 +197,7 @@ void CribbageGameState::showHand(bool cribber)
         }
     }
     clearScoreHands();
-    seat->score += scoreShow(withStartCard(*seat), seat->id, false);
+    scoreShow(withStartCard(*seat), seat->id, false);
 }
 
 // The crib is counted like a hand, nob included, except that its flush needs all five cards.
@@ -207,7 +217,7 @@ void CribbageGameState::showCrib()
         cribber->cards.back().faceUpPublic = true;
     }
     clearScoreHands();
-    cribber->score += scoreShow(withStartCard(*crib), cribberId, true);
+    scoreShow(withStartCard(*crib), cribberId, true);
     crib->clear();
 }
 

@@ -29,12 +29,19 @@ public:
     void switchCribber();
     bool IsGameOver() const;
 
+    // The score that wins: the game ends the moment a seat reaches it.
+    static constexpr int kWinningScore = 121;
+    // Credits a seat with score lines one at a time, in order, appending each to the score lines.
+    // A seat that reaches kWinningScore has won there: its peg stays at kWinningScore and the
+    // lines after that one are not made. Returns the points added.
+    int addScoreLines(int seatId, const std::vector<RFBHandClass>& lines);
+
 private:
     RFBHandClass* seatById(int id);
     // Moves every card of one pile onto another, top card first, as fresh cards.
     void movePileReversed(int fromId, int toId);
     // The start card appended to a copy of the cards, when the deck still has one.
     RFBHandClass withStartCard(const RFBHandClass& cards) const;
-    // Appends the lines of the show scorers to the score lines and returns their total.
-    int scoreShow(const RFBHandClass& hand, int seatId, bool isCrib);
+    // Credits the seat with the show's lines (fifteens, flush, pairs, runs, nob, in that order).
+    void scoreShow(const RFBHandClass& hand, int seatId, bool isCrib);
 };

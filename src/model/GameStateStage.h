@@ -21,3 +21,9 @@ enum GameStateStage : int {
     STAGE_GAME_OVER = 20,
     STAGE_OPPONENT_LEFT = 21,
 };
+
+// The three shows, of each hand and of the crib, each of which waits for every person's OK.
+inline bool isShowStage(GameStateStage stage)
+{
+    return stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND || stage == STAGE_SHOW_CRIB;
+}

@@ -8,7 +8,9 @@ OutputQueue::Push OutputQueue::push(const char* bytes, std::size_t length, Kind 
         if (m_size > kChatBacklogLimit) {
             return Push::ChatDropped;
         }
-    } else if (m_size > kMaxQueuedBytes) {
+    }
+    const bool replaced = kind != Kind::Essential && kind != Kind::Chat && dropUnsent(kind);
+    if (kind != Kind::Chat && m_size > kMaxQueuedBytes) {
         dropUnsentChat();
         if (m_size > kMaxQueuedBytes) {
             return Push::Full;
@@ -16,7 +18,7 @@ OutputQueue::Push OutputQueue::push(const char* bytes, std::size_t length, Kind 
     }
     m_entries.push_back({std::string(bytes, length), kind});
     m_size += length;
-    return Push::Queued;
+    return replaced ? Push::Replaced : Push::Queued;
 }
 
 int OutputQueue::peek(const char** data, std::size_t* lengths, int max) const
@@ -61,11 +63,23 @@ void OutputQueue::clear()
     m_size = 0;
 }
 
+bool OutputQueue::dropUnsent(Kind kind)
+{
+    // There is at most one: every push of the kind drops the one before.
+    for (std::size_t i = firstUnsent(); i < m_entries.size(); ++i) {
+        if (m_entries[i].kind == kind) {
+            m_size -= m_entries[i].bytes.size();
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 void OutputQueue::dropUnsentChat()
 {
     // The entry at the head may be half sent; it must go out whole.
-    const std::size_t firstUnsent = m_headSent > 0 ? m_head + 1 : m_head;
-    auto from = m_entries.begin() + static_cast<std::ptrdiff_t>(std::min(firstUnsent, m_entries.size()));
+    auto from = m_entries.begin() + static_cast<std::ptrdiff_t>(std::min(firstUnsent(), m_entries.size()));
     auto kept = std::stable_partition(from, m_entries.end(), [](const Entry& e) { return e.kind != Kind::Chat; });
     for (auto it = kept; it != m_entries.end(); ++it) {
         m_size -= it->bytes.size();

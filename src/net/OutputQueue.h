@@ -6,20 +6,28 @@
 
 // The messages waiting to go out to one client, whole and in order.
 //
-// A client that reads slowly must not be pushed off the table by what others say: chat lines are
-// queued only while the queue is short, and when a game state or client list finds the queue
-// over its limit, the chat lines not yet begun are dropped to make room before the client is
-// given up on. Only a client that cannot take even its games is refused.
+// A client that reads slowly must not be pushed off the table by what others do: at most one game
+// state, one client list and one turn-limit notice wait for it at a time (a newer one replaces one
+// not yet begun, since only the latest counts), chat lines are queued only while the queue is
+// short, and when anything else finds the queue over its limit, the chat lines not yet begun are
+// dropped to make room before the client is given up on. Only a client that cannot take even its
+// games is refused.
 class OutputQueue {
 public:
     enum class Kind {
-        // Game states, client lists, replies and pings: every one must arrive.
+        // Replies and pings: every one must arrive.
         Essential,
         // Chat lines: the first to go when the client falls behind.
         Chat,
+        // Messages only the latest of which counts: each replaces one of its kind not yet begun.
+        GameState,
+        ClientList,
+        TurnLimit,
     };
     enum class Push {
         Queued,
+        // Queued in the place of one of its kind that had not begun to go out.
+        Replaced,
         // A chat line the backed-up client will not get.
         ChatDropped,
         // The queue holds more than kMaxQueuedBytes even without its chat: nothing was queued.
@@ -49,6 +57,9 @@ private:
     };
     // Drops the chat lines of which nothing was sent yet.
     void dropUnsentChat();
+    // Drops the entry of that kind of which nothing was sent yet, if there is one; true if it did.
+    bool dropUnsent(Kind kind);
+    std::size_t firstUnsent() const { return m_headSent > 0 ? m_head + 1 : m_head; }
 
     // Entries from m_head on are unsent or partly sent.
     std::vector<Entry> m_entries;

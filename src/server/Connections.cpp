@@ -406,6 +406,10 @@ void Connections::queue(ClientConnection& connection, std::string_view bytes, Ou
             m_metrics.messageOut(bytes.data(), bytes.size());
         }
         break;
+    case OutputQueue::Push::Replaced:
+        // Counted once: the message it replaces, which will never go out, was counted for it.
+        markDirty(connection);
+        break;
     case OutputQueue::Push::ChatDropped:
         ServerLog::log(LOGLEVEL_DEBUG, "Chat line dropped: " + clientText(connection.id) + " backed up");
         break;
@@ -426,6 +430,10 @@ void Connections::deliverSends()
     for (const LobbySend& send : m_lobby.takeSends()) {
         ClientConnection* connection = find(send.clientId);
         if (connection == nullptr || connection->stage != ClientConnection::Stage::Admitted) {
+            continue;
+        }
+        if (!send.message) {
+            markClosing(*connection);
             continue;
         }
         if (send.message.get() != last) {

@@ -170,10 +170,17 @@ void GameRoom::passSeat(int fromId, int toId, bool toBot)
 bool GameRoom::holdSeat(int clientId, const std::string& name)
 {
     auto it = std::find(m_players.begin(), m_players.end(), clientId);
-    if (m_settings.seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() < 2) {
+    // The other seat is a person's while they sit in it or it is held for them: both people may
+    // drop together, and both seats wait for them.
+    if (m_settings.seatHoldSeconds <= 0 || it == m_players.end() || m_players.size() + m_heldSeats.size() < 2) {
         return false;
     }
-    const std::size_t place = static_cast<std::size_t>(it - m_players.begin());
+    // The place among every person's seat, held ones included, so seats given back in any order
+    // sit as before.
+    std::size_t place = static_cast<std::size_t>(it - m_players.begin());
+    for (const HeldSeat& held : m_heldSeats) {
+        place += held.place <= place ? 1 : 0;
+    }
     m_players.erase(it);
     const int botId = freshBotId();
     addBot(botId, BotDetails::getIns()->getNameForTakeover(name));
@@ -205,9 +212,16 @@ bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
                      newClientId);
     passSeat(held->botId, newClientId, false);
     // Back at the table, the person gets a whole turn limit to find their bearings.
-    m_lastActTime[newClientId] = Clock::now();
+    const time_t now = Clock::now();
+    m_lastActTime[newClientId] = now;
     if (auto known = m_people.find(heldClientId); known != m_people.end()) {
-        m_people[newClientId] = known->second;
+        Person& person = m_people[newClientId];
+        person = known->second;
+        if (now - person.returnsSince >= kReturnWindowSeconds) {
+            person.returnsSince = now;
+            person.returns = 0;
+        }
+        ++person.returns;
     }
     m_notices.push_back(held->name + " is back");
     m_heldSeats.erase(held);
@@ -223,6 +237,28 @@ bool GameRoom::isSeatHeld(int clientId) const
 {
     return std::any_of(m_heldSeats.begin(), m_heldSeats.end(),
                        [clientId](const HeldSeat& h) { return h.clientId == clientId; });
+}
+
+int GameRoom::renameHeldSeat(int clientId)
+{
+    auto held = std::find_if(m_heldSeats.begin(), m_heldSeats.end(),
+                             [clientId](const HeldSeat& h) { return h.clientId == clientId; });
+    if (held == m_heldSeats.end()) {
+        return 0;
+    }
+    held->clientId = held->botId;
+    if (auto known = m_people.find(clientId); known != m_people.end()) {
+        m_people[held->botId] = known->second;
+        m_people.erase(known);
+    }
+    return held->botId;
+}
+
+bool GameRoom::mayGiveBack(int heldClientId) const
+{
+    auto known = m_people.find(heldClientId);
+    return known == m_people.end() || Clock::now() - known->second.returnsSince >= kReturnWindowSeconds ||
+           known->second.returns < kReturnsPerWindow;
 }
 
 void GameRoom::expireHeldSeats()
@@ -297,23 +333,19 @@ void GameRoom::clientMovedCard(int clientId, int cardId, int fromHandId, int toH
     if (!isMoveAllowed(clientId, cardId, fromHandId, toHandId)) {
         return;
     }
-    m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic, faceUpOwner);
+    // A cut card decides the crib, so both players see it, whatever flags the move carried.
+    const bool cut = m_currentGameState->getGameStage() == STAGE_CUT;
+    m_currentGameState->MoveCard(cardId, fromHandId, toHandId, faceUpPublic || cut, faceUpOwner || cut);
     m_lastActTime[clientId] = Clock::now();
     personActed(clientId);
     afterPlayerThrowCard();
 }
 
-void GameRoom::credit(int seatId, const std::vector<RFBHandClass>& lines, int points)
+void GameRoom::credit(int seatId, const std::vector<RFBHandClass>& lines)
 {
-    // Points go only to a seat that has a hand, and then always with the lines that explain them.
-    RFBHandClass* hand = m_currentGameState->getHandByID(seatId);
-    if (hand == nullptr) {
-        return;
-    }
-    hand->score += points;
-    for (const RFBHandClass& line : lines) {
-        m_currentGameState->addScoreHand(line);
-    }
+    // Points go only to a seat that has a hand, and then always with the lines that explain them,
+    // and no further than the score that wins.
+    m_currentGameState->addScoreLines(seatId, lines);
 }
 
 void GameRoom::afterPlayerThrowCard()
@@ -351,8 +383,7 @@ void GameRoom::afterPlayerThrowCard()
         }
         if (const RFBHandClass* table = game.getHandByID(HAND_TABLE)) {
             int total = 0;
-            const auto lines = ScoreCalculator::scoreOnTable(*table, thrower, &total);
-            credit(thrower, lines, total);
+            credit(thrower, ScoreCalculator::scoreOnTable(*table, thrower, &total));
         }
         checkIfGameOver();
         m_lastChangeTime = Clock::now();

@@ -48,7 +48,8 @@ public:
     void removeWaitingPlayer(int clientId);
     void removePlayer(const RfbClientInfo* client);
 
-    // For a seated person whose connection dropped while somebody else plays at the table: a
+    // For a seated person whose connection dropped while somebody else plays at the table (or
+    // has their seat held): a
     // computer player under their name plays the seat, which keeps its cards, score and turn,
     // for seat_hold_seconds; then the seat is the computer's for good. False, with nothing
     // changed, when holding is off or nobody else is seated; the caller then removes the person
@@ -59,6 +60,15 @@ public:
     // id is seated already.
     bool reclaimSeat(int heldClientId, int newClientId);
     bool isSeatHeld(int clientId) const;
+    // A held seat is known by the id of the computer player that keeps it from now on, which no
+    // client has, so a new connection given the old number cannot be taken for its person.
+    // Returns that id, or 0 when no seat is held for the client id.
+    int renameHeldSeat(int clientId);
+    // Whether the person of a held seat may have it back now: a seat is given back at most
+    // kReturnsPerWindow times in every kReturnWindowSeconds.
+    bool mayGiveBack(int heldClientId) const;
+    static constexpr int kReturnsPerWindow = 5;
+    static constexpr time_t kReturnWindowSeconds = 60;
 
     // Who sat down, as the core knows them: the name the table's notices use, and the picture no
     // computer player at this table may show.
@@ -134,6 +144,8 @@ private:
     void expireHeldSeats();
     // The computer acts once for a person the game has waited on past the turn limit.
     bool actForLatePerson();
+    // In a show: the computer confirms for every person the show has waited on past `limit`.
+    bool confirmForLatePeople(time_t now, int limit);
     bool turnLimitsApply() const;
     // The limit of the current stage in seconds (0: none), and when a person's began.
     int stageTurnLimit() const;
@@ -146,7 +158,7 @@ private:
     // Stages that wait for every person's OK wait no longer than the limit, in seconds.
     bool okGiven(time_t elapsed, int limit);
     void clearStatus(int seatId);
-    void credit(int seatId, const std::vector<RFBHandClass>& lines, int points);
+    void credit(int seatId, const std::vector<RFBHandClass>& lines);
     // Pictures the people who sat here and the computer players have, which a new computer
     // picture must not repeat.
     std::vector<int> takenPictures() const;
@@ -163,6 +175,9 @@ private:
     struct Person {
         std::string name;
         int profilePicId;
+        // Their seat given back since returnsSince, the start of the current window.
+        time_t returnsSince = 0;
+        int returns = 0;
     };
     std::map<int, Person> m_people;
     // People the computer acted for at the turn limit who have not acted since, with the picture

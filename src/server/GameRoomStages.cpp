@@ -94,6 +94,10 @@ bool GameRoom::isWaitedOn(int clientId) const
     case STAGE_PEGGING:
         // One who cannot lay a card is not waited on: the GO rule moves the game on.
         return game.getCurrentTurnPlayerId() == clientId && game.canThrowOnTable(clientId);
+    case STAGE_SHOW_HAND:
+    case STAGE_SHOW_CRIBBER_HAND:
+    case STAGE_SHOW_CRIB:
+        return !own->ok;
     default:
         return false;
     }
@@ -101,12 +105,19 @@ bool GameRoom::isWaitedOn(int clientId) const
 
 int GameRoom::stageTurnLimit() const
 {
-    return m_currentGameState->getGameStage() == STAGE_DISCARD ? m_settings.discardTimeLimit : m_settings.turnTimeLimit;
+    const GameStateStage stage = m_currentGameState->getGameStage();
+    if (isShowStage(stage)) {
+        return m_settings.showTimeLimit;
+    }
+    return stage == STAGE_DISCARD ? m_settings.discardTimeLimit : m_settings.turnTimeLimit;
 }
 
 time_t GameRoom::turnLimitStart(int clientId) const
 {
-    const time_t stageBegan = m_currentGameState->getGameStage() == STAGE_PEGGING ? m_lastChangeTime : m_stageSince;
+    // A show begins at the last change too: an OK that ends one moves the game on outside the
+    // stage machine.
+    const GameStateStage stage = m_currentGameState->getGameStage();
+    const time_t stageBegan = stage == STAGE_PEGGING || isShowStage(stage) ? m_lastChangeTime : m_stageSince;
     auto acted = m_lastActTime.find(clientId);
     return acted == m_lastActTime.end() ? stageBegan : std::max(stageBegan, acted->second);
 }
@@ -140,6 +151,9 @@ bool GameRoom::actForLatePerson()
         return false;
     }
     const time_t now = Clock::now();
+    if (isShowStage(stage)) {
+        return confirmForLatePeople(now, limit);
+    }
     for (int id : m_players) {
         if (!isWaitedOn(id) || now - turnLimitStart(id) <= limit) {
             continue;
@@ -167,6 +181,24 @@ bool GameRoom::actForLatePerson()
         return true;
     }
     return false;
+}
+
+bool GameRoom::confirmForLatePeople(time_t now, int limit)
+{
+    bool confirmed = false;
+    for (int id : m_players) {
+        if (!isWaitedOn(id) || now - turnLimitStart(id) <= limit) {
+            continue;
+        }
+        ServerLog::log(LOGLEVEL_INFO, "Show time limit passed: the computer confirms for client " + std::to_string(id) +
+                                          " in room " + std::to_string(m_roomId));
+        m_currentGameState->setOkForHand(id, true);
+        confirmed = true;
+    }
+    if (confirmed) {
+        afterPlayerOk();
+    }
+    return confirmed;
 }
 
 bool GameRoom::computerTurn()
@@ -366,8 +398,7 @@ bool GameRoom::applyGoRule()
         game.setGameStage(STAGE_COUNT_OVER);
         if (const RFBHandClass* table = game.getHandByID(HAND_TABLE)) {
             int total = 0;
-            const auto lines = ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total);
-            credit(game.lastThrowerId, lines, total);
+            credit(game.lastThrowerId, ScoreCalculator::scoreForLastCard(*table, game.lastThrowerId, &total));
         }
     } else {
         game.setCurrentTurnPlayerId(next);

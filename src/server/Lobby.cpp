@@ -82,6 +82,15 @@ void Lobby::handle(int clientId, const RfbMessage& message)
     if (c == nullptr) {
         return;
     }
+    // An identity counts once it is a rename at a table.
+    const bool answeredToRoom = (std::holds_alternative<RfbClientIdentityMsg>(message) && c->roomId != 0) ||
+                                std::holds_alternative<RfbCardMovedMsg>(message) ||
+                                std::holds_alternative<RfbOkMsg>(message) ||
+                                std::holds_alternative<RfbReclaimSeatMsg>(message) ||
+                                std::holds_alternative<RfbCutAtPlaceMsg>(message);
+    if (answeredToRoom && !withinAnswerLimit(clientId, *c)) {
+        return;
+    }
     if (const auto* identity = std::get_if<RfbClientIdentityMsg>(&message)) {
         debug(LogLines::kIdentityEnd);
         identify(clientId, *c, *identity);
@@ -111,6 +120,28 @@ void Lobby::handle(int clientId, const RfbMessage& message)
     } else if (const auto* cut = std::get_if<RfbCutAtPlaceMsg>(&message)) {
         cutAtPlace(clientId, *c, *cut);
     }
+}
+
+bool Lobby::withinAnswerLimit(int clientId, LobbyClient& client)
+{
+    const time_t now = Clock::now();
+    if (now - client.answerWindowStart >= kRoomAnswerWindowSeconds) {
+        client.answerWindowStart = now;
+        client.answersInWindow = 0;
+    }
+    if (++client.answersInWindow <= kRoomAnswersPerWindow) {
+        return true;
+    }
+    ServerLog::log(LOGLEVEL_ERROR, "Client " + std::to_string(clientId) + " sent more than " +
+                                       std::to_string(kRoomAnswersPerWindow) + " moves, OKs or reclaims in " +
+                                       std::to_string(kRoomAnswerWindowSeconds) + " s: closing it");
+    closeClient(clientId);
+    return false;
+}
+
+void Lobby::closeClient(int clientId)
+{
+    m_sends.push_back({clientId, nullptr, OutputQueue::Kind::Essential});
 }
 
 void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message)
@@ -179,8 +210,19 @@ void Lobby::moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move)
     if (r == nullptr) {
         return;
     }
-    move.cardId = cardOfBlankCut(*r, move);
-    r->clientMovedCard(clientId, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll, move.faceUpForOwner);
+    RFBGameStateClass& game = *r->getCurrentGameState();
+    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
+    if (game.getGameStage() == STAGE_CUT && move.fromHandId == HAND_TABLE) {
+        // The cut is the server's: whatever card the client names (a blank, or one it should not
+        // know), it gets a place in the spread deck drawn by chance, which a client of the base
+        // protocol cannot tell from the card it tapped.
+        if (table != nullptr && table->getNumCards() > 0) {
+            cutAt(clientId, *r, Random::below(table->getNumCards()), move.toHandId);
+        }
+    } else {
+        r->clientMovedCard(clientId, move.cardId, move.fromHandId, move.toHandId, move.faceUpForAll,
+                           move.faceUpForOwner);
+    }
     broadCastGameStateInRoom(r);
 }
 
@@ -252,6 +294,20 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
         answerReclaim(clientId, RfbReclaimResult::StillConnected);
         return;
     }
+    // This connection may have the number of the other person, whose seat is held here too; that
+    // seat is told apart from now on, before this one sits down under the number.
+    if (const int renamed = seat->clientId == clientId ? 0 : r->renameHeldSeat(clientId); renamed != 0) {
+        m_seatTokens.renameSeat(r->m_roomId, clientId, renamed);
+    }
+    if (!r->mayGiveBack(seat->clientId)) {
+        // Dropping and taking a seat back tells the whole table each time: one who does it over
+        // and over is closed, the seat stays held and the token stays good for later.
+        ServerLog::log(LOGLEVEL_ERROR, who + " in room " + std::to_string(r->m_roomId) + ": given back " +
+                                           std::to_string(GameRoom::kReturnsPerWindow) + " times in " +
+                                           std::to_string(GameRoom::kReturnWindowSeconds) + " s: closing it");
+        closeClient(clientId);
+        return;
+    }
     m_seatTokens.forget(message.token);
     if (!r->reclaimSeat(seat->clientId, clientId)) {
         ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
@@ -280,25 +336,17 @@ void Lobby::cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg
     // the rest (whose cut it is, and that the sender has not cut already) as for any cut.
     if (game.getGameStage() == STAGE_CUT && table != nullptr && message.place >= 0 &&
         message.place < table->getNumCards()) {
-        const int cardId = table->cards[static_cast<std::size_t>(message.place)].id;
-        r->clientMovedCard(clientId, cardId, HAND_TABLE, clientId, true, true);
+        cutAt(clientId, *r, message.place, clientId);
     }
     broadCastGameStateInRoom(r);
 }
 
-int Lobby::cardOfBlankCut(GameRoom& r, const RfbCardMovedMsg& move) const
+void Lobby::cutAt(int clientId, GameRoom& r, int place, int toHandId)
 {
-    RFBGameStateClass& game = *r.getCurrentGameState();
-    const RFBHandClass* table = game.getHandByID(HAND_TABLE);
-    if (move.cardId != 0 || move.fromHandId != HAND_TABLE || game.getGameStage() != STAGE_CUT ||
-        m_settings.sendAllCards || table == nullptr || table->getNumCards() == 0) {
-        return move.cardId;
-    }
-    // A client of the base protocol cuts by the id of the card it tapped, and the spread deck it
-    // was sent is blanks: the blank stands for a card nobody could see, so the server draws one.
-    // Without this, a game against the computer, where no turn limit cuts for anybody, would
-    // wait at the cut for ever.
-    return table->cards[static_cast<std::size_t>(Random::below(table->getNumCards()))].id;
+    const RFBHandClass* table = r.getCurrentGameState()->getHandByID(HAND_TABLE);
+    const int cardId = table->cards[static_cast<std::size_t>(place)].id;
+    // A cut card decides the crib: it lies face up for everybody, whatever flags the move had.
+    r.clientMovedCard(clientId, cardId, HAND_TABLE, toHandId, true, true);
 }
 
 void Lobby::giveSeatToken(int clientId, int roomId)
@@ -381,7 +429,8 @@ void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
 void Lobby::roomChanged(GameRoom* r)
 {
     const int roomId = r->m_roomId;
-    if (r->getNumClients() == 0) {
+    // A room nobody is in stays while a seat in it is held for its person's return.
+    if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
         m_rooms.erase(roomId);

@@ -93,9 +93,18 @@ public:
     // are dropped, so nobody can flood a table.
     static constexpr int kChatLinesPerWindow = 10;
     static constexpr time_t kChatWindowSeconds = 10;
+    // Each client may send this many messages that make the server answer its whole room (OKs,
+    // card moves and cuts, reclaims, identities) in every window of this many seconds; one more
+    // closes it, so nobody can bury an opponent in answers.
+    static constexpr int kRoomAnswersPerWindow = 50;
+    static constexpr time_t kRoomAnswerWindowSeconds = 10;
 
 private:
     LobbyClient* client(int clientId);
+    // Counts a message its room must answer; false, with the client asked to be closed, once it
+    // is over its allowance.
+    bool withinAnswerLimit(int clientId, LobbyClient& client);
+    void closeClient(int clientId);
     void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
     void sendRoomList(int clientId);
     void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);
@@ -104,15 +113,15 @@ private:
     void chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message);
     void reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message);
     void cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message);
-    // The card a cut names: its own id, or, for a cut of a blank from the spread deck, a card
-    // of the deck drawn by chance.
-    int cardOfBlankCut(GameRoom& room, const RfbCardMovedMsg& move) const;
+    // Takes the card at `place` (in range) of the spread deck into `toHandId` for the client,
+    // if the room finds the cut the client's to make.
+    void cutAt(int clientId, GameRoom& room, int place, int toHandId);
 
     // Takes a seated client out of its room and tells the members who remain. With
     // `holdForReturn` the seat is held for its person when the room can hold it.
     void leaveRoom(int clientId, LobbyClient& client, bool holdForReturn);
     // After anything that changes who sits in a room: the index of rooms where one person waits
-    // is brought up to date, and a room nobody is in any more is removed.
+    // is brought up to date, and a room nobody is in any more, with no seat held, is removed.
     void roomChanged(GameRoom* room);
     void checkRoom(GameRoom* room);
 

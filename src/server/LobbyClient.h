@@ -5,7 +5,8 @@
 #include <ctime>
 #include <unordered_map>
 
-// One admitted client as the lobby knows it: its record, where it sits, and its chat allowance.
+// One admitted client as the lobby knows it: its record, where it sits, and its allowances of
+// chat and of messages its room must answer.
 struct LobbyClient {
     RfbClientInfo info;
     // It answered the extended version text.
@@ -17,6 +18,10 @@ struct LobbyClient {
     time_t chatWindowStart = 0;
     int chatLinesInWindow = 0;
     bool chatDropLogged = false;
+    // Messages the room answers to all its members (OKs, moves, reclaims, identities) in the
+    // current window, and when that window began.
+    time_t answerWindowStart = 0;
+    int answersInWindow = 0;
 };
 
 // Every admitted client, by client id.

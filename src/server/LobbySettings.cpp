@@ -8,6 +8,7 @@ LobbySettings lobbySettingsOf(const ServerConfig& config)
     settings.maxWaitTimeForOpponent = config.m_maxWaitTimeForOpponent;
     settings.turnTimeLimit = config.m_turnTimeLimit;
     settings.discardTimeLimit = config.m_discardTimeLimit;
+    settings.showTimeLimit = config.m_showTimeLimit;
     settings.timeLimitsAgainstComputer = config.m_timeLimitsAgainstComputer;
     settings.seatHoldSeconds = config.m_seatHoldSeconds;
     settings.sendAllCards = config.m_sendAllCards;

@@ -15,6 +15,9 @@ struct LobbySettings {
     // computer acts for them once; 0: no limit. Against the computer only when the flag is set.
     int turnTimeLimit = 25;
     int discardTimeLimit = 60;
+    // Seconds a person may take to confirm a show before the computer confirms it for them; 0:
+    // none (the show still goes on after 200 s).
+    int showTimeLimit = 20;
     bool timeLimitsAgainstComputer = false;
     // Seconds a dropped person's seat is kept for their return; 0 hands it to the computer at once.
     int seatHoldSeconds = 120;

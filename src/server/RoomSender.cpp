@@ -15,12 +15,6 @@ void debug(const char* line)
     ServerLog::log(LOGLEVEL_DEBUG, line);
 }
 
-// Stage whose score lines stay in the state until every person has confirmed the show.
-bool isShowStage(GameStateStage stage)
-{
-    return stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND || stage == STAGE_SHOW_CRIB;
-}
-
 } // namespace
 
 RoomSender::RoomSender(const LobbyClients& clients, const LobbySettings& settings, std::vector<LobbySend>& sends)
@@ -73,13 +67,13 @@ void RoomSender::gameState(GameRoom* r)
     };
     if (m_settings.sendAllCards) {
         const auto whole = shared(game);
-        forEachMember(r, [&](int id, bool, const LobbyClient&) { m_sends.push_back({id, whole, OutputQueue::Kind::Essential}); });
+        forEachMember(r, [&](int id, bool, const LobbyClient&) { m_sends.push_back({id, whole, OutputQueue::Kind::GameState}); });
     } else {
         // Each seat is sent only what it may see; spectators and waiting players what lies open
         // to everybody.
         const auto open = shared(CardVisibility::forSpectator(game));
         forEachMember(r, [&](int id, bool seated, const LobbyClient&) {
-            m_sends.push_back({id, seated ? shared(CardVisibility::forSeat(game, id)) : open, OutputQueue::Kind::Essential});
+            m_sends.push_back({id, seated ? shared(CardVisibility::forSeat(game, id)) : open, OutputQueue::Kind::GameState});
         });
     }
     turnLimits(r);
@@ -99,7 +93,7 @@ void RoomSender::turnLimits(GameRoom* r)
     const auto notice = std::make_shared<const RfbMessage>(std::move(limits));
     forEachMember(r, [&](int id, bool, const LobbyClient& c) {
         if (c.extension) {
-            m_sends.push_back({id, notice, OutputQueue::Kind::Essential});
+            m_sends.push_back({id, notice, OutputQueue::Kind::TurnLimit});
         }
     });
 }
@@ -134,7 +128,7 @@ void RoomSender::clientList(GameRoom* r)
     // A list too long for one message is not sent.
     if (sz_rfbClientListHeader + sz_rfbClientID * static_cast<long>(list.clients.size()) <= rfbMaxMessageSize) {
         const auto shared = std::make_shared<const RfbMessage>(std::move(message));
-        forEachMember(r, [&](int id, bool, const LobbyClient&) { m_sends.push_back({id, shared, OutputQueue::Kind::Essential}); });
+        forEachMember(r, [&](int id, bool, const LobbyClient&) { m_sends.push_back({id, shared, OutputQueue::Kind::ClientList}); });
     }
     r->setClListBroadcastPending(false);
     debug(LogLines::kListEnd);

@@ -12,7 +12,8 @@
 #include <vector>
 
 // One message for one client, as the lobby hands it out. A message sent to a whole room is one
-// record shared by every member's entry, so it is encoded once.
+// record shared by every member's entry, so it is encoded once. An entry with no message asks for
+// the client to be closed.
 struct LobbySend {
     int clientId;
     std::shared_ptr<const RfbMessage> message;

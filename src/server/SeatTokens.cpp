@@ -47,6 +47,18 @@ void SeatTokens::forgetSeat(int roomId, int clientId)
     }
 }
 
+void SeatTokens::renameSeat(int roomId, int fromId, int toId)
+{
+    auto found = m_bySeat.find({roomId, fromId});
+    if (found == m_bySeat.end()) {
+        return;
+    }
+    const RfbSeatToken token = found->second;
+    m_bySeat.erase(found);
+    m_seats[token].clientId = toId;
+    m_bySeat[{roomId, toId}] = token;
+}
+
 void SeatTokens::forgetInRoomUnless(int roomId, const std::function<bool(int clientId)>& keep)
 {
     std::vector<int> gone;

@@ -26,6 +26,8 @@ public:
     std::optional<Seat> find(const RfbSeatToken& token) const;
     void forget(const RfbSeatToken& token);
     void forgetSeat(int roomId, int clientId);
+    // The seat's token now names it by another id; nothing when the seat has none.
+    void renameSeat(int roomId, int fromId, int toId);
     // Forgets every token of the room whose client id `keep` turns down.
     void forgetInRoomUnless(int roomId, const std::function<bool(int clientId)>& keep);
     void forgetRoom(int roomId);

@@ -142,6 +142,7 @@ const ServerSetting kSettings[] = {
     {"turn_time_limit", "25", false, false, false, setNumber<&C::m_turnTimeLimit, 0, INT_MAX>, getNumber<&C::m_turnTimeLimit>},
     {"discard_time_limit", "60", false, false, false, setNumber<&C::m_discardTimeLimit, 0, INT_MAX>,
      getNumber<&C::m_discardTimeLimit>},
+    {"show_time_limit", "20", false, false, false, setNumber<&C::m_showTimeLimit, 0, INT_MAX>, getNumber<&C::m_showTimeLimit>},
     {"time_limits_against_computer", "0", false, false, false, setFlag<&C::m_timeLimitsAgainstComputer>,
      getFlag<&C::m_timeLimitsAgainstComputer>},
     {"seat_hold_seconds", "120", false, false, false, setNumber<&C::m_seatHoldSeconds, 0, INT_MAX>,

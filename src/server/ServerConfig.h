@@ -78,6 +78,7 @@ public:
     // to games against the computer only when m_timeLimitsAgainstComputer is set.
     int m_turnTimeLimit = 25;
     int m_discardTimeLimit = 60;
+    int m_showTimeLimit = 20;
     bool m_timeLimitsAgainstComputer = false;
     // Seconds a dropped person's seat is kept for their return; 0 hands it to the computer at once.
     int m_seatHoldSeconds = 120;

@@ -86,4 +86,34 @@ TEST(OutputQueue, PiecesComeOutInOrderAcrossPartialSends)
     EXPECT_TRUE(q.empty());
 }
 
+// Only the latest game state, client list and turn-limit notice count: a newer one replaces one of
+// its kind not yet begun and goes to the back, so whatever was queued between them keeps its
+// order; one already begun goes out whole. However many come, the queue stays small.
+TEST(OutputQueue, ANewerStateListOrLimitReplacesOneNotYetBegun)
+{
+    OutputQueue q;
+    q.push("S1", 2, Kind::GameState);
+    q.push("L1", 2, Kind::ClientList);
+    q.push("T1", 2, Kind::TurnLimit);
+    q.push("hi", 2, Kind::Chat);
+    q.push("P", 1, Kind::Essential);
+    EXPECT_EQ(q.push("S2", 2, Kind::GameState), Push::Replaced);
+    EXPECT_EQ(q.push("T2", 2, Kind::TurnLimit), Push::Replaced);
+    EXPECT_EQ(drain(q), "L1hiPS2T2");
+
+    q.push("S3", 2, Kind::GameState);
+    q.consume(1);
+    q.push("S4", 2, Kind::GameState);
+    q.push("S5", 2, Kind::GameState);
+    EXPECT_EQ(drain(q), "3S5") << "a state begun is finished, then only the latest";
+
+    const std::string state(3000, 's');
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_NE(q.push(state.data(), state.size(), Kind::GameState), Push::Full);
+        ASSERT_NE(q.push(state.data(), 100, Kind::ClientList), Push::Full);
+        ASSERT_NE(q.push(state.data(), 20, Kind::TurnLimit), Push::Full);
+    }
+    EXPECT_EQ(q.size(), 3120u);
+}
+
 } // namespace

@@ -189,8 +189,10 @@ TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOne
     struct Case {
         int before;
         bool over;
+        int after;
     };
-    for (const Case c : {Case{119, true}, Case{118, false}, Case{130, true}}) {
+    // A seat past 121 has won already, and scores no more.
+    for (const Case c : {Case{119, true, 121}, Case{118, false, 120}, Case{130, true, 130}}) {
         // A lays an eight on a seven: 2 for 15.
         GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING);
@@ -200,11 +202,11 @@ TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOne
         hand(room, A).score = c.before;
         game(room).setCurrentTurnPlayerId(A);
         room.clientMovedCard(A, 8, A, HAND_TABLE, true, true);
-        EXPECT_EQ(hand(room, A).score, c.before + 2);
+        EXPECT_EQ(hand(room, A).score, c.after);
         EXPECT_EQ(game(room).getGameStage(), c.over ? STAGE_GAME_OVER_PENDING : STAGE_PEGGING) << c.before;
         EXPECT_EQ(room.checkIfGameOver(), c.over);
     }
-    for (const Case c : {Case{109, true}, Case{108, false}}) {
+    for (const Case c : {Case{109, true, 121}, Case{108, false, 120}}) {
         // B, who does not deal, shows 3 3 4 5 with a nine turned: 12 points.
         GameRoom room(0, false, settings_, metrics());
         seatTwoAndStart(room, STAGE_PEGGING_DONE);
@@ -218,13 +220,15 @@ TEST_F(Stages, TheGameEndsAtOneHundredTwentyOneInPeggingAndInTheShowsButNotAtOne
         hand(room, B).score = c.before;
         Clock::advance(1);
         EXPECT_TRUE(room.periodicCheck());
-        EXPECT_EQ(hand(room, B).score, c.before + 12);
+        EXPECT_EQ(hand(room, B).score, c.after);
         EXPECT_EQ(g.getGameStage(), c.over ? STAGE_GAME_OVER_PENDING : STAGE_SHOW_HAND) << c.before;
     }
 }
 
+// Without a show limit, a show waits 200 s for the OKs; the end of a game 10 s.
 TEST_F(Stages, ConfirmationsAreWaitedForUpToTheirLimit)
 {
+    settings_.showTimeLimit = 0;
     struct Case {
         GameStateStage stage;
         int limit;
@@ -292,4 +296,96 @@ TEST_F(Stages, AShowMovesOnOnceEveryPersonConfirmedAndRepeatedOksCountOnce)
     EXPECT_EQ(g.getGameStage(), STAGE_DEAL);
 }
 
+
+// The game is won the moment a seat reaches 121, wherever that happens: the peg stops at 121, the
+// score lines hold the counts made up to that one, and nothing later is counted (the rest of the
+// play, the later shows).
+TEST_F(Stages, TheGameEndsTheMomentASeatReaches121AndLaterCountsAreNotMade)
+{
+    // A deals. The seat that scores holds 3 3 4 5 (with a nine turned: 15 for 2 first, 12 in all).
+    const std::vector<int> scoring = {3, 16, 30, 44};
+    const std::vector<int> dull = {20, 34, 48, 12};
+    struct Case {
+        const char* what;
+        GameStateStage stage;
+        int winner;
+        std::function<void(GameRoom&)> act;
+        std::function<void(GameRoom&)> expectUnmade;
+    };
+    const auto confirmBoth = [](GameRoom& room) {
+        room.setOkForClient(A, true);
+        room.setOkForClient(B, true);
+        EXPECT_TRUE(room.afterPlayerOk());
+    };
+    const Case cases[] = {
+        {"pegging: a five on two fives is 15 for 2, then a pair royal", STAGE_PEGGING, A,
+         [](GameRoom& room) {
+             setCards(room, HAND_TABLE, {5, 18});
+             setCards(room, A, {31, 1});
+             setCards(room, B, {40});
+             hand(room, A).score = 119;
+             game(room).setCurrentTurnPlayerId(A);
+             room.clientMovedCard(A, 31, A, HAND_TABLE, true, true);
+         },
+         [](GameRoom& room) { EXPECT_EQ(hand(room, A).getNumCards(), 1) << "the play ends there"; }},
+        {"the pone's show", STAGE_PEGGING_DONE, B,
+         [](GameRoom& room) {
+             hand(room, B).score = 119;
+             Clock::advance(1);
+             EXPECT_TRUE(room.periodicCheck());
+         },
+         [&](GameRoom& room) {
+             EXPECT_EQ(hand(room, A).getNumCards(), 0) << "the dealer's hand is not shown";
+             EXPECT_EQ(hand(room, A).score, 100);
+             EXPECT_EQ(hand(room, HAND_CRIB).getNumCards(), 4) << "nor the crib";
+         }},
+        {"the dealer's show", STAGE_SHOW_HAND, A,
+         [&](GameRoom& room) {
+             hand(room, A).score = 119;
+             confirmBoth(room);
+         },
+         [](GameRoom& room) { EXPECT_EQ(hand(room, HAND_CRIB).getNumCards(), 4) << "the crib is not shown"; }},
+        {"the crib", STAGE_SHOW_CRIBBER_HAND, A,
+         [&](GameRoom& room) {
+             hand(room, A).score = 119;
+             confirmBoth(room);
+         },
+         [](GameRoom&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRoom room(0, false, settings_, metrics());
+        seatTwoAndStart(room, c.stage);
+        CribbageGameState& g = game(room);
+        g.setCribberId_(A);
+        setCards(room, HAND_DECK, {41, 9});
+        const bool cribScores = c.stage == STAGE_SHOW_CRIBBER_HAND;
+        setCards(room, A, cribScores ? dull : (c.winner == A ? scoring : std::vector<int>{7, 21, 35, 49}));
+        setCards(room, B, c.winner == B ? scoring : std::vector<int>{8, 22, 36, 50});
+        setCards(room, HAND_CRIB, cribScores ? scoring : std::vector<int>{10, 24, 38, 51});
+        g.savePlayerHands();
+        if (c.stage == STAGE_PEGGING_DONE) {
+            setCards(room, A, {});
+            setCards(room, B, {});
+        }
+        hand(room, A).score = 100;
+        hand(room, B).score = 100;
+        room.setOkForAll(false);
+        g.clearScoreHands();
+
+        c.act(room);
+        EXPECT_EQ(hand(room, c.winner).score, 121) << "the peg stops at 121";
+        ASSERT_EQ(g.scoreHands.size(), 1u) << "only the count that reached 121 is made";
+        EXPECT_EQ(g.scoreHands[0].textId, TEXT_FIFTEEN);
+        EXPECT_EQ(g.scoreHands[0].score, 2);
+        EXPECT_EQ(g.getGameStage(), STAGE_GAME_OVER_PENDING);
+        EXPECT_EQ(hand(room, c.winner == A ? B : A).score, 100);
+        c.expectUnmade(room);
+        // The end is shown next, not a later count.
+        Clock::advance(2);
+        EXPECT_TRUE(room.periodicCheck());
+        EXPECT_EQ(g.getGameStage(), STAGE_GAME_OVER);
+        EXPECT_EQ(hand(room, c.winner).score, 121);
+    }
+}
 }

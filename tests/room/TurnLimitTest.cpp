@@ -185,4 +185,64 @@ TEST_F(TurnLimit, NoLimitInGamesAgainstTheComputerUnlessConfiguredOrWhenTurnedOf
     }
 }
 
+
+// Each show waits for a person's OK no longer than the show limit: at the first check past it the
+// computer confirms for whoever has not, and the show moves on; who confirmed keeps their OK.
+TEST_F(TurnLimit, TheComputerConfirmsAShowForThePersonPastTheShowLimit)
+{
+    struct Case {
+        GameStateStage stage;
+        GameStateStage next;
+    };
+    for (const Case& c : {Case{STAGE_SHOW_HAND, STAGE_SHOW_CRIBBER_HAND}, Case{STAGE_SHOW_CRIBBER_HAND, STAGE_SHOW_CRIB},
+                          Case{STAGE_SHOW_CRIB, STAGE_DEAL}}) {
+        SCOPED_TRACE(c.stage);
+        GameRoom room(0, false, settings_, metrics());
+        room.setRoomId(7);
+        seatTwoAndStart(room, c.stage);
+        game(room).setCribberId_(A);
+        room.setOkForAll(false);
+        room.m_lastChangeTime = Clock::now();
+        Clock::advance(5);
+        room.setOkForClient(A, true);
+        EXPECT_FALSE(room.afterPlayerOk());
+        EXPECT_EQ(checkFor(room, settings_.showTimeLimit - 5, false), "");
+        EXPECT_EQ(game(room).getGameStage(), c.stage);
+        const std::vector<GameRoom::TurnWait> waits = room.turnWaits();
+        ASSERT_EQ(waits.size(), 1u) << "only the one who has not confirmed is waited on";
+        EXPECT_EQ(waits[0].seatId, B);
+        EXPECT_EQ(waits[0].secondsLeft, 0);
+        EXPECT_EQ(waits[0].limitSeconds, settings_.showTimeLimit);
+
+        EXPECT_EQ(checkFor(room, 1, true),
+                  "Show time limit passed: the computer confirms for client " + std::to_string(B) + " in room 7\n");
+        EXPECT_EQ(game(room).getGameStage(), c.next);
+        EXPECT_TRUE(room.m_bots.empty());
+    }
+}
+
+// Off (0), or in a game against the computer, a show waits for the described 200 s.
+TEST_F(TurnLimit, NoShowLimitWhenOffOrAgainstTheComputer)
+{
+    for (bool off : {true, false}) {
+        SCOPED_TRACE(off ? "off" : "against the computer");
+        LobbySettings settings = settings_;
+        settings.showTimeLimit = off ? 0 : 20;
+        GameRoom room(0, !off, settings, metrics());
+        room.setRoomId(7);
+        room.addPlayer(A);
+        if (off) {
+            room.addPlayer(B);
+        } else {
+            room.addBot(66001, "");
+        }
+        room.startGame();
+        game(room).setGameStage(STAGE_SHOW_HAND);
+        room.setOkForAll(false);
+        EXPECT_TRUE(room.turnWaits().empty());
+        EXPECT_EQ(checkFor(room, 200, false), "");
+        EXPECT_EQ(game(room).getGameStage(), STAGE_SHOW_HAND);
+    }
+}
+
 }

@@ -16,24 +16,6 @@ std::optional<RfbChatFrom> chatFrom(const WireMessage& m)
     return line;
 }
 
-// Ann on the extension and Bob of the base protocol share a table.
-class MixedTable : public OnlineFixture {
-protected:
-    void SetUp() override
-    {
-        OnlineFixture::SetUp();
-        witness = makeWitness();
-        ann = std::make_unique<Player>(port_, "Ann", true);
-        bob = std::make_unique<Player>(port_, "Bob", false);
-        ann->join(rfbJoinModeOpponent);
-        bob->join(rfbJoinModeOpponent);
-        ann->sync();
-    }
-    std::unique_ptr<TestClient> witness;
-    std::unique_ptr<Player> ann;
-    std::unique_ptr<Player> bob;
-};
-
 using ChatSender = MixedTable;
 
 // The server names the sender of every line to those on the extension, from the connection the

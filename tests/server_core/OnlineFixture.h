@@ -238,3 +238,21 @@ protected:
         return roomId;
     }
 };
+
+// Ann on the extension and Bob of the base protocol share a table.
+class MixedTable : public OnlineFixture {
+protected:
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        witness = makeWitness();
+        ann = std::make_unique<Player>(port_, "Ann", true);
+        bob = std::make_unique<Player>(port_, "Bob", false);
+        ann->join(rfbJoinModeOpponent);
+        bob->join(rfbJoinModeOpponent);
+        ann->sync();
+    }
+    std::unique_ptr<TestClient> witness;
+    std::unique_ptr<Player> ann;
+    std::unique_ptr<Player> bob;
+};

@@ -43,6 +43,11 @@ protected:
     void SetUp() override
     {
         OnlineFixture::SetUp();
+        if (noShowLimit) {
+            server_->stopServer();
+            ServerConfig::getInst().m_showTimeLimit = 0;
+            start();
+        }
         witness = makeWitness();
         ann = std::make_unique<Player>(port_, "Ann", true);
         bob = std::make_unique<Player>(port_, "Bob", true);
@@ -99,6 +104,8 @@ protected:
     std::unique_ptr<Player> ann;
     std::unique_ptr<Player> bob;
     int roomId = 0;
+    // A show then waits for its OKs as long as a drop takes to be noticed.
+    bool noShowLimit = false;
 };
 
 using SeatReclaimGame = SeatReclaimFixture;
@@ -109,7 +116,10 @@ struct DropCase {
     GameStateStage at;
 };
 
-class SeatReclaimDrop : public SeatReclaimFixture, public ::testing::WithParamInterface<DropCase> {};
+class SeatReclaimDrop : public SeatReclaimFixture, public ::testing::WithParamInterface<DropCase> {
+protected:
+    SeatReclaimDrop() { noShowLimit = true; }
+};
 
 // Dropped in the pegging or in the show, whatever way the connection went, Ann comes back within
 // the hold to her own seat: the cards and score the computer kept for her, her role, her OK.
@@ -288,6 +298,58 @@ TEST_F(SeatReclaim, ABaseClientsSeatIsNotHeld)
 }
 
 // When the room goes (the other person left too), the held seat's token goes with it.
+// Both people drop together: the room stays, both seats held, and each comes back to their own
+// seat within the hold, in either order.
+TEST_F(SeatReclaimGame, BothDroppingTogetherBothGetTheirSeatsBack)
+{
+    for (bool annFirst : {true, false}) {
+        SCOPED_TRACE(annFirst ? "Ann back first" : "Bob back first");
+        if (!annFirst) {
+            TearDown();
+            SetUp();
+        }
+        ann->skip = {STAGE_DISCARD};
+        bob->skip = {STAGE_DISCARD};
+        ASSERT_TRUE(playUntil({ann.get(), bob.get()}, *witness, [&] { return ann->stage() == STAGE_DISCARD; }, 60));
+        const std::vector<int> annCards = idsOf(ann->own());
+        const std::vector<int> bobCards = idsOf(bob->own());
+        const RfbSeatToken annToken = *ann->token;
+        const RfbSeatToken bobToken = *bob->token;
+        const int annId = ann->id;
+        const int bobId = bob->id;
+        ann->client.close();
+        bob->client.close();
+        ASSERT_TRUE(eventually([&] {
+            return withRoom(roomId, [&](GameRoom& r) { return r.isSeatHeld(annId) && r.isSeatHeld(bobId); });
+        }));
+        witness->sendPing();
+        advance(GameRoom::kReturnWindowSeconds / 2, *witness);
+        ASSERT_TRUE(withRoom(roomId, [](GameRoom& r) { return r.m_players.empty(); }));
+
+        std::unique_ptr<Player> first = reconnect(annFirst ? annToken : bobToken);
+        std::unique_ptr<Player> second = reconnect(annFirst ? bobToken : annToken);
+        Player& annBack = annFirst ? *first : *second;
+        Player& bobBack = annFirst ? *second : *first;
+        ASSERT_EQ(annBack.reclaim, RfbReclaimResult::GivenBack);
+        ASSERT_EQ(bobBack.reclaim, RfbReclaimResult::GivenBack);
+        EXPECT_EQ(roomOf(annBack.id), roomId);
+        EXPECT_EQ(roomOf(bobBack.id), roomId);
+        annBack.sync();
+        // The cards each was dealt, less what the computer discarded for them while they were away.
+        const auto keptOf = [](const std::vector<int>& kept, const std::vector<int>& dealt) {
+            return kept.size() >= 4 && std::all_of(kept.begin(), kept.end(), [&](int id) {
+                       return std::find(dealt.begin(), dealt.end(), id) != dealt.end();
+                   });
+        };
+        EXPECT_TRUE(keptOf(idsOf(annBack.own()), annCards));
+        EXPECT_TRUE(keptOf(idsOf(bobBack.own()), bobCards));
+        EXPECT_EQ(withRoom(roomId, [](GameRoom& r) { return r.m_players; }), (std::vector<int>{annBack.id, bobBack.id}))
+            << "each sits where they sat";
+        EXPECT_TRUE(withRoom(roomId, [](GameRoom& r) { return r.m_bots.empty(); }));
+    }
+}
+
+// A room nobody is in lives as long as a seat in it is held; then it goes, and its tokens with it.
 TEST_F(SeatReclaimGame, ATokenEndsWithItsRoom)
 {
     ann->skip = {STAGE_DISCARD};
@@ -295,11 +357,21 @@ TEST_F(SeatReclaimGame, ATokenEndsWithItsRoom)
     const RfbSeatToken token = *ann->token;
     dropAnn(Drop::Close);
     bob->client.close();
-    ASSERT_TRUE(eventually([&] {
-        bool gone = false;
-        server_->withLobby([&](Lobby& lobby) { gone = lobby.room(roomId) == nullptr; });
-        return gone;
-    }));
+    const auto gone = [&] {
+        bool none = false;
+        server_->withLobby([&](Lobby& lobby) { none = lobby.room(roomId) == nullptr; });
+        return none;
+    };
+    ASSERT_TRUE(eventually([&] { return withRoom(roomId, [](GameRoom& r) { return r.m_heldSeats.size() == 2; }); }));
+    const int hold = ServerConfig::getInst().m_seatHoldSeconds;
+    for (int passed = 0; passed < hold; passed += 20) {
+        EXPECT_FALSE(gone()) << "still held after " << passed << " s";
+        witness->sendPing();
+        advance(20, *witness);
+    }
+    witness->sendPing();
+    advance(2, *witness);
+    EXPECT_TRUE(gone());
     EXPECT_EQ(reconnect(token)->reclaim, RfbReclaimResult::NotKept);
 }
 

@@ -120,7 +120,8 @@ TEST_F(StreamClients, StreamsCountAgainstMaxConnectionsAndBrokenInputClosesThem)
     EXPECT_TRUE(eventually([&] { return server_->openConnections() == 0; }));
 }
 
-// A link that never takes a byte: its queue fills until the server gives up on it.
+// A link that never takes a byte: what it asks for itself fills its queue until the server gives
+// up on it.
 class StuckLink : public ClientLink {
 public:
     explicit StuckLink(std::string input) : m_input(std::move(input)) {}
@@ -138,6 +139,7 @@ public:
     }
     void watchRead() override {}
     void watchWrite() override {}
+    void give(const std::string& input) { m_input += input; }
     bool takeWake() override { return !m_input.empty(); }
     bool polled() const override { return true; }
 
@@ -145,7 +147,7 @@ private:
     std::string m_input;
 };
 
-TEST(ClosingAMember, AMemberWhoseOutputIsFullIsClosedAndTheRestOfTheRoomStillGetsEveryState)
+TEST(ClosingAMember, AMemberWhoseOwnAnswersFillItsOutputIsClosedAndTheRestOfTheRoomStillGetsEveryState)
 {
     Clock::setManual(500000);
     ServerLog::setLogLevel(0);
@@ -154,8 +156,13 @@ TEST(ClosingAMember, AMemberWhoseOutputIsFullIsClosedAndTheRestOfTheRoomStillGet
     RfbClientIdentityMsg identity;
     RfbRequestJoinRoomMsg join;
     join.mode = rfbJoinModeOpponent;
-    const std::string stuckHello =
+    std::string stuckHello =
         RfbProtocol::versionMessage() + MessageCodec::encoded(identity) + MessageCodec::encoded(join);
+    // It asks for the room list over and over and reads none of the answers.
+    std::string roomLists;
+    for (int i = 0; i < 80; ++i) {
+        roomLists += MessageCodec::encoded(RfbRequestRoomListMsg{});
+    }
     ASSERT_TRUE(server.connections().open(7, std::make_unique<StuckLink>(stuckHello)));
     for (int i = 0; i < 4; ++i) {
         server.pump();
@@ -169,10 +176,11 @@ TEST(ClosingAMember, AMemberWhoseOutputIsFullIsClosedAndTheRestOfTheRoomStillGet
     ASSERT_EQ(server.lobby().rooms().begin()->second->m_players.size(), 2u);
     other.read();
     other.take();
+    static_cast<StuckLink&>(server.connections().find(7)->link()).give(roomLists);
 
-    // Every OK is answered with the room's state, to both; the stuck one's queue overflows on
-    // the way.
-    constexpr int kOks = 60;
+    // Every OK is answered with the room's state, to both; the stuck one's queue overflows with
+    // its own answers on the way.
+    constexpr int kOks = 45;
     int states = 0;
     for (int i = 0; i < kOks; ++i) {
         other.send(RfbOkMsg{});
@@ -182,8 +190,9 @@ TEST(ClosingAMember, AMemberWhoseOutputIsFullIsClosedAndTheRestOfTheRoomStillGet
     }
     EXPECT_EQ(server.connections().find(7), nullptr) << "closed and freed";
     EXPECT_EQ(server.lobby().clientCount(), 1u);
-    // One state per OK, and one more when the stuck person left the table.
-    EXPECT_GE(states, kOks + 1);
+    // One state per OK: the one telling that the stuck person left may replace the answer to the
+    // OK of the same pass, which had not gone out yet.
+    EXPECT_GE(states, kOks);
     Clock::useSystem();
 }
 

@@ -131,8 +131,8 @@ AdminOperations GameServer::adminOperations()
 {
     AdminOperations operations;
     operations.status = [this] { return getServerStatus(); };
-    operations.chatHistory = [this] { return getAllChatHistory(); };
-    operations.broadcastChat = [this](const std::string& text) { broadcastChatInAllRooms(text); };
+    operations.chatHistory = [this](int roomId, std::size_t limit) { return getAllChatHistory(roomId, limit); };
+    operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
     operations.shutDown = [] {
         std::fflush(stdout);
@@ -274,13 +274,15 @@ void GameServer::closeClient(int clientId)
     }
 }
 
-void GameServer::broadcastChatInAllRooms(const std::string& text)
+int GameServer::broadcastChatInAllRooms(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_lobby) {
-        m_lobby->broadcastChatInAllRooms(text);
-        m_connections->afterLobbyCall();
+    if (!m_lobby) {
+        return 0;
     }
+    const int rooms = m_lobby->broadcastChatInAllRooms(text);
+    m_connections->afterLobbyCall();
+    return rooms;
 }
 
 std::string GameServer::getServerStatus()
@@ -293,10 +295,10 @@ std::string GameServer::getServerStatus()
     return m_lobby->status();
 }
 
-std::string GameServer::getAllChatHistory()
+std::string GameServer::getAllChatHistory(int roomId, std::size_t limit)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lobby ? m_lobby->chatHistory() : std::string();
+    return m_lobby ? m_lobby->chatHistory(roomId, limit) : std::string();
 }
 
 std::string GameServer::getMetrics()

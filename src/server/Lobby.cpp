@@ -3,13 +3,17 @@
 #include "model/BotDetails.h"
 #include "model/HandIds.h"
 #include "server/LogLines.h"
+#include "server/PlayerNames.h"
 #include "server/ServerMetrics.h"
 #include "util/Clock.h"
+#include "util/PlayerText.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string_view>
 
 namespace {
 
@@ -115,7 +119,11 @@ void Lobby::handle(int clientId, const RfbMessage& message)
 
 void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message)
 {
+    // A name is fixed while its person sits at a table: the others know them by it.
+    const std::string name = client.roomId != 0 ? std::string(client.info.name)
+                                                : PlayerNames::clean(std::string_view(message.client.name, strnlen(message.client.name, sizeof message.client.name)));
     client.info = message.client;
+    std::snprintf(client.info.name, sizeof client.info.name, "%s", name.c_str());
     debug(LogLines::kBeforeAssign);
     if (client.identified) {
         ServerLog::log(LOGLEVEL_ERROR, LogLines::kSecondIdentity);
@@ -162,11 +170,29 @@ void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRo
         leaveRoom(clientId, client, false);
     }
     GameRoom* r = getFreeRoomAndAddPlayer(message.roomId, message.mode == rfbJoinModeOpponent, clientId);
+    takeNameUnlikeOthers(clientId, client, *r);
     r->knowPerson(clientId, client.info.name, client.info.profilePicId);
     client.roomId = r->m_roomId;
     giveSeatToken(clientId, r->m_roomId);
     broadCastGameStateInRoom(r);
     broadCastClientListInRoom(r);
+}
+
+void Lobby::takeNameUnlikeOthers(int clientId, LobbyClient& client, const GameRoom& r)
+{
+    std::vector<std::string> taken;
+    for (const std::vector<int>* members : {&r.m_players, &r.m_spectators, &r.m_waitingPlayers}) {
+        for (int id : *members) {
+            if (const LobbyClient* other = id == clientId ? nullptr : this->client(id); other != nullptr) {
+                taken.emplace_back(other->info.name);
+            }
+        }
+    }
+    for (const Bot& bot : r.m_bots) {
+        taken.push_back(bot.name);
+    }
+    const std::string name = PlayerNames::unlike(client.info.name, taken);
+    std::snprintf(client.info.name, sizeof client.info.name, "%s", name.c_str());
 }
 
 void Lobby::moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move)
@@ -216,7 +242,7 @@ void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& messag
         return;
     }
     ++client.chatLinesInWindow;
-    broadCastChatInRoom(r, message.line.word1, message.line.word1, message.line.text, clientId);
+    broadCastChatInRoom(r, message.line.word1, message.line.word1, cleanPlayerText(message.line.text), clientId);
 }
 
 void Lobby::answerReclaim(int clientId, RfbReclaimResult result)
@@ -504,11 +530,15 @@ void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::st
     m_sender.chat(r, word1, word2, text, senderId);
 }
 
-void Lobby::broadcastChatInAllRooms(const std::string& text)
+int Lobby::broadcastChatInAllRooms(const std::string& text)
 {
+    // The operator's line reaches players too, so it is made as clean as theirs, and short enough
+    // for one message so no character is cut in two.
+    const std::string clean = cleanPlayerText(text, rfbMaxMessageSize - sz_rfbChatHeader - 1);
     for (const auto& [roomId, r] : m_rooms) {
-        broadCastChatInRoom(r.get(), 0, 0, text);
+        broadCastChatInRoom(r.get(), 0, 0, clean);
     }
+    return static_cast<int>(m_rooms.size());
 }
 
 std::vector<LobbySend> Lobby::takeSends()
@@ -541,14 +571,36 @@ std::string Lobby::status() const
     return text;
 }
 
-std::string Lobby::chatHistory() const
+std::string Lobby::chatHistory(int roomId, std::size_t limit) const
 {
+    // The newest rooms' latest lines are shown first, up to the limit for the whole answer, so the
+    // answer stays small however many rooms chat.
+    std::map<int, std::string_view> shown;
+    std::size_t left = limit;
+    for (auto it = m_rooms.rbegin(); it != m_rooms.rend(); ++it) {
+        if (roomId != 0 && it->first != roomId) {
+            continue;
+        }
+        const std::string_view history = it->second->m_chatHistory;
+        std::size_t start = history.size();
+        // Each line of the history begins with its line feed.
+        while (left > 0 && start > 0) {
+            start = history.rfind('\n', start - 1);
+            if (start == std::string_view::npos) {
+                start = 0;
+                break;
+            }
+            --left;
+        }
+        shown[it->first] = history.substr(start);
+    }
     std::string text;
-    for (const auto& [roomId, r] : m_rooms) {
-        text += "Room-ID:" + std::to_string(roomId) + "\n";
-        text += "Number of clients:" + std::to_string(r->getNumClients()) + "\n";
+    for (const auto& [id, lines] : shown) {
+        const GameRoom& r = *m_rooms.at(id);
+        text += "Room-ID:" + std::to_string(id) + "\n";
+        text += "Number of clients:" + std::to_string(r.getNumClients()) + "\n";
         text += "Chat History:\n";
-        text += r->m_chatHistory;
+        text += lines;
         text += "\n\n\n\n";
     }
     return text;

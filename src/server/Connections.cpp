@@ -9,6 +9,7 @@
 #include "util/ServerLog.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -48,7 +49,7 @@ void Connections::wantPass()
     }
 }
 
-bool Connections::open(int id, std::unique_ptr<ClientLink> link)
+bool Connections::open(int id, std::unique_ptr<ClientLink> link, const std::string& address)
 {
     debug(LogLines::kNewConnection);
     debug(LogLines::kAfterAccept);
@@ -58,10 +59,18 @@ bool Connections::open(int id, std::unique_ptr<ClientLink> link)
     if (static_cast<int>(m_connections.size()) >= m_settings.maxConnections) {
         ServerLog::log(LOGLEVEL_INFO, LogLines::kRefusedAtCap);
         m_metrics.connectionRefused(ConnectionRefusal::MaxConnections);
+        refuse(*link, LogLines::kToldServerFull);
+        return false;
+    }
+    std::optional<AddressLimit::Slot> slot = m_addresses.take(address, m_settings.maxConnectionsPerAddress, Clock::now());
+    if (!slot) {
+        m_metrics.connectionRefused(ConnectionRefusal::MaxConnectionsPerAddress);
+        refuse(*link, LogLines::kToldTooManyFromAddress);
         return false;
     }
     auto owned = std::make_unique<ClientConnection>(id, m_nextSerial++, std::move(link));
     ClientConnection& connection = *owned;
+    connection.addressSlot = std::move(*slot);
     m_connections[id] = std::move(owned);
     connection.handshakeDeadline = std::chrono::steady_clock::now() + m_settings.handshakeLimit;
     m_handshaking.insert(id);
@@ -77,11 +86,23 @@ bool Connections::open(int id, std::unique_ptr<ClientLink> link)
     return true;
 }
 
-int Connections::adopt(std::shared_ptr<ByteStream> stream)
+int Connections::adopt(std::shared_ptr<ByteStream> stream, const std::string& address)
 {
     const int id = m_nextStreamId++;
     auto link = std::make_unique<StreamLink>(std::move(stream), m_requestPass);
-    return open(id, std::move(link)) ? id : -1;
+    return open(id, std::move(link), address) ? id : -1;
+}
+
+void Connections::refuse(ClientLink& link, const char* why)
+{
+    RfbChatMsg line;
+    line.line.text = why;
+    const std::string bytes = RfbProtocol::versionMessage() + MessageCodec::encoded(line);
+    // A link just opened takes these few bytes at once; whatever it does not take is lost with it.
+    OutputQueue output;
+    output.push(bytes.data(), bytes.size(), OutputQueue::Kind::Essential);
+    std::size_t sent = 0;
+    link.send(output, sent);
 }
 
 ClientConnection* Connections::find(int id)

@@ -56,7 +56,7 @@ public:
     // served exactly like one on TCP, version texts, framing, limits and max_connections
     // included. Its client id, or -1 when refused (the stream is then closed). Needs a started
     // server.
-    int adoptStream(std::shared_ptr<ByteStream> stream);
+    int adoptStream(std::shared_ptr<ByteStream> stream, const std::string& address = "");
     // A connected in-memory pair with the server at one end: the other end, for the app's own
     // client; null when refused.
     std::shared_ptr<ByteStream> connectLocal();

@@ -133,8 +133,8 @@ std::unique_ptr<WebDoor> openWebPort(const ServerConfig& config, GameServer& ser
     settings.root = config.m_webRoot.empty() ? ProgramPaths::siteFolder(ProgramPaths::programFolder()) : config.m_webRoot;
     settings.allowedOrigins = config.m_webAllowedOrigins;
     settings.maxConnections = config.m_maxConnections;
-    auto door = std::make_unique<WebDoor>(settings, [&server](std::shared_ptr<ByteStream> stream) {
-        server.adoptStream(std::move(stream));
+    auto door = std::make_unique<WebDoor>(settings, [&server](std::shared_ptr<ByteStream> stream, const std::string& address) {
+        server.adoptStream(std::move(stream), address);
     });
     return door->start() ? std::move(door) : nullptr;
 }

@@ -83,12 +83,20 @@ inline std::vector<int> roomIdsOf(const WireMessage& roomList)
 // A protocol client on a blocking loopback socket, written against the wire format alone.
 class TestClient {
 public:
-    // A receive buffer size, when given, is set before connecting: a client on a slow link.
-    explicit TestClient(int port, int receiveBuffer = 0)
+    // A receive buffer size, when given, is set before connecting: a client on a slow link. A
+    // source address of the loopback net (127.x.y.z), when given, is the one it connects from: a
+    // client of another machine as far as the server can tell.
+    explicit TestClient(int port, int receiveBuffer = 0, const char* source = nullptr)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (receiveBuffer > 0) {
             ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
+        if (source != nullptr) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            ::inet_pton(AF_INET, source, &from.sin_addr);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
         }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;

@@ -44,6 +44,15 @@ void AddressLimit::Slot::release()
     }
 }
 
+void AddressLimit::Slot::log(int level, const std::string& line, time_t now)
+{
+    if (m_owner == nullptr) {
+        ServerLog::log(level, line);
+        return;
+    }
+    m_owner->m_entries[m_address].lines.log(level, line, now);
+}
+
 std::optional<AddressLimit::Slot> AddressLimit::take(const std::string& address, int limit, time_t now)
 {
     if (address.empty()) {
@@ -77,8 +86,9 @@ void AddressLimit::release(const std::string& address)
     if (found == m_entries.end()) {
         return;
     }
-    // An address that was refused lately is kept, so closing and reopening does not reset its line.
-    if (--found->second.open <= 0 && found->second.lastLogged == 0) {
+    // An address that was refused or logged about lately is kept, so closing and reopening does
+    // not reset its allowance.
+    if (--found->second.open <= 0 && found->second.lastLogged == 0 && !found->second.lines.used()) {
         m_entries.erase(found);
     }
 }
@@ -90,9 +100,13 @@ void AddressLimit::sweep(time_t now)
     }
     m_lastSweep = now;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        const bool idle = it->second.open <= 0 && now - it->second.lastLogged >= kLogInterval;
+        const bool idle =
+            it->second.open <= 0 && now - it->second.lastLogged >= kLogInterval && it->second.lines.idle(now);
         if (idle && it->second.refusedUnlogged > 0) {
             ServerLog::log(LOGLEVEL_INFO, refusalLine(it->first, it->second.refusedUnlogged));
+        }
+        if (idle) {
+            it->second.lines.flush("connections from " + it->first);
         }
         it = idle ? m_entries.erase(it) : std::next(it);
     }

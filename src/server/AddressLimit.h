@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/LogAllowance.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -8,6 +10,8 @@
 // How many connections each peer address holds, so one address cannot take every slot. A
 // connection holds a Slot for as long as it is open; the slot gives its place back when it goes.
 // A refusal is logged at level 2 once a minute per address, the next line counting those between.
+// What the connections of one address cause the log to say about them (their ends, their faults)
+// shares one LogAllowance, so a flood of short connections costs a line a minute.
 class AddressLimit {
 public:
     class Slot {
@@ -18,6 +22,9 @@ public:
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
         ~Slot();
+        // A line about this connection, under its address's allowance; written as it is when
+        // the connection has no address.
+        void log(int level, const std::string& line, time_t now);
 
     private:
         friend class AddressLimit;
@@ -41,6 +48,7 @@ private:
         // Refusals since the last line, and when that line was written (0: none yet).
         long refusedUnlogged = 0;
         time_t lastLogged = 0;
+        LogAllowance lines;
     };
     void release(const std::string& address);
     // Forgets addresses with nothing open whose last line is more than a minute old.

@@ -112,11 +112,15 @@ private:
     // Tells a client that is not let in why, in the only words a client of the base protocol
     // takes before anything else: the version text, then a chat line.
     static void refuse(ClientLink& link, const char* why);
+    // A log line a client caused, under the allowance of its address.
+    static void logAbout(ClientConnection& connection, int level, const std::string& line);
 
     Lobby& m_lobby;
     ServerMetrics& m_metrics;
     Settings m_settings;
     std::function<void()> m_requestPass;
+    // Refusals at max_connections come from everywhere at once: one allowance for them all.
+    LogAllowance m_capRefusals;
     // Declared before the clients, whose slots give their places back to it as they go.
     AddressLimit m_addresses;
     // Every open client, by id; looked up for every message in and out.

@@ -76,6 +76,7 @@ void Lobby::leave(int clientId)
     // Only a client on the extension can ask for a held seat back; a seat held for any other
     // would only keep the table waiting for nobody.
     leaveRoom(clientId, found->second, found->second.extension);
+    found->second.log.flush("client " + std::to_string(clientId));
     m_clients.erase(found);
     ServerLog::log(LOGLEVEL_INFO, LogLines::kSocketsRemaining);
 }
@@ -126,7 +127,7 @@ void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityM
     std::snprintf(client.info.name, sizeof client.info.name, "%s", name.c_str());
     debug(LogLines::kBeforeAssign);
     if (client.identified) {
-        ServerLog::log(LOGLEVEL_ERROR, LogLines::kSecondIdentity);
+        client.log.log(LOGLEVEL_ERROR, LogLines::kSecondIdentity, Clock::now());
     }
     client.identified = true;
     client.info.clientId = clientId;
@@ -265,7 +266,7 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     GameRoom* r = seat ? room(seat->roomId) : nullptr;
     const std::string who = "Seat not given back to client " + std::to_string(clientId);
     if (r == nullptr) {
-        ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
+        client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
         m_seatTokens.forget(message.token);
         answerReclaim(clientId, RfbReclaimResult::NotKept);
         return;
@@ -274,13 +275,13 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     if (!r->isSeatHeld(seat->clientId) && std::find(players.begin(), players.end(), seat->clientId) != players.end()) {
         // Its person is still connected as far as the server knows: the seat is theirs, and the
         // token stays good for when the server notices the old connection gone.
-        ServerLog::log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live");
+        client.log.log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live", Clock::now());
         answerReclaim(clientId, RfbReclaimResult::StillConnected);
         return;
     }
     m_seatTokens.forget(message.token);
     if (!r->reclaimSeat(seat->clientId, clientId)) {
-        ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
+        client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
         answerReclaim(clientId, RfbReclaimResult::NotKept);
         return;
     }
@@ -397,7 +398,7 @@ void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
     }
     r->removeSpectator(clientId);
     r->removeWaitingPlayer(clientId);
-    ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " left room " + std::to_string(roomId));
+    client.log.log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " left room " + std::to_string(roomId), Clock::now());
     broadCastClientListInRoom(r);
     broadCastGameStateInRoom(r);
     m_sender.notices(r);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RfbClientInfo.h"
+#include "server/LogAllowance.h"
 
 #include <ctime>
 #include <unordered_map>
@@ -17,6 +18,8 @@ struct LobbyClient {
     time_t chatWindowStart = 0;
     int chatLinesInWindow = 0;
     bool chatDropLogged = false;
+    // What it makes the log say: a line, then a count once a minute.
+    LogAllowance log;
 };
 
 // Every admitted client, by client id.

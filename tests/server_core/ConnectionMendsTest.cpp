@@ -320,11 +320,12 @@ TEST_F(ConnectionMends, OneAddressHoldsAtMostItsShareAndIsToldWhy)
     other2.joinAs("other2", rfbJoinModeNoSeat);
     EXPECT_TRUE(refusedWithWhy("127.0.0.2"));
     // A minute on, one more line counts the refusals since the last; everybody pings meanwhile.
-    for (int half = 0; half < 2; ++half) {
+    // Steps of a third of it, so a ping handled one step late is still well within the silence limit.
+    for (int third = 0; third < 3; ++third) {
         for (TestClient* c : {&a, &b, &other, &other2}) {
             c->sendPing();
         }
-        advance(AddressLimit::kLogInterval / 2, a);
+        advance(AddressLimit::kLogInterval / 3, a);
     }
     EXPECT_TRUE(refusedWithWhy(nullptr));
     // A place given back is free again.

@@ -286,6 +286,7 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
         return;
     }
     client.roomId = r->m_roomId;
+    takeNameUnlikeOthers(clientId, client, *r);
     roomChanged(r);
     answerReclaim(clientId, RfbReclaimResult::GivenBack);
     giveSeatToken(clientId, r->m_roomId);

@@ -54,12 +54,8 @@ TEST_F(PlayerNamesAtTheTable, DirtyEmptyAndCopiedNamesReachNobodyAsTyped)
 TEST_F(PlayerNamesAtTheTable, ANameStaysWhileItsPersonSitsAtTheTable)
 {
     TestClient a(port_);
-    a.joinAs("Ann", rfbJoinModeOpponent);
     TestClient b(port_);
-    b.joinAs("Bob", rfbJoinModeOpponent);
-    ASSERT_TRUE(a.expect(rfbClientList));
-    ASSERT_TRUE(a.expect(rfbClientList));
-    ASSERT_TRUE(b.expect(rfbClientList));
+    seatAnnAndBob(a, b);
 
     for (const std::string& rename : {std::string("Bob"), std::string(""), std::string("\x1b[31mX")}) {
         b.sendIdentity(rename);

@@ -327,6 +327,29 @@ private:
 };
 
 // A fresh server core on free loopback ports for every test, on the manual clock.
+// The whole answer to the HTTP request text `raw` sent as it stands to `port`, read until the server
+// ends the connection or 3 s pass.
+inline std::string httpAnswer(int port, const std::string& raw)
+{
+    TestClient http(port);
+    http.send(raw);
+    std::string answer;
+    char buf[4096];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{http.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::recv(http.fd(), buf, sizeof buf, 0);
+        if (n <= 0) {
+            break;
+        }
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+    return answer;
+}
+
 class ServerFixture : public ::testing::Test {
 public:
     static constexpr time_t kStart = 200000;
@@ -368,6 +391,16 @@ protected:
     // A pass answers at most one message per connection, so the second of two room-list round
     // trips on `witness` is answered by a pass that began after the first answer, hence after
     // the clock moved.
+    // Ann and Bob seated against each other, both their client lists read.
+    void seatAnnAndBob(TestClient& a, TestClient& b)
+    {
+        a.joinAs("Ann", rfbJoinModeOpponent);
+        b.joinAs("Bob", rfbJoinModeOpponent);
+        ASSERT_TRUE(a.expect(rfbClientList));
+        ASSERT_TRUE(a.expect(rfbClientList));
+        ASSERT_TRUE(b.expect(rfbClientList));
+    }
+
     static void advance(time_t seconds, TestClient& witness)
     {
         Clock::advance(seconds);

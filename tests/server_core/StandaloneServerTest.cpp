@@ -351,28 +351,6 @@ TEST_F(StandaloneServer, RaisesItsOpenFileLimitToTheHardLimit)
     EXPECT_EQ(soft, std::to_string(limit.rlim_max));
 }
 
-// The whole answer to one admin request.
-std::string adminAnswer(int port, const std::string& request)
-{
-    TestClient http(port);
-    http.send(request);
-    std::string answer;
-    char buf[4096];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < until) {
-        pollfd p{http.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) {
-            continue;
-        }
-        const ssize_t n = ::recv(http.fd(), buf, sizeof buf, 0);
-        if (n <= 0) {
-            break;
-        }
-        answer.append(buf, static_cast<std::size_t>(n));
-    }
-    return answer;
-}
-
 TEST_F(StandaloneServer, WithoutAConfiguredTokenMakesOneOnlyItsUserCanReadAndRequiresIt)
 {
     writeConfig(goodConfig());
@@ -396,15 +374,15 @@ TEST_F(StandaloneServer, WithoutAConfiguredTokenMakesOneOnlyItsUserCanReadAndReq
     // What a page's <img referrerpolicy="no-referrer"> makes a browser without fetch metadata send.
     const std::string page = "GET /die HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(httpPort_) +
                              "\r\nAccept: image/avif,image/webp,*/*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
-    EXPECT_EQ(adminAnswer(httpPort_, page).rfind("HTTP/1.1 403 ", 0), 0u);
+    EXPECT_EQ(httpAnswer(httpPort_, page).rfind("HTTP/1.1 403 ", 0), 0u);
     EXPECT_EQ(exitStatus(300), -1) << "still running";
     const std::string status = "GET /status HTTP/1.1\r\nHost: localhost\r\nX-Admin-Token: " + token + "\r\n\r\n";
-    EXPECT_EQ(adminAnswer(httpPort_, status).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(httpAnswer(httpPort_, status).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     // A reload keeps the token made for this run.
     kill(pid_, SIGHUP);
     EXPECT_TRUE(eventually([&] { return file("out.txt").find("reload:") != std::string::npos; })) << file("out.txt");
     EXPECT_EQ(file("out.txt").find("admin_token"), std::string::npos) << file("out.txt");
-    EXPECT_EQ(adminAnswer(httpPort_, status).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(httpAnswer(httpPort_, status).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
 }
 
 TEST_F(StandaloneServer, TheTokenGoesToTheServicesRuntimeFolderAndAConfiguredOneIsKeptNowhere)

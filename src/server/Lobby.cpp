@@ -22,6 +22,11 @@ void debug(const char* line)
     ServerLog::log(LOGLEVEL_DEBUG, line);
 }
 
+// The longest chat text every client takes (its zero ends the payload). A cleaned line can be
+// longer than the one sent, each broken byte standing for three, so it is cut here, between
+// characters, rather than dropped by its readers.
+constexpr std::size_t kLongestChatText = rfbMaxChatPayload - 1;
+
 } // namespace
 
 Lobby::Lobby(LobbySettings settings, ServerMetrics& metrics)
@@ -243,7 +248,7 @@ void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& messag
         return;
     }
     ++client.chatLinesInWindow;
-    broadCastChatInRoom(r, message.line.word1, message.line.word1, cleanPlayerText(message.line.text), clientId);
+    broadCastChatInRoom(r, message.line.word1, message.line.word1, cleanPlayerText(message.line.text, kLongestChatText), clientId);
 }
 
 void Lobby::answerReclaim(int clientId, RfbReclaimResult result)
@@ -534,9 +539,8 @@ void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::st
 
 int Lobby::broadcastChatInAllRooms(const std::string& text)
 {
-    // The operator's line reaches players too, so it is made as clean as theirs, and short enough
-    // for one message so no character is cut in two.
-    const std::string clean = cleanPlayerText(text, rfbMaxMessageSize - sz_rfbChatHeader - 1);
+    // The operator's line reaches players too, so it is made as clean as theirs.
+    const std::string clean = cleanPlayerText(text, kLongestChatText);
     for (const auto& [roomId, r] : m_rooms) {
         broadCastChatInRoom(r.get(), 0, 0, clean);
     }

@@ -66,4 +66,18 @@ TEST_F(PlayerNamesAtTheTable, ANameStaysWhileItsPersonSitsAtTheTable)
     }
 }
 
+TEST_F(PlayerNamesAtTheTable, ACleanedChatLineStillFitsWhatEveryClientReads)
+{
+    TestClient a(port_);
+    TestClient b(port_);
+    seatAnnAndBob(a, b);
+    a.sendChat(std::string(rfbMaxChatPayload - 1, '\xff'));
+    std::optional<WireMessage> line = b.expect(rfbChat);
+    ASSERT_TRUE(line);
+    const std::string text = line->chat().text;
+    EXPECT_LE(text.size() + 1, static_cast<std::size_t>(rfbMaxChatPayload));
+    EXPECT_EQ(text.size() % R.size(), 0u);
+    EXPECT_EQ(text.substr(0, 6), R + R);
+}
+
 } // namespace

@@ -207,7 +207,11 @@ perl -MIO::Socket::UNIX -MSocket -e '
 notify_pid=$!
 for _ in $(seq 50); do [ -S "$notify" ] && break; sleep 0.1; done
 [ -S "$notify" ] || fail "no notification socket"
-(cd "$work/run" && umask 077 && NOTIFY_SOCKET=$notify exec "${restrict[@]}" "$root/usr/bin/cribbage-server" \
+# Like the unit's RuntimeDirectory=: where the server writes the admin token it makes.
+mkdir -p "$work/runtime"
+[ "$(id -u)" -eq 0 ] && chown nobody "$work/runtime"
+chmod 0700 "$work/runtime"
+(cd "$work/run" && umask 077 && RUNTIME_DIRECTORY=$work/runtime NOTIFY_SOCKET=$notify exec "${restrict[@]}" "$root/usr/bin/cribbage-server" \
   --config "$work/credentials/serverconfig.conf" >server.log 2>&1) &
 server_pid=$!
 for _ in $(seq 100); do
@@ -226,14 +230,23 @@ step "one deal against it with the installed load generator"
 "$root/usr/bin/cribbage-loadgen" --port "$game_port" --pid "$server_pid" --clients 1 --mode 0 --deals 1 \
   --duration 180 | tee "$work/loadgen.log" | grep '^result:' || { cat "$work/loadgen.log"; fail "no deal was played"; }
 
+# The shipped configuration sets no admin_token: the server made one, for its user's eyes alone.
+token_file=$work/runtime/admin-token
+[ -f "$token_file" ] || { cat "$work/run/server.log"; fail "no admin token in $token_file"; }
+[ "$(stat -c %a "$token_file")" = 600 ] || fail "$token_file is mode $(stat -c %a "$token_file"), not 600"
+grep -q "Admin token for this run written to $token_file" "$work/run/server.log" || fail "the log does not name $token_file"
+admin_token=$(cat "$token_file")
+grep -qF "$admin_token" "$work/run/server.log" && fail "the log shows the admin token"
 # One plain HTTP request to the admin interface: the status line, then the answer with its headers.
 admin_get() {
   exec 3<>"/dev/tcp/127.0.0.1/$http_port"
-  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$1" >&3
+  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Admin-Token: %s\r\nConnection: close\r\n\r\n' "$1" "${2-$admin_token}" >&3
   timeout 5 cat <&3 | tr -d '\r' || true
   exec 3<&-
 }
 step "/status and /metrics"
+admin_get /status "" >"$work/refused.txt"
+head -n 1 "$work/refused.txt" | grep -q ' 403 ' || { cat "$work/refused.txt"; fail "/status without the token did not answer 403"; }
 admin_get /status >"$work/status.txt"
 grep -qx "version=$version" "$work/status.txt" || { cat "$work/status.txt"; fail "/status does not end with the version"; }
 echo "/status: $(grep '^version=' "$work/status.txt")"

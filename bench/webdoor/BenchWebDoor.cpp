@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     WebDoorSettings settings;
     settings.address = "127.0.0.1";
     settings.maxConnections = connections + 10;
-    WebDoor door(settings, [&](std::shared_ptr<ByteStream> stream) {
+    WebDoor door(settings, [&](std::shared_ptr<ByteStream> stream, const std::string&) {
         echo(stream);
         std::lock_guard<std::mutex> hold(lock);
         streams.push_back(std::move(stream));

@@ -83,7 +83,8 @@ bool isOwnAddress(std::string_view url, std::string_view ownHost, bool fullAddre
 
 } // namespace
 
-AdminDoor::AdminDoor(std::string listenAddress)
+AdminDoor::AdminDoor(std::string listenAddress, IsMachineAddress isMachineAddress)
+    : m_isMachineAddress(std::move(isMachineAddress))
 {
     const std::string address = lowered(listenAddress);
     m_listensEverywhere = address.empty() || address == "0.0.0.0" || address == "::" || address == "[::]";
@@ -102,7 +103,7 @@ bool AdminDoor::isOwnHost(std::string_view hostHeader) const
     if (host == "localhost" || host == "127.0.0.1" || host == "[::1]") {
         return true;
     }
-    return m_listensEverywhere ? isSpecificAddress(host) : host == m_listenHost;
+    return m_listensEverywhere ? isSpecificAddress(host) && m_isMachineAddress(host) : host == m_listenHost;
 }
 
 bool AdminDoor::admits(const std::vector<HttpHeader>& headers) const

@@ -1,14 +1,17 @@
 #include "server/AdminHttpInterface.h"
 
 #include "server/AdminDoor.h"
+#include "server/Lobby.h"
 #include "server/ServerConfig.h"
 #include "util/ServerLog.h"
 #include "util/Version.h"
 
 #include <civetweb.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,11 @@ constexpr const char* kWorkers = "4";
 // still answer while the process ends and its static objects go.
 // The monitoring text format's own type, so a scraper knows which version it reads.
 constexpr const char* kMetricsType = "text/plain; version=0.0.4; charset=utf-8";
+constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: "
+                                        "46\r\n\r\nroom and limit must be whole numbers in range\n";
+// No answer needs more lines than the rooms keep, and a room id is a positive 32-bit number.
+constexpr long kMaxChatLines = 100000;
+constexpr long kMaxRoomId = 2147483647;
 constexpr std::string_view kForbidden =
     "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
 
@@ -59,6 +67,37 @@ bool isAuthorised(mg_connection* conn)
     const int length = mg_get_var(info->query_string, std::strlen(info->query_string), "token", value.data(),
                                   value.size());
     return length >= 0 && sameSecret(std::string(value.data(), static_cast<std::size_t>(length)), token);
+}
+
+// The URL-decoded value of the query variable `name`, or nothing when the request has none.
+std::optional<std::string> queryVariable(const mg_request_info& info, const char* name)
+{
+    if (info.query_string == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<char> value(kQueryVariableSize, '\0');
+    const int length = mg_get_var(info.query_string, std::strlen(info.query_string), name, value.data(), value.size());
+    if (length < 0) {
+        return std::nullopt;
+    }
+    return std::string(value.data(), static_cast<std::size_t>(length));
+}
+
+// The whole number in the query variable `name`, `absent` when there is none, nothing when it is
+// not a whole number from 0 to `highest`.
+std::optional<long> numberVariable(const mg_request_info& info, const char* name, long absent, long highest)
+{
+    const std::optional<std::string> text = queryVariable(info, name);
+    if (!text) {
+        return absent;
+    }
+    long value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, fault] = std::from_chars(text->data(), end, value);
+    if (text->empty() || fault != std::errc{} || stop != end || value < 0 || value > highest) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 void writeText(mg_connection* conn, std::string_view text)
@@ -122,18 +161,22 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
         writeText(conn, okAnswer(operations.metrics(), kMetricsType));
     } else if (path == "/chat") {
         ServerLog::log(LOGLEVEL_DEBUG, "chat request");
-        writeText(conn, okAnswer(operations.chatHistory()));
-    } else if (path == "/broadcastchat") {
-        if (info->query_string != nullptr) {
-            std::vector<char> chat(kQueryVariableSize, '\0');
-            const int length = mg_get_var(info->query_string, std::strlen(info->query_string), "chatstr",
-                                          chat.data(), chat.size());
-            if (length > 0) {
-                // A member that cannot take the line is closed; every other room still gets it.
-                operations.broadcastChat(std::string(chat.data(), static_cast<std::size_t>(length)));
-            }
+        const std::optional<long> roomId = numberVariable(*info, "room", 0, kMaxRoomId);
+        const std::optional<long> limit = numberVariable(*info, "limit", Lobby::kChatLinesShown, kMaxChatLines);
+        if (!roomId || !limit) {
+            writeText(conn, kBadRequest);
+            return 400;
         }
-        writeText(conn, okAnswer(operations.chatHistory()));
+        writeText(conn, okAnswer(operations.chatHistory(static_cast<int>(*roomId), static_cast<std::size_t>(*limit))));
+    } else if (path == "/broadcastchat") {
+        const std::string chat = queryVariable(*info, "chatstr").value_or("");
+        if (chat.empty()) {
+            writeText(conn, okAnswer("Nothing sent: no chatstr given\n"));
+        } else {
+            // A member that cannot take the line is closed; every other room still gets it.
+            const int rooms = operations.broadcastChat(chat);
+            writeText(conn, okAnswer("Sent to " + std::to_string(rooms) + (rooms == 1 ? " room\n" : " rooms\n")));
+        }
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -8,10 +9,11 @@
 struct AdminOperations {
     // The "/status" text.
     std::function<std::string()> status;
-    // Every room's chat history, the "/chat" text.
-    std::function<std::string()> chatHistory;
-    // Sends a chat line to every room; a member that cannot take it is closed, the rest get it.
-    std::function<void(const std::string&)> broadcastChat;
+    // The "/chat" text: the chat history of one room (every room for 0), at most `limit` lines in all.
+    std::function<std::string(int roomId, std::size_t limit)> chatHistory;
+    // Sends a chat line to every room and says to how many it went; a member that cannot take it
+    // is closed, the rest get it.
+    std::function<int(const std::string&)> broadcastChat;
     // Every metric in the monitoring text format, the "/metrics" text.
     std::function<std::string()> metrics;
     // Ends the process with exit status 1; never returns.

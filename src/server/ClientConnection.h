@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/OutputQueue.h"
+#include "server/AddressLimit.h"
 #include "server/ClientLink.h"
 
 #include <chrono>
@@ -64,6 +65,8 @@ public:
     // When its last ping arrived (the game clock); set at admission.
     time_t lastPingReceived = 0;
     OutputQueue output;
+    // Its place among the connections of its peer's address, given back when it goes.
+    AddressLimit::Slot addressSlot;
     // In the connections' lists of clients with input to handle and with output to send.
     bool ready = false;
     bool dirty = false;

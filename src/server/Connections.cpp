@@ -9,6 +9,7 @@
 #include "util/ServerLog.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -48,7 +49,7 @@ void Connections::wantPass()
     }
 }
 
-bool Connections::open(int id, std::unique_ptr<ClientLink> link)
+bool Connections::open(int id, std::unique_ptr<ClientLink> link, const std::string& address)
 {
     debug(LogLines::kNewConnection);
     debug(LogLines::kAfterAccept);
@@ -56,12 +57,20 @@ bool Connections::open(int id, std::unique_ptr<ClientLink> link)
         return false;
     }
     if (static_cast<int>(m_connections.size()) >= m_settings.maxConnections) {
-        ServerLog::log(LOGLEVEL_INFO, LogLines::kRefusedAtCap);
+        m_capRefusals.log(LOGLEVEL_INFO, LogLines::kRefusedAtCap, Clock::now());
         m_metrics.connectionRefused(ConnectionRefusal::MaxConnections);
+        refuse(*link, LogLines::kToldServerFull);
+        return false;
+    }
+    std::optional<AddressLimit::Slot> slot = m_addresses.take(address, m_settings.maxConnectionsPerAddress, Clock::now());
+    if (!slot) {
+        m_metrics.connectionRefused(ConnectionRefusal::MaxConnectionsPerAddress);
+        refuse(*link, LogLines::kToldTooManyFromAddress);
         return false;
     }
     auto owned = std::make_unique<ClientConnection>(id, m_nextSerial++, std::move(link));
     ClientConnection& connection = *owned;
+    connection.addressSlot = std::move(*slot);
     m_connections[id] = std::move(owned);
     connection.handshakeDeadline = std::chrono::steady_clock::now() + m_settings.handshakeLimit;
     m_handshaking.insert(id);
@@ -77,11 +86,28 @@ bool Connections::open(int id, std::unique_ptr<ClientLink> link)
     return true;
 }
 
-int Connections::adopt(std::shared_ptr<ByteStream> stream)
+int Connections::adopt(std::shared_ptr<ByteStream> stream, const std::string& address)
 {
     const int id = m_nextStreamId++;
     auto link = std::make_unique<StreamLink>(std::move(stream), m_requestPass);
-    return open(id, std::move(link)) ? id : -1;
+    return open(id, std::move(link), address) ? id : -1;
+}
+
+void Connections::logAbout(ClientConnection& connection, int level, const std::string& line)
+{
+    connection.addressSlot.log(level, line, Clock::now());
+}
+
+void Connections::refuse(ClientLink& link, const char* why)
+{
+    RfbChatMsg line;
+    line.line.text = why;
+    const std::string bytes = RfbProtocol::versionMessage() + MessageCodec::encoded(line);
+    // A link just opened takes these few bytes at once; whatever it does not take is lost with it.
+    OutputQueue output;
+    output.push(bytes.data(), bytes.size(), OutputQueue::Kind::Essential);
+    std::size_t sent = 0;
+    link.send(output, sent);
 }
 
 ClientConnection* Connections::find(int id)
@@ -129,7 +155,7 @@ void Connections::receiveFrom(ClientConnection& connection)
             m_metrics.connectionRefused(ConnectionRefusal::Handshake);
         }
         debug(LogLines::kAfterClose);
-        ServerLog::log(LOGLEVEL_INFO, "Connection of " + clientText(connection.id) + " ended by the peer");
+        logAbout(connection, LOGLEVEL_INFO, "Connection of " + clientText(connection.id) + " ended by the peer");
         markClosing(connection);
         return;
     }
@@ -260,8 +286,8 @@ void Connections::handleInput(ClientConnection& connection)
             if (!decoded.message) {
                 // A record shorter than it must be: its sender is closed like any that breaks
                 // the protocol, never acted on with what it did not give.
-                ServerLog::log(LOGLEVEL_ERROR, "Broken " + std::string(decoded.cut.frame->name) + " from " +
-                                                   clientText(connection.id) + ": closing it");
+                logAbout(connection, LOGLEVEL_ERROR, "Broken " + std::string(decoded.cut.frame->name) + " from " +
+                                                         clientText(connection.id) + ": closing it");
                 markClosing(connection);
                 return;
             }
@@ -285,12 +311,12 @@ void Connections::handleInput(ClientConnection& connection)
             connection.consumeInput(static_cast<std::size_t>(decoded.cut.length));
             break;
         case FrameCut::UnknownType:
-            ServerLog::log(LOGLEVEL_ERROR, LogLines::kUnknownType);
-            ServerLog::log(LOGLEVEL_INFO, "Unknown message type from " + clientText(connection.id) + ": closing it");
+            logAbout(connection, LOGLEVEL_ERROR, LogLines::kUnknownType);
+            logAbout(connection, LOGLEVEL_INFO, "Unknown message type from " + clientText(connection.id) + ": closing it");
             markClosing(connection);
             return;
         case FrameCut::BadLength:
-            ServerLog::log(LOGLEVEL_ERROR, "Bad payload length from " + clientText(connection.id) + ": closing it");
+            logAbout(connection, LOGLEVEL_ERROR, "Bad payload length from " + clientText(connection.id) + ": closing it");
             markClosing(connection);
             return;
         }
@@ -351,8 +377,8 @@ void Connections::checkHandshakes()
         }
     }
     for (int id : late) {
-        ServerLog::log(LOGLEVEL_ERROR, LogLines::kVersionLate);
-        ServerLog::log(LOGLEVEL_INFO, "No version text from " + clientText(id) + " in time: closing it");
+        logAbout(*find(id), LOGLEVEL_ERROR, LogLines::kVersionLate);
+        logAbout(*find(id), LOGLEVEL_INFO, "No version text from " + clientText(id) + " in time: closing it");
         m_metrics.connectionRefused(ConnectionRefusal::Handshake);
         markClosing(*find(id));
     }
@@ -385,7 +411,7 @@ void Connections::pingSome(std::size_t count)
         }
         if (now - connection->lastPingReceived > kPingTimeout) {
             debug(LogLines::kPingTimeout);
-            ServerLog::log(LOGLEVEL_INFO, "No ping from " + clientText(connection->id) + " for " +
+            logAbout(*connection, LOGLEVEL_INFO, "No ping from " + clientText(connection->id) + " for " +
                                               std::to_string(kPingTimeout) + " s: closing it");
             markClosing(*connection);
         } else {
@@ -416,7 +442,7 @@ void Connections::queue(ClientConnection& connection, std::string_view bytes, Ou
     case OutputQueue::Push::Full:
         // Close, don't throw: this client goes, and whoever else the message was for still gets it.
         debug(LogLines::kSendFailedClosing);
-        ServerLog::log(LOGLEVEL_INFO, "Output of " + clientText(connection.id) + " backed up: closing it");
+        logAbout(connection, LOGLEVEL_INFO, "Output of " + clientText(connection.id) + " backed up: closing it");
         markClosing(connection);
         break;
     }
@@ -498,7 +524,7 @@ void Connections::flushOne(ClientConnection& connection)
         break;
     case IoResult::Disconnected:
     case IoResult::Error:
-        ServerLog::log(LOGLEVEL_INFO, "Sending to " + clientText(connection.id) + " failed: closing it");
+        logAbout(connection, LOGLEVEL_INFO, "Sending to " + clientText(connection.id) + " failed: closing it");
         markClosing(connection);
         break;
     }

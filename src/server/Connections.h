@@ -32,6 +32,8 @@ public:
     struct Settings {
         // Open connections, in their handshake or admitted, beyond which a new one is refused.
         int maxConnections = 1024;
+        // Open connections from one peer address beyond which a new one from it is refused; 0: none.
+        int maxConnectionsPerAddress = 8;
         // How long a connection may take to send its version text.
         std::chrono::milliseconds handshakeLimit{3000};
     };
@@ -42,12 +44,15 @@ public:
     Connections(const Connections&) = delete;
     Connections& operator=(const Connections&) = delete;
 
-    // A new client on `link` under `id`: sent the version text, or, beyond max_connections,
+    // A new client on `link` under `id`, from the peer `address` (empty for none): sent the
+    // version text, or, beyond max_connections or max_connections_per_address, told why and
     // refused (false; the link is dropped, which closes it).
-    bool open(int id, std::unique_ptr<ClientLink> link);
+    bool open(int id, std::unique_ptr<ClientLink> link, const std::string& address = "");
     // A client on a byte stream: the same texts, framing and limits as one on TCP. Its id, or -1
     // when refused.
-    int adopt(std::shared_ptr<ByteStream> stream);
+    int adopt(std::shared_ptr<ByteStream> stream, const std::string& address = "");
+    // Connections open from the peer `address`.
+    int openFrom(const std::string& address) const { return m_addresses.openFrom(address); }
     // They hold from the next client opened on.
     Settings& settings() { return m_settings; }
     // The serial the next opened client gets, for a link that must name it before it is opened.
@@ -104,11 +109,20 @@ private:
     void flushDirty();
     void flushOne(ClientConnection& connection);
     void wantPass();
+    // Tells a client that is not let in why, in the only words a client of the base protocol
+    // takes before anything else: the version text, then a chat line.
+    static void refuse(ClientLink& link, const char* why);
+    // A log line a client caused, under the allowance of its address.
+    static void logAbout(ClientConnection& connection, int level, const std::string& line);
 
     Lobby& m_lobby;
     ServerMetrics& m_metrics;
     Settings m_settings;
     std::function<void()> m_requestPass;
+    // Refusals at max_connections come from everywhere at once: one allowance for them all.
+    LogAllowance m_capRefusals;
+    // Declared before the clients, whose slots give their places back to it as they go.
+    AddressLimit m_addresses;
     // Every open client, by id; looked up for every message in and out.
     std::unordered_map<int, std::unique_ptr<ClientConnection>> m_connections;
     std::size_t m_admitted = 0;

@@ -1,3 +1,4 @@
+#include "webdoor/PeerAddress.h"
 #include "server/GameServer.h"
 
 #include "net/MemoryPipe.h"
@@ -90,6 +91,7 @@ ServerStartResult GameServer::startServer(bool localOnly)
         m_lobby->setRoomCheckLimits(m_roomCheckLimits);
         Connections::Settings settings;
         settings.maxConnections = config.m_maxConnections;
+        settings.maxConnectionsPerAddress = config.m_maxConnectionsPerAddress;
         settings.handshakeLimit = std::chrono::milliseconds(g_handshakeLimitMs.load());
         ServerLoop* theLoop = m_loop.get();
         m_connections = std::make_unique<Connections>(*m_lobby, ServerMetrics::instance(), settings,
@@ -131,8 +133,8 @@ AdminOperations GameServer::adminOperations()
 {
     AdminOperations operations;
     operations.status = [this] { return getServerStatus(); };
-    operations.chatHistory = [this] { return getAllChatHistory(); };
-    operations.broadcastChat = [this](const std::string& text) { broadcastChatInAllRooms(text); };
+    operations.chatHistory = [this](int roomId, std::size_t limit) { return getAllChatHistory(roomId, limit); };
+    operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
     operations.shutDown = [] {
         std::fflush(stdout);
@@ -193,6 +195,10 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket)
     }
     handSettings();
     const int id = socket->native_handle();
+    asio::error_code ec;
+    const asio::ip::tcp::endpoint peer = socket->remote_endpoint(ec);
+    // A peer gone before it is counted is closed all the same by its first read.
+    const std::string address = ec ? std::string() : peerAddressText(peer.address());
     // A wait that completes after its client is gone must not reach a later one with the same
     // descriptor number.
     const std::uint64_t serial = m_connections->nextSerial();
@@ -207,10 +213,10 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket)
             m_connections->readable(id, serial);
         }
     });
-    m_connections->open(id, std::move(link));
+    m_connections->open(id, std::move(link), address);
 }
 
-int GameServer::adoptStream(std::shared_ptr<ByteStream> stream)
+int GameServer::adoptStream(std::shared_ptr<ByteStream> stream, const std::string& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_connections) {
@@ -218,7 +224,7 @@ int GameServer::adoptStream(std::shared_ptr<ByteStream> stream)
         return -1;
     }
     handSettings();
-    return m_connections->adopt(std::move(stream));
+    return m_connections->adopt(std::move(stream), address);
 }
 
 std::shared_ptr<ByteStream> GameServer::connectLocal()
@@ -233,6 +239,7 @@ void GameServer::handSettings()
     const ServerConfig& config = ServerConfig::getInst();
     m_lobby->settings() = lobbySettingsOf(config);
     m_connections->settings().maxConnections = config.m_maxConnections;
+    m_connections->settings().maxConnectionsPerAddress = config.m_maxConnectionsPerAddress;
     m_connections->settings().handshakeLimit = std::chrono::milliseconds(g_handshakeLimitMs.load());
 }
 
@@ -274,13 +281,15 @@ void GameServer::closeClient(int clientId)
     }
 }
 
-void GameServer::broadcastChatInAllRooms(const std::string& text)
+int GameServer::broadcastChatInAllRooms(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_lobby) {
-        m_lobby->broadcastChatInAllRooms(text);
-        m_connections->afterLobbyCall();
+    if (!m_lobby) {
+        return 0;
     }
+    const int rooms = m_lobby->broadcastChatInAllRooms(text);
+    m_connections->afterLobbyCall();
+    return rooms;
 }
 
 std::string GameServer::getServerStatus()
@@ -293,10 +302,10 @@ std::string GameServer::getServerStatus()
     return m_lobby->status();
 }
 
-std::string GameServer::getAllChatHistory()
+std::string GameServer::getAllChatHistory(int roomId, std::size_t limit)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lobby ? m_lobby->chatHistory() : std::string();
+    return m_lobby ? m_lobby->chatHistory(roomId, limit) : std::string();
 }
 
 std::string GameServer::getMetrics()

@@ -56,7 +56,7 @@ public:
     // served exactly like one on TCP, version texts, framing, limits and max_connections
     // included. Its client id, or -1 when refused (the stream is then closed). Needs a started
     // server.
-    int adoptStream(std::shared_ptr<ByteStream> stream);
+    int adoptStream(std::shared_ptr<ByteStream> stream, const std::string& address = "");
     // A connected in-memory pair with the server at one end: the other end, for the app's own
     // client; null when refused.
     std::shared_ptr<ByteStream> connectLocal();
@@ -77,10 +77,10 @@ public:
 
     // Closes a client as if its connection had failed.
     void closeClient(int clientId);
-    // A line from the operator to every room.
-    void broadcastChatInAllRooms(const std::string& text);
+    // A line from the operator to every room; the number of rooms it went to.
+    int broadcastChatInAllRooms(const std::string& text);
     std::string getServerStatus();
-    std::string getAllChatHistory();
+    std::string getAllChatHistory(int roomId = 0, std::size_t limit = Lobby::kChatLinesShown);
     // The "/metrics" text: the process's counters and what the tables hold now.
     std::string getMetrics();
     // Runs `look` on the lobby under the server lock; what it sends goes out. For tests and

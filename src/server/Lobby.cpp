@@ -3,13 +3,17 @@
 #include "model/BotDetails.h"
 #include "model/HandIds.h"
 #include "server/LogLines.h"
+#include "server/PlayerNames.h"
 #include "server/ServerMetrics.h"
 #include "util/Clock.h"
+#include "util/PlayerText.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string_view>
 
 namespace {
 
@@ -17,6 +21,11 @@ void debug(const char* line)
 {
     ServerLog::log(LOGLEVEL_DEBUG, line);
 }
+
+// The longest chat text every client takes (its zero ends the payload). A cleaned line can be
+// longer than the one sent, each broken byte standing for three, so it is cut here, between
+// characters, rather than dropped by its readers.
+constexpr std::size_t kLongestChatText = rfbMaxChatPayload - 1;
 
 } // namespace
 
@@ -72,6 +81,7 @@ void Lobby::leave(int clientId)
     // Only a client on the extension can ask for a held seat back; a seat held for any other
     // would only keep the table waiting for nobody.
     leaveRoom(clientId, found->second, found->second.extension);
+    found->second.log.flush("client " + std::to_string(clientId));
     m_clients.erase(found);
     ServerLog::log(LOGLEVEL_INFO, LogLines::kSocketsRemaining);
 }
@@ -146,10 +156,14 @@ void Lobby::closeClient(int clientId)
 
 void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message)
 {
+    // A name is fixed while its person sits at a table: the others know them by it.
+    const std::string name = client.roomId != 0 ? std::string(client.info.name)
+                                                : PlayerNames::clean(std::string_view(message.client.name, strnlen(message.client.name, sizeof message.client.name)));
     client.info = message.client;
+    std::snprintf(client.info.name, sizeof client.info.name, "%s", name.c_str());
     debug(LogLines::kBeforeAssign);
     if (client.identified) {
-        ServerLog::log(LOGLEVEL_ERROR, LogLines::kSecondIdentity);
+        client.log.log(LOGLEVEL_ERROR, LogLines::kSecondIdentity, Clock::now());
     }
     client.identified = true;
     client.info.clientId = clientId;
@@ -193,11 +207,29 @@ void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRo
         leaveRoom(clientId, client, false);
     }
     GameRoom* r = getFreeRoomAndAddPlayer(message.roomId, message.mode == rfbJoinModeOpponent, clientId);
+    takeNameUnlikeOthers(clientId, client, *r);
     r->knowPerson(clientId, client.info.name, client.info.profilePicId);
     client.roomId = r->m_roomId;
     giveSeatToken(clientId, r->m_roomId);
     broadCastGameStateInRoom(r);
     broadCastClientListInRoom(r);
+}
+
+void Lobby::takeNameUnlikeOthers(int clientId, LobbyClient& client, const GameRoom& r)
+{
+    std::vector<std::string> taken;
+    for (const std::vector<int>* members : {&r.m_players, &r.m_spectators, &r.m_waitingPlayers}) {
+        for (int id : *members) {
+            if (const LobbyClient* other = id == clientId ? nullptr : this->client(id); other != nullptr) {
+                taken.emplace_back(other->info.name);
+            }
+        }
+    }
+    for (const Bot& bot : r.m_bots) {
+        taken.push_back(bot.name);
+    }
+    const std::string name = PlayerNames::unlike(client.info.name, taken);
+    std::snprintf(client.info.name, sizeof client.info.name, "%s", name.c_str());
 }
 
 void Lobby::moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move)
@@ -258,7 +290,7 @@ void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& messag
         return;
     }
     ++client.chatLinesInWindow;
-    broadCastChatInRoom(r, message.line.word1, message.line.word1, message.line.text, clientId);
+    broadCastChatInRoom(r, message.line.word1, message.line.word1, cleanPlayerText(message.line.text, kLongestChatText), clientId);
 }
 
 void Lobby::answerReclaim(int clientId, RfbReclaimResult result)
@@ -281,7 +313,7 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     GameRoom* r = seat ? room(seat->roomId) : nullptr;
     const std::string who = "Seat not given back to client " + std::to_string(clientId);
     if (r == nullptr) {
-        ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
+        client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
         m_seatTokens.forget(message.token);
         answerReclaim(clientId, RfbReclaimResult::NotKept);
         return;
@@ -290,7 +322,7 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     if (!r->isSeatHeld(seat->clientId) && std::find(players.begin(), players.end(), seat->clientId) != players.end()) {
         // Its person is still connected as far as the server knows: the seat is theirs, and the
         // token stays good for when the server notices the old connection gone.
-        ServerLog::log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live");
+        client.log.log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live", Clock::now());
         answerReclaim(clientId, RfbReclaimResult::StillConnected);
         return;
     }
@@ -310,11 +342,12 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     }
     m_seatTokens.forget(message.token);
     if (!r->reclaimSeat(seat->clientId, clientId)) {
-        ServerLog::log(LOGLEVEL_INFO, who + ": unknown or expired seat token");
+        client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
         answerReclaim(clientId, RfbReclaimResult::NotKept);
         return;
     }
     client.roomId = r->m_roomId;
+    takeNameUnlikeOthers(clientId, client, *r);
     roomChanged(r);
     answerReclaim(clientId, RfbReclaimResult::GivenBack);
     giveSeatToken(clientId, r->m_roomId);
@@ -419,7 +452,7 @@ void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
     }
     r->removeSpectator(clientId);
     r->removeWaitingPlayer(clientId);
-    ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " left room " + std::to_string(roomId));
+    client.log.log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " left room " + std::to_string(roomId), Clock::now());
     broadCastClientListInRoom(r);
     broadCastGameStateInRoom(r);
     m_sender.notices(r);
@@ -553,11 +586,14 @@ void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::st
     m_sender.chat(r, word1, word2, text, senderId);
 }
 
-void Lobby::broadcastChatInAllRooms(const std::string& text)
+int Lobby::broadcastChatInAllRooms(const std::string& text)
 {
+    // The operator's line reaches players too, so it is made as clean as theirs.
+    const std::string clean = cleanPlayerText(text, kLongestChatText);
     for (const auto& [roomId, r] : m_rooms) {
-        broadCastChatInRoom(r.get(), 0, 0, text);
+        broadCastChatInRoom(r.get(), 0, 0, clean);
     }
+    return static_cast<int>(m_rooms.size());
 }
 
 std::vector<LobbySend> Lobby::takeSends()
@@ -590,14 +626,36 @@ std::string Lobby::status() const
     return text;
 }
 
-std::string Lobby::chatHistory() const
+std::string Lobby::chatHistory(int roomId, std::size_t limit) const
 {
+    // The newest rooms' latest lines are shown first, up to the limit for the whole answer, so the
+    // answer stays small however many rooms chat.
+    std::map<int, std::string_view> shown;
+    std::size_t left = limit;
+    for (auto it = m_rooms.rbegin(); it != m_rooms.rend(); ++it) {
+        if (roomId != 0 && it->first != roomId) {
+            continue;
+        }
+        const std::string_view history = it->second->m_chatHistory;
+        std::size_t start = history.size();
+        // Each line of the history begins with its line feed.
+        while (left > 0 && start > 0) {
+            start = history.rfind('\n', start - 1);
+            if (start == std::string_view::npos) {
+                start = 0;
+                break;
+            }
+            --left;
+        }
+        shown[it->first] = history.substr(start);
+    }
     std::string text;
-    for (const auto& [roomId, r] : m_rooms) {
-        text += "Room-ID:" + std::to_string(roomId) + "\n";
-        text += "Number of clients:" + std::to_string(r->getNumClients()) + "\n";
+    for (const auto& [id, lines] : shown) {
+        const GameRoom& r = *m_rooms.at(id);
+        text += "Room-ID:" + std::to_string(id) + "\n";
+        text += "Number of clients:" + std::to_string(r.getNumClients()) + "\n";
         text += "Chat History:\n";
-        text += r->m_chatHistory;
+        text += lines;
         text += "\n\n\n\n";
     }
     return text;

@@ -57,7 +57,8 @@ public:
     // worked out from, and the room is sent the result.
     void playDecision(const ComputerDecision& decision);
     // A line from the operator to every room, in ascending room id order.
-    void broadcastChatInAllRooms(const std::string& text);
+    // Sends the operator's line to every room; the number of rooms it went to.
+    int broadcastChatInAllRooms(const std::string& text);
 
     // What to send since the last call, in order.
     std::vector<LobbySend> takeSends();
@@ -67,7 +68,10 @@ public:
 
     // What the admin interface reports.
     std::string status() const;
-    std::string chatHistory() const;
+    // The chat history text: of room `roomId` alone, or of every room when it is 0, holding at
+    // most `limit` lines in all, the latest ones.
+    std::string chatHistory(int roomId = 0, std::size_t limit = kChatLinesShown) const;
+    static constexpr std::size_t kChatLinesShown = 100;
     ServerGauges gauges(std::size_t connections) const;
 
     // The rooms by id; the room a client sits in, or null.
@@ -108,6 +112,8 @@ private:
     void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
     void sendRoomList(int clientId);
     void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);
+    // Gives the client a name unlike everybody else's at its new table.
+    void takeNameUnlikeOthers(int clientId, LobbyClient& client, const GameRoom& r);
     void moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move);
     void confirm(int clientId, LobbyClient& client);
     void chatLine(int clientId, LobbyClient& client, const RfbChatMsg& message);

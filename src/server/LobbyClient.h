@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RfbClientInfo.h"
+#include "server/LogAllowance.h"
 
 #include <ctime>
 #include <unordered_map>
@@ -22,6 +23,8 @@ struct LobbyClient {
     // current window, and when that window began.
     time_t answerWindowStart = 0;
     int answersInWindow = 0;
+    // What it makes the log say: a line, then a count once a minute.
+    LogAllowance log;
 };
 
 // Every admitted client, by client id.

@@ -93,6 +93,9 @@ constexpr const char* kSocketsRemaining = "Number of sockets remaining";
 
 // Limits (level 2): operators watch for these two as they stand.
 constexpr const char* kRefusedAtCap = "Connection refused: max_connections reached";
+// What a refused client is told, as a chat line, before it is closed.
+constexpr const char* kToldServerFull = "The server is full. Please try again later.";
+constexpr const char* kToldTooManyFromAddress = "Too many connections from your address. Close one and try again.";
 constexpr const char* kChatOverLimit = "Chat lines dropped: sender over its limit";
 
 // The status report (level 3).

@@ -139,6 +139,8 @@ const ServerSetting kSettings[] = {
     {"admin_token", "", false, false, true, setToken, getToken},
     {"max_connections", "1024", false, false, false, setNumber<&C::m_maxConnections, 1, INT_MAX>,
      getNumber<&C::m_maxConnections>},
+    {"max_connections_per_address", "8", false, false, false, setNumber<&C::m_maxConnectionsPerAddress, 0, INT_MAX>,
+     getNumber<&C::m_maxConnectionsPerAddress>},
     {"turn_time_limit", "25", false, false, false, setNumber<&C::m_turnTimeLimit, 0, INT_MAX>, getNumber<&C::m_turnTimeLimit>},
     {"discard_time_limit", "60", false, false, false, setNumber<&C::m_discardTimeLimit, 0, INT_MAX>,
      getNumber<&C::m_discardTimeLimit>},

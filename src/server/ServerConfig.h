@@ -73,6 +73,8 @@ public:
     std::string m_httpListenAddress = "127.0.0.1";
     std::string m_adminToken;
     int m_maxConnections = 1024;
+    // Most game connections from one peer address at once; 0: no limit.
+    int m_maxConnectionsPerAddress = 8;
     // Seconds a person may take over a cut or a pegging play, and over the discard, before the
     // computer acts for them once; 0 means no limit. They apply to games between two people, and
     // to games against the computer only when m_timeLimitsAgainstComputer is set.

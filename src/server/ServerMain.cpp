@@ -1,5 +1,6 @@
 #include "server/ServerMain.h"
 
+#include "server/AdminToken.h"
 #include "server/GameServer.h"
 #include "server/ServerConfig.h"
 #include "util/ProgramOptions.h"
@@ -73,12 +74,16 @@ long long monotonicMicroseconds()
 // SIGHUP: the file is read again, as strictly as at start. A faulty file changes nothing; otherwise
 // the settings a running server can take are applied and every other change is named, since it
 // waits for a restart.
-void reloadSettings(ServerConfig& config)
+// `madeToken`: the admin token is the one made at start, which a file without one keeps.
+void reloadSettings(ServerConfig& config, bool madeToken)
 {
     ServiceNotify::send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(monotonicMicroseconds()));
     ServerConfig fresh = config;
     fresh.m_preloadedData.reset();
     const ConfigLoadResult loaded = fresh.load();
+    if (madeToken && fresh.m_adminToken.empty()) {
+        fresh.m_adminToken = config.m_adminToken;
+    }
     if (!loaded.ok) {
         for (const std::string& fault : loaded.faults) {
             ServerLog::log(LOGLEVEL_ERROR, "reload: " + fault);
@@ -133,10 +138,32 @@ std::unique_ptr<WebDoor> openWebPort(const ServerConfig& config, GameServer& ser
     settings.root = config.m_webRoot.empty() ? ProgramPaths::siteFolder(ProgramPaths::programFolder()) : config.m_webRoot;
     settings.allowedOrigins = config.m_webAllowedOrigins;
     settings.maxConnections = config.m_maxConnections;
-    auto door = std::make_unique<WebDoor>(settings, [&server](std::shared_ptr<ByteStream> stream) {
-        server.adoptStream(std::move(stream));
+    auto door = std::make_unique<WebDoor>(settings, [&server](std::shared_ptr<ByteStream> stream, const std::string& address) {
+        server.adoptStream(std::move(stream), address);
     });
     return door->start() ? std::move(door) : nullptr;
+}
+
+// Makes this run's admin token and writes it where the operator can read it; false when the system
+// gave no randomness for it.
+bool makeAdminToken(ServerConfig& config)
+{
+    const std::optional<std::string> token = AdminToken::make();
+    if (!token) {
+        ServerLog::log(LOGLEVEL_ERROR, "No admin token: the system gave no random bytes for one");
+        return false;
+    }
+    config.m_adminToken = *token;
+    const std::string path = AdminToken::filePath();
+    if (const std::optional<std::string> fault = AdminToken::writeFile(path, *token)) {
+        // The interface still asks for the token, so it stays closed rather than open.
+        ServerLog::log(LOGLEVEL_ERROR, "Admin token could not be written to " + path + ": " + *fault +
+                                           "; the admin interface refuses every request");
+    } else {
+        ServerLog::log(LOGLEVEL_INFO, "Admin token for this run written to " + path +
+                                          " (send it as the header X-Admin-Token)");
+    }
+    return true;
 }
 
 } // namespace
@@ -179,6 +206,12 @@ int runStandaloneServer(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     GameServer* server = GameServer::inst();
+    // The admin interface can end the server and speak to every table: it is never open to
+    // whoever reaches its port. Without a configured token the server makes one for this run.
+    const bool madeToken = config.m_adminToken.empty();
+    if (madeToken && !makeAdminToken(config)) {
+        return 1;
+    }
     std::unique_ptr<WebDoor> web;
     if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
         server->stopServer();
@@ -191,7 +224,7 @@ int runStandaloneServer(int argc, char** argv)
     while (true) {
         const int signal = sigtimedwait(&handled, nullptr, &pollInterval);
         if (signal == SIGHUP) {
-            reloadSettings(config);
+            reloadSettings(config, madeToken);
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {

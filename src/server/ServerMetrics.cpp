@@ -116,11 +116,13 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     family(out, "cribbage_connections_open", "gauge", "Client connections open, in their handshake or admitted.");
     sample(out, "cribbage_connections_open", "", gauges.connections);
     family(out, "cribbage_connections_refused_total", "counter",
-           "Client connections closed before admission: beyond max_connections, or a wrong or late version text.");
+           "Client connections closed before admission: beyond max_connections or max_connections_per_address, or a wrong or late version text.");
     sample(out, "cribbage_connections_refused_total", "reason=\"max_connections\"",
            m_refused[static_cast<std::size_t>(ConnectionRefusal::MaxConnections)].load(kRelaxed));
     sample(out, "cribbage_connections_refused_total", "reason=\"handshake\"",
            m_refused[static_cast<std::size_t>(ConnectionRefusal::Handshake)].load(kRelaxed));
+    sample(out, "cribbage_connections_refused_total", "reason=\"max_connections_per_address\"",
+           m_refused[static_cast<std::size_t>(ConnectionRefusal::MaxConnectionsPerAddress)].load(kRelaxed));
 
     family(out, "cribbage_rooms", "gauge", "Rooms open.");
     sample(out, "cribbage_rooms", "", gauges.rooms);

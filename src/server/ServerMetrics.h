@@ -29,7 +29,7 @@ struct ServerGauges {
 };
 
 // Why a connection was closed before it was admitted.
-enum class ConnectionRefusal { MaxConnections, Handshake };
+enum class ConnectionRefusal { MaxConnections, Handshake, MaxConnectionsPerAddress };
 
 // The server's counters since the process started, read by the admin interface's "/metrics" in
 // the monitoring text format. One process-wide record: the core, its rooms and its connections
@@ -64,7 +64,7 @@ private:
 
     using Counter = std::atomic<std::uint64_t>;
     // Refused connections, by ConnectionRefusal.
-    std::array<Counter, 2> m_refused{};
+    std::array<Counter, 3> m_refused{};
     // Games dealt from their start, and games played to their end.
     Counter m_gamesStarted{0};
     Counter m_gamesFinished{0};

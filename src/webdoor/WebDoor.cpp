@@ -1,3 +1,4 @@
+#include "webdoor/PeerAddress.h"
 #include "webdoor/WebDoor.h"
 
 #include "util/ServerLog.h"
@@ -204,7 +205,14 @@ void WebDoor::Impl::opened(Handle handle)
         },
         [this, handle] { asio::post(io, [this, handle] { closeFromServer(handle); }); });
     streams[handle] = stream;
-    adopt(stream);
+    std::string address;
+    websocketpp::lib::error_code ec;
+    if (Connection connection = server.get_con_from_hdl(handle, ec); !ec) {
+        asio::error_code gone;
+        const auto peer = connection->get_raw_socket().remote_endpoint(gone);
+        address = gone ? std::string() : peerAddressText(peer.address());
+    }
+    adopt(stream, address);
 }
 
 void WebDoor::Impl::message(Handle handle, const Server::message_ptr& message)

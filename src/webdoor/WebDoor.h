@@ -36,8 +36,9 @@ struct WebDoorSettings {
 // costs memory for what waits for it, never a thread, and never holds up the game's loop.
 class WebDoor {
 public:
-    // Called on the door's thread for every WebSocket let in.
-    using Adopt = std::function<void(std::shared_ptr<ByteStream>)>;
+    // Called on the door's thread for every WebSocket let in, with its peer's address, by which
+    // the game counts it.
+    using Adopt = std::function<void(std::shared_ptr<ByteStream>, const std::string& address)>;
 
     WebDoor(WebDoorSettings settings, Adopt adopt);
     // Stops it if it runs; every stream handed over ends (Disconnected).

@@ -13,9 +13,15 @@ struct DoorCase {
     bool admitted;
 };
 
+// A machine whose interfaces hold these two addresses.
+bool fakeMachineAddress(std::string_view literal)
+{
+    return literal == "192.168.1.20" || literal == "[2001:db8::5]";
+}
+
 void expectDoor(const std::string& listenAddress, const std::vector<DoorCase>& cases)
 {
-    const AdminDoor door(listenAddress);
+    const AdminDoor door(listenAddress, fakeMachineAddress);
     for (const DoorCase& c : cases) {
         EXPECT_EQ(door.admits(c.headers), c.admitted) << listenAddress << ": " << c.why;
     }
@@ -86,12 +92,14 @@ TEST(AdminDoor, OnAnotherAddressAdmitsThatAddressAndLoopback)
     });
 }
 
-TEST(AdminDoor, OnEveryAddressAdmitsAddressLiteralsButNoName)
+TEST(AdminDoor, OnEveryAddressAdmitsTheMachinesAddressLiteralsButNoNameAndNoOtherLiteral)
 {
     for (const std::string listen : {"0.0.0.0", "", "::"}) {
         expectDoor(listen, {
             {"an address of the machine", {{"Host", "192.168.1.20:8081"}}, true},
-            {"an IPv6 address", {{"Host", "[2001:db8::5]:8081"}}, true},
+            {"an IPv6 address of the machine", {{"Host", "[2001:db8::5]:8081"}}, true},
+            {"an address elsewhere", {{"Host", "8.8.8.8"}}, false},
+            {"an IPv6 address elsewhere", {{"Host", "[2001:db8::1]:8081"}}, false},
             {"loopback", {{"Host", "localhost"}}, true},
             {"a name", {{"Host", "myserver.lan:8081"}}, false},
             {"rebinding name", {{"Host", "rebind.attacker.example:8081"}}, false},
@@ -100,4 +108,16 @@ TEST(AdminDoor, OnEveryAddressAdmitsAddressLiteralsButNoName)
             {"cross-site", {{"Host", "192.168.1.20:8081"}, {"Origin", "http://attacker.example"}}, false},
         });
     }
+}
+
+TEST(AdminDoor, TheMachinesOwnAddressesAreReadFromItsInterfaces)
+{
+    EXPECT_TRUE(isThisMachinesAddress("127.0.0.1"));
+    for (const char* elsewhere : {"8.8.8.8", "[2001:db8::1]", "0.0.0.0", "127.0.0.1x", "[::1", "myserver.lan"}) {
+        EXPECT_FALSE(isThisMachinesAddress(elsewhere)) << elsewhere;
+    }
+    const AdminDoor door("0.0.0.0");
+    EXPECT_TRUE(door.admits({{"Host", "127.0.0.1:8081"}}));
+    EXPECT_FALSE(door.admits({{"Host", "8.8.8.8"}}));
+    EXPECT_FALSE(door.admits({{"Host", "[2001:db8::1]:8081"}}));
 }

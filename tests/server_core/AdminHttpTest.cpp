@@ -104,16 +104,17 @@ TEST_F(AdminHttp, BroadcastChatReachesEveryRoomWithWordsZero)
         EXPECT_EQ(chat.word1, 0);
         EXPECT_EQ(chat.word2, 0);
     }
-    EXPECT_EQ(answer, AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n\nhello all\n\n\n\n"
-                                                   "Room-ID:2\nNumber of clients:1\nChat History:\n\nhello all\n\n\n\n"));
+    // The answer says what was done; the history is "/chat"'s to show.
+    EXPECT_EQ(answer, AdminHttpInterface::okAnswer("Sent to 2 rooms\n"));
+    EXPECT_EQ(request("/chat"), AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n\nhello all\n\n\n\n"
+                                                             "Room-ID:2\nNumber of clients:1\nChat History:\n\nhello all\n\n\n\n"));
 }
 
 TEST_F(AdminHttp, BroadcastChatWithoutATextSendsNothing)
 {
     seatTwo();
-    const std::string history = AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n\n\n\n\n");
     for (const char* target : {"/broadcastchat", "/broadcastchat?chatstr=", "/broadcastchat?other=1"}) {
-        EXPECT_EQ(request(target), history) << target;
+        EXPECT_EQ(request(target), AdminHttpInterface::okAnswer("Nothing sent: no chatstr given\n")) << target;
     }
     EXPECT_TRUE(a_->silentFor(200));
 }
@@ -256,18 +257,62 @@ TEST_F(AdminHttp, PlayersTextCannotForgeRecordsOrReachATerminal)
     a_->sendChat(typed);
     std::optional<WireMessage> line = b_->expect(rfbChat);
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->chat().text, typed) << "players see the line as it was typed";
+    const std::string r = "\xef\xbf\xbd";
+    const std::string cleaned = "hi" + r + "Room-ID:4242" + r + "Number of clients:9" + r + "Chat History:" + r + r +
+                                "[2J" + r + "]0;owned" + r + r + "\\n";
+    EXPECT_EQ(line->chat().text, cleaned) << "players see the line with its control characters replaced";
 
-    const std::string history = "\nhi\\nRoom-ID:4242\\nNumber of clients:9\\nChat History:\\n\\x1b[2J\\x1b]0;owned\\x07\\r\\\\n";
-    EXPECT_EQ(request("/chat"), AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n" + history +
-                                                             "\n\n\n\n"));
-    // The operator's own line is kept the same way, and the echo shows it so.
-    EXPECT_EQ(request("/broadcastchat?chatstr=x%0ARoom-ID:4242%1B%5B31m%7F"),
-              AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n" + history +
-                                           "\nx\\nRoom-ID:4242\\x1b[31m\\x7f\n\n\n\n"));
+    const std::string history = "\n" + cleaned;
+    const std::string chat = AdminHttpInterface::okAnswer("Room-ID:1\nNumber of clients:2\nChat History:\n" +
+                                                          std::string("\nhi") + r + "Room-ID:4242" + r +
+                                                          "Number of clients:9" + r + "Chat History:" + r + r + "[2J" + r +
+                                                          "]0;owned" + r + r + "\\\\n" + "\n\n\n\n");
+    EXPECT_EQ(request("/chat"), chat);
+    // The operator's own line is cleaned the same way.
+    EXPECT_EQ(request("/broadcastchat?chatstr=x%0ARoom-ID:4242%1B%5B31m%7F%C2%9B%FF"),
+              AdminHttpInterface::okAnswer("Sent to 1 room\n"));
     line = b_->expect(rfbChat);
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->chat().text, "x\nRoom-ID:4242\x1b[31m\x7f");
+    EXPECT_EQ(line->chat().text, "x" + r + "Room-ID:4242" + r + "[31m" + r + r + r);
+}
+
+TEST_F(AdminHttp, ChatTakesARoomAndALimitOfLines)
+{
+    std::string many;
+    for (int i = 0; i < 150; ++i) {
+        many += "\nc" + std::to_string(i);
+    }
+    server_->withLobby([&](Lobby& lobby) {
+        lobby.getFreeRoomAndAddPlayer(0, false, 901)->m_chatHistory = "\na1\na2\na3";
+        lobby.getFreeRoomAndAddPlayer(0, false, 902)->m_chatHistory = "\nb1\nb2";
+        lobby.getFreeRoomAndAddPlayer(0, false, 903)->m_chatHistory = many;
+    });
+    const auto room = [](int id, const std::string& lines) {
+        return "Room-ID:" + std::to_string(id) + "\nNumber of clients:1\nChat History:\n" + lines + "\n\n\n\n";
+    };
+    std::string last100;
+    for (int i = 50; i < 150; ++i) {
+        last100 += "\nc" + std::to_string(i);
+    }
+    struct Case {
+        std::string target;
+        std::string text;
+    } cases[] = {
+        // By default the latest 100 lines in all, the newest rooms' first.
+        {"/chat", room(1, "") + room(2, "") + room(3, last100)},
+        {"/chat?limit=4", room(1, "") + room(2, "") + room(3, "\nc146\nc147\nc148\nc149")},
+        {"/chat?limit=151&room=0", room(1, "") + room(2, "\nb2") + room(3, many)},
+        {"/chat?room=1", room(1, "\na1\na2\na3")},
+        {"/chat?room=1&limit=2", room(1, "\na2\na3")},
+        {"/chat?room=2&limit=0", room(2, "")},
+        {"/chat?room=9", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(request(c.target), AdminHttpInterface::okAnswer(c.text)) << c.target;
+    }
+    for (const char* bad : {"/chat?limit=-1", "/chat?limit=x", "/chat?room=1x", "/chat?limit=", "/chat?limit=99999999999"}) {
+        EXPECT_EQ(request(bad).rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << bad;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "model/HandIds.h"
 #include "net/SocketClient.h"
+#include "server/AddressLimit.h"
+#include "server/LogLines.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +34,8 @@ bool statusStartsWithSockets(GameServer* server, int n)
 // join and cut: none of them waits for the silent ones.
 TEST_F(ConnectionMends, SilentHandshakesDelayNobody)
 {
+    // Every client here comes from one address; what is tried is the handshake, not that limit.
+    ServerConfig::getInst().m_maxConnectionsPerAddress = 0;
     std::vector<std::unique_ptr<TestClient>> silent;
     for (int i = 0; i < 10; ++i) {
         silent.push_back(std::make_unique<TestClient>(port_));
@@ -119,7 +123,11 @@ TEST_F(ConnectionMends, ConnectionsBeyondTheCapAreRefusedAndClosed)
     TestClient b(port_);
     b.joinAs("b", rfbJoinModeNoSeat);
     TestClient refused(port_);
+    // Told why, in words a client of the base protocol shows: its version text, then a chat line.
     EXPECT_FALSE(refused.handshake());
+    std::optional<WireMessage> why = refused.expect(rfbChat);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->chat().text, LogLines::kToldServerFull);
     EXPECT_TRUE(refused.closedByServer());
     a.close();
     // Room again once the core has let go of a closed connection.
@@ -285,6 +293,56 @@ TEST_F(ConnectionMends, ShortIdentityRecordClosesTheSenderUnidentified)
     std::optional<WireMessage> m = a.expect(rfbChat);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->chat().text, "still here");
+}
+
+TEST_F(ConnectionMends, OneAddressHoldsAtMostItsShareAndIsToldWhy)
+{
+    ServerConfig::getInst().m_maxConnectionsPerAddress = 2;
+    ServerLog::setLogLevel(LOGLEVEL_INFO);
+    testing::internal::CaptureStdout();
+    TestClient a(port_);
+    a.joinAs("a", rfbJoinModeNoSeat);
+    TestClient b(port_);
+    b.joinAs("b", rfbJoinModeNoSeat);
+    const auto refusedWithWhy = [this](const char* source) {
+        TestClient refused(port_, 0, source);
+        refused.handshake();
+        std::optional<WireMessage> why = refused.expect(rfbChat);
+        return why && why->chat().text == LogLines::kToldTooManyFromAddress && refused.closedByServer();
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(refusedWithWhy(nullptr)) << i;
+    }
+    // Another address is let in, up to its own share.
+    TestClient other(port_, 0, "127.0.0.2");
+    other.joinAs("other", rfbJoinModeNoSeat);
+    TestClient other2(port_, 0, "127.0.0.2");
+    other2.joinAs("other2", rfbJoinModeNoSeat);
+    EXPECT_TRUE(refusedWithWhy("127.0.0.2"));
+    // A minute on, one more line counts the refusals since the last; everybody pings meanwhile.
+    // Steps of a third of it, so a ping handled one step late is still well within the silence limit.
+    for (int third = 0; third < 3; ++third) {
+        for (TestClient* c : {&a, &b, &other, &other2}) {
+            c->sendPing();
+        }
+        advance(AddressLimit::kLogInterval / 3, a);
+    }
+    EXPECT_TRUE(refusedWithWhy(nullptr));
+    // A place given back is free again.
+    a.close();
+    EXPECT_TRUE(eventually([&] { return server_->openConnections() == 3; }));
+    TestClient c(port_);
+    c.joinAs("c", rfbJoinModeNoSeat);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "Connection refused: max_connections_per_address reached for ";
+    EXPECT_NE(out.find(line + "127.0.0.1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(line + "127.0.0.2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(line + "127.0.0.1 (5 refused since the last line)\n"), std::string::npos) << out;
+    std::size_t lines = 0;
+    for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3u) << out;
 }
 
 } // namespace

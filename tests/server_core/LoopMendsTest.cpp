@@ -110,8 +110,11 @@ TEST_F(LoopMends, InputBreakingALimitClosesItsSenderAtOnce)
         {"an unassigned type", std::string(1, static_cast<char>(20)), "SocketClient::readThreadLooop::got default message\n"},
     };
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
+    // Each from an address of its own: lines about one address's connections share one allowance.
+    int host = 10;
     for (const Case& c : cases) {
-        TestClient rogue(port_);
+        const std::string source = "127.0.0." + std::to_string(host++);
+        TestClient rogue(port_, 0, source.c_str());
         rogue.joinAs("Rogue", rfbJoinModeComputer);
         testing::internal::CaptureStdout();
         rogue.send(c.bytes);

@@ -83,12 +83,20 @@ inline std::vector<int> roomIdsOf(const WireMessage& roomList)
 // A protocol client on a blocking loopback socket, written against the wire format alone.
 class TestClient {
 public:
-    // A receive buffer size, when given, is set before connecting: a client on a slow link.
-    explicit TestClient(int port, int receiveBuffer = 0)
+    // A receive buffer size, when given, is set before connecting: a client on a slow link. A
+    // source address of the loopback net (127.x.y.z), when given, is the one it connects from: a
+    // client of another machine as far as the server can tell.
+    explicit TestClient(int port, int receiveBuffer = 0, const char* source = nullptr)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (receiveBuffer > 0) {
             ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
+        if (source != nullptr) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            ::inet_pton(AF_INET, source, &from.sin_addr);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
         }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -319,6 +327,29 @@ private:
 };
 
 // A fresh server core on free loopback ports for every test, on the manual clock.
+// The whole answer to the HTTP request text `raw` sent as it stands to `port`, read until the server
+// ends the connection or 3 s pass.
+inline std::string httpAnswer(int port, const std::string& raw)
+{
+    TestClient http(port);
+    http.send(raw);
+    std::string answer;
+    char buf[4096];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{http.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::recv(http.fd(), buf, sizeof buf, 0);
+        if (n <= 0) {
+            break;
+        }
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+    return answer;
+}
+
 class ServerFixture : public ::testing::Test {
 public:
     static constexpr time_t kStart = 200000;
@@ -360,6 +391,16 @@ protected:
     // A pass answers at most one message per connection, so the second of two room-list round
     // trips on `witness` is answered by a pass that began after the first answer, hence after
     // the clock moved.
+    // Ann and Bob seated against each other, both their client lists read.
+    void seatAnnAndBob(TestClient& a, TestClient& b)
+    {
+        a.joinAs("Ann", rfbJoinModeOpponent);
+        b.joinAs("Bob", rfbJoinModeOpponent);
+        ASSERT_TRUE(a.expect(rfbClientList));
+        ASSERT_TRUE(a.expect(rfbClientList));
+        ASSERT_TRUE(b.expect(rfbClientList));
+    }
+
     static void advance(time_t seconds, TestClient& witness)
     {
         Clock::advance(seconds);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,8 @@ protected:
             int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
+            // Where the token goes is the test's to say, not the environment it runs in.
+            unsetenv("RUNTIME_DIRECTORY");
             for (const auto& [name, value] : env_) {
                 setenv(name.c_str(), value.c_str(), 1);
             }
@@ -348,14 +351,69 @@ TEST_F(StandaloneServer, RaisesItsOpenFileLimitToTheHardLimit)
     EXPECT_EQ(soft, std::to_string(limit.rlim_max));
 }
 
-TEST_F(StandaloneServer, DieRequestEndsItWithStatusOne)
+TEST_F(StandaloneServer, WithoutAConfiguredTokenMakesOneOnlyItsUserCanReadAndRequiresIt)
 {
     writeConfig(goodConfig());
+    // A file left by somebody else, readable by all, is made private before the token goes in.
+    std::ofstream(dir_ + "/admin-token") << "stale\n";
+    chmod((dir_ + "/admin-token").c_str(), 0644);
+    launch({});
+    ASSERT_TRUE(gamePortAnswers());
+    const std::string path = dir_ + "/admin-token";
+    EXPECT_TRUE(eventually([&] { return file("out.txt").find("Admin token for this run written to " + path) != std::string::npos; }))
+        << file("out.txt");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, getuid());
+    const std::string token = file("admin-token").substr(0, 32);
+    EXPECT_EQ(file("admin-token"), token + "\n");
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    EXPECT_EQ(file("out.txt").find(token), std::string::npos) << "the log never shows the token";
+
+    // What a page's <img referrerpolicy="no-referrer"> makes a browser without fetch metadata send.
+    const std::string page = "GET /die HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(httpPort_) +
+                             "\r\nAccept: image/avif,image/webp,*/*\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
+    EXPECT_EQ(httpAnswer(httpPort_, page).rfind("HTTP/1.1 403 ", 0), 0u);
+    EXPECT_EQ(exitStatus(300), -1) << "still running";
+    const std::string status = "GET /status HTTP/1.1\r\nHost: localhost\r\nX-Admin-Token: " + token + "\r\n\r\n";
+    EXPECT_EQ(httpAnswer(httpPort_, status).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    // A reload keeps the token made for this run.
+    kill(pid_, SIGHUP);
+    EXPECT_TRUE(eventually([&] { return file("out.txt").find("reload:") != std::string::npos; })) << file("out.txt");
+    EXPECT_EQ(file("out.txt").find("admin_token"), std::string::npos) << file("out.txt");
+    EXPECT_EQ(httpAnswer(httpPort_, status).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+}
+
+TEST_F(StandaloneServer, TheTokenGoesToTheServicesRuntimeFolderAndAConfiguredOneIsKeptNowhere)
+{
+    const std::string runtime = dir_ + "/runtime";
+    std::filesystem::create_directory(runtime);
+    env_.push_back({"RUNTIME_DIRECTORY", runtime + ":" + dir_ + "/other"});
+    writeConfig(goodConfig());
+    launch({});
+    ASSERT_TRUE(gamePortAnswers());
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(runtime + "/admin-token"); }));
+    EXPECT_NE(file("out.txt").find("written to " + runtime + "/admin-token"), std::string::npos) << file("out.txt");
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exitStatus(), 0);
+
+    std::filesystem::remove(runtime + "/admin-token");
+    writeConfig(goodConfig() + "admin_token=mine\n");
+    launch({});
+    ASSERT_TRUE(gamePortAnswers());
+    EXPECT_FALSE(std::filesystem::exists(runtime + "/admin-token"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/admin-token"));
+}
+
+TEST_F(StandaloneServer, DieRequestEndsItWithStatusOne)
+{
+    writeConfig(goodConfig() + "admin_token=s3cret\n");
     launch({});
     ASSERT_TRUE(gamePortAnswers());
     TestClient http(httpPort_);
     ASSERT_TRUE(http.connected());
-    http.send("GET /die HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    http.send("GET /die HTTP/1.1\r\nHost: localhost\r\nX-Admin-Token: s3cret\r\n\r\n");
     EXPECT_TRUE(http.closedByServer());
     EXPECT_EQ(exitStatus(), 1);
 }

@@ -38,3 +38,22 @@ TEST(ControlEscape, LeavesNoByteBelowSpaceOrDel)
         EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << static_cast<int>(byte);
     }
 }
+
+TEST(ControlEscape, WritesOutEveryByteOfNoCharacterSoTheResultIsUtf8)
+{
+    struct Case {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"a\xff" "b", "a\\xffb"},
+        {"\xc3", "\\xc3"},
+        {"\xc3\xa9\xa9", "\xc3\xa9\\xa9"},
+        {"\xc0\xaf", "\\xc0\\xaf"},          // an overlong slash
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"}, // a surrogate
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},   // a C1 control sequence introducer
+        {"\xf0\x9f\x82\xa1", "\xf0\x9f\x82\xa1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escapeControls(c.text), c.escaped) << c.escaped;
+    }
+}

@@ -107,7 +107,7 @@ protected:
     {
         settings.address = "127.0.0.1";
         settings.port = 0;
-        m_door = std::make_unique<WebDoor>(settings, [this](std::shared_ptr<ByteStream> s) { receiver.adopt(std::move(s)); });
+        m_door = std::make_unique<WebDoor>(settings, [this](std::shared_ptr<ByteStream> s, const std::string&) { receiver.adopt(std::move(s)); });
         ASSERT_TRUE(m_door->start());
         m_port = m_door->port();
         ASSERT_GT(m_port, 0);

@@ -276,15 +276,15 @@ TEST(WebDoor, APortInUseIsReportedNotFatal)
 {
     WebDoorSettings settings;
     settings.address = "127.0.0.1";
-    WebDoor first(settings, [](std::shared_ptr<ByteStream>) {});
+    WebDoor first(settings, [](std::shared_ptr<ByteStream>, const std::string&) {});
     ASSERT_TRUE(first.start());
     settings.port = first.port();
-    WebDoor second(settings, [](std::shared_ptr<ByteStream>) {});
+    WebDoor second(settings, [](std::shared_ptr<ByteStream>, const std::string&) {});
     EXPECT_FALSE(second.start());
     EXPECT_EQ(second.port(), -1);
     settings.address = "not an address";
     settings.port = 0;
-    WebDoor third(settings, [](std::shared_ptr<ByteStream>) {});
+    WebDoor third(settings, [](std::shared_ptr<ByteStream>, const std::string&) {});
     EXPECT_FALSE(third.start());
 }
 

@@ -2,6 +2,7 @@
 #include "webdoor/WsTestClient.h"
 
 #include "net/SocketClient.h"
+#include "server/LogLines.h"
 #include "webdoor/WebDoorLog.h"
 
 #include <csignal>
@@ -293,6 +294,32 @@ TEST_F(WebPlay, MaxConnectionsCountsBrowsersAndDesktopsTogether)
     EXPECT_TRUE(second.socket().closedByServer());
     TestClient another(m_gamePort);
     EXPECT_TRUE(another.closedByServer());
+}
+
+TEST_F(WebPlay, BrowsersAndDesktopsOfOneAddressShareItsLimitAndAreToldWhy)
+{
+    launch("max_connections_per_address=2\n");
+    TestClient desktop(m_gamePort);
+    ASSERT_TRUE(desktop.handshake());
+    WebPlayer phone(m_webPort);
+    ASSERT_TRUE(phone.open());
+    WebPlayer second(m_webPort);
+    ASSERT_TRUE(second.open()) << "the version text comes first, as always";
+    std::optional<WireMessage> why = second.expect(rfbChat);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->chat().text, LogLines::kToldTooManyFromAddress);
+    EXPECT_TRUE(second.socket().closedByServer());
+    TestClient another(m_gamePort);
+    another.handshake();
+    why = another.expect(rfbChat);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->chat().text, LogLines::kToldTooManyFromAddress);
+    EXPECT_TRUE(another.closedByServer());
+    // Another machine is let in.
+    TestClient elsewhere(m_gamePort, 0, "127.0.0.3");
+    EXPECT_GE(elsewhere.joinAs("far", rfbJoinModeNoSeat), 0);
+    EXPECT_NE(log().find("Connection refused: max_connections_per_address reached for 127.0.0.1\n"), std::string::npos)
+        << log();
 }
 
 TEST_F(WebPlay, AWebPortInUseStopsItWithStatusOneAndSigtermEndsItCleanly)

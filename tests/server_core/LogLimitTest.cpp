@@ -52,14 +52,15 @@ TEST_F(LogLimit, OneClientsFloodsCostALineEach)
     testing::internal::CaptureStdout();
     guesser.sendIdentity("Eve");
     guesser.sendIdentity("Eve");
-    for (int i = 0; i < 200; ++i) {
+    // Fewer than the room-answer allowance, which would close the guesser before its lines run out.
+    for (int i = 0; i < 40; ++i) {
         RfbSeatToken guess{};
         guess[0] = static_cast<unsigned char>(i + 1);
         guess[1] = static_cast<unsigned char>(i >> 8);
         guesser.sendReclaim(guess);
         guesser.sendIdentity("Eve");
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(guesser.expect(rfbReclaimResult)) << i;
     }
     // Short connections from one address that never get through their handshake.

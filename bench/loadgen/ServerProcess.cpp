@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -68,13 +69,22 @@ bool ServerProcess::start(const Options& options)
     m_logPath = m_dir + "/server.log";
     m_gamePort = freePort();
     m_httpPort = freePort();
+    std::random_device entropy;
+    for (int i = 0; i < 4; ++i) {
+        char word[9];
+        std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(entropy()));
+        m_adminToken += word;
+    }
     {
         std::ofstream conf(m_dir + "/serverconfig.conf");
         conf << "max_wait_time_for_opponent=" << options.maxWaitForOpponent << "\n"
              << "server_log_level=" << options.logLevel << "\n"
              << "game_server_port=" << m_gamePort << "\n"
              << "http_listen_port=" << m_httpPort << "\n"
-             << "max_connections=" << options.maxConnections << "\n";
+             << "max_connections=" << options.maxConnections << "\n"
+             // Every client of the load comes from 127.0.0.1.
+             << "max_connections_per_address=0\n"
+             << "admin_token=" << m_adminToken << "\n";
         if (!options.botLevel.empty()) {
             conf << "bot_level=" << options.botLevel << "\n";
         }

@@ -31,6 +31,8 @@ public:
     pid_t pid() const { return m_pid; }
     int gamePort() const { return m_gamePort; }
     int httpPort() const { return m_httpPort; }
+    // The admin token written into its settings, which every admin request must carry.
+    const std::string& adminToken() const { return m_adminToken; }
     const std::string& logPath() const { return m_logPath; }
     // Lines of its log that contain `text`.
     int countLogLines(const std::string& text) const;
@@ -44,4 +46,5 @@ private:
     int m_httpPort = -1;
     std::string m_dir;
     std::string m_logPath;
+    std::string m_adminToken;
 };

@@ -50,7 +50,7 @@ const char* const kUsage =
     "  --threads T          play mode: client threads, each with its share of the clients (default 8)\n"
     "  --churn N            play mode: N more clients a second connect beside the steady players, join\n"
     "                       in mode 2 and leave at their first game state (join-to-state times shown)\n"
-    "  --bot-level L        bot_level of a started server, normal or expert (default: the server's)\n"
+    "  --bot-level L        bot_level of a started server, normal, expert or master (default: the server's)\n"
     "  --help               this text\n"
     "  --version            the version\n";
 
@@ -171,7 +171,7 @@ void runAll(std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::tim
 }
 
 // The value of a counter without labels in the server's "/metrics", or -1 when it cannot be read.
-long metric(int httpPort, const std::string& name)
+long metric(int httpPort, const std::string& token, const std::string& name)
 {
     if (httpPort <= 0) {
         return -1;
@@ -184,7 +184,7 @@ long metric(int httpPort, const std::string& name)
     std::string text;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         const std::string request =
-            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(httpPort) + "\r\n\r\n";
+            "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(httpPort) + "\r\nX-Admin-Token: " + token + "\r\n\r\n";
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         char buffer[16384];
         ssize_t n = 0;
@@ -197,7 +197,7 @@ long metric(int httpPort, const std::string& name)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + name.size() + 2);
 }
 
-int runPlay(const Options& o, int port, pid_t pid, int httpPort)
+int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken)
 {
     // Several generators, each with its share of the clients on its own thread, so the clients'
     // side of a move never waits behind thousands of other clients' work.
@@ -227,8 +227,8 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort)
         latencyStart.push_back(g->latencies().size());
     }
     ProcSample before = ProcStats::sample(pid);
-    const long roundsBefore = metric(httpPort, "cribbage_room_check_rounds_total");
-    const long lateBefore = metric(httpPort, "cribbage_room_check_rounds_late_total");
+    const long roundsBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
+    const long lateBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
     std::vector<std::size_t> joinStart;
     for (const auto& g : gens) {
         joinStart.push_back(g->joinLatencies().size());
@@ -241,8 +241,8 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort)
         runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
     } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
     ProcSample after = ProcStats::sample(pid);
-    const long roundsAfter = metric(httpPort, "cribbage_room_check_rounds_total");
-    const long lateAfter = metric(httpPort, "cribbage_room_check_rounds_late_total");
+    const long roundsAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
+    const long lateAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
     const LoadGenerator::Counters k = sum(gens);
     std::vector<std::uint32_t> steadyLatencies;
@@ -472,7 +472,7 @@ int main(int argc, char** argv)
     } else if (o.soakCycles > 0) {
         status = runSoak(o, port, pid);
     } else {
-        status = runPlay(o, port, pid, server.httpPort());
+        status = runPlay(o, port, pid, server.httpPort(), server.adminToken());
     }
     if (server.pid() > 0) {
         const int exitStatus = server.stop();

@@ -12,6 +12,7 @@ const char* const kHighlightFile = "cards/cardhighlight.png";
 constexpr float kFaceUpScale = 0.1f;
 constexpr float kElasticPeriod = 0.9f;
 constexpr float kPulseTime = 0.5f;
+constexpr float kGlowChangesPerSecond = 15.0f;
 constexpr float kTurnSkew = 5.0f;
 
 } // namespace
@@ -136,8 +137,10 @@ void CardSprite::setFaceUpForce(bool faceUp)
 
 void CardSprite::highLight()
 {
-    m_highlight->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeIn::create(kPulseTime), engine::FadeOut::create(kPulseTime), nullptr)));
+    // The glow waits for the player, often for long: it changes (and so is drawn) at a low rate.
+    m_highlight->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::EaseSteps::createAtRate(engine::FadeIn::create(kPulseTime), kGlowChangesPerSecond),
+        engine::EaseSteps::createAtRate(engine::FadeOut::create(kPulseTime), kGlowChangesPerSecond), nullptr)));
 }
 
 void CardSprite::stopHighLight()

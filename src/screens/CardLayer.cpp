@@ -4,6 +4,8 @@
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/ActionInterval.h"
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "screens/CardSprite.h"
@@ -23,6 +25,9 @@ constexpr int kCardsInDeck = 52;
 constexpr int kMaxCount = 31;
 // Above every card, whose drawing order follows its place across the table.
 constexpr int kHintZOrder = 100000;
+// How long the reason a card stays is read before it fades.
+constexpr float kRefusalShownTime = 1.5f;
+constexpr float kRefusalFadeTime = 0.3f;
 // Earlier counts lie face up at half size, each showing the index at its left edge.
 constexpr float kWasteScale = 0.5f;
 constexpr float kWasteStep = 0.375f;
@@ -74,6 +79,13 @@ bool CardLayer::init()
         return false;
     }
     addChild(m_hint, kHintZOrder);
+    m_refusal = engine::Label::create("", "Helvetica-Bold", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    if (m_refusal == nullptr) {
+        return false;
+    }
+    m_refusal->setColor(engine::Color3B(255, 230, 120));
+    m_refusal->setOpacity(0);
+    addChild(m_refusal, kHintZOrder + 1);
     UserPreferences* preferences = UserPreferences::getInstance();
     preferences->setNumTimesStartInfoShowed(preferences->getNumTimesStartInfoShowed() + 1);
     return true;
@@ -537,6 +549,11 @@ void CardLayer::cardClicked(CardSprite* card)
     if (!me.has_value()) {
         return;
     }
+    // A card flying in or turning has not been seen yet: it cannot be chosen. The cut alone takes
+    // a card face down.
+    if (!card->isAtRest() || (m_state.getGameStage() != STAGE_CUT && !card->isShowingFace())) {
+        return;
+    }
     bool layOut = false;
     {
         RFBHandClass* mine = m_state.getHandByID(*me);
@@ -584,14 +601,31 @@ void CardLayer::cardClicked(CardSprite* card)
                 if (RfbCardClass::getRank10FromId(cardId) + m_state.getSumOnTable() <= kMaxCount) {
                     m_state.MoveCard(cardId, HAND_TABLE, true, true);
                     sendMove(cardId, *me, HAND_TABLE, true, true);
+                    layOut = true;
+                } else {
+                    refuse(card, "Over 31");
                 }
-                layOut = true;
             }
         }
     }
     if (layOut) {
         updateCards();
     }
+}
+
+void CardLayer::refuse(CardSprite* card, const std::string& why)
+{
+    card->shake();
+    if (m_refusal == nullptr) {
+        return;
+    }
+    const float above = card->getScale() * card->getContentSize().height / 2.0f + m_refusal->getContentSize().height;
+    m_refusal->stopAllActions();
+    m_refusal->setString(why);
+    m_refusal->setPosition(card->getPosition() + engine::Vec2(0.0f, above));
+    m_refusal->setOpacity(255);
+    m_refusal->runAction(engine::Sequence::create(engine::DelayTime::create(kRefusalShownTime),
+                                                  engine::FadeOut::create(kRefusalFadeTime), nullptr));
 }
 
 void CardLayer::sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner)

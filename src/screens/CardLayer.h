@@ -12,7 +12,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
+
+namespace engine {
+class Label;
+}
 
 class CardSprite;
 class HintControl;
@@ -100,6 +105,8 @@ public:
     float getCardHeight() const { return m_cardHeight; }
     // The hint button and its advice, above the cards; none on a layer without cards.
     HintControl* getHintControl() const { return m_hint; }
+    // Says, for a moment, why the card just tapped cannot be laid ("Over 31").
+    engine::Label* getRefusalNote() const { return m_refusal; }
 
 private:
     // The local player's id, none without a game manager.
@@ -118,6 +125,8 @@ private:
     std::vector<CardSprite*> viewsForCards(const std::vector<RFBHandClass>& hands);
 
     void sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
+    // The card shakes and the note above it says why it stays.
+    void refuse(CardSprite* card, const std::string& why);
 
     const GameView* m_view = nullptr;
     TableActions* m_actions = nullptr;
@@ -125,6 +134,7 @@ private:
     bool m_newState = false;
     float m_cardHeight = 0.0f;
     HintControl* m_hint = nullptr;
+    engine::Label* m_refusal = nullptr;
     float m_cardWidth = 0.0f;
     // Each seat's cards in the order dealt out to places, kept while the seat discards.
     std::map<int, std::vector<int>> m_dealtPlaces;

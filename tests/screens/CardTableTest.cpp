@@ -5,6 +5,7 @@
 #include "display/DesignArea.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"
@@ -851,10 +852,10 @@ protected:
         expectMove(40, kMe, HAND_TABLE, true, true);
     }
 
-    // A tap on the card once the cards have reached their places.
+    // A tap on the card once the cards have reached their places and turned.
     void tap(int cardId)
     {
-        driver->stepFor(CardSprite::kMoveTime + 0.05f);
+        driver->stepFor(CardSprite::kMoveTime + 2.0f * CardSprite::kTurnHalfTime + 0.05f);
         driver->tapNode(card(cardId));
     }
 
@@ -942,6 +943,48 @@ TEST_F(CardTaps, TwoDiscardsGoToTheCribAndAThirdIsRefused)
     }
     EXPECT_TRUE(card(1)->isCurrentlyFaceUp());
     expectNothingSentSoFar();
+}
+
+TEST_F(CardTaps, ACardFlyingInOrStillFaceDownNeitherGlowsNorTakesATap)
+{
+    show(game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19}));
+    CardSprite* three = card(3);
+    driver->step(2);
+    EXPECT_TRUE(three->isHighLighted());
+    EXPECT_FALSE(three->getHighlight()->isVisible()) << "no glow on a card in flight";
+    driver->tapNode(three);
+    driver->stepFor(CardSprite::kMoveTime);
+    EXPECT_FALSE(three->isShowingFace()) << "arrived, still turning";
+    EXPECT_FALSE(three->getHighlight()->isVisible());
+    driver->tapNode(three);
+    driver->stepFor(2.0f * CardSprite::kTurnHalfTime);
+    ASSERT_TRUE(three->isAtRest());
+    EXPECT_TRUE(three->getHighlight()->isVisible());
+    EXPECT_NE(three->getTargetPosition().y, 0.25f * H) << "neither tap sent it to the crib";
+    driver->tapNode(three);
+    expectMove(3, kMe, HAND_CRIB, false, true);
+}
+
+TEST_F(CardTaps, ACardOverThirtyOneShakesAndSaysWhy)
+{
+    show(game(STAGE_PEGGING, {20, 19}, {30}, {10, 24, 5}));
+    tap(20); // a seven on 25 would make 32
+    CardSprite* seven = card(20);
+    const Vec2 lying = seven->getPosition();
+    driver->step(1);
+    EXPECT_TRUE(seven->isShaking());
+    EXPECT_NE(seven->getPositionX(), lying.x);
+    engine::Label* note = layer->getRefusalNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->getString(), "Over 31");
+    EXPECT_EQ(note->getOpacity(), 255);
+    EXPECT_GT(note->getPositionY(), lying.y) << "above the card";
+    driver->stepFor(2.0f);
+    EXPECT_FALSE(seven->isShaking());
+    EXPECT_EQ(seven->getPosition(), lying) << "back where it lay";
+    EXPECT_EQ(note->getOpacity(), 0) << "read, then gone";
+    tap(19); // a six makes 31
+    expectMove(19, kMe, HAND_TABLE, true, true);
 }
 
 TEST_F(CardTaps, AWatcherAndABrokenStateSendNothing)

@@ -5,6 +5,7 @@
 #include "display/DesignArea.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/ControlButton.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/UserDefault.h"
@@ -377,10 +378,12 @@ TEST_F(CardTable, TheHandIsSortedAndADiscardLeavesAGapUnderTheFinger)
         EXPECT_FLOAT_EQ(places[i].y, places[0].y);
     }
 
-    // The six goes to the crib; the seven, tapped where it was dealt, follows it.
+    // The six and the seven are chosen and thrown to the crib.
     ASSERT_TRUE(driver->tap(places[2]));
-    driver->step(1);
-    EXPECT_TRUE(driver->tap(places[3]));
+    settle();
+    EXPECT_TRUE(driver->tap(card(20)->getPosition()));
+    settle();
+    ASSERT_TRUE(driver->tapNode(layer->getThrowButton()));
     settle();
     for (int id : {45, 20}) {
         EXPECT_FLOAT_EQ(card(id)->getRotation(), -180.0f) << id;
@@ -923,14 +926,29 @@ TEST_F(CardTaps, TheCutTakesOneCardFromTheSpreadDeckOnly)
     expectNothingSentSoFar();
 }
 
-TEST_F(CardTaps, TwoDiscardsGoToTheCribAndAThirdIsRefused)
+TEST_F(CardTaps, TwoDiscardsAreChosenThenThrownAndAThirdIsRefused)
 {
     show(game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19}));
+    engine::ControlButton* throwButton = layer->getThrowButton();
+    ASSERT_NE(throwButton, nullptr);
+    const float resting = (settle(), card(3)->getPositionY());
     tap(14); // the computer's
     tap(3);
-    expectMove(3, kMe, HAND_CRIB, false, true);
+    EXPECT_FALSE(throwButton->isVisible()) << "one card chosen of two";
+    tap(4);
+    tap(4); // taken back
+    EXPECT_EQ(layer->getChosenCards(), (std::vector<int>{3}));
     tap(5);
+    tap(6); // a third is refused
+    EXPECT_EQ(layer->getChosenCards(), (std::vector<int>{3, 5}));
+    EXPECT_GT(card(3)->getPositionY(), resting) << "a chosen card rises";
+    EXPECT_EQ(card(4)->getPositionY(), resting) << "one taken back goes down again";
+    EXPECT_TRUE(throwButton->isVisible());
+    ASSERT_TRUE(driver->tapNode(throwButton));
+    expectMove(3, kMe, HAND_CRIB, false, true);
     expectMove(5, kMe, HAND_CRIB, false, true);
+    EXPECT_FALSE(throwButton->isVisible());
+    EXPECT_TRUE(layer->getChosenCards().empty());
     tap(1);
     settle();
     for (int id : {3, 5}) {
@@ -960,9 +978,9 @@ TEST_F(CardTaps, ACardFlyingInOrStillFaceDownNeitherGlowsNorTakesATap)
     driver->stepFor(2.0f * CardSprite::kTurnHalfTime);
     ASSERT_TRUE(three->isAtRest());
     EXPECT_TRUE(three->getHighlight()->isVisible());
-    EXPECT_NE(three->getTargetPosition().y, 0.25f * H) << "neither tap sent it to the crib";
+    EXPECT_TRUE(layer->getChosenCards().empty()) << "neither tap chose it";
     driver->tapNode(three);
-    expectMove(3, kMe, HAND_CRIB, false, true);
+    EXPECT_EQ(layer->getChosenCards(), (std::vector<int>{3}));
 }
 
 TEST_F(CardTaps, ACardOverThirtyOneShakesAndSaysWhy)

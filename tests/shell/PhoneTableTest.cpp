@@ -208,6 +208,7 @@ protected:
             {"explain", hud->getExplainButton()},
             {"chat", hud->getChatButton()},
             {"hints", scenes->m_cardLayer->getHintControl()->getButton()},
+            {"throw", scenes->m_cardLayer->getThrowButton()},
             {"board", board->getBoard()},
             {"bottom timer", board->getBottomTimer()},
             {"top timer", board->getTopTimer()},
@@ -328,6 +329,7 @@ protected:
         int stageSince = 0;
         int lastTap = -kTapPause;
         bool countPictured = false;
+        bool throwChecked = false;
         for (int frame = 1; frame <= kMaxFrames && seen.count(last) == 0; ++frame) {
             driver->step();
             if (frame % kFramesPerSecond == 0) {
@@ -348,6 +350,15 @@ protected:
                     driver->saveScreenshot(shotPath(name("stage" + std::to_string(stage))));
                 }
             }
+            CardLayer* cards = SceneManager::getInst()->m_cardLayer;
+            if (!throwChecked && stage == STAGE_DISCARD && cards->getThrowButton()->isVisible()) {
+                // Two cards chosen and raised, the Throw button beside them.
+                expectTableFits(stage);
+                if (saveShots) {
+                    driver->saveScreenshot(shotPath(name("discard_throw")));
+                }
+                throwChecked = true;
+            }
             if (saveShots && !countPictured && stage == STAGE_PEGGING && cardsOf(HAND_TABLE).size() >= 2) {
                 // The pegging as it is played: a count on the table.
                 waitForCardsAtRest();
@@ -365,10 +376,8 @@ protected:
             if (stage != STAGE_CUT && stage != STAGE_DISCARD && stage != STAGE_PEGGING) {
                 continue;
             }
-            const std::vector<CardSprite*> cards = playableCards();
-            if (!cards.empty()) {
-                // The cut takes a card from the middle of the spread deck.
-                fingerTap(stage == STAGE_CUT ? cards[cards.size() / 2] : cards.front());
+            if (engine::Node* next = nextTap(stage)) {
+                fingerTap(next);
                 lastTap = frame;
             }
         }

@@ -18,6 +18,7 @@
 #include "model/BotLevel.h"
 #include "screens/ScreenNavigator.h"
 #include "server/ServerConfig.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoContainer.h"
 #include "ui/VoSprite.h"
@@ -121,8 +122,18 @@ void MainMenuLayer::onEnter()
 
 void MainMenuLayer::onKeyReleased(int keyCode, engine::Event*)
 {
-    if (keyCode == engine::KEY_BACK) {
-        engine::Director::getInstance()->end();
+    if (keyCode != engine::KEY_BACK || PopupManager::getInstance()->closeTopmost()) {
+        return;
+    }
+    // Leaving is asked, never done on one stray press.
+    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show("QUIT", "Do you want to leave the game?", "YES", "NO");
+    if (popup != nullptr) {
+        popup->setButtonCallback([](engine::Ref* sender) {
+            auto* button = dynamic_cast<engine::Node*>(sender);
+            if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kLeftTag) {
+                engine::Director::getInstance()->end();
+            }
+        });
     }
 }
 

@@ -400,6 +400,30 @@ TEST_F(HudTest, TheQuitQuestionIsAskedOnceHoweverOftenItIsAskedFor)
     EXPECT_EQ(quitPopups().size(), 1u);
 }
 
+TEST_F(HudTest, TheBackKeyClosesThePopupsOnTopOneByOneBeforeAskingToQuit)
+{
+    makeHud();
+    ASSERT_TRUE(driver->tapNode(hud->getHomeButton()));
+    driver->step();
+    GenericTwoButtonPopup* question = quitPopups().front();
+    GenericTwoButtonPopup* above = GenericTwoButtonPopup::show("NOTE", "Something on top", "A", "B");
+    ASSERT_NE(above, nullptr);
+    driver->stepFor(0.5f);
+    ASSERT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 2);
+
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    ASSERT_EQ(quitPopups().size(), 1u) << "the top one went";
+    EXPECT_EQ(quitPopups().front(), question);
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    EXPECT_TRUE(quitPopups().empty());
+    EXPECT_TRUE(hud->isRunning()) << "closing the question is no answer";
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    EXPECT_EQ(quitPopups().size(), 1u) << "over the bare table the back key asks";
+}
+
 TEST_F(HudTest, YesAndNoLookDifferent)
 {
     makeHud();

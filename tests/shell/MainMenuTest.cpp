@@ -13,6 +13,7 @@
 #include "engine/Label.h"
 #include "screens/CardLayer.h"
 #include "server/ServerConfig.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 
 #include <cmath>
@@ -301,11 +302,40 @@ TEST_F(PicturePopupTest, CellsShrinkTowardsTheEdgesOfTheTable)
     EXPECT_EQ(side->m_picture->getScaleX(), side->m_picture->getScaleY());
 }
 
-TEST_F(MainMenuTest, TheBackKeyEndsTheApp)
+TEST_F(MainMenuTest, TheBackKeyAsksBeforeEndingTheApp)
 {
-    EXPECT_FALSE(engine::Director::getInstance()->isEndRequested());
+    auto question = [&]() -> GenericTwoButtonPopup* {
+        std::vector<GenericTwoButtonPopup*> all = driver->findAll<GenericTwoButtonPopup>();
+        return all.empty() ? nullptr : all.front();
+    };
+    engine::Director* director = engine::Director::getInstance();
     driver->keyRelease(engine::KEY_BACK);
-    EXPECT_TRUE(engine::Director::getInstance()->isEndRequested());
+    driver->stepFor(0.5f);
+    ASSERT_NE(question(), nullptr);
+    EXPECT_FALSE(director->isEndRequested());
+    bool asks = false;
+    for (engine::Label* label : driver->findAll<engine::Label>(question())) {
+        asks = asks || label->getString() == "Do you want to leave the game?";
+    }
+    EXPECT_TRUE(asks);
+
+    ASSERT_TRUE(driver->tapNode(question()->rightButton));
+    driver->step();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_FALSE(director->isEndRequested()) << "NO stays";
+
+    driver->keyRelease(engine::KEY_BACK);
+    driver->step();
+    driver->keyRelease(engine::KEY_BACK);
+    driver->step();
+    EXPECT_EQ(question(), nullptr) << "a second press closes the question";
+    EXPECT_FALSE(director->isEndRequested());
+
+    driver->keyRelease(engine::KEY_BACK);
+    driver->stepFor(0.5f);
+    ASSERT_NE(question(), nullptr);
+    ASSERT_TRUE(driver->tapNode(question()->leftButton));
+    EXPECT_TRUE(director->isEndRequested()) << "YES leaves";
 }
 
 TEST_F(MainMenuTest, RateUsOpensTheStoreAddressOfTheSettings)

@@ -148,6 +148,29 @@ void CardLayer::onBeforeDraw()
         AdsHook::checkAndShowAds();
         updateCards();
     }
+    // The player's cards wait, unlit, until the card that made the count can be read.
+    const bool countComing = !isCountSettled();
+    for (CardSprite* view : m_views) {
+        if (view != nullptr) {
+            view->holdGlow(countComing);
+        }
+    }
+}
+
+bool CardLayer::isCountSettled() const
+{
+    if (m_state.getGameStage() != STAGE_PEGGING) {
+        return true;
+    }
+    for (std::size_t v = 0; v < m_views.size(); ++v) {
+        const CardPlaces::Place* place = m_places.placeOf(static_cast<int>(v));
+        const CardSprite* view = m_views[v];
+        if (view != nullptr && place != nullptr && place->handId == HAND_TABLE &&
+            !(view->isAtRest() && view->isShowingFace())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<int> CardLayer::localPlayerId() const
@@ -623,7 +646,7 @@ void CardLayer::cardClicked(CardSprite* card)
                 }
             }
         } else if (stage == STAGE_PEGGING) {
-            if (m_state.getCurrentTurnPlayerId() == *me && mine->isCardIdInHand(cardId)) {
+            if (m_state.getCurrentTurnPlayerId() == *me && mine->isCardIdInHand(cardId) && isCountSettled()) {
                 if (RfbCardClass::getRank10FromId(cardId) + m_state.getSumOnTable() <= kMaxCount) {
                     m_state.MoveCard(cardId, HAND_TABLE, true, true);
                     sendMove(cardId, *me, HAND_TABLE, true, true);

@@ -131,6 +131,8 @@ private:
     std::vector<CardSprite*> viewsForCards(const std::vector<RFBHandClass>& hands);
 
     void sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
+    // Outside the pegging, or every card of the count arrived and face up.
+    bool isCountSettled() const;
     bool isChosen(int cardId) const;
     // Forgets chosen cards that left the hand, and every choice outside the discard.
     void keepChoiceInHand(const std::optional<int>& me);

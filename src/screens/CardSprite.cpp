@@ -202,7 +202,7 @@ void CardSprite::onBeforeDraw()
     m_front->setVisible(m_front->getScaleX() != 0.0f);
     m_back->setVisible(m_back->getScaleX() != 0.0f);
     // A glow on a card still flying in or turning would invite a tap on a card not yet seen.
-    m_highlight->setVisible(isAtRest());
+    m_highlight->setVisible(isAtRest() && !m_glowHeld);
     // A card in motion finishes first; the latest targets are taken up afterwards.
     if (getNumberOfRunningActions() > 0 || m_front->getNumberOfRunningActions() > 0 ||
         m_back->getNumberOfRunningActions() > 0) {

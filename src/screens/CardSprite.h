@@ -49,6 +49,9 @@ public:
     // A short side-to-side wobble where it lies: the card cannot go where it was sent.
     void shake();
     bool isShaking() const;
+    // Keeps the glow hidden while something else must be seen first (a card still coming to the
+    // count).
+    void holdGlow(bool held) { m_glowHeld = held; }
 
     // Pulses the yellow overlay until stopHighLight; it shows while the card is at rest.
     void highLight();
@@ -113,5 +116,6 @@ private:
     float m_targetRotation = 0.0f;
     bool m_faceUp = false;
     bool m_elastic = false;
+    bool m_glowHeld = false;
     std::function<void(CardSprite*)> m_tap;
 };

@@ -1005,6 +1005,32 @@ TEST_F(CardTaps, ACardOverThirtyOneShakesAndSaysWhy)
     expectMove(19, kMe, HAND_TABLE, true, true);
 }
 
+TEST_F(CardTaps, ThePlayerIsAskedToLayOnlyOnceTheOtherCardOnTheCountIsFaceUp)
+{
+    RFBGameStateClass before = game(STAGE_PEGGING, {19, 20}, {30, 24}, {10});
+    before.setCurrentTurnPlayerId(kBot);
+    show(before);
+    settle();
+    // The computer lays the jack of hearts: the count is 20 and the player is to lay.
+    show(game(STAGE_PEGGING, {19, 20}, {30}, {10, 24}));
+    CardSprite* six = card(19);
+    driver->step(2);
+    EXPECT_TRUE(six->isAtRest());
+    EXPECT_TRUE(six->isHighLighted());
+    EXPECT_FALSE(six->getHighlight()->isVisible()) << "the jack is still on its way";
+    driver->tapNode(six);
+    driver->stepFor(CardSprite::kMoveTime + 0.1f);
+    EXPECT_FALSE(card(24)->isShowingFace()) << "arrived, turning";
+    EXPECT_FALSE(six->getHighlight()->isVisible());
+    driver->tapNode(six);
+    driver->stepFor(2.0f * CardSprite::kTurnHalfTime);
+    EXPECT_EQ(six->getTargetPosition(), six->getPosition()) << "neither early tap laid it";
+    EXPECT_TRUE(card(24)->isShowingFace());
+    EXPECT_TRUE(six->getHighlight()->isVisible());
+    driver->tapNode(six);
+    expectMove(19, kMe, HAND_TABLE, true, true);
+}
+
 TEST_F(CardTaps, AWatcherAndABrokenStateSendNothing)
 {
     RFBGameStateClass watched;

@@ -432,8 +432,11 @@ bool CardLayer::isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, con
 bool CardLayer::isPlayable(int cardId, const RFBHandClass& hand, const std::optional<int>& me) const
 {
     switch (m_state.getGameStage()) {
-    case STAGE_CUT:
-        return true;
+    case STAGE_CUT: {
+        // The spread deck glows only while the player's own cut is awaited.
+        const RFBHandClass* mine = me.has_value() ? m_state.getHandByID(*me) : nullptr;
+        return hand.id == HAND_TABLE && mine != nullptr && mine->getNumCards() == 0;
+    }
     case STAGE_DISCARD:
         return me.has_value() && hand.id == *me;
     case STAGE_PEGGING:

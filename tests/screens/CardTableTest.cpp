@@ -141,7 +141,7 @@ TEST_F(CardTable, OpeningTheTableIsCounted)
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("numTimesStartInfoShowed", 0), before + 1);
 }
 
-TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulses)
+TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulsesUntilThePlayerCuts)
 {
     joinAsPlayer();
     CribbageGameState cut = spreadForCut();
@@ -163,6 +163,15 @@ TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulses)
     settle();
     EXPECT_EQ(card(spread.cards[51].id)->getLocalZOrder(), static_cast<int>(card(spread.cards[51].id)->getTargetZOrder()));
     EXPECT_FALSE(layer->canAdsBeShown());
+
+    // Once the player has cut, nothing glows: the other seat's cut is not the player's to make.
+    const int mine = spread.cards[20].id;
+    cut.MoveCard(mine, kMe, true, true);
+    show(cut);
+    for (const RfbCardClass& left : cut.getHandByID(HAND_TABLE)->cards) {
+        EXPECT_FALSE(card(left.id)->isHighLighted()) << left.id;
+    }
+    EXPECT_FALSE(card(mine)->isHighLighted());
 }
 
 // Where every pile lies during the pegging, on a landscape and a portrait window.

@@ -386,9 +386,14 @@ TEST_F(ScoreBoardTest, TheTimerOfThePlayerToMoveRunsDuringPegging)
     EXPECT_FALSE(board->getBottomTimer()->isRunning());
     EXPECT_TRUE(board->getTopTimer()->isRunning());
 
+    EXPECT_FALSE(board->getBottomTimer()->isVisible()) << "no empty ring beside the seat not waited on";
+    EXPECT_TRUE(board->getTopTimer()->isVisible());
+
     push(makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 0}}, kMe));
     EXPECT_FALSE(board->getBottomTimer()->isRunning());
     EXPECT_FALSE(board->getTopTimer()->isRunning());
+    EXPECT_FALSE(board->getBottomTimer()->isVisible());
+    EXPECT_FALSE(board->getTopTimer()->isVisible());
 }
 
 TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)

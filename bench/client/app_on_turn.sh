@@ -10,22 +10,9 @@
 set -euo pipefail
 app=${1:-build/bin/cribbage}
 seconds=${2:-15}
-work=$(mktemp -d)
-display=:$((200 + RANDOM % 500))
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/config/cribbage"
-printf 'cribbage settings 1\nusername\tBench\nend\n' > "$work/config/cribbage/settings.txt"
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
-x_pid=$!
-sleep 1
-HOME=$work XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy DISPLAY=$display "$app" >"$work/app.out" 2>&1 &
-app_pid=$!
-sleep 3
+# shellcheck source=launch_app.sh
+source "$(dirname "$0")/launch_app.sh"
+launch_app "$app"
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 measure() {
@@ -46,14 +33,12 @@ measure "at the cut" cut
 DISPLAY=$display xdotool mousemove 640 440 click 1
 sleep 10
 measure "at the discard" discard
-# Two cards of the hand go to the crib; THROW="X Y" is a button to press after them, if any.
+# Two cards of the hand are chosen, then THROW="X Y" (the Throw button of a 1280x720 window) sends them.
 for x in 270 410; do
     DISPLAY=$display xdotool mousemove "$x" "${CARD_Y:-650}" click 1
     sleep 1.5
 done
-if [ -n "${THROW:-}" ]; then
-    # shellcheck disable=SC2086
-    DISPLAY=$display xdotool mousemove $THROW click 1
-fi
+# shellcheck disable=SC2086
+DISPLAY=$display xdotool mousemove ${THROW:-960 501} click 1
 sleep 8
 measure "in the pegging" pegging

@@ -141,7 +141,12 @@ void MainMenuLayer::menuButtonReleased(engine::Ref* sender)
 {
     UserPreferences* preferences = UserPreferences::getInstance();
     if (preferences->getUserName().empty()) {
-        PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
+        EditUserNamePopup* popup = EditUserNamePopup::create();
+        if (popup != nullptr && sender != m_changeNameButton) {
+            // Once named, the player goes on to what the button was pressed for.
+            popup->setOnNamed([this, sender] { menuButtonReleased(sender); });
+        }
+        PopupManager::getInstance()->addPopup(popup);
     } else if (sender == m_changePicButton) {
         PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create());
     } else if (sender == m_playButton && m_navigator != nullptr) {

@@ -113,6 +113,31 @@ TEST_F(MainMenuTest, TheNameIsStoredAsItIsTypedAndOkClosesThePopup)
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("username"), "Alicebob");
 }
 
+TEST_F(MainMenuTest, AnEmptyNameIsRefusedWithAWordAndReturnGoesOnToTheGame)
+{
+    driver->tapNode(menu->m_playButton);
+    EditUserNamePopup* popup = findFirst<EditUserNamePopup>();
+    ASSERT_NE(popup, nullptr);
+    driver->step(20);
+    for (const char* given : {"", "   "}) {
+        popup->m_editBox->setText(given);
+        driver->tapNode(popup->m_okButton);
+        EXPECT_EQ(findFirst<EditUserNamePopup>(), popup) << "\"" << given << "\" is no name";
+        EXPECT_TRUE(popup->m_problem->isVisible());
+        EXPECT_EQ(popup->m_problem->getString(), "Please type a name to play under");
+    }
+    EXPECT_EQ(findFirst<CardLayer>(), nullptr);
+    popup->m_editBox->setText("");
+    driver->tapNode(popup->m_editBox);
+    driver->typeText("Cy");
+    EXPECT_FALSE(popup->m_problem->isVisible()) << "typing clears the word";
+    driver->pressReturn();
+    driver->step();
+    EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
+    EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "Cy");
+    EXPECT_NE(findFirst<CardLayer>(), nullptr) << "on to the game Play was pressed for";
+}
+
 TEST_F(MainMenuTest, ATextLongerThanTenIsCutToItsFirstTen)
 {
     EditUserNamePopup* popup = openNamePopup();

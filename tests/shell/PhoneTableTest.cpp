@@ -1,5 +1,6 @@
 #include "shell/ShellTestSupport.h"
 
+#include "app/EditUserNamePopup.h"
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
@@ -433,6 +434,22 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
     driver->step(10);
     driver->saveScreenshot(shotPath(name("name_popup")));
     EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "Al");
+
+    // An empty name is refused with a word inside the popup's frame.
+    EditUserNamePopup* popup = findFirst<EditUserNamePopup>();
+    ASSERT_NE(popup, nullptr);
+    driver->pressDelete(2);
+    fingerTap(popup->m_okButton);
+    driver->step(10);
+    ASSERT_TRUE(popup->m_problem->isVisible());
+    const Rect word = worldBox(popup->m_problem);
+    const Rect frame = worldBox(popup->background);
+    EXPECT_TRUE(frame.containsPoint(word.origin) && frame.containsPoint(Vec2(word.getMaxX(), word.getMaxY())))
+        << "inside the popup";
+    EXPECT_FALSE(overlap(worldBox(popup->m_problem), worldBox(popup->m_okButton)));
+    EXPECT_FALSE(overlap(worldBox(popup->m_problem), worldBox(popup->m_editBox)));
+    expectTextReadable();
+    driver->saveScreenshot(shotPath(name("name_popup_empty")));
 }
 
 TEST_P(PhoneTable, ADealPlayedByFingerFitsTheWindow)

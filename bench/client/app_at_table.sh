@@ -7,23 +7,9 @@
 set -euo pipefail
 app=${1:-build/bin/cribbage}
 seconds=${2:-20}
-work=$(mktemp -d)
-display=:$((200 + RANDOM % 500))
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-    [ -n "${KEEP:-}" ] && cp "$work/app.out" "$KEEP" || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/config/cribbage"
-printf 'cribbage settings 1\nusername\tBench\nend\n' > "$work/config/cribbage/settings.txt"
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
-x_pid=$!
-sleep 1
-HOME=$work XDG_CONFIG_HOME=$work/config SDL_AUDIODRIVER=dummy DISPLAY=$display "$app" ${APP_ARGS:-} >"$work/app.out" 2>&1 &
-app_pid=$!
-sleep 3
+# shellcheck source=launch_app.sh
+source "$(dirname "$0")/launch_app.sh"
+launch_app "$app"
 # "Play" on the main menu of a 1280x720 window.
 DISPLAY=$display xdotool mousemove 640 280 click 1
 sleep 4

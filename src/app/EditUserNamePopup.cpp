@@ -89,6 +89,17 @@ bool EditUserNamePopup::init()
     engine::Menu* menu = engine::Menu::create(m_okButton, nullptr);
     menu->setPosition(engine::Vec2::ZERO);
     addChildToBg(menu);
+
+    m_problem = engine::Label::create("", "Helvetica", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_SMALL));
+    if (m_problem == nullptr) {
+        return false;
+    }
+    m_problem->setColor(kProblemColour);
+    // Between the box and the OK button.
+    m_problem->setPosition(size.width / 2.0f,
+                           (centre.y - m_textInputSprite->getContentSize().height / 2.0f + size.height / 6.0f + button.height / 2.0f) / 2.0f);
+    m_problem->setVisible(false);
+    addChildToBg(m_problem);
     return true;
 }
 
@@ -103,9 +114,28 @@ void EditUserNamePopup::click(engine::Ref* sender)
     // Removing the popup may drop the last other reference to it.
     engine::RefPtr<EditUserNamePopup> keep(this);
     if (sender != nullptr && sender == m_okButton) {
-        PopupManager::getInstance()->removePopup(this);
+        submit();
+        return;
     }
     Popup::click(sender);
+}
+
+void EditUserNamePopup::submit()
+{
+    // Removing the popup may drop the last other reference to it.
+    engine::RefPtr<EditUserNamePopup> keep(this);
+    const std::string name = m_editBox->getText();
+    if (name.find_first_not_of(' ') == std::string::npos) {
+        m_problem->setString("Please type a name to play under");
+        m_problem->setVisible(true);
+        return;
+    }
+    PopupManager::getInstance()->removePopup(this);
+    if (m_onNamed) {
+        const std::function<void()> next = std::move(m_onNamed);
+        m_onNamed = nullptr;
+        next();
+    }
 }
 
 void EditUserNamePopup::editBoxEditingDidBegin(engine::EditBox* editBox)
@@ -125,10 +155,14 @@ void EditUserNamePopup::editBoxTextChanged(engine::EditBox* editBox, const std::
     }
     const std::string name = editBox->getText();
     UserPreferences::getInstance()->setUsername(name);
+    if (m_problem != nullptr) {
+        m_problem->setVisible(false);
+    }
     engine::log("username: %s", name.c_str());
 }
 
 void EditUserNamePopup::editBoxReturn(engine::EditBox*)
 {
-    // Return only ends the typing; the name was stored with every change.
+    // The name was stored with every change; Return submits it as OK does.
+    submit();
 }

@@ -3,9 +3,11 @@
 #include "engine/EditBox.h"
 #include "ui/Popup.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
+class Label;
 class MenuItemImage;
 }  // namespace engine
 
@@ -18,6 +20,7 @@ public:
     static constexpr int kMaxTypedLength = 8;
     static constexpr engine::Color3B kTypedColour{255, 244, 214};
     static constexpr engine::Color3B kPlaceholderColour{150, 140, 125};
+    static constexpr engine::Color3B kProblemColour{255, 120, 100};
 
     // None when a part of it cannot be made.
     static EditUserNamePopup* create();
@@ -25,8 +28,12 @@ public:
     bool init() override;
     engine::Vec2 getPopUpPosition() override;
     bool canAdsBeShown() override { return false; }
-    // The OK button removes the popup; the close button closes it.
+    // The OK button submits; the close button closes it.
     void click(engine::Ref* sender) override;
+    // OK and Return: a name that is empty (or only spaces) is refused with a word under the box;
+    // any other closes the popup and goes on with what it was opened for.
+    void submit();
+    void setOnNamed(std::function<void()> onNamed) { m_onNamed = std::move(onNamed); }
 
     void editBoxEditingDidBegin(engine::EditBox* editBox) override;
     void editBoxEditingDidEnd(engine::EditBox* editBox) override;
@@ -38,7 +45,12 @@ public:
     engine::Sprite* m_textInputSprite = nullptr;
     engine::EditBox* m_editBox = nullptr;
     engine::MenuItemImage* m_okButton = nullptr;
+    // Says what is wrong with the name given; hidden until then.
+    engine::Label* m_problem = nullptr;
 
 protected:
     EditUserNamePopup() = default;
+
+private:
+    std::function<void()> m_onNamed;
 };

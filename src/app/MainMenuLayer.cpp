@@ -18,6 +18,7 @@
 #include "model/BotLevel.h"
 #include "screens/ScreenNavigator.h"
 #include "server/ServerConfig.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoContainer.h"
 #include "ui/VoSprite.h"
@@ -121,8 +122,18 @@ void MainMenuLayer::onEnter()
 
 void MainMenuLayer::onKeyReleased(int keyCode, engine::Event*)
 {
-    if (keyCode == engine::KEY_BACK) {
-        engine::Director::getInstance()->end();
+    if (keyCode != engine::KEY_BACK || PopupManager::getInstance()->closeTopmost()) {
+        return;
+    }
+    // Leaving is asked, never done on one stray press.
+    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show("QUIT", "Do you want to leave the game?", "YES", "NO");
+    if (popup != nullptr) {
+        popup->setButtonCallback([](engine::Ref* sender) {
+            auto* button = dynamic_cast<engine::Node*>(sender);
+            if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kLeftTag) {
+                engine::Director::getInstance()->end();
+            }
+        });
     }
 }
 
@@ -130,7 +141,12 @@ void MainMenuLayer::menuButtonReleased(engine::Ref* sender)
 {
     UserPreferences* preferences = UserPreferences::getInstance();
     if (preferences->getUserName().empty()) {
-        PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
+        EditUserNamePopup* popup = EditUserNamePopup::create();
+        if (popup != nullptr && sender != m_changeNameButton) {
+            // Once named, the player goes on to what the button was pressed for.
+            popup->setOnNamed([this, sender] { menuButtonReleased(sender); });
+        }
+        PopupManager::getInstance()->addPopup(popup);
     } else if (sender == m_changePicButton) {
         PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create());
     } else if (sender == m_playButton && m_navigator != nullptr) {

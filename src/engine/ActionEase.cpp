@@ -1,5 +1,6 @@
 #include "engine/ActionEase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -156,6 +157,32 @@ float EaseOut::ease(float t) const
 EaseOut* EaseOut::clone() const
 {
     return EaseOut::create(cloneInner(), m_rate);
+}
+
+EaseSteps* EaseSteps::create(ActionInterval* action, int steps)
+{
+    auto* e = new EaseSteps();
+    e->m_steps = std::max(1, steps);
+    return wrap(e, action);
+}
+
+EaseSteps* EaseSteps::createAtRate(ActionInterval* action, float perSecond)
+{
+    const float duration = action != nullptr ? action->getDuration() : 0.0f;
+    return create(action, static_cast<int>(std::floor(duration * perSecond)));
+}
+
+float EaseSteps::ease(float t) const
+{
+    if (t >= 1.0f) {
+        return 1.0f;
+    }
+    return std::floor(std::max(0.0f, t) * static_cast<float>(m_steps)) / static_cast<float>(m_steps);
+}
+
+EaseSteps* EaseSteps::clone() const
+{
+    return EaseSteps::create(cloneInner(), m_steps);
 }
 
 }  // namespace engine

@@ -115,4 +115,22 @@ private:
     float m_rate = 2.0f;
 };
 
+// Holds each value for a while: progress moves in `steps` equal jumps (floor(t steps) / steps; 1 at
+// the end). A glow that only waits for the player changes, and so is drawn, a few times a second
+// instead of on every frame.
+class EaseSteps : public ActionEase {
+public:
+    static EaseSteps* create(ActionInterval* action, int steps);
+    // As many steps as fit in the action's duration at `perSecond` changes a second (at least one).
+    static EaseSteps* createAtRate(ActionInterval* action, float perSecond);
+    EaseSteps* clone() const override;
+    int getSteps() const { return m_steps; }
+
+protected:
+    float ease(float t) const override;
+
+private:
+    int m_steps = 1;
+};
+
 }  // namespace engine

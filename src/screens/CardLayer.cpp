@@ -4,12 +4,16 @@
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/Director.h"
+#include "engine/ControlButton.h"
+#include "engine/Label.h"
+#include "engine/ActionInterval.h"
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "screens/CardSprite.h"
 #include "screens/GameView.h"
 #include "screens/HintControl.h"
 #include "screens/TableLayout.h"
+#include "ui/VoUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +25,15 @@ namespace {
 constexpr int kCardsInDeck = 52;
 // The highest count a card may bring the table to.
 constexpr int kMaxCount = 31;
+// Cards a seat keeps once it has thrown to the crib.
+constexpr int kHandAfterDiscard = 4;
+// A card chosen for the crib rises this share of its height.
+constexpr float kChosenLift = 0.15f;
 // Above every card, whose drawing order follows its place across the table.
 constexpr int kHintZOrder = 100000;
+// How long the reason a card stays is read before it fades.
+constexpr float kRefusalShownTime = 1.5f;
+constexpr float kRefusalFadeTime = 0.3f;
 // Earlier counts lie face up at half size, each showing the index at its left edge.
 constexpr float kWasteScale = 0.5f;
 constexpr float kWasteStep = 0.375f;
@@ -74,6 +85,21 @@ bool CardLayer::init()
         return false;
     }
     addChild(m_hint, kHintZOrder);
+    m_refusal = engine::Label::create("", "Helvetica-Bold", GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_MEDIUM));
+    if (m_refusal == nullptr) {
+        return false;
+    }
+    m_throwButton = VoUI::getButtonWithText("Throw", GameConfig::Ins()->getFontName("arial").c_str(), FONTSIZE_SMALL);
+    if (m_throwButton == nullptr) {
+        return false;
+    }
+    m_throwButton->addTargetWithActionForControlEvents(this, &CardLayer::throwChosen,
+                                                       engine::Control::EventType::TOUCH_UP_INSIDE);
+    m_throwButton->setVisible(false);
+    addChild(m_throwButton, kHintZOrder + 1);
+    m_refusal->setColor(engine::Color3B(255, 230, 120));
+    m_refusal->setOpacity(0);
+    addChild(m_refusal, kHintZOrder + 1);
     UserPreferences* preferences = UserPreferences::getInstance();
     preferences->setNumTimesStartInfoShowed(preferences->getNumTimesStartInfoShowed() + 1);
     return true;
@@ -122,6 +148,29 @@ void CardLayer::onBeforeDraw()
         AdsHook::checkAndShowAds();
         updateCards();
     }
+    // The player's cards wait, unlit, until the card that made the count can be read.
+    const bool countComing = !isCountSettled();
+    for (CardSprite* view : m_views) {
+        if (view != nullptr) {
+            view->holdGlow(countComing);
+        }
+    }
+}
+
+bool CardLayer::isCountSettled() const
+{
+    if (m_state.getGameStage() != STAGE_PEGGING) {
+        return true;
+    }
+    for (std::size_t v = 0; v < m_views.size(); ++v) {
+        const CardPlaces::Place* place = m_places.placeOf(static_cast<int>(v));
+        const CardSprite* view = m_views[v];
+        if (view != nullptr && place != nullptr && place->handId == HAND_TABLE &&
+            !(view->isAtRest() && view->isShowingFace())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<int> CardLayer::localPlayerId() const
@@ -176,6 +225,7 @@ void CardLayer::updateCards()
 {
     const std::vector<RFBHandClass> hands = m_state.hands;
     const std::optional<int> me = localPlayerId();
+    keepChoiceInHand(me);
     const bool cribShow = m_state.getGameStage() == STAGE_SHOW_CRIB;
     const std::vector<CardSprite*> views = viewsForCards(hands);
     std::size_t next = 0;
@@ -231,6 +281,10 @@ void CardLayer::updateCards()
             } else {
                 target = getPositionForHand(hand.id, places[static_cast<size_t>(i)], slots);
             }
+            if (me.has_value() && hand.id == *me && isChosen(card.id)) {
+                // Chosen for the crib: lifted out of the row until thrown or taken back.
+                target.y += kChosenLift * scale * m_cardHeight;
+            }
             sprite->setTargetPosition(target);
             // Cards further right are drawn above their left neighbours.
             sprite->setTargetZOrder(std::trunc(10.0f * target.x));
@@ -247,6 +301,7 @@ void CardLayer::updateCards()
             }
         }
     }
+    showThrowButton(me);
     if (m_state.getGameStage() == STAGE_CUT_DONE) {
         // Both cut cards arrive and turn up; then they stay in sight a while before the deal takes
         // them back.
@@ -377,8 +432,11 @@ bool CardLayer::isFaceUp(const RfbCardClass& card, const RFBHandClass& hand, con
 bool CardLayer::isPlayable(int cardId, const RFBHandClass& hand, const std::optional<int>& me) const
 {
     switch (m_state.getGameStage()) {
-    case STAGE_CUT:
-        return true;
+    case STAGE_CUT: {
+        // The spread deck glows only while the player's own cut is awaited.
+        const RFBHandClass* mine = me.has_value() ? m_state.getHandByID(*me) : nullptr;
+        return hand.id == HAND_TABLE && mine != nullptr && mine->getNumCards() == 0;
+    }
     case STAGE_DISCARD:
         return me.has_value() && hand.id == *me;
     case STAGE_PEGGING:
@@ -537,6 +595,11 @@ void CardLayer::cardClicked(CardSprite* card)
     if (!me.has_value()) {
         return;
     }
+    // A card flying in or turning has not been seen yet: it cannot be chosen. The cut alone takes
+    // a card face down.
+    if (!card->isAtRest() || (m_state.getGameStage() != STAGE_CUT && !card->isShowingFace())) {
+        return;
+    }
     bool layOut = false;
     {
         RFBHandClass* mine = m_state.getHandByID(*me);
@@ -574,24 +637,97 @@ void CardLayer::cardClicked(CardSprite* card)
         } else if (cardId == 0) {
             // Only the cut can take a card the player may not see.
         } else if (stage == STAGE_DISCARD) {
-            if (mine->getNumCards() > 4 && mine->isCardIdInHand(cardId)) {
-                m_state.MoveCard(cardId, HAND_CRIB, false, true);
-                sendMove(cardId, *me, HAND_CRIB, false, true);
-                layOut = true;
+            // A tap chooses a card for the crib, a second takes it back; the Throw button sends them.
+            if (mine->getNumCards() > kHandAfterDiscard && mine->isCardIdInHand(cardId)) {
+                const auto at = std::find(m_chosen.begin(), m_chosen.end(), cardId);
+                if (at != m_chosen.end()) {
+                    m_chosen.erase(at);
+                    layOut = true;
+                } else if (static_cast<int>(m_chosen.size()) < mine->getNumCards() - kHandAfterDiscard) {
+                    m_chosen.push_back(cardId);
+                    layOut = true;
+                }
             }
         } else if (stage == STAGE_PEGGING) {
-            if (m_state.getCurrentTurnPlayerId() == *me && mine->isCardIdInHand(cardId)) {
+            if (m_state.getCurrentTurnPlayerId() == *me && mine->isCardIdInHand(cardId) && isCountSettled()) {
                 if (RfbCardClass::getRank10FromId(cardId) + m_state.getSumOnTable() <= kMaxCount) {
                     m_state.MoveCard(cardId, HAND_TABLE, true, true);
                     sendMove(cardId, *me, HAND_TABLE, true, true);
+                    layOut = true;
+                } else {
+                    refuse(card, "Over 31");
                 }
-                layOut = true;
             }
         }
     }
     if (layOut) {
         updateCards();
     }
+}
+
+bool CardLayer::isChosen(int cardId) const
+{
+    return std::find(m_chosen.begin(), m_chosen.end(), cardId) != m_chosen.end();
+}
+
+void CardLayer::keepChoiceInHand(const std::optional<int>& me)
+{
+    const RFBHandClass* mine = me.has_value() ? m_state.getHandByID(*me) : nullptr;
+    if (mine == nullptr || m_state.getGameStage() != STAGE_DISCARD) {
+        m_chosen.clear();
+        return;
+    }
+    std::erase_if(m_chosen, [mine](int id) { return !mine->isCardIdInHand(id); });
+    const int wanted = std::max(0, mine->getNumCards() - kHandAfterDiscard);
+    if (static_cast<int>(m_chosen.size()) > wanted) {
+        m_chosen.resize(static_cast<std::size_t>(wanted));
+    }
+}
+
+void CardLayer::showThrowButton(const std::optional<int>& me)
+{
+    if (m_throwButton == nullptr) {
+        return;
+    }
+    const RFBHandClass* mine = me.has_value() ? m_state.getHandByID(*me) : nullptr;
+    const int wanted = mine != nullptr ? mine->getNumCards() - kHandAfterDiscard : 0;
+    const TableLayout layout = TableLayout::current();
+    m_throwButton->setPosition(layout.throwButton.centreFor(m_throwButton->getContentSize()));
+    m_throwButton->setVisible(m_state.getGameStage() == STAGE_DISCARD && wanted > 0 &&
+                              static_cast<int>(m_chosen.size()) == wanted);
+}
+
+void CardLayer::throwChosen(engine::Ref*)
+{
+    const std::optional<int> me = localPlayerId();
+    RFBHandClass* mine = me.has_value() ? m_state.getHandByID(*me) : nullptr;
+    if (mine == nullptr || m_state.getGameStage() != STAGE_DISCARD) {
+        return;
+    }
+    const std::vector<int> chosen = m_chosen;
+    m_chosen.clear();
+    for (int cardId : chosen) {
+        if (mine->isCardIdInHand(cardId) && mine->getNumCards() > kHandAfterDiscard) {
+            m_state.MoveCard(cardId, HAND_CRIB, false, true);
+            sendMove(cardId, *me, HAND_CRIB, false, true);
+        }
+    }
+    updateCards();
+}
+
+void CardLayer::refuse(CardSprite* card, const std::string& why)
+{
+    card->shake();
+    if (m_refusal == nullptr) {
+        return;
+    }
+    const float above = card->getScale() * card->getContentSize().height / 2.0f + m_refusal->getContentSize().height;
+    m_refusal->stopAllActions();
+    m_refusal->setString(why);
+    m_refusal->setPosition(card->getPosition() + engine::Vec2(0.0f, above));
+    m_refusal->setOpacity(255);
+    m_refusal->runAction(engine::Sequence::create(engine::DelayTime::create(kRefusalShownTime),
+                                                  engine::FadeOut::create(kRefusalFadeTime), nullptr));
 }
 
 void CardLayer::sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner)

@@ -12,7 +12,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
+
+namespace engine {
+class ControlButton;
+class Label;
+class Ref;
+}
 
 class CardSprite;
 class HintControl;
@@ -100,6 +107,12 @@ public:
     float getCardHeight() const { return m_cardHeight; }
     // The hint button and its advice, above the cards; none on a layer without cards.
     HintControl* getHintControl() const { return m_hint; }
+    // Says, for a moment, why the card just tapped cannot be laid ("Over 31").
+    engine::Label* getRefusalNote() const { return m_refusal; }
+    // Shown once the cards the crib needs are chosen; sends them.
+    engine::ControlButton* getThrowButton() const { return m_throwButton; }
+    // The cards chosen for the crib and not yet thrown, in the order chosen.
+    const std::vector<int>& getChosenCards() const { return m_chosen; }
 
 private:
     // The local player's id, none without a game manager.
@@ -118,6 +131,15 @@ private:
     std::vector<CardSprite*> viewsForCards(const std::vector<RFBHandClass>& hands);
 
     void sendMove(int cardId, int fromHandId, int toHandId, bool faceUpForAll, bool faceUpForOwner);
+    // Outside the pegging, or every card of the count arrived and face up.
+    bool isCountSettled() const;
+    bool isChosen(int cardId) const;
+    // Forgets chosen cards that left the hand, and every choice outside the discard.
+    void keepChoiceInHand(const std::optional<int>& me);
+    void showThrowButton(const std::optional<int>& me);
+    void throwChosen(engine::Ref* sender);
+    // The card shakes and the note above it says why it stays.
+    void refuse(CardSprite* card, const std::string& why);
 
     const GameView* m_view = nullptr;
     TableActions* m_actions = nullptr;
@@ -125,6 +147,9 @@ private:
     bool m_newState = false;
     float m_cardHeight = 0.0f;
     HintControl* m_hint = nullptr;
+    engine::Label* m_refusal = nullptr;
+    engine::ControlButton* m_throwButton = nullptr;
+    std::vector<int> m_chosen;
     float m_cardWidth = 0.0f;
     // Each seat's cards in the order dealt out to places, kept while the seat discards.
     std::map<int, std::vector<int>> m_dealtPlaces;

@@ -12,7 +12,12 @@ const char* const kHighlightFile = "cards/cardhighlight.png";
 constexpr float kFaceUpScale = 0.1f;
 constexpr float kElasticPeriod = 0.9f;
 constexpr float kPulseTime = 0.5f;
+constexpr float kGlowChangesPerSecond = 15.0f;
 constexpr float kTurnSkew = 5.0f;
+// The wobble: this far each way, a few times, quickly; it ends where it began.
+constexpr float kShakeOffset = 8.0f;
+constexpr float kShakeStepTime = 0.05f;
+constexpr int kShakeTag = 0x5a4b;
 
 } // namespace
 
@@ -136,8 +141,10 @@ void CardSprite::setFaceUpForce(bool faceUp)
 
 void CardSprite::highLight()
 {
-    m_highlight->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeIn::create(kPulseTime), engine::FadeOut::create(kPulseTime), nullptr)));
+    // The glow waits for the player, often for long: it changes (and so is drawn) at a low rate.
+    m_highlight->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::EaseSteps::createAtRate(engine::FadeIn::create(kPulseTime), kGlowChangesPerSecond),
+        engine::EaseSteps::createAtRate(engine::FadeOut::create(kPulseTime), kGlowChangesPerSecond), nullptr)));
 }
 
 void CardSprite::stopHighLight()
@@ -151,6 +158,41 @@ bool CardSprite::isHighLighted() const
     return m_highlight->getNumberOfRunningActions() > 0;
 }
 
+bool CardSprite::isTurnSettled() const
+{
+    const float front = m_front->getScaleX();
+    const float back = m_back->getScaleX();
+    return m_front->getNumberOfRunningActions() == 0 && m_back->getNumberOfRunningActions() == 0 &&
+           (m_faceUp ? front == 1.0f && back == 0.0f : back == 1.0f && front == 0.0f);
+}
+
+bool CardSprite::isAtRest() const
+{
+    return getNumberOfRunningActions() == 0 && m_targetPosition.x == getPositionX() &&
+           m_targetPosition.y == getPositionY() && isTurnSettled();
+}
+
+void CardSprite::shake()
+{
+    if (!isAtRest()) {
+        return;
+    }
+    engine::Action* wobble = engine::Sequence::create(
+        engine::MoveBy::create(kShakeStepTime, engine::Vec2(kShakeOffset, 0.0f)),
+        engine::MoveBy::create(2.0f * kShakeStepTime, engine::Vec2(-2.0f * kShakeOffset, 0.0f)),
+        engine::MoveBy::create(2.0f * kShakeStepTime, engine::Vec2(2.0f * kShakeOffset, 0.0f)),
+        engine::MoveBy::create(kShakeStepTime, engine::Vec2(-kShakeOffset, 0.0f)),
+        // Exactly where it lay, whatever the sums of the steps gave.
+        engine::MoveTo::create(0.0f, getPosition()), nullptr);
+    wobble->setTag(kShakeTag);
+    runAction(wobble);
+}
+
+bool CardSprite::isShaking() const
+{
+    return getActionByTag(kShakeTag) != nullptr;
+}
+
 void CardSprite::draw(engine::Renderer*, const engine::DrawState&) {}
 
 void CardSprite::onBeforeDraw()
@@ -159,6 +201,8 @@ void CardSprite::onBeforeDraw()
     // leave a hairline across the side that shows.
     m_front->setVisible(m_front->getScaleX() != 0.0f);
     m_back->setVisible(m_back->getScaleX() != 0.0f);
+    // A glow on a card still flying in or turning would invite a tap on a card not yet seen.
+    m_highlight->setVisible(isAtRest() && !m_glowHeld);
     // A card in motion finishes first; the latest targets are taken up afterwards.
     if (getNumberOfRunningActions() > 0 || m_front->getNumberOfRunningActions() > 0 ||
         m_back->getNumberOfRunningActions() > 0) {
@@ -171,6 +215,14 @@ void CardSprite::onBeforeDraw()
         startTurn(m_back, m_front);
     } else if (!m_faceUp && isCurrentlyFaceUp()) {
         startTurn(m_front, m_back);
+    } else if (!isTurnSettled()) {
+        // A turn cut short by a new one can leave the side that should hide part-way open (and
+        // drawn over the other): the turn is finished toward the side that shows.
+        if (m_faceUp) {
+            startTurn(m_back, m_front);
+        } else {
+            startTurn(m_front, m_back);
+        }
     }
 }
 

@@ -43,7 +43,17 @@ public:
     // Shows the side at once, without turning.
     void setFaceUpForce(bool faceUp);
 
-    // Pulses the yellow overlay until stopHighLight.
+    // Arrived and turned: no move or turn under way or still to start. Only a card at rest takes taps
+    // and shows its glow.
+    bool isAtRest() const;
+    // A short side-to-side wobble where it lies: the card cannot go where it was sent.
+    void shake();
+    bool isShaking() const;
+    // Keeps the glow hidden while something else must be seen first (a card still coming to the
+    // count).
+    void holdGlow(bool held) { m_glowHeld = held; }
+
+    // Pulses the yellow overlay until stopHighLight; it shows while the card is at rest.
     void highLight();
     void stopHighLight();
     bool isHighLighted() const;
@@ -94,6 +104,7 @@ private:
     bool isTouchOnCard(const engine::Touch* touch) const;
     void startMove();
     void startTurn(VoSprite* hide, VoSprite* show);
+    bool isTurnSettled() const;
 
     int m_cardId = 0;
     VoSprite* m_front = nullptr;
@@ -105,5 +116,6 @@ private:
     float m_targetRotation = 0.0f;
     bool m_faceUp = false;
     bool m_elastic = false;
+    bool m_glowHeld = false;
     std::function<void(CardSprite*)> m_tap;
 };

@@ -2,6 +2,7 @@
 
 #include "display/GameConfig.h"
 #include "screens/TableLayout.h"
+#include "engine/ActionEase.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -22,6 +23,8 @@ const char* const kSeatLostTitle = "SEAT LOST";
 const char* const kSeatLostText = "The connection was lost and your seat could not be kept. You are at a new table.";
 // The reconnecting word breathes, so the player sees that something is going on.
 constexpr float kReconnectingPulse = 0.8f;
+// The pulse may last long: it changes, and so is drawn, a few times a second.
+constexpr float kPulseChangesPerSecond = 15.0f;
 // The space kept around the status line.
 constexpr float kStatusMargin = 8.0f;
 
@@ -397,8 +400,8 @@ void ConnectionStatusLayer::showReconnecting(bool reconnecting)
     m_reconnectingLabel->setVisible(reconnecting);
     if (reconnecting) {
         m_reconnectingLabel->runAction(engine::RepeatForever::create(engine::Sequence::create({
-            engine::FadeTo::create(kReconnectingPulse, 96),
-            engine::FadeTo::create(kReconnectingPulse, 255),
+            engine::EaseSteps::createAtRate(engine::FadeTo::create(kReconnectingPulse, 96), kPulseChangesPerSecond),
+            engine::EaseSteps::createAtRate(engine::FadeTo::create(kReconnectingPulse, 255), kPulseChangesPerSecond),
         })));
     }
 }

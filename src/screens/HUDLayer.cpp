@@ -263,7 +263,8 @@ void HUDLayer::updateTableNote()
 
 void HUDLayer::onKeyReleased(int keyCode, engine::Event*)
 {
-    if (keyCode == kBackKey) {
+    // Back closes what lies on top first; only over the bare table does it ask to leave.
+    if (keyCode == kBackKey && !PopupManager::getInstance()->closeTopmost()) {
         showQuitPopup();
     }
 }

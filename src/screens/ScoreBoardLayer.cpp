@@ -347,6 +347,9 @@ void ScoreBoardLayer::onBeforeDraw()
         }
     }
     m_turnLimits.frame(m_bottomHandId, m_topHandId);
+    // A ring stands for a limit the seat is playing against; with none it is not shown at all.
+    m_bottomTimer->setVisible(m_bottomTimer->isRunning());
+    m_topTimer->setVisible(m_topTimer->isRunning());
     showQueuedScores();
 }
 

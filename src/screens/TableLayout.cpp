@@ -49,6 +49,7 @@ TableLayout landscapeTable(float W, float H)
     t.topPicture = {Vec2(W, H), Vec2(-1.0f, -0.5f)};
 
     t.okButton = {Vec2(0.8f * W, 0.2f * H), Vec2(0.0f, 0.0f)};
+    t.throwButton = {Vec2(0.75f * W, 0.36f * H), Vec2(0.0f, 0.0f)};
     t.homeButton = {Vec2(0.0f, H), Vec2(0.5f, -0.5f)};
     t.explainButton = {Vec2(0.0f, 0.4f * H), Vec2(0.5f, 0.0f)};
     t.chatButton = {Vec2(0.8f * W, 0.95f * H), Vec2(-0.5f, -0.5f)};
@@ -149,6 +150,8 @@ TableLayout portraitTable(float W, float H)
     t.topPicture = {Vec2(W - 58.0f * u, H - 4.0f * u), Vec2(0.0f, -0.5f)};
 
     t.okButton = {Vec2(0.35f * W, controlsY), Vec2(0.0f, 0.0f)};
+    // In the count's row, empty while the cards are chosen.
+    t.throwButton = {Vec2(0.5f * W, countY), Vec2(0.0f, 0.0f)};
     t.homeButton = {Vec2(0.0f, H), Vec2(0.5f, -0.5f)};
     t.explainButton = {Vec2(8.0f * u, controlsY), Vec2(0.5f, 0.0f)};
     // Under the home button, left of the other seat's cards.

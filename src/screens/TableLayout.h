@@ -95,6 +95,8 @@ struct TableLayout {
 
     // The table controls.
     Anchored okButton;
+    // Sends the cards chosen for the crib; clear of the raised cards and the board.
+    Anchored throwButton;
     Anchored homeButton;
     Anchored explainButton;
     Anchored chatButton;

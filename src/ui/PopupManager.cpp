@@ -49,6 +49,17 @@ void PopupManager::relayout()
     }
 }
 
+bool PopupManager::closeTopmost()
+{
+    if (activePopups.empty()) {
+        return false;
+    }
+    // Kept alive through its own removal.
+    engine::RefPtr<Popup> top = activePopups.back();
+    top->close();
+    return true;
+}
+
 int PopupManager::getNumOfActivePopups() const
 {
     return static_cast<int>(activePopups.size());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace engine;
 
@@ -218,6 +219,29 @@ TEST(ActionTiming, EasingShapes)
         EXPECT_EQ(sine->getPositionX(), 100.0f);
         EXPECT_EQ(elastic->getPositionX(), 100.0f);
     }
+}
+
+TEST(ActionTiming, StepsHoldEachValueAndEndExactly)
+{
+    TestDriver driver;
+    driver.setFrameDt(0.01f);
+    Node* n = addNode(driver);
+    EaseSteps* steps = EaseSteps::createAtRate(MoveTo::create(1.0f, Vec2(100, 0)), 4.0f);
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->getSteps(), 4);
+    n->runAction(steps);
+    std::vector<float> seen;
+    for (int i = 0; i < 100; ++i) {
+        driver.step(1);
+        if (seen.empty() || seen.back() != n->getPositionX()) {
+            seen.push_back(n->getPositionX());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<float>{0.0f, 25.0f, 50.0f, 75.0f, 100.0f}));
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+
+    EXPECT_EQ(EaseSteps::createAtRate(MoveTo::create(0.01f, Vec2()), 15.0f)->getSteps(), 1) << "at least one";
+    EXPECT_EQ(EaseSteps::create(nullptr, 3), nullptr);
 }
 
 TEST(ActionTiming, ElasticInWindsBackBeforeItGoes)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -187,7 +188,7 @@ TEST_F(CardSpriteTest, TheHighlightPulsesEverySecondWithoutHoldingTheCardBack)
     card->highLight();
     EXPECT_TRUE(card->isHighLighted());
     driver->step(5); // run between frames, it advances from the next one
-    EXPECT_NEAR(card->getHighlight()->getOpacity(), 127, 3);
+    EXPECT_NEAR(card->getHighlight()->getOpacity(), 127, 255 / 7 + 1) << "half way, to the step";
     driver->step(5);
     EXPECT_EQ(card->getHighlight()->getOpacity(), 255);
     driver->step(10);
@@ -205,6 +206,32 @@ TEST_F(CardSpriteTest, TheHighlightPulsesEverySecondWithoutHoldingTheCardBack)
     EXPECT_EQ(card->getHighlight()->getOpacity(), 0);
     driver->step(5);
     EXPECT_EQ(card->getHighlight()->getOpacity(), 0);
+}
+
+TEST_F(CardSpriteTest, AGlowWaitingForThePlayerIsDrawnAtMostFifteenTimesASecond)
+{
+    std::vector<CardSprite*> hand;
+    for (int i = 0; i < 6; ++i) {
+        hand.push_back(addCard(1 + i, Vec2(200.0f + 140.0f * static_cast<float>(i), 150)));
+        ASSERT_NE(hand.back(), nullptr);
+        hand.back()->setFaceUpForce(true);
+        hand.back()->highLight();
+    }
+    driver->setFrameDt(1.0f / 60.0f);
+    driver->step(60);
+    const unsigned long before = driver->director()->getDrawnFrames();
+    const unsigned long stepped = driver->director()->getTotalFrames();
+    driver->step(600);
+    const unsigned long drawn = driver->director()->getDrawnFrames() - before;
+    EXPECT_EQ(driver->director()->getTotalFrames() - stepped, 600u);
+    EXPECT_LE(drawn, 150u) << "ten seconds of a 60-frame loop";
+    EXPECT_GE(drawn, 100u) << "the glow still pulses";
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        driver->step(1);
+        lit = std::max(lit, static_cast<int>(hand[0]->getHighlight()->getOpacity()));
+    }
+    EXPECT_EQ(lit, 255) << "each pulse still reaches full glow";
 }
 
 TEST_F(CardSpriteTest, ATapIsATouchBeginningAndEndingOnTheCardAsItIsDrawn)

@@ -5,6 +5,8 @@
 #include "display/DesignArea.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/ControlButton.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"
@@ -139,7 +141,7 @@ TEST_F(CardTable, OpeningTheTableIsCounted)
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("numTimesStartInfoShowed", 0), before + 1);
 }
 
-TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulses)
+TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulsesUntilThePlayerCuts)
 {
     joinAsPlayer();
     CribbageGameState cut = spreadForCut();
@@ -161,6 +163,15 @@ TEST_F(CardTable, TheCutSpreadsTheDeckAcrossTheMiddleAndEveryCardPulses)
     settle();
     EXPECT_EQ(card(spread.cards[51].id)->getLocalZOrder(), static_cast<int>(card(spread.cards[51].id)->getTargetZOrder()));
     EXPECT_FALSE(layer->canAdsBeShown());
+
+    // Once the player has cut, nothing glows: the other seat's cut is not the player's to make.
+    const int mine = spread.cards[20].id;
+    cut.MoveCard(mine, kMe, true, true);
+    show(cut);
+    for (const RfbCardClass& left : cut.getHandByID(HAND_TABLE)->cards) {
+        EXPECT_FALSE(card(left.id)->isHighLighted()) << left.id;
+    }
+    EXPECT_FALSE(card(mine)->isHighLighted());
 }
 
 // Where every pile lies during the pegging, on a landscape and a portrait window.
@@ -376,10 +387,12 @@ TEST_F(CardTable, TheHandIsSortedAndADiscardLeavesAGapUnderTheFinger)
         EXPECT_FLOAT_EQ(places[i].y, places[0].y);
     }
 
-    // The six goes to the crib; the seven, tapped where it was dealt, follows it.
+    // The six and the seven are chosen and thrown to the crib.
     ASSERT_TRUE(driver->tap(places[2]));
-    driver->step(1);
-    EXPECT_TRUE(driver->tap(places[3]));
+    settle();
+    EXPECT_TRUE(driver->tap(card(20)->getPosition()));
+    settle();
+    ASSERT_TRUE(driver->tapNode(layer->getThrowButton()));
     settle();
     for (int id : {45, 20}) {
         EXPECT_FLOAT_EQ(card(id)->getRotation(), -180.0f) << id;
@@ -851,10 +864,10 @@ protected:
         expectMove(40, kMe, HAND_TABLE, true, true);
     }
 
-    // A tap on the card once the cards have reached their places.
+    // A tap on the card once the cards have reached their places and turned.
     void tap(int cardId)
     {
-        driver->stepFor(CardSprite::kMoveTime + 0.05f);
+        driver->stepFor(CardSprite::kMoveTime + 2.0f * CardSprite::kTurnHalfTime + 0.05f);
         driver->tapNode(card(cardId));
     }
 
@@ -922,14 +935,29 @@ TEST_F(CardTaps, TheCutTakesOneCardFromTheSpreadDeckOnly)
     expectNothingSentSoFar();
 }
 
-TEST_F(CardTaps, TwoDiscardsGoToTheCribAndAThirdIsRefused)
+TEST_F(CardTaps, TwoDiscardsAreChosenThenThrownAndAThirdIsRefused)
 {
     show(game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19}));
+    engine::ControlButton* throwButton = layer->getThrowButton();
+    ASSERT_NE(throwButton, nullptr);
+    const float resting = (settle(), card(3)->getPositionY());
     tap(14); // the computer's
     tap(3);
-    expectMove(3, kMe, HAND_CRIB, false, true);
+    EXPECT_FALSE(throwButton->isVisible()) << "one card chosen of two";
+    tap(4);
+    tap(4); // taken back
+    EXPECT_EQ(layer->getChosenCards(), (std::vector<int>{3}));
     tap(5);
+    tap(6); // a third is refused
+    EXPECT_EQ(layer->getChosenCards(), (std::vector<int>{3, 5}));
+    EXPECT_GT(card(3)->getPositionY(), resting) << "a chosen card rises";
+    EXPECT_EQ(card(4)->getPositionY(), resting) << "one taken back goes down again";
+    EXPECT_TRUE(throwButton->isVisible());
+    ASSERT_TRUE(driver->tapNode(throwButton));
+    expectMove(3, kMe, HAND_CRIB, false, true);
     expectMove(5, kMe, HAND_CRIB, false, true);
+    EXPECT_FALSE(throwButton->isVisible());
+    EXPECT_TRUE(layer->getChosenCards().empty());
     tap(1);
     settle();
     for (int id : {3, 5}) {
@@ -942,6 +970,74 @@ TEST_F(CardTaps, TwoDiscardsGoToTheCribAndAThirdIsRefused)
     }
     EXPECT_TRUE(card(1)->isCurrentlyFaceUp());
     expectNothingSentSoFar();
+}
+
+TEST_F(CardTaps, ACardFlyingInOrStillFaceDownNeitherGlowsNorTakesATap)
+{
+    show(game(STAGE_DISCARD, {1, 2, 3, 4, 5, 6}, {14, 15, 16, 17, 18, 19}));
+    CardSprite* three = card(3);
+    driver->step(2);
+    EXPECT_TRUE(three->isHighLighted());
+    EXPECT_FALSE(three->getHighlight()->isVisible()) << "no glow on a card in flight";
+    driver->tapNode(three);
+    driver->stepFor(CardSprite::kMoveTime);
+    EXPECT_FALSE(three->isShowingFace()) << "arrived, still turning";
+    EXPECT_FALSE(three->getHighlight()->isVisible());
+    driver->tapNode(three);
+    driver->stepFor(2.0f * CardSprite::kTurnHalfTime);
+    ASSERT_TRUE(three->isAtRest());
+    EXPECT_TRUE(three->getHighlight()->isVisible());
+    EXPECT_TRUE(layer->getChosenCards().empty()) << "neither tap chose it";
+    driver->tapNode(three);
+    EXPECT_EQ(layer->getChosenCards(), (std::vector<int>{3}));
+}
+
+TEST_F(CardTaps, ACardOverThirtyOneShakesAndSaysWhy)
+{
+    show(game(STAGE_PEGGING, {20, 19}, {30}, {10, 24, 5}));
+    tap(20); // a seven on 25 would make 32
+    CardSprite* seven = card(20);
+    const Vec2 lying = seven->getPosition();
+    driver->step(1);
+    EXPECT_TRUE(seven->isShaking());
+    EXPECT_NE(seven->getPositionX(), lying.x);
+    engine::Label* note = layer->getRefusalNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->getString(), "Over 31");
+    EXPECT_EQ(note->getOpacity(), 255);
+    EXPECT_GT(note->getPositionY(), lying.y) << "above the card";
+    driver->stepFor(2.0f);
+    EXPECT_FALSE(seven->isShaking());
+    EXPECT_EQ(seven->getPosition(), lying) << "back where it lay";
+    EXPECT_EQ(note->getOpacity(), 0) << "read, then gone";
+    tap(19); // a six makes 31
+    expectMove(19, kMe, HAND_TABLE, true, true);
+}
+
+TEST_F(CardTaps, ThePlayerIsAskedToLayOnlyOnceTheOtherCardOnTheCountIsFaceUp)
+{
+    RFBGameStateClass before = game(STAGE_PEGGING, {19, 20}, {30, 24}, {10});
+    before.setCurrentTurnPlayerId(kBot);
+    show(before);
+    settle();
+    // The computer lays the jack of hearts: the count is 20 and the player is to lay.
+    show(game(STAGE_PEGGING, {19, 20}, {30}, {10, 24}));
+    CardSprite* six = card(19);
+    driver->step(2);
+    EXPECT_TRUE(six->isAtRest());
+    EXPECT_TRUE(six->isHighLighted());
+    EXPECT_FALSE(six->getHighlight()->isVisible()) << "the jack is still on its way";
+    driver->tapNode(six);
+    driver->stepFor(CardSprite::kMoveTime + 0.1f);
+    EXPECT_FALSE(card(24)->isShowingFace()) << "arrived, turning";
+    EXPECT_FALSE(six->getHighlight()->isVisible());
+    driver->tapNode(six);
+    driver->stepFor(2.0f * CardSprite::kTurnHalfTime);
+    EXPECT_EQ(six->getTargetPosition(), six->getPosition()) << "neither early tap laid it";
+    EXPECT_TRUE(card(24)->isShowingFace());
+    EXPECT_TRUE(six->getHighlight()->isVisible());
+    driver->tapNode(six);
+    expectMove(19, kMe, HAND_TABLE, true, true);
 }
 
 TEST_F(CardTaps, AWatcherAndABrokenStateSendNothing)

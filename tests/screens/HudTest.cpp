@@ -153,7 +153,7 @@ TEST_F(HudTest, TheExpectedWaitCountsDownOnTheGameClock)
     layer->removeFromParent();
 }
 
-TEST_F(HudTest, TheTableSaysHowToCutAndWhoDeals)
+TEST_F(HudTest, TheTableSaysHowToCutWhoDealsWhatToThrowAndWhoseTurnItIs)
 {
     makeHud();
     RFBClientListClass list;
@@ -175,8 +175,34 @@ TEST_F(HudTest, TheTableSaysHowToCutAndWhoDeals)
     deal.setCribberId_(kOther);
     deliver(deal);
     EXPECT_EQ(hud->getTableNote()->getString(), "Computer deals: the crib is theirs");
-    deliver(tableState(STAGE_DISCARD));
-    EXPECT_EQ(hud->getTableNote()->getString(), "");
+    // Each play says who is to move, and what to do.
+    struct Case {
+        GameStateStage stage;
+        int cards;
+        int cribber;
+        int turn;
+        const char* note;
+    };
+    const Case cases[] = {
+        {STAGE_DISCARD, 6, kMe, kMe, "Throw two to your crib"},
+        {STAGE_DISCARD, 6, kOther, kMe, "Throw two to Computer's crib"},
+        {STAGE_DISCARD, 5, kOther, kMe, "Throw one to Computer's crib"},
+        {STAGE_DISCARD, 4, kMe, kMe, "Waiting for Computer"},
+        {STAGE_PEGGING, 3, kMe, kMe, "Your turn"},
+        {STAGE_PEGGING, 3, kMe, kOther, "Waiting for Computer"},
+        {STAGE_SHOW_CRIB, 4, kMe, kMe, "Crib"},
+        {STAGE_SHOW_HAND, 4, kMe, kMe, ""},
+    };
+    for (const Case& c : cases) {
+        RFBGameStateClass state = tableState(c.stage);
+        for (int i = 0; i < c.cards; ++i) {
+            state.getHandByID(kMe)->addCard(RfbCardClass(1 + i));
+        }
+        state.setCribberId_(c.cribber);
+        state.setCurrentTurnPlayerId(c.turn);
+        deliver(state);
+        EXPECT_EQ(hud->getTableNote()->getString(), c.note) << c.stage << " " << c.cards;
+    }
     // The note is drawn above the spread deck and clear of both hands.
     const float y = hud->getTableNote()->getPositionY() / GameConfig::Ins()->m_winSize.height;
     EXPECT_GT(y, 0.6f);
@@ -398,6 +424,30 @@ TEST_F(HudTest, TheQuitQuestionIsAskedOnceHoweverOftenItIsAskedFor)
     driver->keyRelease(HUDLayer::kBackKey);
     driver->step();
     EXPECT_EQ(quitPopups().size(), 1u);
+}
+
+TEST_F(HudTest, TheBackKeyClosesThePopupsOnTopOneByOneBeforeAskingToQuit)
+{
+    makeHud();
+    ASSERT_TRUE(driver->tapNode(hud->getHomeButton()));
+    driver->step();
+    GenericTwoButtonPopup* question = quitPopups().front();
+    GenericTwoButtonPopup* above = GenericTwoButtonPopup::show("NOTE", "Something on top", "A", "B");
+    ASSERT_NE(above, nullptr);
+    driver->stepFor(0.5f);
+    ASSERT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 2);
+
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    ASSERT_EQ(quitPopups().size(), 1u) << "the top one went";
+    EXPECT_EQ(quitPopups().front(), question);
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    EXPECT_TRUE(quitPopups().empty());
+    EXPECT_TRUE(hud->isRunning()) << "closing the question is no answer";
+    driver->keyRelease(HUDLayer::kBackKey);
+    driver->step();
+    EXPECT_EQ(quitPopups().size(), 1u) << "over the bare table the back key asks";
 }
 
 TEST_F(HudTest, YesAndNoLookDifferent)

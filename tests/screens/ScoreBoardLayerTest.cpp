@@ -386,9 +386,14 @@ TEST_F(ScoreBoardTest, TheTimerOfThePlayerToMoveRunsDuringPegging)
     EXPECT_FALSE(board->getBottomTimer()->isRunning());
     EXPECT_TRUE(board->getTopTimer()->isRunning());
 
+    EXPECT_FALSE(board->getBottomTimer()->isVisible()) << "no empty ring beside the seat not waited on";
+    EXPECT_TRUE(board->getTopTimer()->isVisible());
+
     push(makeState(STAGE_SHOW_HAND, {{kMe, 2}, {kOther, 0}}, kMe));
     EXPECT_FALSE(board->getBottomTimer()->isRunning());
     EXPECT_FALSE(board->getTopTimer()->isRunning());
+    EXPECT_FALSE(board->getBottomTimer()->isVisible());
+    EXPECT_FALSE(board->getTopTimer()->isVisible());
 }
 
 TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
@@ -452,6 +457,23 @@ TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
     push(show);
     EXPECT_EQ(board->getTopShownLine()->getString(), "4 for 15, 2 for Pair");
     EXPECT_EQ(board->getTopPoints()->getString(), "+6");
+
+    // A play that scores several items in the pegging is told whole, the go after a pair royal too.
+    CribbageGameState thirtyOne = makeState(STAGE_PEGGING, {{kMe, 7}, {kOther, 15}}, kOther);
+    thirtyOne.getHandByID(kMe)->addCard(RfbCardClass(30));
+    addScoreLine(thirtyOne, kMe, TEXT_THIRTY_ONE, 2);
+    addScoreLine(thirtyOne, kMe, TEXT_RUN, 3);
+    push(thirtyOne);
+    EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 31, 3 for Run");
+    EXPECT_EQ(board->getBottomPoints()->getString(), "+5");
+    CribbageGameState royal = makeState(STAGE_COUNT_OVER, {{kMe, 7}, {kOther, 22}});
+    royal.getHandByID(kMe)->addCard(RfbCardClass(30));
+    addScoreLine(royal, kOther, TEXT_ROYAL_PAIR, 6);
+    addScoreLine(royal, kOther, TEXT_LAST_CARD, 1);
+    push(royal);
+    EXPECT_EQ(board->getTopShownLine()->getString(), "6 for Royal Pair, 1 for Go");
+    EXPECT_EQ(board->getTopPoints()->getString(), "+7");
+    EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 31, 3 for Run") << "kept until the next play";
 }
 
 struct EndCase {

@@ -13,6 +13,7 @@
 #include "engine/Label.h"
 #include "screens/CardLayer.h"
 #include "server/ServerConfig.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 
 #include <cmath>
@@ -110,6 +111,31 @@ TEST_F(MainMenuTest, TheNameIsStoredAsItIsTypedAndOkClosesThePopup)
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
     EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("username"), "Alicebob");
+}
+
+TEST_F(MainMenuTest, AnEmptyNameIsRefusedWithAWordAndReturnGoesOnToTheGame)
+{
+    driver->tapNode(menu->m_playButton);
+    EditUserNamePopup* popup = findFirst<EditUserNamePopup>();
+    ASSERT_NE(popup, nullptr);
+    driver->step(20);
+    for (const char* given : {"", "   "}) {
+        popup->m_editBox->setText(given);
+        driver->tapNode(popup->m_okButton);
+        EXPECT_EQ(findFirst<EditUserNamePopup>(), popup) << "\"" << given << "\" is no name";
+        EXPECT_TRUE(popup->m_problem->isVisible());
+        EXPECT_EQ(popup->m_problem->getString(), "Please type a name to play under");
+    }
+    EXPECT_EQ(findFirst<CardLayer>(), nullptr);
+    popup->m_editBox->setText("");
+    driver->tapNode(popup->m_editBox);
+    driver->typeText("Cy");
+    EXPECT_FALSE(popup->m_problem->isVisible()) << "typing clears the word";
+    driver->pressReturn();
+    driver->step();
+    EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
+    EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "Cy");
+    EXPECT_NE(findFirst<CardLayer>(), nullptr) << "on to the game Play was pressed for";
 }
 
 TEST_F(MainMenuTest, ATextLongerThanTenIsCutToItsFirstTen)
@@ -301,11 +327,40 @@ TEST_F(PicturePopupTest, CellsShrinkTowardsTheEdgesOfTheTable)
     EXPECT_EQ(side->m_picture->getScaleX(), side->m_picture->getScaleY());
 }
 
-TEST_F(MainMenuTest, TheBackKeyEndsTheApp)
+TEST_F(MainMenuTest, TheBackKeyAsksBeforeEndingTheApp)
 {
-    EXPECT_FALSE(engine::Director::getInstance()->isEndRequested());
+    auto question = [&]() -> GenericTwoButtonPopup* {
+        std::vector<GenericTwoButtonPopup*> all = driver->findAll<GenericTwoButtonPopup>();
+        return all.empty() ? nullptr : all.front();
+    };
+    engine::Director* director = engine::Director::getInstance();
     driver->keyRelease(engine::KEY_BACK);
-    EXPECT_TRUE(engine::Director::getInstance()->isEndRequested());
+    driver->stepFor(0.5f);
+    ASSERT_NE(question(), nullptr);
+    EXPECT_FALSE(director->isEndRequested());
+    bool asks = false;
+    for (engine::Label* label : driver->findAll<engine::Label>(question())) {
+        asks = asks || label->getString() == "Do you want to leave the game?";
+    }
+    EXPECT_TRUE(asks);
+
+    ASSERT_TRUE(driver->tapNode(question()->rightButton));
+    driver->step();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_FALSE(director->isEndRequested()) << "NO stays";
+
+    driver->keyRelease(engine::KEY_BACK);
+    driver->step();
+    driver->keyRelease(engine::KEY_BACK);
+    driver->step();
+    EXPECT_EQ(question(), nullptr) << "a second press closes the question";
+    EXPECT_FALSE(director->isEndRequested());
+
+    driver->keyRelease(engine::KEY_BACK);
+    driver->stepFor(0.5f);
+    ASSERT_NE(question(), nullptr);
+    ASSERT_TRUE(driver->tapNode(question()->leftButton));
+    EXPECT_TRUE(director->isEndRequested()) << "YES leaves";
 }
 
 TEST_F(MainMenuTest, RateUsOpensTheStoreAddressOfTheSettings)

@@ -1,5 +1,6 @@
 #include "shell/ShellTestSupport.h"
 
+#include "app/EditUserNamePopup.h"
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
@@ -209,6 +210,7 @@ protected:
             {"explain", hud->getExplainButton()},
             {"chat", hud->getChatButton()},
             {"hints", scenes->m_cardLayer->getHintControl()->getButton()},
+            {"throw", scenes->m_cardLayer->getThrowButton()},
             {"board", board->getBoard()},
             {"bottom timer", board->getBottomTimer()},
             {"top timer", board->getTopTimer()},
@@ -336,6 +338,7 @@ protected:
         int stageSince = 0;
         int lastTap = -kTapPause;
         bool countPictured = false;
+        bool throwChecked = false;
         for (int frame = 1; frame <= kMaxFrames && seen.count(last) == 0; ++frame) {
             driver->step();
             if (frame % kFramesPerSecond == 0) {
@@ -355,6 +358,15 @@ protected:
                 if (saveShots) {
                     driver->saveScreenshot(shotPath(name("stage" + std::to_string(stage))));
                 }
+            }
+            CardLayer* cards = SceneManager::getInst()->m_cardLayer;
+            if (!throwChecked && stage == STAGE_DISCARD && cards->getThrowButton()->isVisible()) {
+                // Two cards chosen and raised, the Throw button beside them.
+                expectTableFits(stage);
+                if (saveShots) {
+                    driver->saveScreenshot(shotPath(name("discard_throw")));
+                }
+                throwChecked = true;
             }
             if (saveShots && !countPictured && stage == STAGE_PEGGING && cardsOf(HAND_TABLE).size() >= 2) {
                 // The pegging as it is played: a count on the table.
@@ -384,10 +396,8 @@ protected:
             if (stage != STAGE_CUT && stage != STAGE_DISCARD && stage != STAGE_PEGGING) {
                 continue;
             }
-            const std::vector<CardSprite*> cards = playableCards();
-            if (!cards.empty()) {
-                // The cut takes a card from the middle of the spread deck.
-                fingerTap(stage == STAGE_CUT ? cards[cards.size() / 2] : cards.front());
+            if (engine::Node* next = nextTap(stage)) {
+                fingerTap(next);
                 lastTap = frame;
             }
         }
@@ -443,6 +453,22 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
     driver->step(10);
     driver->saveScreenshot(shotPath(name("name_popup")));
     EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "Al");
+
+    // An empty name is refused with a word inside the popup's frame.
+    EditUserNamePopup* popup = findFirst<EditUserNamePopup>();
+    ASSERT_NE(popup, nullptr);
+    driver->pressDelete(2);
+    fingerTap(popup->m_okButton);
+    driver->step(10);
+    ASSERT_TRUE(popup->m_problem->isVisible());
+    const Rect word = worldBox(popup->m_problem);
+    const Rect frame = worldBox(popup->background);
+    EXPECT_TRUE(frame.containsPoint(word.origin) && frame.containsPoint(Vec2(word.getMaxX(), word.getMaxY())))
+        << "inside the popup";
+    EXPECT_FALSE(overlap(worldBox(popup->m_problem), worldBox(popup->m_okButton)));
+    EXPECT_FALSE(overlap(worldBox(popup->m_problem), worldBox(popup->m_editBox)));
+    expectTextReadable();
+    driver->saveScreenshot(shotPath(name("name_popup_empty")));
 }
 
 TEST_P(PhoneTable, ADealPlayedByFingerFitsTheWindow)

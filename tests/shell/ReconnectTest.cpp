@@ -85,18 +85,6 @@ protected:
         return backs;
     }
 
-    CardSprite* ownCard() const
-    {
-        const int me = manager()->getMyClientId();
-        for (CardSprite* card : driver->findAll<CardSprite>()) {
-            const CardPlaces::Place* place = table()->placeOf(card);
-            if (place != nullptr && place->handId == me) {
-                return card;
-            }
-        }
-        return nullptr;
-    }
-
     // The other person at the table.
     OtherApp ann;
 };
@@ -141,20 +129,28 @@ TEST_F(Reconnect, CutMidDealTheAppReconnectsByItselfAndGoesOnFromItsSeat)
     EXPECT_EQ(hud()->getShownStage(), dealtStage);
 
     // The game goes on from the seat: the player's own discard counts.
-    CardSprite* card = ownCard();
-    ASSERT_NE(card, nullptr);
-    const int discarded = card->getCardId();
-    driver->tapNode(card);
-    ASSERT_TRUE(pumpUntil([&] { return ownCards().size() == 5 && ownCards().count(discarded) == 0; }));
-    // The turn limit discards the second card for the player; the pegging finds the seat's four
-    // cards under the new connection's id: the server's states, not the copy from before the cut.
+    std::vector<int> discarded;
+    for (int n = 0; n < 3; ++n) {
+        engine::Node* next = nextTap(STAGE_DISCARD);
+        ASSERT_NE(next, nullptr);
+        if (auto* card = dynamic_cast<CardSprite*>(next)) {
+            discarded.push_back(card->getCardId());
+        }
+        driver->tapNode(next);
+        driver->step(1);
+    }
+    ASSERT_EQ(discarded.size(), 2u) << "two cards chosen, then thrown";
+    // The pegging finds the seat's four cards under the new connection's id: the server's states,
+    // not the copy from before the cut.
     ASSERT_TRUE(pumpUntil([&] { return hud()->getShownStage() >= STAGE_PEGGING; }, 2));
     const std::multiset<int> kept = ownCards();
     EXPECT_EQ(kept.size(), 4u);
     for (int id : kept) {
         EXPECT_EQ(dealt.count(id), 1u) << id;
     }
-    EXPECT_EQ(kept.count(discarded), 0u);
+    for (int id : discarded) {
+        EXPECT_EQ(kept.count(id), 0u) << id;
+    }
     EXPECT_TRUE(driver->saveScreenshot(shotPath("reconnect-after.png")));
 }
 

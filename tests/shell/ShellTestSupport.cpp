@@ -8,6 +8,7 @@
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/AudioEngine.h"
+#include "engine/ControlButton.h"
 #include "engine/FileUtils.h"
 #include "engine/PluginManager.h"
 #include "engine/UserDefault.h"
@@ -242,6 +243,25 @@ std::string StandaloneServer::stop()
         m_dir.clear();
     }
     return out;
+}
+
+engine::Node* ShellTest::nextTap(GameStateStage stage)
+{
+    CardLayer* table = SceneManager::getInst()->m_cardLayer;
+    if (table != nullptr && table->getThrowButton() != nullptr && table->getThrowButton()->isVisible()) {
+        return table->getThrowButton();
+    }
+    std::vector<CardSprite*> cards = playableCards();
+    if (table != nullptr) {
+        const std::vector<int>& chosen = table->getChosenCards();
+        std::erase_if(cards, [&chosen](CardSprite* card) {
+            return std::find(chosen.begin(), chosen.end(), card->getCardId()) != chosen.end();
+        });
+    }
+    if (cards.empty()) {
+        return nullptr;
+    }
+    return stage == STAGE_CUT ? cards[cards.size() / 2] : cards.front();
 }
 
 int serverCount(const std::string& name)

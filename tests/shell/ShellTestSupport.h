@@ -92,6 +92,10 @@ protected:
 
     // The pulsing cards (those the player may tap), left to right.
     std::vector<CardSprite*> playableCards();
+    // What a player taps next at `stage`: the Throw button once the crib's cards are chosen; else
+    // a card from the middle of the spread deck at the cut, the leftmost card not yet chosen
+    // otherwise; none when nothing waits for a tap.
+    engine::Node* nextTap(GameStateStage stage);
 
     template <typename T>
     T* findFirst()

@@ -167,16 +167,14 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
         if (stage != STAGE_CUT && stage != STAGE_DISCARD && stage != STAGE_PEGGING) {
             continue;
         }
-        const std::vector<CardSprite*> cards = playableCards();
-        if (cards.empty()) {
+        engine::Node* next = nextTap(stage);
+        if (next == nullptr) {
             continue;
         }
-        // The cut takes a card from the middle of the spread deck; otherwise the leftmost will do.
-        CardSprite* card = stage == STAGE_CUT ? cards[cards.size() / 2] : cards.front();
         if (stage == STAGE_CUT) {
             ++cuts;
         }
-        driver->tapNode(card);
+        driver->tapNode(next);
         lastTap = frame;
         ++cardTaps;
     }

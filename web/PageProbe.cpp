@@ -10,6 +10,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
 #include "screens/HUDLayer.h"
 #include "screens/ScoreBoardLayer.h"
@@ -70,13 +71,24 @@ void target(std::string& out, const char* kind, const std::string& name, const e
     out += std::string("{\"kind\":\"") + kind + "\",\"name\":" + quoted(name) + "," + rect + "}";
 }
 
+// A card already chosen for the crib: a second tap would take it back, so it is no card to tap.
+bool chosen(const CardSprite* card)
+{
+    const CardLayer* table = SceneManager::getInst()->m_cardLayer;
+    if (table == nullptr) {
+        return false;
+    }
+    const std::vector<int>& cards = table->getChosenCards();
+    return std::find(cards.begin(), cards.end(), card->getCardId()) != cards.end();
+}
+
 void walk(std::string& out, engine::Node* node, const HUDLayer* hud)
 {
     if (!shown(node)) {
         return;
     }
     if (auto* card = dynamic_cast<CardSprite*>(node)) {
-        target(out, "card", std::to_string(card->getTag()), card, card->isHighLighted());
+        target(out, "card", std::to_string(card->getTag()), card, card->isHighLighted() && !chosen(card));
     } else if (auto* box = dynamic_cast<engine::EditBox*>(node)) {
         target(out, "edit", box->getText(), box, engine::Director::getInstance()->getTextInputTarget() == box);
     } else if (auto* button = dynamic_cast<engine::ControlButton*>(node)) {

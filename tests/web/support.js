@@ -195,9 +195,9 @@ function sleep(ms) {
 }
 
 // Plays on from wherever the table is until a whole deal has been shown (the crib's show, and
-// then the next deal or the game's end), tapping as a player does: the OK whenever it shows, and
-// a pulsing card in the cut, the discard and the count (the middle one of the spread deck for the
-// cut, else the leftmost). `onStage(stage, state)` hears every stage the table shows, once it has
+// then the next deal or the game's end), tapping as a player does: the OK whenever it shows, the
+// Throw button once the crib's cards are chosen, and a pulsing card in the cut, the discard and
+// the count (the middle one of the spread deck for the cut, else the leftmost). `onStage(stage, state)` hears every stage the table shows, once it has
 // shown it a moment. Resolves to the stages seen, in order.
 async function playDeal(page, onStage = null, timeoutMs = 240000) {
   const kSettleMs = 700;
@@ -231,8 +231,12 @@ async function playDeal(page, onStage = null, timeoutMs = 240000) {
       const ok = find(state, 'item', 'ok') || find(state, 'item', 'end-ok');
       const cards = state.targets.filter(function (t) { return t.kind === 'card' && t.flag; })
         .sort(function (a, b) { return a.x - b.x; });
+      const toCrib = find(state, 'button', 'Throw');
       if (ok) {
         await tap(page, ok);
+        lastTap = Date.now();
+      } else if (toCrib && toCrib.flag) {
+        await tap(page, toCrib);
         lastTap = Date.now();
       } else if (cards.length && (stage === Stage.CUT || stage === Stage.DISCARD || stage === Stage.PEGGING)) {
         await tap(page, stage === Stage.CUT ? cards[Math.floor(cards.length / 2)] : cards[0]);

@@ -14,6 +14,7 @@
 #include "engine/UserDefault.h"
 #include "engine/testing/TestDriver.h"
 #include "model/GameStateStage.h"
+#include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
 #include "screens/HUDLayer.h"
 #include "util/ServerLog.h"
@@ -42,11 +43,16 @@ void usage()
 constexpr int kTapPause = 12;
 constexpr int kSettleFrames = 16;
 
+// The cards a player may tap, leaving out those already chosen for the crib (a second tap takes
+// one back).
 std::vector<CardSprite*> pulsingCards(engine::TestDriver& driver)
 {
+    const CardLayer* table = SceneManager::getInst()->m_cardLayer;
     std::vector<CardSprite*> cards;
     for (CardSprite* card : driver.findAll<CardSprite>()) {
-        if (card->isVisible() && card->isHighLighted()) {
+        const bool chosen = table != nullptr && std::find(table->getChosenCards().begin(), table->getChosenCards().end(),
+                                                          card->getCardId()) != table->getChosenCards().end();
+        if (card->isVisible() && card->isHighLighted() && !chosen) {
             cards.push_back(card);
         }
     }
@@ -118,6 +124,12 @@ int play(int port, const std::string& name, int timeoutSeconds)
             continue;
         }
         if (stage != STAGE_CUT && stage != STAGE_DISCARD && stage != STAGE_PEGGING) {
+            continue;
+        }
+        const CardLayer* table = SceneManager::getInst()->m_cardLayer;
+        if (table != nullptr && table->getThrowButton() != nullptr && table->getThrowButton()->isVisible()) {
+            driver.tapNode(table->getThrowButton());
+            lastTap = frame;
             continue;
         }
         const std::vector<CardSprite*> cards = pulsingCards(driver);

@@ -61,9 +61,15 @@ ServerStartResult GameServer::startServer(bool localOnly)
         // Already running.
         result.httpStarted = m_admin != nullptr;
         result.gamePortBound = true;
+        // A second start (the app launched again) brings settings of its own.
+        useSettings(ServerConfig::getInst());
         return result;
     }
     const ServerConfig& config = ServerConfig::getInst();
+    {
+        std::lock_guard<std::mutex> hold(m_adminTokenLock);
+        m_adminToken = config.m_adminToken;
+    }
 
     ServerLog::log(LOGLEVEL_INFO, LogLines::kRule);
     ServerLog::log(LOGLEVEL_INFO, std::to_string(config.m_httpListenPort));
@@ -134,6 +140,10 @@ AdminOperations GameServer::adminOperations()
     operations.chatHistory = [this] { return getAllChatHistory(); };
     operations.broadcastChat = [this](const std::string& text) { broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
+    operations.adminToken = [this] {
+        std::lock_guard<std::mutex> hold(m_adminTokenLock);
+        return m_adminToken;
+    };
     operations.shutDown = [] {
         std::fflush(stdout);
         // Ends at once: the server's threads are still running, so no static destructor may run.
@@ -191,7 +201,6 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket)
     if (!m_connections) {
         return;
     }
-    handSettings();
     const int id = socket->native_handle();
     // A wait that completes after its client is gone must not reach a later one with the same
     // descriptor number.
@@ -217,7 +226,6 @@ int GameServer::adoptStream(std::shared_ptr<ByteStream> stream)
         stream->close();
         return -1;
     }
-    handSettings();
     return m_connections->adopt(std::move(stream));
 }
 
@@ -227,13 +235,19 @@ std::shared_ptr<ByteStream> GameServer::connectLocal()
     return adoptStream(std::move(mine)) >= 0 ? theirs : nullptr;
 }
 
-void GameServer::handSettings()
+void GameServer::useSettings(const ServerConfig& config)
 {
-    // A fresh value every pass: the settings may be reloaded, and the app's menu sets the level.
-    const ServerConfig& config = ServerConfig::getInst();
-    m_lobby->settings() = lobbySettingsOf(config);
-    m_connections->settings().maxConnections = config.m_maxConnections;
-    m_connections->settings().handshakeLimit = std::chrono::milliseconds(g_handshakeLimitMs.load());
+    const LobbySettings lobby = lobbySettingsOf(config);
+    const int maxConnections = config.m_maxConnections;
+    {
+        std::lock_guard<std::mutex> hold(m_adminTokenLock);
+        m_adminToken = config.m_adminToken;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lobby) {
+        m_lobby->settings() = lobby;
+        m_connections->settings().maxConnections = maxConnections;
+    }
 }
 
 void GameServer::runPass()
@@ -242,7 +256,6 @@ void GameServer::runPass()
     if (!m_connections) {
         return;
     }
-    handSettings();
     std::vector<ComputerDecision> decisions;
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);
@@ -312,7 +325,6 @@ void GameServer::withLobby(const std::function<void(Lobby&)>& look)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_lobby) {
-        handSettings();
         look(*m_lobby);
         m_connections->afterLobbyCall();
     }

@@ -73,7 +73,7 @@ long long monotonicMicroseconds()
 // SIGHUP: the file is read again, as strictly as at start. A faulty file changes nothing; otherwise
 // the settings a running server can take are applied and every other change is named, since it
 // waits for a restart.
-void reloadSettings(ServerConfig& config)
+void reloadSettings(ServerConfig& config, GameServer& server)
 {
     ServiceNotify::send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(monotonicMicroseconds()));
     ServerConfig fresh = config;
@@ -100,6 +100,7 @@ void reloadSettings(ServerConfig& config)
             }
         }
         ServerLog::setLogLevel(config.m_serverLogLevel);
+        server.useSettings(config);
         for (const std::string& line : lines) {
             ServerLog::log(LOGLEVEL_INFO, line);
         }
@@ -191,7 +192,7 @@ int runStandaloneServer(int argc, char** argv)
     while (true) {
         const int signal = sigtimedwait(&handled, nullptr, &pollInterval);
         if (signal == SIGHUP) {
-            reloadSettings(config);
+            reloadSettings(config, *server);
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {

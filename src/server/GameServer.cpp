@@ -82,6 +82,9 @@ ServerStartResult GameServer::startServer(bool localOnly)
     work.accepted = [this](std::unique_ptr<asio::ip::tcp::socket> socket) { openConnection(std::move(socket)); };
     work.pass = [this] { runPass(); };
     work.nextDue = [this] { return nextDue(); };
+    work.clientReady = [this](std::uint64_t key, bool readable, bool writable, bool hungUp) {
+        clientReady(key, readable, writable, hungUp);
+    };
     auto loop = std::make_unique<ServerLoop>(std::move(work));
     if (!loop->listen(config.m_gameServerPort, localOnly)) {
         ServerLog::log(LOGLEVEL_ERROR, LogLines::kBindError);
@@ -201,22 +204,34 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket)
     if (!m_connections) {
         return;
     }
-    const int id = socket->native_handle();
-    // A wait that completes after its client is gone must not reach a later one with the same
-    // descriptor number.
-    const std::uint64_t serial = m_connections->nextSerial();
-    auto link = std::make_unique<TcpLink>(std::move(socket), [this, id, serial](bool writable) {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        if (!m_connections) {
-            return;
-        }
-        if (writable) {
-            m_connections->writable(id, serial);
-        } else {
-            m_connections->readable(id, serial);
-        }
-    });
-    m_connections->open(id, std::move(link));
+    asio::error_code ec;
+    const int id = socket->release(ec);
+    if (ec) {
+        return;
+    }
+    // A report that comes after its client is gone must not reach a later one with the same
+    // descriptor number: the key carries both.
+    const std::uint64_t key = m_connections->nextSerial() << 32 | static_cast<std::uint32_t>(id);
+    auto link = std::make_unique<TcpLink>(id, m_loop->clientPoll(), key);
+    if (link->watched()) {
+        m_connections->open(id, std::move(link));
+    }
+}
+
+void GameServer::clientReady(std::uint64_t key, bool readable, bool writable, bool hungUp)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_connections) {
+        return;
+    }
+    const int id = static_cast<int>(key & 0xffffffffU);
+    const std::uint64_t serial = key >> 32;
+    if (readable) {
+        m_connections->readable(id, serial, hungUp);
+    }
+    if (writable) {
+        m_connections->writable(id, serial);
+    }
 }
 
 int GameServer::adoptStream(std::shared_ptr<ByteStream> stream)

@@ -9,6 +9,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,8 @@ public:
     // The loop's entry points. A new TCP connection: refused and closed beyond max_connections,
     // else sent the version text.
     void openConnection(std::unique_ptr<asio::ip::tcp::socket> socket);
+    // A client socket can be read or written: see ServerLoop::Work::clientReady.
+    void clientReady(std::uint64_t key, bool readable, bool writable, bool hungUp);
     // One pass of the connections: see Connections::runPass.
     void runPass();
     // When the loop must run its next pass if nothing wakes it sooner.

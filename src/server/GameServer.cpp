@@ -231,6 +231,8 @@ void GameServer::clientReady(std::uint64_t key, bool readable, bool writable, bo
     }
     if (writable) {
         m_connections->writable(id, serial);
+        // A failed send frees its client here, and its room may want the computer.
+        wakeWorkers();
     }
 }
 
@@ -280,10 +282,19 @@ void GameServer::runPass()
     for (const ComputerDecision& decision : decisions) {
         m_lobby->playDecision(decision);
     }
-    if (m_connections->runPass() && m_loop) {
+    const bool more = m_connections->runPass();
+    wakeWorkers();
+    if (more && m_loop) {
         // Input still waiting, or a round of pings or room checks not yet through: another pass
         // follows at once, after the loop has looked at the sockets.
         m_loop->requestPass();
+    }
+}
+
+void GameServer::wakeWorkers()
+{
+    if (m_pool) {
+        m_pool->wakeWorkers();
     }
 }
 
@@ -299,6 +310,7 @@ void GameServer::closeClient(int clientId)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_connections) {
         m_connections->dropClient(clientId);
+        wakeWorkers();
     }
 }
 
@@ -308,6 +320,7 @@ void GameServer::broadcastChatInAllRooms(const std::string& text)
     if (m_lobby) {
         m_lobby->broadcastChatInAllRooms(text);
         m_connections->afterLobbyCall();
+        wakeWorkers();
     }
 }
 
@@ -342,6 +355,7 @@ void GameServer::withLobby(const std::function<void(Lobby&)>& look)
     if (m_lobby) {
         look(*m_lobby);
         m_connections->afterLobbyCall();
+        wakeWorkers();
     }
 }
 

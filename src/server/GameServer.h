@@ -112,6 +112,8 @@ private:
     ~GameServer();
 
     bool startHttpInterface();
+    // After the lobby was called: the computer's workers take what it asked of them.
+    void wakeWorkers();
     // The operations the admin HTTP interface reaches the core through.
     AdminOperations adminOperations();
 

@@ -13,8 +13,10 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     struct Limits {
-        // Rooms a slice checks at most.
-        std::size_t rooms = 16;
+        // Rooms a slice checks at most. Most checks find nothing to do and cost a few
+        // microseconds; the budget below is what bounds a busy slice, so a loop busy with
+        // messages still gets a round of thousands of rooms through its half second.
+        std::size_t rooms = 32;
         // A slice checks no further room once this much went since it began.
         std::chrono::microseconds budget{1000};
     };

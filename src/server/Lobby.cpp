@@ -416,7 +416,8 @@ void Lobby::checkRooms()
         // On a clock a test moves by hand there is no second to spread over.
         m_roomRound.begin(std::move(ids), SpreadRound::secondStart(), !Clock::isManual());
     }
-    m_roomSlice.begin(std::chrono::steady_clock::now());
+    const auto sliceStart = std::chrono::steady_clock::now();
+    m_roomSlice.begin(sliceStart, m_roomRound.behind(sliceStart, RoomCheckSlice::kBehind));
     for (std::size_t n = 0; m_roomRound.due(std::chrono::steady_clock::now()) &&
                             m_roomSlice.another(n, std::chrono::steady_clock::now());
          ++n) {

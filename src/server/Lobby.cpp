@@ -416,8 +416,7 @@ void Lobby::checkRooms()
         // On a clock a test moves by hand there is no second to spread over.
         m_roomRound.begin(std::move(ids), SpreadRound::secondStart(), !Clock::isManual());
     }
-    const auto sliceStart = std::chrono::steady_clock::now();
-    m_roomSlice.begin(sliceStart, m_roomRound.behind(sliceStart, RoomCheckSlice::kBehind));
+    m_roomSlice.begin(std::chrono::steady_clock::now());
     for (std::size_t n = 0; m_roomRound.due(std::chrono::steady_clock::now()) &&
                             m_roomSlice.another(n, std::chrono::steady_clock::now());
          ++n) {

@@ -13,7 +13,7 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     struct Limits {
-        // Rooms a slice checks at most while its round keeps to its rooms' times.
+        // Rooms a slice checks at most.
         std::size_t rooms = 16;
         // A slice checks no further room once this much went since it began.
         std::chrono::microseconds budget{1000};
@@ -21,25 +21,15 @@ public:
 
     void setLimits(const Limits& limits) { m_limits = limits; }
 
-    // A round that is this far behind its rooms' times catches up within the budget alone:
-    // with the loop busy with messages, a few rooms a pass would not get thousands through
-    // their half second.
-    static constexpr std::chrono::milliseconds kBehind{100};
-
-    void begin(TimePoint now, bool behind = false)
-    {
-        m_start = now;
-        m_behind = behind;
-    }
+    void begin(TimePoint now) { m_start = now; }
     // Whether the slice checks another room after `checked` of them. The first room is always
     // checked, so every pass gets the round on.
     bool another(std::size_t checked, TimePoint now) const
     {
-        return checked == 0 || ((m_behind || checked < m_limits.rooms) && now - m_start < m_limits.budget);
+        return checked == 0 || (checked < m_limits.rooms && now - m_start < m_limits.budget);
     }
 
 private:
     Limits m_limits;
     TimePoint m_start{};
-    bool m_behind = false;
 };

@@ -47,8 +47,6 @@ public:
     // The next id if it is due by `now`.
     bool due(Clock::time_point now) const { return !done() && dueAt() <= now; }
     int take() { return m_ids[m_next++]; }
-    // Whether the next id of a spread round fell due more than `by` before `now`.
-    bool behind(Clock::time_point now, Clock::duration by) const { return m_spread && !done() && dueAt() + by < now; }
     // When the next id falls due; only while not done.
     Clock::time_point dueAt() const { return m_spread ? m_start + offsetOf(m_ids[m_next]) : m_start; }
 

@@ -5,7 +5,6 @@
 // is: budgets are nothing or hours.
 #include "net/MessageCodec.h"
 #include "server/RoomCheckSlice.h"
-#include "server/SpreadRound.h"
 #include "server/ServerMetrics.h"
 #include "server/StreamServer.h"
 #include "util/Clock.h"
@@ -219,28 +218,3 @@ TEST_F(RoomCheckSlices, ARoundThatRunsIntoTheNextSecondIsCountedLate)
 }
 
 } // namespace
-
-// A spread round more than kBehind late on its rooms' times is caught up by the time budget
-// alone; one on time, or on a clock that stands still, keeps the count of rooms.
-TEST(RoomCheckSliceLimits, ARoundRunningBehindIsBoundByTheBudgetAlone)
-{
-    using namespace std::chrono_literals;
-    const auto start = std::chrono::steady_clock::now();
-    SpreadRound spread;
-    spread.begin({1, 2, 3}, start, true);
-    const auto firstDue = spread.dueAt();
-    EXPECT_FALSE(spread.behind(firstDue + RoomCheckSlice::kBehind / 2, RoomCheckSlice::kBehind));
-    EXPECT_TRUE(spread.behind(firstDue + RoomCheckSlice::kBehind * 2, RoomCheckSlice::kBehind));
-    SpreadRound still;
-    still.begin({1, 2, 3}, start, false);
-    EXPECT_FALSE(still.behind(start + 1h, RoomCheckSlice::kBehind));
-
-    RoomCheckSlice slice;
-    slice.setLimits({16, 1ms});
-    slice.begin(start);
-    EXPECT_TRUE(slice.another(15, start));
-    EXPECT_FALSE(slice.another(16, start)) << "on time: the count holds";
-    slice.begin(start, true);
-    EXPECT_TRUE(slice.another(500, start)) << "behind: only the budget holds";
-    EXPECT_FALSE(slice.another(500, start + 2ms));
-}

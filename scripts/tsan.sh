@@ -9,9 +9,6 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRIB_WERROR=ON -DCRIB_TSAN=ON >/dev/null
 cmake --build build-tsan -j "${CRIB_JOBS:-$(nproc)}" --target test_client test_server_core test_shell test_screens test_webdoor test_webplay cribbage_app cribbage-server
-# Left out: the app tests that rewrite the server's configuration while its loop thread runs and
-# reads it at every pass (a race of the server's settings, not of the client).
 cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --output-on-failure -j "${CRIB_JOBS:-$(nproc)}" --timeout 600 \
-  -E '^(ShellTest\.(TheInAppAdminInterfaceIsOnLoopbackAndAnswersOnlyThisLaunchsToken|WithoutItsConfigurationFileTheAppStillShowsTheMenu)|SeatNotices\.(AtTheTurnLimit|ConnectionErrorIsDrawn|AHeldSeatSays|ADroppedPlayersHeldSeat)|ClosedOrSilent/SeatNoticesAfterALoss)' \
   -R '^(Client(Connection|GameManager|Layers|WithServer)|ShellTest|GameTableSceneTest|MainMenuTest|ComputerLevelAtLaunch|Reconnect|SeatNotices|ClosedOrSilent/SeatNoticesAfterALoss|OfflineTable|AppOptions|HudWithServerTest|HiddenCards|CardTable|CardTaps|ServerCore|ConnectionMends|LoopMends|BroadcastRules|AdminHttp|Metrics|StandaloneServer|SeatReclaimGame|Drops/SeatReclaimDrop|ChatSender|TurnLimitNotice|ExtensionPlay|CardMasking|ComputerWorkers|StreamClients|ClosingAMember|ClientRecord|RoomCheckSlices|DoorTest|WebDoor|WebPlay)\.'

@@ -2,7 +2,6 @@
 
 #include "server/AdminDoor.h"
 #include "server/Lobby.h"
-#include "server/ServerConfig.h"
 #include "util/ServerLog.h"
 #include "util/Version.h"
 
@@ -49,9 +48,8 @@ bool sameSecret(const std::string& given, const std::string& expected)
 }
 
 // Whether the request carries the configured token; true when none is configured.
-bool isAuthorised(mg_connection* conn)
+bool isAuthorised(mg_connection* conn, const std::string& token)
 {
-    const std::string& token = ServerConfig::getInst().m_adminToken;
     if (token.empty()) {
         return true;
     }
@@ -143,7 +141,7 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     }
     const auto* admin = static_cast<const AdminHttpInterface*>(info->user_data);
     const AdminOperations& operations = admin->m_operations;
-    if (!admin->m_door->admits(headersOf(*info)) || !isAuthorised(conn)) {
+    if (!admin->m_door->admits(headersOf(*info)) || !isAuthorised(conn, operations.adminToken())) {
         ServerLog::log(LOGLEVEL_INFO, "admin request refused");
         writeText(conn, kForbidden);
         return 403;

@@ -16,6 +16,8 @@ struct AdminOperations {
     std::function<int(const std::string&)> broadcastChat;
     // Every metric in the monitoring text format, the "/metrics" text.
     std::function<std::string()> metrics;
+    // The token a request must carry; empty: none is asked for.
+    std::function<std::string()> adminToken;
     // Ends the process with exit status 1; never returns.
     std::function<void()> shutDown;
 };

@@ -25,6 +25,9 @@ public:
     // write. A link that can only be polled answers true to takeWake instead.
     virtual void watchRead() = 0;
     virtual void watchWrite() = 0;
+    // The peer closed its side, as the readiness report says: what the link holds must be read
+    // to its end now, since no later report comes for it.
+    virtual void peerHungUp() {}
     // True once since bytes arrived or the peer closed, for a link that is polled.
     virtual bool takeWake() { return false; }
     // Polled links are looked at every pass; the others report readiness themselves.

@@ -33,8 +33,21 @@ void ComputerPool::think(ComputerRequest request)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_queue.push_back(std::move(request));
+        ++m_unwoken;
     }
-    m_wake.notify_one();
+}
+
+void ComputerPool::wakeWorkers()
+{
+    int wakes = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        wakes = std::min(m_idle, m_unwoken);
+        m_unwoken = 0;
+    }
+    for (int i = 0; i < wakes; ++i) {
+        m_wake.notify_one();
+    }
 }
 
 void ComputerPool::work()
@@ -43,7 +56,11 @@ void ComputerPool::work()
         ComputerRequest request;
         {
             std::unique_lock<std::mutex> hold(m_lock);
-            m_wake.wait(hold, [this] { return m_stopping || !m_queue.empty(); });
+            ++m_idle;
+            while (!m_stopping && m_queue.empty()) {
+                m_wake.wait_for(hold, kLook);
+            }
+            --m_idle;
             if (m_stopping) {
                 return;
             }

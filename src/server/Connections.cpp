@@ -122,9 +122,14 @@ ClientConnection* Connections::find(int id, std::uint64_t serial)
     return connection != nullptr && connection->serial == serial ? connection : nullptr;
 }
 
-void Connections::readable(int id, std::uint64_t serial)
+void Connections::readable(int id, std::uint64_t serial, bool hungUp)
 {
-    if (ClientConnection* connection = find(id, serial)) {
+    ClientConnection* connection = find(id, serial);
+    if (connection != nullptr && hungUp) {
+        connection->link().peerHungUp();
+    }
+    // A link may report what nobody waits for; such a report is dropped.
+    if (connection != nullptr && connection->readWatched) {
         connection->readWatched = false;
         receiveFrom(*connection);
     }
@@ -132,7 +137,8 @@ void Connections::readable(int id, std::uint64_t serial)
 
 void Connections::writable(int id, std::uint64_t serial)
 {
-    if (ClientConnection* connection = find(id, serial)) {
+    ClientConnection* connection = find(id, serial);
+    if (connection != nullptr && connection->writeWatched) {
         connection->writeWatched = false;
         flushOne(*connection);
         freeClosed();

@@ -57,8 +57,8 @@ public:
     Settings& settings() { return m_settings; }
     // The serial the next opened client gets, for a link that must name it before it is opened.
     std::uint64_t nextSerial() const { return m_nextSerial; }
-    // A TCP link reports its socket readable or writable.
-    void readable(int id, std::uint64_t serial);
+    // A TCP link reports its socket readable (`hungUp`: its peer closed it) or writable.
+    void readable(int id, std::uint64_t serial, bool hungUp = false);
     void writable(int id, std::uint64_t serial);
 
     // One pass: late handshakes, polled links, pings and room checks (while anybody is

@@ -62,9 +62,15 @@ ServerStartResult GameServer::startServer(bool localOnly)
         // Already running.
         result.httpStarted = m_admin != nullptr;
         result.gamePortBound = true;
+        // A second start (the app launched again) brings settings of its own.
+        useSettings(ServerConfig::getInst());
         return result;
     }
     const ServerConfig& config = ServerConfig::getInst();
+    {
+        std::lock_guard<std::mutex> hold(m_adminTokenLock);
+        m_adminToken = config.m_adminToken;
+    }
 
     ServerLog::log(LOGLEVEL_INFO, LogLines::kRule);
     ServerLog::log(LOGLEVEL_INFO, std::to_string(config.m_httpListenPort));
@@ -77,6 +83,9 @@ ServerStartResult GameServer::startServer(bool localOnly)
     work.accepted = [this](std::unique_ptr<asio::ip::tcp::socket> socket) { openConnection(std::move(socket)); };
     work.pass = [this] { runPass(); };
     work.nextDue = [this] { return nextDue(); };
+    work.clientReady = [this](std::uint64_t key, bool readable, bool writable, bool hungUp) {
+        clientReady(key, readable, writable, hungUp);
+    };
     auto loop = std::make_unique<ServerLoop>(std::move(work));
     if (!loop->listen(config.m_gameServerPort, localOnly)) {
         ServerLog::log(LOGLEVEL_ERROR, LogLines::kBindError);
@@ -136,6 +145,10 @@ AdminOperations GameServer::adminOperations()
     operations.chatHistory = [this](int roomId, std::size_t limit) { return getAllChatHistory(roomId, limit); };
     operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
+    operations.adminToken = [this] {
+        std::lock_guard<std::mutex> hold(m_adminTokenLock);
+        return m_adminToken;
+    };
     operations.shutDown = [] {
         std::fflush(stdout);
         // Ends at once: the server's threads are still running, so no static destructor may run.
@@ -193,27 +206,39 @@ void GameServer::openConnection(std::unique_ptr<asio::ip::tcp::socket> socket)
     if (!m_connections) {
         return;
     }
-    handSettings();
-    const int id = socket->native_handle();
     asio::error_code ec;
     const asio::ip::tcp::endpoint peer = socket->remote_endpoint(ec);
     // A peer gone before it is counted is closed all the same by its first read.
     const std::string address = ec ? std::string() : peerAddressText(peer.address());
-    // A wait that completes after its client is gone must not reach a later one with the same
-    // descriptor number.
-    const std::uint64_t serial = m_connections->nextSerial();
-    auto link = std::make_unique<TcpLink>(std::move(socket), [this, id, serial](bool writable) {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        if (!m_connections) {
-            return;
-        }
-        if (writable) {
-            m_connections->writable(id, serial);
-        } else {
-            m_connections->readable(id, serial);
-        }
-    });
-    m_connections->open(id, std::move(link), address);
+    const int id = socket->release(ec);
+    if (ec) {
+        return;
+    }
+    // A report that comes after its client is gone must not reach a later one with the same
+    // descriptor number: the key carries both.
+    const std::uint64_t key = m_connections->nextSerial() << 32 | static_cast<std::uint32_t>(id);
+    auto link = std::make_unique<TcpLink>(id, m_loop->clientPoll(), key);
+    if (link->watched()) {
+        m_connections->open(id, std::move(link), address);
+    }
+}
+
+void GameServer::clientReady(std::uint64_t key, bool readable, bool writable, bool hungUp)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_connections) {
+        return;
+    }
+    const int id = static_cast<int>(key & 0xffffffffU);
+    const std::uint64_t serial = key >> 32;
+    if (readable) {
+        m_connections->readable(id, serial, hungUp);
+    }
+    if (writable) {
+        m_connections->writable(id, serial);
+        // A failed send frees its client here, and its room may want the computer.
+        wakeWorkers();
+    }
 }
 
 int GameServer::adoptStream(std::shared_ptr<ByteStream> stream, const std::string& address)
@@ -223,7 +248,6 @@ int GameServer::adoptStream(std::shared_ptr<ByteStream> stream, const std::strin
         stream->close();
         return -1;
     }
-    handSettings();
     return m_connections->adopt(std::move(stream), address);
 }
 
@@ -233,14 +257,22 @@ std::shared_ptr<ByteStream> GameServer::connectLocal()
     return adoptStream(std::move(mine)) >= 0 ? theirs : nullptr;
 }
 
-void GameServer::handSettings()
+void GameServer::useSettings(const ServerConfig& config)
 {
-    // A fresh value every pass: the settings may be reloaded, and the app's menu sets the level.
-    const ServerConfig& config = ServerConfig::getInst();
-    m_lobby->settings() = lobbySettingsOf(config);
-    m_connections->settings().maxConnections = config.m_maxConnections;
-    m_connections->settings().maxConnectionsPerAddress = config.m_maxConnectionsPerAddress;
-    m_connections->settings().handshakeLimit = std::chrono::milliseconds(g_handshakeLimitMs.load());
+    const LobbySettings lobby = lobbySettingsOf(config);
+    const int maxConnections = config.m_maxConnections;
+    const int maxConnectionsPerAddress = config.m_maxConnectionsPerAddress;
+    {
+        std::lock_guard<std::mutex> hold(m_adminTokenLock);
+        m_adminToken = config.m_adminToken;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lobby) {
+        m_lobby->settings() = lobby;
+        m_connections->settings().maxConnections = maxConnections;
+        m_connections->settings().maxConnectionsPerAddress = maxConnectionsPerAddress;
+        m_connections->settings().handshakeLimit = std::chrono::milliseconds(g_handshakeLimitMs.load());
+    }
 }
 
 void GameServer::runPass()
@@ -249,7 +281,6 @@ void GameServer::runPass()
     if (!m_connections) {
         return;
     }
-    handSettings();
     std::vector<ComputerDecision> decisions;
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);
@@ -259,10 +290,19 @@ void GameServer::runPass()
     for (const ComputerDecision& decision : decisions) {
         m_lobby->playDecision(decision);
     }
-    if (m_connections->runPass() && m_loop) {
+    const bool more = m_connections->runPass();
+    wakeWorkers();
+    if (more && m_loop) {
         // Input still waiting, or a round of pings or room checks not yet through: another pass
         // follows at once, after the loop has looked at the sockets.
         m_loop->requestPass();
+    }
+}
+
+void GameServer::wakeWorkers()
+{
+    if (m_pool) {
+        m_pool->wakeWorkers();
     }
 }
 
@@ -278,6 +318,7 @@ void GameServer::closeClient(int clientId)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_connections) {
         m_connections->dropClient(clientId);
+        wakeWorkers();
     }
 }
 
@@ -289,6 +330,7 @@ int GameServer::broadcastChatInAllRooms(const std::string& text)
     }
     const int rooms = m_lobby->broadcastChatInAllRooms(text);
     m_connections->afterLobbyCall();
+    wakeWorkers();
     return rooms;
 }
 
@@ -321,9 +363,9 @@ void GameServer::withLobby(const std::function<void(Lobby&)>& look)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_lobby) {
-        handSettings();
         look(*m_lobby);
         m_connections->afterLobbyCall();
+        wakeWorkers();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 class AdminHttpInterface;
 class ComputerPool;
+class ServerConfig;
 class ServerLoop;
 struct AdminOperations;
 
@@ -64,12 +66,22 @@ public:
     // How long a connection may take to send its version text (about three seconds: four looks
     // a second apart). Tests shorten it; it holds from the next start.
     static void setHandshakeTimeLimit(std::chrono::milliseconds limit);
+    // Hands the core the settings in `config` as they stand now. They are read here, on the
+    // caller's thread, which must be the one that changed them (the app's UI thread, the
+    // stand-alone program's reload, a test), and taken whole under the server lock: the loop
+    // thread and the admin interface's worker never read the configuration themselves.
+    // startServer takes them at every start; a change while the core runs needs this call. The
+    // computer's level alone is read live from its setting, which is made to be changed while
+    // the core runs.
+    void useSettings(const ServerConfig& config);
     // How many room checks a pass takes; tests set budgets of nothing or of hours.
     void setRoomCheckLimits(const RoomCheckSlice::Limits& limits);
 
     // The loop's entry points. A new TCP connection: refused and closed beyond max_connections,
     // else sent the version text.
     void openConnection(std::unique_ptr<asio::ip::tcp::socket> socket);
+    // A client socket can be read or written: see ServerLoop::Work::clientReady.
+    void clientReady(std::uint64_t key, bool readable, bool writable, bool hungUp);
     // One pass of the connections: see Connections::runPass.
     void runPass();
     // When the loop must run its next pass if nothing wakes it sooner.
@@ -100,8 +112,8 @@ private:
     ~GameServer();
 
     bool startHttpInterface();
-    // Hands the lobby and the connections the settings as they stand now.
-    void handSettings();
+    // After the lobby was called: the computer's workers take what it asked of them.
+    void wakeWorkers();
     // The operations the admin HTTP interface reaches the core through.
     AdminOperations adminOperations();
 
@@ -111,6 +123,10 @@ private:
     std::mutex m_decisionsLock;
     std::vector<ComputerDecision> m_decisions;
     std::unique_ptr<AdminHttpInterface> m_admin;
+    // The token the admin interface asks for, read by its worker: under a lock of its own, so a
+    // request never waits for a pass.
+    std::mutex m_adminTokenLock;
+    std::string m_adminToken;
     int m_httpPort = -1;
     RoomCheckSlice::Limits m_roomCheckLimits;
     // While the core runs: the loop, the game and the clients. The clients' sockets belong to

@@ -50,8 +50,8 @@ LobbyClient* Lobby::client(int clientId)
 
 GameRoom* Lobby::room(int roomId)
 {
-    auto found = m_rooms.find(roomId);
-    return found == m_rooms.end() ? nullptr : found->second.get();
+    auto found = m_roomIndex.find(roomId);
+    return found == m_roomIndex.end() ? nullptr : found->second;
 }
 
 GameRoom* Lobby::roomOf(int clientId)
@@ -433,6 +433,7 @@ GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, i
     r->setThinker(m_thinker);
     r->setRoomId(m_nextRoomId++);
     m_rooms[r->m_roomId] = std::move(owned);
+    m_roomIndex[r->m_roomId] = r;
     return seatIn(r);
 }
 
@@ -466,6 +467,7 @@ void Lobby::roomChanged(GameRoom* r)
     if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
+        m_roomIndex.erase(roomId);
         m_rooms.erase(roomId);
         return;
     }

@@ -141,7 +141,10 @@ private:
     ServerMetrics& m_metrics;
     ComputerThinker* m_thinker = nullptr;
     LobbyClients m_clients;
+    // Every room, owned, in ascending id order for the walks whose order the peers and the
+    // operator see; the index finds a room by id for each message, at any number of rooms.
     std::map<int, std::unique_ptr<GameRoom>> m_rooms;
+    std::unordered_map<int, GameRoom*> m_roomIndex;
     // Two-player rooms where one person sits alone with no computer player: where a mode-2 join
     // goes, lowest id first.
     std::set<int> m_waitingRooms;

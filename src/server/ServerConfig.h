@@ -44,7 +44,8 @@ struct ServerSetting {
 // The server's settings from "serverconfig.conf": one key=value per line, key and value trimmed,
 // the value running to the end of the line (so it may hold '='), blank lines and lines starting with
 // '#' skipped; numbers whole and in range; the later of two lines with one key wins. Created empty on
-// first use; written only before the server's threads start.
+// first use; read and written by one thread (the app's UI thread, the stand-alone program's main
+// thread): a running server core is handed what changed through GameServer::useSettings.
 class ServerConfig {
 public:
     static ServerConfig& getInst();

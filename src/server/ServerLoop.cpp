@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -20,6 +21,10 @@ constexpr std::chrono::milliseconds kAcceptRetryPause{100};
 // Connections taken per readiness of the listening socket before the others get their turn.
 constexpr int kAcceptsPerTurn = 64;
 constexpr int kSendBufferBytes = 16384;
+// Client sockets taken from the set per look, and looks per wake-up before the rest of the loop
+// gets its turn.
+constexpr int kClientEventsPerLook = 256;
+constexpr int kClientLooksPerTurn = 8;
 
 bool isTransientAcceptError(int error)
 {
@@ -39,8 +44,12 @@ bool isTransientAcceptError(int error)
 } // namespace
 
 ServerLoop::ServerLoop(Work work)
-    : m_work(std::move(work)), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io)
+    : m_work(std::move(work)), m_acceptor(m_io), m_tick(m_io), m_acceptRetry(m_io), m_clientPoll(m_io)
 {
+    m_clientPollDescriptor = epoll_create1(EPOLL_CLOEXEC);
+    if (m_clientPollDescriptor >= 0) {
+        m_clientPoll.assign(m_clientPollDescriptor);
+    }
 }
 
 ServerLoop::~ServerLoop()
@@ -99,7 +108,11 @@ int ServerLoop::listenDescriptor()
 
 bool ServerLoop::start()
 {
+    if (m_clientPollDescriptor < 0) {
+        return false;
+    }
     watchAccept();
+    watchClients();
     asio::post(m_io, [this] { afterPass(); });
     try {
         m_thread = std::thread([this] { m_io.run(); });
@@ -119,6 +132,7 @@ void ServerLoop::stop()
         m_acceptor.close(ignored);
         m_tick.cancel();
         m_acceptRetry.cancel();
+        m_clientPoll.cancel(ignored);
         m_io.stop();
     });
     m_thread.join();
@@ -183,6 +197,35 @@ void ServerLoop::acceptReady()
         m_work.accepted(std::move(socket));
     }
     watchAccept();
+}
+
+void ServerLoop::watchClients()
+{
+    m_clientPoll.async_wait(asio::posix::stream_descriptor::wait_read, [this](const asio::error_code& ec) {
+        if (!ec) {
+            clientsReady();
+        }
+    });
+}
+
+void ServerLoop::clientsReady()
+{
+    epoll_event events[kClientEventsPerLook];
+    for (int look = 0; look < kClientLooksPerTurn; ++look) {
+        const int n = epoll_wait(m_clientPollDescriptor, events, kClientEventsPerLook, 0);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t what = events[i].events;
+            const bool failed = (what & (EPOLLERR | EPOLLHUP)) != 0;
+            const bool hungUp = failed || (what & EPOLLRDHUP) != 0;
+            m_work.clientReady(events[i].data.u64, hungUp || (what & EPOLLIN) != 0, failed || (what & EPOLLOUT) != 0,
+                               hungUp);
+        }
+        if (n < kClientEventsPerLook) {
+            break;
+        }
+    }
+    // Sockets still waiting in the set wake the loop again at once.
+    watchClients();
 }
 
 void ServerLoop::afterPass()

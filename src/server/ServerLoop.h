@@ -2,6 +2,7 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <atomic>
@@ -29,6 +30,9 @@ public:
         std::function<void()> pass;
         // When the core's next timer falls due.
         std::function<std::chrono::steady_clock::time_point()> nextDue;
+        // A client socket of the set clientPoll() changed: the key it was added with, and
+        // whether it may now be read and written, and whether its peer closed or it failed.
+        std::function<void(std::uint64_t key, bool readable, bool writable, bool hungUp)> clientReady;
     };
 
     explicit ServerLoop(Work work);
@@ -47,6 +51,10 @@ public:
     bool start();
     // Ends the loop thread and waits for it. Never called on the loop thread.
     void stop();
+    // The set (an epoll instance) the clients' sockets are added to. The loop asks the system
+    // for the ones that changed once per wake-up, however many there are, instead of once per
+    // socket and wait.
+    int clientPoll() const { return m_clientPollDescriptor; }
     // True once the listening socket is gone and accepting ended for good.
     bool acceptEnded() const { return m_acceptEnded; }
 
@@ -58,6 +66,8 @@ public:
 private:
     void watchAccept();
     void acceptReady();
+    void watchClients();
+    void clientsReady();
     // Sets the timer for the core's next timer when that is sooner than the one set.
     void afterPass();
 
@@ -70,6 +80,9 @@ private:
     bool m_tickArmed = false;
     // The pause after a transient accept failure, such as running out of descriptors.
     asio::steady_timer m_acceptRetry;
+    // The clients' set, owned by the descriptor that the io_context waits on.
+    int m_clientPollDescriptor = -1;
+    asio::posix::stream_descriptor m_clientPoll;
     std::thread m_thread;
     std::atomic<bool> m_passPending{false};
     std::atomic<bool> m_acceptEnded{false};

@@ -75,7 +75,7 @@ long long monotonicMicroseconds()
 // the settings a running server can take are applied and every other change is named, since it
 // waits for a restart.
 // `madeToken`: the admin token is the one made at start, which a file without one keeps.
-void reloadSettings(ServerConfig& config, bool madeToken)
+void reloadSettings(ServerConfig& config, GameServer& server, bool madeToken)
 {
     ServiceNotify::send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(monotonicMicroseconds()));
     ServerConfig fresh = config;
@@ -105,6 +105,7 @@ void reloadSettings(ServerConfig& config, bool madeToken)
             }
         }
         ServerLog::setLogLevel(config.m_serverLogLevel);
+        server.useSettings(config);
         for (const std::string& line : lines) {
             ServerLog::log(LOGLEVEL_INFO, line);
         }
@@ -224,7 +225,7 @@ int runStandaloneServer(int argc, char** argv)
     while (true) {
         const int signal = sigtimedwait(&handled, nullptr, &pollInterval);
         if (signal == SIGHUP) {
-            reloadSettings(config, madeToken);
+            reloadSettings(config, *server, madeToken);
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {

@@ -1,25 +1,41 @@
 #include "server/TcpLink.h"
 
-#include <array>
-#include <span>
+#include <cerrno>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 
 // The most pieces handed to one send: a pass rarely queues more for one client.
 constexpr int kMaxSendPieces = 32;
 
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 } // namespace
 
-TcpLink::TcpLink(std::unique_ptr<Socket> socket, std::function<void(bool writable)> ready)
-    : m_socket(std::move(socket)), m_ready(std::move(ready))
+TcpLink::TcpLink(int descriptor, int clientPoll, std::uint64_t key) : m_descriptor(descriptor), m_clientPoll(clientPoll)
 {
+    epoll_event event{};
+    // Edge-triggered: a report for each change, and none while nothing changes. A report that
+    // comes while nobody waits is dropped; the connections read what a link holds whenever they
+    // start waiting again, so nothing is lost by it.
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    event.data.u64 = key;
+    m_watched = epoll_ctl(m_clientPoll, EPOLL_CTL_ADD, m_descriptor, &event) == 0;
 }
 
 TcpLink::~TcpLink()
 {
-    asio::error_code ignored;
-    m_socket->shutdown(Socket::shutdown_both, ignored);
-    m_socket->close(ignored);
+    if (m_watched) {
+        epoll_ctl(m_clientPoll, EPOLL_CTL_DEL, m_descriptor, nullptr);
+    }
+    ::shutdown(m_descriptor, SHUT_RDWR);
+    ::close(m_descriptor);
 }
 
 IoResult TcpLink::receive(std::string& input, std::size_t room, std::span<char> scratch)
@@ -27,21 +43,26 @@ IoResult TcpLink::receive(std::string& input, std::size_t room, std::span<char> 
     bool any = false;
     while (room > 0) {
         const std::size_t want = std::min(scratch.size(), room);
-        asio::error_code ec;
-        const std::size_t n = m_socket->read_some(asio::buffer(scratch.data(), want), ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) {
-            return any ? IoResult::Done : IoResult::NotReady;
-        }
-        if (ec == asio::error::eof) {
-            return IoResult::Disconnected;
-        }
-        if (ec) {
+        const ssize_t n = ::recv(m_descriptor, scratch.data(), want, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (wouldBlock(errno)) {
+                return any ? IoResult::Done : IoResult::NotReady;
+            }
             return IoResult::Error;
         }
-        input.append(scratch.data(), n);
-        room -= n;
+        if (n == 0) {
+            return IoResult::Disconnected;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        input.append(scratch.data(), got);
+        room -= got;
         any = true;
-        if (n < want) {
+        // A short read emptied the socket: the next bytes bring a report of their own. A close
+        // that came with them brings none, so then the end is read too.
+        if (got < want && !m_hungUp) {
             break;
         }
     }
@@ -55,47 +76,32 @@ IoResult TcpLink::send(OutputQueue& output, std::size_t& sent)
         const char* data[kMaxSendPieces];
         std::size_t lengths[kMaxSendPieces];
         const int pieces = output.peek(data, lengths, kMaxSendPieces);
-        std::array<asio::const_buffer, kMaxSendPieces> buffers;
+        iovec buffers[kMaxSendPieces];
         std::size_t offered = 0;
         for (int i = 0; i < pieces; ++i) {
-            buffers[static_cast<std::size_t>(i)] = asio::buffer(data[i], lengths[i]);
+            buffers[i].iov_base = const_cast<char*>(data[i]);
+            buffers[i].iov_len = lengths[i];
             offered += lengths[i];
         }
-        asio::error_code ec;
-        const std::size_t n =
-            m_socket->write_some(std::span<const asio::const_buffer>(buffers.data(), static_cast<std::size_t>(pieces)), ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) {
-            return sent > 0 ? IoResult::Partial : IoResult::NotReady;
+        msghdr message{};
+        message.msg_iov = buffers;
+        message.msg_iovlen = static_cast<std::size_t>(pieces);
+        const ssize_t n = ::sendmsg(m_descriptor, &message, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (wouldBlock(errno)) {
+                return sent > 0 ? IoResult::Partial : IoResult::NotReady;
+            }
+            return errno == EPIPE || errno == ECONNRESET ? IoResult::Disconnected : IoResult::Error;
         }
-        if (ec == asio::error::broken_pipe || ec == asio::error::connection_reset || ec == asio::error::eof) {
-            return IoResult::Disconnected;
-        }
-        if (ec) {
-            return IoResult::Error;
-        }
-        output.consume(n);
-        sent += n;
-        if (n < offered) {
+        const auto went = static_cast<std::size_t>(n);
+        output.consume(went);
+        sent += went;
+        if (went < offered) {
             return IoResult::Partial;
         }
     }
     return IoResult::Done;
-}
-
-void TcpLink::watchRead()
-{
-    m_socket->async_wait(asio::socket_base::wait_read, [ready = m_ready](const asio::error_code& ec) {
-        if (ec != asio::error::operation_aborted) {
-            ready(false);
-        }
-    });
-}
-
-void TcpLink::watchWrite()
-{
-    m_socket->async_wait(asio::socket_base::wait_write, [ready = m_ready](const asio::error_code& ec) {
-        if (ec != asio::error::operation_aborted) {
-            ready(true);
-        }
-    });
 }

@@ -2,27 +2,34 @@
 
 #include "server/ClientLink.h"
 
-#include <asio/ip/tcp.hpp>
+#include <cstdint>
 
-#include <functional>
-#include <memory>
-
-// A client on a non-blocking TCP socket of the server's loop. Readiness is waited for on the
-// loop's io_context; `ready(writable)` is called on the loop thread when it comes.
+// A client on a non-blocking TCP socket of the server's loop. The descriptor sits in the loop's
+// set of client sockets (ServerLoop::clientPoll) from the start, watched for both directions and
+// reported on each change, so waiting for it costs no system call: watchRead and watchWrite only
+// say that the next report is wanted, and the owner's readiness call (through the loop) checks
+// that.
 class TcpLink : public ClientLink {
 public:
-    using Socket = asio::ip::tcp::socket;
-
-    TcpLink(std::unique_ptr<Socket> socket, std::function<void(bool writable)> ready);
-    // Shuts the socket down and closes it.
+    // Takes `descriptor` and adds it to the set `clientPoll`, its reports carrying `key`.
+    TcpLink(int descriptor, int clientPoll, std::uint64_t key);
+    // Takes it out of the set, shuts it down and closes it.
     ~TcpLink() override;
+    TcpLink(const TcpLink&) = delete;
+    TcpLink& operator=(const TcpLink&) = delete;
 
     IoResult receive(std::string& input, std::size_t room, std::span<char> scratch) override;
     IoResult send(OutputQueue& output, std::size_t& sent) override;
-    void watchRead() override;
-    void watchWrite() override;
+    void watchRead() override {}
+    void watchWrite() override {}
+    void peerHungUp() override { m_hungUp = true; }
+
+    // Whether the descriptor could be added to the set; a link that was not is closed at once.
+    bool watched() const { return m_watched; }
 
 private:
-    std::unique_ptr<Socket> m_socket;
-    std::function<void(bool writable)> m_ready;
+    int m_descriptor;
+    int m_clientPoll;
+    bool m_watched = false;
+    bool m_hungUp = false;
 };

@@ -144,6 +144,7 @@ TEST_F(AdminHttp, ListensOnLoopbackByDefault)
 TEST_F(AdminHttp, TokenIsRequiredWhenSetAndNeverLogged)
 {
     ServerConfig::getInst().m_adminToken = "s3cret-token";
+    server_->useSettings(ServerConfig::getInst());
     ServerLog::setLogLevel(LOGLEVEL_DEBUG);
     testing::internal::CaptureStdout();
     const std::string none = request("/status");
@@ -156,6 +157,7 @@ TEST_F(AdminHttp, TokenIsRequiredWhenSetAndNeverLogged)
     const std::string broadcast = request("/broadcastchat?chatstr=x&token=s3cret%2Dtoken");
     const std::string log = testing::internal::GetCapturedStdout();
     ServerConfig::getInst().m_adminToken.clear();
+    server_->useSettings(ServerConfig::getInst());
 
     for (const std::string& refused : {none, wrongHeader, wrongQuery, unknownPath, dieWithout}) {
         EXPECT_EQ(refused.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u) << refused;

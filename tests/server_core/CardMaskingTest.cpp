@@ -180,6 +180,7 @@ TEST_F(CardMasking, NoViewerIsSentACardItMayNotSeeInAWholeGame)
 TEST_F(CardMasking, BaseClientsPlayAWholeDealWithAllCardsSent)
 {
     ServerConfig::getInst().m_sendAllCards = true;
+    server_->useSettings(ServerConfig::getInst());
     auto w = makeWitness();
     Player ann(port_, "Ann", false);
     Player bob(port_, "Bob", false);

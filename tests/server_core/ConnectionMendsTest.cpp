@@ -36,6 +36,7 @@ TEST_F(ConnectionMends, SilentHandshakesDelayNobody)
 {
     // Every client here comes from one address; what is tried is the handshake, not that limit.
     ServerConfig::getInst().m_maxConnectionsPerAddress = 0;
+    server_->useSettings(ServerConfig::getInst());
     std::vector<std::unique_ptr<TestClient>> silent;
     for (int i = 0; i < 10; ++i) {
         silent.push_back(std::make_unique<TestClient>(port_));
@@ -298,6 +299,7 @@ TEST_F(ConnectionMends, ShortIdentityRecordClosesTheSenderUnidentified)
 TEST_F(ConnectionMends, OneAddressHoldsAtMostItsShareAndIsToldWhy)
 {
     ServerConfig::getInst().m_maxConnectionsPerAddress = 2;
+    server_->useSettings(ServerConfig::getInst());
     ServerLog::setLogLevel(LOGLEVEL_INFO);
     testing::internal::CaptureStdout();
     TestClient a(port_);

@@ -143,6 +143,7 @@ TEST_F(Metrics, CountConnectionsSeatsGamesMessagesAndBytesOfAKnownSequence)
     advance(2, witness);
     // One more than max_connections allows.
     ServerConfig::getInst().m_maxConnections = 4;
+    server_->useSettings(ServerConfig::getInst());
     TestClient refused(port_);
     EXPECT_TRUE(refused.closedByServer());
 
@@ -241,9 +242,11 @@ TEST_F(Metrics, AreServedUnderTheAdminInterfacesRules)
     EXPECT_EQ(get("Host: rebind.attacker.example\r\n").rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u);
     EXPECT_EQ(get("Host: localhost\r\nOrigin: http://attacker.example\r\n").rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u);
     ServerConfig::getInst().m_adminToken = "metrics-token";
+    server_->useSettings(ServerConfig::getInst());
     const std::string without = get("Host: localhost\r\n");
     const std::string with = get("Host: localhost\r\nX-Admin-Token: metrics-token\r\n");
     ServerConfig::getInst().m_adminToken.clear();
+    server_->useSettings(ServerConfig::getInst());
     EXPECT_EQ(without.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u);
     EXPECT_EQ(with.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
 }

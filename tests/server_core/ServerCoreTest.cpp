@@ -175,6 +175,7 @@ TEST_F(ServerCore, FortyRoomsGiveARoomListOfTheThirtySevenLowest)
 {
     // Every player here comes from one address; what is tried is the list, not that limit.
     ServerConfig::getInst().m_maxConnectionsPerAddress = 0;
+    server_->useSettings(ServerConfig::getInst());
     std::vector<std::unique_ptr<TestClient>> players;
     for (int i = 0; i < 40; ++i) {
         players.push_back(std::make_unique<TestClient>(port_));

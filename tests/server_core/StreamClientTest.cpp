@@ -112,6 +112,7 @@ TEST_F(StreamClients, AClientOnTheInMemoryPairIsServedLikeOneOnTcp)
 TEST_F(StreamClients, StreamsCountAgainstMaxConnectionsAndBrokenInputClosesThem)
 {
     ServerConfig::getInst().m_maxConnections = 1;
+    server_->useSettings(ServerConfig::getInst());
     StreamPeer first(server_->connectLocal());
     EXPECT_EQ(server_->connectLocal(), nullptr) << "one more than max_connections allows";
     first.write(RfbProtocol::versionMessage());

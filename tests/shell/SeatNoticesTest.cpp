@@ -124,6 +124,7 @@ protected:
         launchAs("Bo", 3);
         ServerConfig::getInst().m_maxWaitTimeForOpponent = 1000;
         ServerConfig::getInst().m_sendAllCards = true;
+        GameServer::inst()->useSettings(ServerConfig::getInst());
         play();
         UserPreferences::getInstance()->setUsername("Bob");
         UserPreferences::getInstance()->setProfilePicId(5);
@@ -206,6 +207,7 @@ TEST_P(SeatNoticesAfterALoss, TheSeatReadsAsTheComputerPlayingForThePersonWithAC
     seatBoAndBob();
     // Only the loss acts on the seat here, never a turn limit.
     ServerConfig::getInst().m_turnTimeLimit = 0;
+    GameServer::inst()->useSettings(ServerConfig::getInst());
     if (silent) {
         // The app keeps pinging at each second of the test clock; Bob's copy says nothing.
         bob.manager->getConnection()->pausePingThread();
@@ -297,6 +299,7 @@ TEST_F(SeatNotices, AHeldSeatSaysHowLongItIsHeldAndItsPersonsReturnIsAnnounced)
 {
     seatBoAndBob();
     ServerConfig::getInst().m_seatHoldSeconds = 90;
+    GameServer::inst()->useSettings(ServerConfig::getInst());
     const int bobId = bob.manager->getMyClientId();
     withRoom([&](GameRoom& room) { ASSERT_TRUE(room.holdSeat(bobId, "Bob")); });
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, 5));

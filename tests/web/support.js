@@ -45,9 +45,12 @@ async function startGameServer(settings = {}) {
   const webPort = await freePort();
   const gamePort = await freePort();
   const httpPort = await freePort();
+  // The admin interface answers only requests that carry the token of the run.
+  const adminToken = require('crypto').randomBytes(16).toString('hex');
   const config = Object.assign({
     max_wait_time_for_opponent: 3, server_log_level: 2, game_server_port: gamePort, http_listen_port: httpPort,
     http_listen_address: '127.0.0.1', web_listen_port: webPort, web_listen_address: '127.0.0.1', web_root: site,
+    admin_token: adminToken,
   }, settings);
   fs.writeFileSync(path.join(dir, 'serverconfig.conf'),
     Object.entries(config).map(function (e) { return e[0] + '=' + e[1]; }).join('\n') + '\n');
@@ -64,7 +67,7 @@ async function startGameServer(settings = {}) {
     fs.rmSync(dir, { recursive: true, force: true });
   };
   server.metrics = async function () {
-    const answer = await fetch('http://127.0.0.1:' + httpPort + '/metrics');
+    const answer = await fetch('http://127.0.0.1:' + httpPort + '/metrics', { headers: { 'X-Admin-Token': adminToken } });
     return answer.text();
   };
   const end = Date.now() + 20000;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
@@ -66,8 +69,22 @@ TEST_F(OfflineTable, WithAServerOnTheDefaultPortsTheAppPlaysItsOwnComputerAndTha
     if (!portFree(5002) || !portFree(5003)) {
         GTEST_SKIP() << "ports 5002 and 5003 are taken on this machine";
     }
+    // The app's tests that listen on purpose hold 5003 for a moment while they run beside this
+    // one, so the server beside the app is tried again until it has both ports and keeps them.
     StandaloneServer beside;
-    ASSERT_TRUE(beside.start(5002, 5003, 3));
+    bool started = false;
+    for (int attempt = 0; attempt < 30 && !started; ++attempt) {
+        started = portFree(5002) && portFree(5003) && beside.start(5002, 5003, 3);
+        if (started) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            started = beside.running() && !portFree(5002) && !portFree(5003);
+        }
+        if (!started) {
+            beside.stop();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+    ASSERT_TRUE(started) << "the server beside the app never had ports 5002 and 5003";
     launch();
     EXPECT_EQ(GameServer::inst()->gamePort(), -1) << "the app's server listens on no port";
     ASSERT_NO_FATAL_FAILURE(playTheComputer());

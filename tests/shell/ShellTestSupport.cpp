@@ -219,12 +219,25 @@ bool StandaloneServer::start(int gamePort, int httpPort, int logLevel)
         _exit(127);
     }
     for (int i = 0; i < 2000; ++i) {
+        // A server that could not have its ports has ended: no use waiting for it.
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
         if (!portFree(gamePort) && !portFree(httpPort)) {
             return true;
         }
         usleep(10000);
     }
     return false;
+}
+
+bool StandaloneServer::running()
+{
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+    }
+    return m_pid > 0;
 }
 
 std::string StandaloneServer::stop()

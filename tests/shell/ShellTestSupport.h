@@ -57,7 +57,8 @@ public:
     bool start(int gamePort, int httpPort, int logLevel);
     // Stops it and gives what it wrote.
     std::string stop();
-    bool running() const { return m_pid > 0; }
+    // Whether it still runs: a server that ended (a port it could not have) is noticed here.
+    bool running();
 
 private:
     pid_t m_pid = -1;

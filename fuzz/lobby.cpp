@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace {
@@ -156,13 +157,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
+        std::vector<int> closing;
         for (const LobbySend& send : lobby.takeSends()) {
-            if (admitted.count(send.clientId) == 0 || MessageCodec::encoded(*send.message).empty()) {
+            if (admitted.count(send.clientId) == 0 || (send.message && MessageCodec::encoded(*send.message).empty())) {
                 std::abort();
             }
+            // A send without a message asks for its client to be closed (a flood's sender), which
+            // the connections do at once.
+            if (!send.message) {
+                closing.push_back(send.clientId);
+            }
         }
+        for (const int id : closing) {
+            if (admitted.erase(id) != 0) {
+                lobby.leave(id);
+            }
+        }
+        // A room lasts while a person sits in it or has a seat held there.
         for (const auto& [roomId, room] : lobby.rooms()) {
-            if (room->getNumClients() == 0) {
+            if (room->getNumClients() == 0 && room->m_heldSeats.empty()) {
                 std::abort();
             }
         }

@@ -21,8 +21,9 @@ void check(StreamServer& server)
     if (server.lobby().clientCount() != server.connections().admittedCount()) {
         std::abort();
     }
+    // A room lasts while a person sits in it or has a seat held there.
     for (const auto& [roomId, room] : server.lobby().rooms()) {
-        if (room->getNumClients() == 0) {
+        if (room->getNumClients() == 0 && room->m_heldSeats.empty()) {
             std::abort();
         }
     }

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string_view>
 
 namespace {
@@ -178,20 +177,6 @@ void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityM
     debug(LogLines::kAfterIdentityRecord);
 }
 
-void Lobby::sendRoomList(int clientId)
-{
-    RfbRoomListMsg list;
-    for (const auto& [roomId, r] : m_rooms) {
-        if (static_cast<int>(list.rooms.size()) == rfbMaxRoomsInList) {
-            break;
-        }
-        list.rooms.push_back({roomId, r->getNumClients(), std::string(r->m_roomText1, strnlen(r->m_roomText1, sz_rfbRoomText)),
-                              std::string(r->m_roomText2, strnlen(r->m_roomText2, sz_rfbRoomText))});
-    }
-    debug(LogLines::kBeforeRoomList);
-    m_sender.send(clientId, std::move(list));
-}
-
 void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message)
 {
     if (!client.identified) {
@@ -293,6 +278,70 @@ void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& messag
     broadCastChatInRoom(r, message.line.word1, message.line.word1, cleanPlayerText(message.line.text, kLongestChatText), clientId);
 }
 
+void Lobby::answerReclaim(int clientId, RfbReclaimResult result)
+{
+    RfbReclaimResultMsg answer;
+    answer.result = result;
+    m_sender.send(clientId, answer);
+}
+
+void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatMsg& message)
+{
+    // The token is a secret: no log line names it, whatever the outcome.
+    if (!client.identified || client.roomId != 0) {
+        ServerLog::log(LOGLEVEL_DEBUG, "Seat not given back to client " + std::to_string(clientId) +
+                                           ": unidentified or seated already");
+        answerReclaim(clientId, RfbReclaimResult::NotFromHere);
+        return;
+    }
+    const std::optional<SeatTokens::Seat> seat = m_seatTokens.find(message.token);
+    GameRoom* r = seat ? room(seat->roomId) : nullptr;
+    const std::string who = "Seat not given back to client " + std::to_string(clientId);
+    if (r == nullptr) {
+        client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
+        m_seatTokens.forget(message.token);
+        answerReclaim(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    const std::vector<int>& players = r->m_players;
+    if (!r->isSeatHeld(seat->clientId) && std::find(players.begin(), players.end(), seat->clientId) != players.end()) {
+        // Its person is still connected as far as the server knows: the seat is theirs, and the
+        // token stays good for when the server notices the old connection gone.
+        client.log.log(LOGLEVEL_INFO, who + " in room " + std::to_string(r->m_roomId) + ": its connection is still live", Clock::now());
+        answerReclaim(clientId, RfbReclaimResult::StillConnected);
+        return;
+    }
+    // This connection may have the number of the other person, whose seat is held here too; that
+    // seat is told apart from now on, before this one sits down under the number.
+    if (const int renamed = seat->clientId == clientId ? 0 : r->renameHeldSeat(clientId); renamed != 0) {
+        m_seatTokens.renameSeat(r->m_roomId, clientId, renamed);
+    }
+    if (!r->mayGiveBack(seat->clientId)) {
+        // Dropping and taking a seat back tells the whole table each time: one who does it over
+        // and over is closed, the seat stays held and the token stays good for later.
+        ServerLog::log(LOGLEVEL_ERROR, who + " in room " + std::to_string(r->m_roomId) + ": given back " +
+                                           std::to_string(GameRoom::kReturnsPerWindow) + " times in " +
+                                           std::to_string(GameRoom::kReturnWindowSeconds) + " s: closing it");
+        closeClient(clientId);
+        return;
+    }
+    m_seatTokens.forget(message.token);
+    if (!r->reclaimSeat(seat->clientId, clientId)) {
+        client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
+        answerReclaim(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    client.roomId = r->m_roomId;
+    takeNameUnlikeOthers(clientId, client, *r);
+    roomChanged(r);
+    answerReclaim(clientId, RfbReclaimResult::GivenBack);
+    giveSeatToken(clientId, r->m_roomId);
+    broadCastGameStateInRoom(r);
+    broadCastClientListInRoom(r);
+    r->setGSBroadCastPending(false);
+    m_sender.notices(r);
+}
+
 void Lobby::cutAtPlace(int clientId, LobbyClient& client, const RfbCutAtPlaceMsg& message)
 {
     GameRoom* r = client.identified ? roomOf(clientId) : nullptr;
@@ -316,6 +365,31 @@ void Lobby::cutAt(int clientId, GameRoom& r, int place, int toHandId)
     const int cardId = table->cards[static_cast<std::size_t>(place)].id;
     // A cut card decides the crib: it lies face up for everybody, whatever flags the move had.
     r.clientMovedCard(clientId, cardId, HAND_TABLE, toHandId, true, true);
+}
+
+void Lobby::giveSeatToken(int clientId, int roomId)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr || !c->extension) {
+        return;
+    }
+    const std::optional<RfbSeatToken> token = m_seatTokens.issue(roomId, clientId);
+    if (!token) {
+        ServerLog::log(LOGLEVEL_ERROR, "No seat token for client " + std::to_string(clientId) + " in room " +
+                                           std::to_string(roomId) + ": the system gave no random bytes");
+        return;
+    }
+    RfbSeatTokenMsg message;
+    message.token = *token;
+    m_sender.send(clientId, message);
+}
+
+void Lobby::forgetStaleTokens(GameRoom* r)
+{
+    m_seatTokens.forgetInRoomUnless(r->m_roomId, [r](int clientId) {
+        const std::vector<int>& players = r->m_players;
+        return r->isSeatHeld(clientId) || std::find(players.begin(), players.end(), clientId) != players.end();
+    });
 }
 
 GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, int clientId)
@@ -512,69 +586,4 @@ int Lobby::broadcastChatInAllRooms(const std::string& text)
 std::vector<LobbySend> Lobby::takeSends()
 {
     return std::exchange(m_sends, {});
-}
-
-std::string Lobby::status() const
-{
-    ServerLog::log(LOGLEVEL_DEBUG, m_clients.empty() ? LogLines::kNoClients : LogLines::kSomeClients);
-    std::size_t identified = 0;
-    std::size_t seated = 0;
-    for (const auto& [id, c] : m_clients) {
-        identified += c.identified ? 1 : 0;
-        seated += c.roomId != 0 ? 1 : 0;
-    }
-    int singlePlayerRooms = 0;
-    for (const auto& [roomId, r] : m_rooms) {
-        singlePlayerRooms += r->isSinglePlayerGame() ? 1 : 0;
-    }
-    // The names are those of the tables an earlier server kept; operators' tools read them.
-    std::string text;
-    text += "size of m_sockClientMap=" + std::to_string(m_clients.size()) + "\n";
-    text += "size of m_sockLastPingRecvTimeMap=" + std::to_string(m_clients.size()) + "\n";
-    text += "size of socketClientIdMap=" + std::to_string(identified) + "\n";
-    text += "size of clientIdRoomIdMap=" + std::to_string(seated) + "\n";
-    text += "size of roomIdRoomMap=" + std::to_string(m_rooms.size()) + "\n";
-    text += "size of clientIdClientMap=" + std::to_string(identified) + "\n\n";
-    text += "number of singlePlayer Rooms=" + std::to_string(singlePlayerRooms) + "\n";
-    return text;
-}
-
-std::string Lobby::chatHistory(int roomId, std::size_t limit) const
-{
-    // The newest rooms' latest lines are shown first, up to the limit for the whole answer, so the
-    // answer stays small however many rooms chat.
-    std::map<int, std::string_view> shown;
-    std::size_t left = limit;
-    for (auto it = m_rooms.rbegin(); it != m_rooms.rend(); ++it) {
-        if (roomId != 0 && it->first != roomId) {
-            continue;
-        }
-        const std::string_view history = it->second->m_chatHistory;
-        std::size_t start = history.size();
-        // Each line of the history begins with its line feed.
-        while (left > 0 && start > 0) {
-            start = history.rfind('\n', start - 1);
-            if (start == std::string_view::npos) {
-                start = 0;
-                break;
-            }
-            --left;
-        }
-        shown[it->first] = history.substr(start);
-    }
-    std::string text;
-    for (const auto& [id, lines] : shown) {
-        const GameRoom& r = *m_rooms.at(id);
-        text += "Room-ID:" + std::to_string(id) + "\n";
-        text += "Number of clients:" + std::to_string(r.getNumClients()) + "\n";
-        text += "Chat History:\n";
-        text += lines;
-        text += "\n\n\n\n";
-    }
-    return text;
-}
-
-ServerGauges Lobby::gauges(std::size_t connections) const
-{
-    return ServerGauges::of(connections, m_rooms);
 }

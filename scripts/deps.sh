@@ -11,6 +11,10 @@ packages=(
   libcairo2-dev fonts-dejavu-core fonts-liberation2 fonts-comfortaa
   clang libclang-rt-14-dev
   lame sox
+  # records, room snapshots and checkable deals: SQLite, SHA-256 and a seeded stream from libsodium
+  libsqlite3-dev sqlite3 libsodium-dev
+  # many servers as one: Redis and its C client, HAProxy in front, Prometheus for the metrics runs
+  redis-server libhiredis-dev haproxy prometheus
   xvfb xauth xdotool imagemagick
   # the Debian packages and their checks: dpkg-shlibdeps, systemd-analyze, desktop-file-validate, lintian
   dpkg-dev file systemd desktop-file-utils lintian

@@ -3,6 +3,7 @@
 #include "server/AdminToken.h"
 #include "server/GameServer.h"
 #include "server/ServerConfig.h"
+#include "server/SettingsReload.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
 #include "util/ServerLog.h"
@@ -10,12 +11,15 @@
 #include "util/Version.h"
 #include "webdoor/WebDoor.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -60,68 +64,34 @@ ConfigLoadResult loadOnce(ServerConfig& config, const std::string& path)
 void reportFaults(const ConfigLoadResult& loaded)
 {
     for (const std::string& fault : loaded.faults) {
-        std::fprintf(stderr, "cribbage-server: %s\n", fault.c_str());
+        ServerLog::log(LOGLEVEL_ERROR, "cribbage-server: " + fault);
     }
 }
 
-long long monotonicMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+// How long a stopping server waits for its clients to take what is queued for them.
+constexpr std::chrono::seconds kDrainBound{2};
 
-// SIGHUP: the file is read again, as strictly as at start. A faulty file changes nothing; otherwise
-// the settings a running server can take are applied and every other change is named, since it
-// waits for a restart.
-// `madeToken`: the admin token is the one made at start, which a file without one keeps.
-void reloadSettings(ServerConfig& config, GameServer& server, bool madeToken)
-{
-    ServiceNotify::send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(monotonicMicroseconds()));
-    ServerConfig fresh = config;
-    fresh.m_preloadedData.reset();
-    const ConfigLoadResult loaded = fresh.load();
-    if (madeToken && fresh.m_adminToken.empty()) {
-        fresh.m_adminToken = config.m_adminToken;
-    }
-    if (!loaded.ok) {
-        for (const std::string& fault : loaded.faults) {
-            ServerLog::log(LOGLEVEL_ERROR, "reload: " + fault);
-        }
-        ServerLog::log(LOGLEVEL_ERROR, "reload: the settings stay as they were");
-    } else {
-        // The new log level first, so that it decides what the lines below show.
-        std::vector<std::string> lines;
-        for (const ServerSetting& setting : ServerConfig::settings()) {
-            const std::string now = setting.get(fresh);
-            if (now == setting.get(config)) {
-                continue;
-            }
-            if (setting.appliedOnReload) {
-                setting.set(config, now);
-                lines.push_back(std::string("reload: ") + setting.key + " is now " + (setting.secret ? "set" : now));
-            } else {
-                lines.push_back(std::string("reload: ") + setting.key + " changed; it takes effect at the next start");
-            }
-        }
-        ServerLog::setLogLevel(config.m_serverLogLevel);
-        server.useSettings(config);
-        for (const std::string& line : lines) {
-            ServerLog::log(LOGLEVEL_INFO, line);
-        }
-        const size_t changed = lines.size();
-        ServerLog::log(LOGLEVEL_INFO, "reload: " + config.m_configFilePath + " read; settings changed: " +
-                                          std::to_string(changed));
-    }
-    ServiceNotify::send("READY=1");
-}
+// Set by "/die" before it raises SIGTERM, so the log says who asked.
+std::atomic<bool> g_dieAsked{false};
 
-void stop(GameServer* server, std::unique_ptr<WebDoor>& web)
+// The one way the stand-alone server stops (SIGINT, SIGTERM, "/die", a lost port): no new client is
+// let in, every table is told, what is queued goes out (for a short while at most), the browsers'
+// port closes, the core ends, `beforeExit` runs, and the admin interface goes last.
+void stop(GameServer* server, std::unique_ptr<WebDoor>& web, const std::vector<GameServer::StopStep>& beforeExit)
 {
     ServiceNotify::send("STOPPING=1");
-    // The browsers first, so none of them is left talking to a server that has stopped.
+    const int rooms = server->beginStopping();
+    ServerLog::log(LOGLEVEL_INFO, std::string("Stopping") + (g_dieAsked ? " (asked by /die)" : "") + ": " +
+                                      std::to_string(rooms) + (rooms == 1 ? " room" : " rooms") + " told");
+    const auto until = std::chrono::steady_clock::now() + kDrainBound;
+    while (!server->outputWritten() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!server->outputWritten()) {
+        ServerLog::log(LOGLEVEL_INFO, "Stopping: some clients had not taken what was queued for them within 2 s");
+    }
     web.reset();
-    server->stopServer();
+    server->stopServer(beforeExit);
     server->stopHttpInterface();
     std::fflush(stdout);
 }
@@ -173,14 +143,14 @@ int runStandaloneServer(int argc, char** argv)
 {
     std::string configPath;
     ProgramOptions options("cribbage-server", "[--config PATH]",
-                           "Runs the cribbage game server until it receives SIGINT or SIGTERM; SIGHUP reads the\n"
-                           "configuration again.");
+                           "Runs the cribbage game server until it receives SIGINT or SIGTERM or an admin /die; SIGHUP\n"
+                           "reads the configuration again. The log goes to standard error.");
     options.text("--config", "PATH",
                  "the configuration file (default: serverconfig.conf in the working directory, else " +
                      installedConfigPath() + ")",
                  configPath);
-    options.epilogue("Exits with 0 after SIGINT or SIGTERM, 1 when a port cannot be opened or is lost, and 2 for\n"
-                     "a bad argument or a fault in the configuration, which is named with its file, line and key.");
+    options.epilogue("Exits with 0 after SIGINT, SIGTERM or /die, 1 when a port cannot be opened or is lost, and 2\n"
+                     "for a bad argument or a fault in the configuration, which is named with its file, line and key.");
     if (const std::optional<int> status = options.parse(argc, argv)) {
         return *status;
     }
@@ -213,6 +183,13 @@ int runStandaloneServer(int argc, char** argv)
     if (madeToken && !makeAdminToken(config)) {
         return 1;
     }
+    // Steps of the stop, once the loop has ended, before the core is freed: stores write out here.
+    std::vector<GameServer::StopStep> beforeExit;
+    // "/die" stops the server as SIGTERM does; the signal wakes the wait below.
+    server->setStopRequest([] {
+        g_dieAsked = true;
+        kill(getpid(), SIGTERM);
+    });
     std::unique_ptr<WebDoor> web;
     if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
         server->stopServer();
@@ -225,15 +202,15 @@ int runStandaloneServer(int argc, char** argv)
     while (true) {
         const int signal = sigtimedwait(&handled, nullptr, &pollInterval);
         if (signal == SIGHUP) {
-            reloadSettings(config, *server, madeToken);
+            SettingsReload::run(config, *server, madeToken);
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {
-            stop(server, web);
+            stop(server, web, beforeExit);
             return 0;
         }
         if (server->acceptLoopEnded()) {
-            stop(server, web);
+            stop(server, web, beforeExit);
             return 1;
         }
     }

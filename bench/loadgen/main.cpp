@@ -211,6 +211,9 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     }
     auto steadyStart = steady_clock::now();
     const auto steadyEnd = steadyStart + seconds(o.duration);
+    // A scraper watching the server can line its window up with the steady phase.
+    std::printf("steady: begins after %.1f s of connecting\n", duration<double>(steadyStart - p.start).count());
+    std::fflush(stdout);
     // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
     do {
         runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);

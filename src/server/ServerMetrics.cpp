@@ -33,6 +33,17 @@ void byType(std::string& out, const std::string& name, const char* help, const s
     sample(out, name, "type=\"other\"", other);
 }
 
+// A counter family with one label, a sample for each of its values: `values[i]` names `counts[i]`.
+template <std::size_t N>
+void labelled(std::string& out, const std::string& name, const char* help, const char* label,
+              const std::array<const char*, N>& values, const std::array<std::atomic<std::uint64_t>, N>& counts)
+{
+    family(out, name, "counter", help);
+    for (std::size_t i = 0; i < N; ++i) {
+        sample(out, name, std::string(label) + "=\"" + values[i] + "\"", counts[i].load(kRelaxed));
+    }
+}
+
 void countType(std::array<std::atomic<std::uint64_t>, 256>& counts, const char* message, std::size_t length)
 {
     if (length > 0) {
@@ -145,37 +156,25 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     std::string out;
     family(out, "cribbage_connections_open", "gauge", "Client connections open, in their handshake or admitted.");
     sample(out, "cribbage_connections_open", "", gauges.connections);
-    family(out, "cribbage_connections_refused_total", "counter",
-           "Client connections closed before admission: beyond max_connections or max_connections_per_address, or a wrong or late version text.");
-    sample(out, "cribbage_connections_refused_total", "reason=\"max_connections\"",
-           m_refused[static_cast<std::size_t>(ConnectionRefusal::MaxConnections)].load(kRelaxed));
-    sample(out, "cribbage_connections_refused_total", "reason=\"handshake\"",
-           m_refused[static_cast<std::size_t>(ConnectionRefusal::Handshake)].load(kRelaxed));
-    sample(out, "cribbage_connections_refused_total", "reason=\"max_connections_per_address\"",
-           m_refused[static_cast<std::size_t>(ConnectionRefusal::MaxConnectionsPerAddress)].load(kRelaxed));
-
-    family(out, "cribbage_connections_closed_total", "counter",
-           "Admitted client connections closed, by reason: peer_closed, silent (no ping in time), slow_reader (what it "
-           "must get no longer fitted its queue), broken_protocol, send_failed, over_limit (moves or seat returns too "
-           "fast), dropped (by the server or its operator).");
-    const char* const closeReasons[] = {"peer_closed", "silent", "slow_reader", "broken_protocol", "send_failed",
-                                        "over_limit", "dropped"};
-    for (std::size_t i = 0; i < m_closed.size(); ++i) {
-        sample(out, "cribbage_connections_closed_total", std::string("reason=\"") + closeReasons[i] + "\"",
-               m_closed[i].load(kRelaxed));
-    }
-    family(out, "cribbage_chat_lines_dropped_total", "counter",
-           "Chat lines not passed on: sender_over_limit (the sender's allowance was used up) or recipient_backed_up "
-           "(counted once per recipient that did not get it).");
-    sample(out, "cribbage_chat_lines_dropped_total", "reason=\"sender_over_limit\"",
-           m_chatDropped[static_cast<std::size_t>(ChatDrop::SenderOverLimit)].load(kRelaxed));
-    sample(out, "cribbage_chat_lines_dropped_total", "reason=\"recipient_backed_up\"",
-           m_chatDropped[static_cast<std::size_t>(ChatDrop::RecipientBackedUp)].load(kRelaxed));
-    family(out, "cribbage_turn_limits_passed_total", "counter",
-           "Times the computer acted for a person past a time limit: a cut, discard or pegging play (move) or a show's "
-           "confirmation (show).");
-    sample(out, "cribbage_turn_limits_passed_total", "kind=\"move\"", m_turnLimitsPassed[0].load(kRelaxed));
-    sample(out, "cribbage_turn_limits_passed_total", "kind=\"show\"", m_turnLimitsPassed[1].load(kRelaxed));
+    // Label values in the order of their enumerations.
+    labelled<3>(out, "cribbage_connections_refused_total",
+                "Client connections closed before admission: beyond max_connections or max_connections_per_address, "
+                "or a wrong or late version text.",
+                "reason", {"max_connections", "handshake", "max_connections_per_address"}, m_refused);
+    labelled<7>(out, "cribbage_connections_closed_total",
+                "Admitted client connections closed, by reason: peer_closed, silent (no ping in time), slow_reader "
+                "(what it must get no longer fitted its queue), broken_protocol, send_failed, over_limit (moves or seat "
+                "returns too fast), dropped (by the server or its operator).",
+                "reason", {"peer_closed", "silent", "slow_reader", "broken_protocol", "send_failed", "over_limit", "dropped"},
+                m_closed);
+    labelled<2>(out, "cribbage_chat_lines_dropped_total",
+                "Chat lines not passed on: sender_over_limit (the sender's allowance was used up) or "
+                "recipient_backed_up (counted once per recipient that did not get it).",
+                "reason", {"sender_over_limit", "recipient_backed_up"}, m_chatDropped);
+    labelled<2>(out, "cribbage_turn_limits_passed_total",
+                "Times the computer acted for a person past a time limit: a cut, discard or pegging play (move) or a "
+                "show's confirmation (show).",
+                "kind", {"move", "show"}, m_turnLimitsPassed);
     family(out, "cribbage_seats_held_total", "counter", "Seats of dropped people held for their return.");
     sample(out, "cribbage_seats_held_total", "", m_seatsHeld.load(kRelaxed));
     family(out, "cribbage_seats_reclaimed_total", "counter", "Held seats given back to their people.");

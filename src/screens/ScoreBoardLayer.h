@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "screens/DealCheckMark.h"
 #include "screens/GameViewListener.h"
 #include "screens/TurnLimitClocks.h"
 #include <optional>
@@ -66,6 +67,7 @@ public:
     // pegging timer.
     void turnLimitFromServer(const std::vector<RfbTurnLimitEntry>& entries);
     TurnLimitClocks& getTurnLimitClocks() { return m_turnLimits; }
+    DealCheckMark& getDealCheckMark() { return m_dealCheck; }
     // When a state or a list arrived since the last call, runs `apply` on both copies and clears
     // the flag. Returns whether it ran.
     bool applyNewData(const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply);
@@ -204,6 +206,7 @@ private:
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;
     TurnLimitClocks m_turnLimits;
+    DealCheckMark m_dealCheck;
     engine::Label* m_bottomPoints = nullptr;
     engine::Label* m_topPoints = nullptr;
     engine::Label* m_bottomKeptLine = nullptr;

@@ -24,7 +24,7 @@ export NODE_PATH="$cache/node/node_modules${NODE_PATH:+:$NODE_PATH}"
 mkdir -p "$cache/src" "$cache/build" "$prefix"
 
 step=0
-steps=6
+steps=7
 progress() {
   step=$((step + 1))
   echo "[build-web $step/$steps] $*"
@@ -67,6 +67,32 @@ library() {
   touch "$stamp"
 }
 
+# autotools_library PACKAGE [CONFIGURE_OPTIONS...]: as library, for a package built with its configure script.
+autotools_library() {
+  local package=$1 dir stamp log
+  shift
+  dir=$(fetch "$package")
+  stamp="$prefix/.built-$(basename "$dir")"
+  if [ -f "$stamp" ]; then
+    progress "$(basename "$dir"): built already, in $prefix"
+    return
+  fi
+  progress "$(basename "$dir"): building for WebAssembly (log: $cache/build/$package.log)"
+  log="$cache/build/$package.log"
+  rm -rf "$cache/build/$package"
+  mkdir -p "$cache/build/$package"
+  # Debian's source leaves the configure script to be made, as its own build does.
+  if ! { { [ -x "$dir/configure" ] || (cd "$dir" && autoreconf -ivf); } &&
+         (cd "$cache/build/$package" &&
+          emconfigure "$dir/configure" --prefix="$prefix" --disable-shared --enable-static "$@" &&
+          emmake make -j "$jobs" && emmake make install); } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "build-web: building $package failed; the whole log is $log" >&2
+    exit 1
+  fi
+  touch "$stamp"
+}
+
 library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 library freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
   -DFT_DISABLE_BROTLI=ON
@@ -77,6 +103,9 @@ library libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFB
 library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
+
+# SHA-256 and ChaCha20 of the checkable deals; plain C, no threads, no assembly.
+autotools_library libsodium --host=wasm32-unknown-emscripten --without-pthreads --disable-ssp --disable-asm --disable-pie
 
 progress "the game for the browser, into $build/site"
 # The art generator runs natively: a native configuration beside the browser's draws the art.

@@ -4,29 +4,41 @@
 
 namespace engine {
 class Label;
+class LayerColor;
 class Node;
 } // namespace engine
 
-// What the table shows of the deal checks: a small mark by the score board once a deal has been
-// checked against its seed, and a loud warning across the table, which stays, once one fails.
+// What the table shows of the deal checks (GameView's dealsChecked, lastDealCheck and failedDeal),
+// on the topmost layer: a small mark beside the home button once a deal has been checked against
+// its seed, and a loud warning over the whole table, which stays once a deal fails.
 //
 // UI thread only.
 class DealCheckMark {
 public:
-    // Adds the two labels to `layer`, hidden; false if they cannot be made.
+    // Adds the mark to `layer`, hidden; false if it cannot be made.
     bool attach(engine::Node* layer);
-    // Places the mark under the board (whose centre and size are given) and the warning across
-    // the window.
-    void place(float boardCentreX, float boardBottomY, float boardWidth);
+    // Its left end at `left`, its middle at height `y`.
+    void place(float left, float y);
     void show(const GameView& view);
-
     engine::Label* getMark() const { return m_mark; }
-    engine::Label* getWarning() const { return m_warning; }
 
-    static constexpr const char* kMarkFormat = "\xE2\x9C\x93 deal %d checked";
+    // The bundled sans font has no check mark glyph, so the mark says it in words.
+    static constexpr const char* kMarkFormat = "Deal %d checked: fair";
 
 private:
     engine::Label* m_mark = nullptr;
+};
+
+class DealCheckWarning {
+public:
+    // Adds the warning and the band behind it to `layer`, hidden; false if they cannot be made.
+    bool attach(engine::Node* layer);
+    // Across the window, above the board.
+    void place();
+    void show(const GameView& view);
+    engine::Label* getWarning() const { return m_warning; }
+
+private:
     engine::Label* m_warning = nullptr;
-    float m_boardWidth = 0.0f;
+    engine::LayerColor* m_band = nullptr;
 };

@@ -119,7 +119,7 @@ bool ScoreBoardLayer::initializeLayout()
     addChild(m_bottomTimer);
     m_topTimer->setOpacity(200);
     addChild(m_topTimer);
-    if (!m_turnLimits.attach(this, m_bottomTimer, m_topTimer) || !m_dealCheck.attach(this)) {
+    if (!m_turnLimits.attach(this, m_bottomTimer, m_topTimer)) {
         return false;
     }
 
@@ -157,8 +157,6 @@ void ScoreBoardLayer::relayout()
     const float boardWidth = m_board->getContentSize().width;
     m_boardScale = boardWidth > 0.0f ? std::min(1.0f, layout.boardMaxShare * win.width / boardWidth) : 1.0f;
     m_board->setScale(m_boardScale);
-    m_dealCheck.place(layout.board.x, layout.board.y - 0.5f * m_boardScale * m_board->getContentSize().height,
-                      m_boardScale * boardWidth);
     m_crib->setScale(layout.cribBoxScale);
     m_bottomTimer->setPosition(layout.bottomTimer);
     m_topTimer->setPosition(layout.topTimer);
@@ -300,8 +298,6 @@ void ScoreBoardLayer::gameViewChanged(const GameView& view, Change change)
         m_newData = true;
     } else if (change == Change::TurnLimits) {
         turnLimitFromServer(view.turnLimits);
-    } else if (change == Change::DealCheck) {
-        m_dealCheck.show(view);
     }
 }
 

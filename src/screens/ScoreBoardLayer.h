@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "screens/DealCheckMark.h"
 #include "screens/GameViewListener.h"
 #include "screens/TurnLimitClocks.h"
 #include <optional>
@@ -67,7 +66,6 @@ public:
     // pegging timer.
     void turnLimitFromServer(const std::vector<RfbTurnLimitEntry>& entries);
     TurnLimitClocks& getTurnLimitClocks() { return m_turnLimits; }
-    DealCheckMark& getDealCheckMark() { return m_dealCheck; }
     // When a state or a list arrived since the last call, runs `apply` on both copies and clears
     // the flag. Returns whether it ran.
     bool applyNewData(const std::function<void(const CribbageGameState&, const RFBClientListClass&)>& apply);
@@ -206,7 +204,6 @@ private:
     VoCircleTimer* m_bottomTimer = nullptr;
     VoCircleTimer* m_topTimer = nullptr;
     TurnLimitClocks m_turnLimits;
-    DealCheckMark m_dealCheck;
     engine::Label* m_bottomPoints = nullptr;
     engine::Label* m_topPoints = nullptr;
     engine::Label* m_bottomKeptLine = nullptr;

@@ -124,9 +124,11 @@ void HUDLayer::placeTableNote()
 
 void HUDLayer::placeDealCheck()
 {
-    const engine::Vec2 home = m_homeButton->getPosition();
-    const engine::Size size = m_homeButton->getContentSize();
-    m_dealCheckMark.place(home.x + 0.6f * size.width, home.y);
+    // Beside the lower of the buttons at the left edge: the hand at the top of a tall window
+    // begins right of the home button.
+    const bool chatAtLeft = m_chatButton->getPosition().x < 0.5f * GameConfig::Ins()->m_winSize.width;
+    const engine::Node* beside = chatAtLeft ? m_chatButton : m_homeButton;
+    m_dealCheckMark.place(beside->getPosition().x + 0.6f * beside->getContentSize().width, beside->getPosition().y);
     m_dealCheckWarning.place();
 }
 

@@ -42,35 +42,37 @@ fetch() {
   echo "$dir"
 }
 
-# library PACKAGE [CMAKE_OPTIONS...]: builds and installs one library into the cache's prefix, once.
-library() {
-  local package=$1 dir stamp log
-  shift
-  dir=$(fetch "$package")
-  stamp="$prefix/.built-$(basename "$dir")"
-  if [ -f "$stamp" ]; then
-    progress "$(basename "$dir"): built already, in $prefix"
-    return
-  fi
-  progress "$(basename "$dir"): building for WebAssembly (log: $cache/build/$package.log)"
-  log="$cache/build/$package.log"
-  rm -rf "$cache/build/$package"
-  if ! { emcmake cmake -S "$dir" -B "$cache/build/$package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-           -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-           -DBUILD_SHARED_LIBS=OFF "$@" &&
-         cmake --build "$cache/build/$package" -j "$jobs" &&
-         cmake --install "$cache/build/$package"; } >"$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    echo "build-web: building $package failed; the whole log is $log" >&2
-    exit 1
-  fi
-  touch "$stamp"
+# cmake_build SOURCE BUILD [CMAKE_OPTIONS...], configure_build SOURCE BUILD [CONFIGURE_OPTIONS...]:
+# one library's build for WebAssembly, installed into the cache's prefix.
+cmake_build() {
+  local dir=$1 build=$2
+  shift 2
+  emcmake cmake -S "$dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" &&
+    cmake --build "$build" -j "$jobs" &&
+    cmake --install "$build"
+}
+configure_build() {
+  local dir=$1 build=$2
+  shift 2
+  mkdir -p "$build"
+  # Debian's source leaves the configure script to be made, as its own build does.
+  { [ -x "$dir/configure" ] || (cd "$dir" && autoreconf -ivf); } &&
+    (cd "$build" &&
+     emconfigure "$dir/configure" --prefix="$prefix" --disable-shared --enable-static "$@" &&
+     emmake make -j "$jobs" && emmake make install)
 }
 
-# autotools_library PACKAGE [CONFIGURE_OPTIONS...]: as library, for a package built with its configure script.
-autotools_library() {
-  local package=$1 dir stamp log
+# library PACKAGE [--configure] [OPTIONS...]: builds and installs one library into the cache's
+# prefix, once: with CMake, or with the package's configure script.
+library() {
+  local package=$1 how=cmake_build dir stamp log
   shift
+  if [ "${1:-}" = --configure ]; then
+    how=configure_build
+    shift
+  fi
   dir=$(fetch "$package")
   stamp="$prefix/.built-$(basename "$dir")"
   if [ -f "$stamp" ]; then
@@ -80,12 +82,7 @@ autotools_library() {
   progress "$(basename "$dir"): building for WebAssembly (log: $cache/build/$package.log)"
   log="$cache/build/$package.log"
   rm -rf "$cache/build/$package"
-  mkdir -p "$cache/build/$package"
-  # Debian's source leaves the configure script to be made, as its own build does.
-  if ! { { [ -x "$dir/configure" ] || (cd "$dir" && autoreconf -ivf); } &&
-         (cd "$cache/build/$package" &&
-          emconfigure "$dir/configure" --prefix="$prefix" --disable-shared --enable-static "$@" &&
-          emmake make -j "$jobs" && emmake make install); } >"$log" 2>&1; then
+  if ! "$how" "$dir" "$cache/build/$package" "$@" >"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "build-web: building $package failed; the whole log is $log" >&2
     exit 1
@@ -105,7 +102,7 @@ library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIX
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
 
 # SHA-256 and ChaCha20 of the checkable deals; plain C, no threads, no assembly.
-autotools_library libsodium --host=wasm32-unknown-emscripten --without-pthreads --disable-ssp --disable-asm --disable-pie
+library libsodium --configure --host=wasm32-unknown-emscripten --without-pthreads --disable-ssp --disable-asm --disable-pie
 
 progress "the game for the browser, into $build/site"
 # The art generator runs natively: a native configuration beside the browser's draws the art.

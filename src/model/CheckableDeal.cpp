@@ -81,3 +81,15 @@ std::vector<CheckableDeal::News> CheckableDeal::takeNews(const RFBGameStateClass
     }
     return std::exchange(m_news, {});
 }
+
+void CheckableDeal::restore(const Stored& stored)
+{
+    m_number = stored.number;
+    m_seed = stored.seed;
+    m_commitment = DealShuffle::commitment(stored.seed);
+    m_revealed = stored.revealed;
+    m_cutting = stored.cutting;
+    m_spread = stored.spread;
+    m_cuts = stored.cuts;
+    m_news.clear();
+}

@@ -51,6 +51,19 @@ public:
     // its deal's seed.
     std::vector<News> takeNews(const RFBGameStateClass& game);
 
+    // All a stored room keeps of its deals, to go on with them where it left off.
+    struct Stored {
+        int number = 0;
+        DealShuffle::Seed seed{};
+        bool revealed = true;
+        bool cutting = false;
+        std::vector<int> spread;
+        std::vector<Cut> cuts;
+    };
+    Stored stored() const { return {m_number, m_seed, m_revealed, m_cutting, m_spread, m_cuts}; }
+    // Takes up a stored record; what was to be told and not yet sent is not told again.
+    void restore(const Stored& stored);
+
     // The deal in play: 0 before the first. Numbers count the table's deals from 1.
     int number() const { return m_number; }
     const DealShuffle::Seed& seed() const { return m_seed; }

@@ -231,3 +231,32 @@ TEST(CheckableDeal, EachDealIsCommittedBeforeItsDeckIsLaidAndItsSeedToldOnceWhen
     EXPECT_TRUE(deal.takeNews(game).empty());
     EXPECT_TRUE(deal.revealed());
 }
+
+TEST(CheckableDeal, AStoredRecordGoesOnWhereItLeftOff)
+{
+    std::uint64_t next = 300;
+    CheckableDeal deal;
+    deal.setSeedSource([&next] { return seedOf(next++); });
+    RFBGameStateClass game;
+    game.createNewHandWithId(4, true, false);
+    deal.beginGame(game);
+    game.MoveCard(DealReplay(seedOf(300)).cutDeck()[7], 4, true, true);
+    deal.noteCuts(game);
+
+    CheckableDeal again;
+    again.setSeedSource([&next] { return seedOf(next++); });
+    again.restore(deal.stored());
+    EXPECT_EQ(again.number(), 1);
+    EXPECT_EQ(again.commitment(), DealShuffle::commitment(seedOf(300)));
+    EXPECT_TRUE(again.takeNews(game).empty()) << "told before it was stored";
+    // The cut goes on in the same spread deck, and the deal after it is the same deal's.
+    again.redeal(game);
+    EXPECT_EQ(game.getHandByID(HAND_DECK)->getTopCard().id, DealReplay(seedOf(300)).dealDeck()[0]);
+    again.redeal(game);
+    const std::vector<CheckableDeal::News> news = again.takeNews(game);
+    ASSERT_EQ(news.size(), 2u);
+    EXPECT_EQ(news[0].bytes, seedOf(300));
+    ASSERT_EQ(news[0].cuts.size(), 1u);
+    EXPECT_EQ(news[0].cuts[0].place, 7);
+    EXPECT_EQ(news[1].dealNumber, 2);
+}

@@ -2,6 +2,7 @@
 
 #include "model/GameStateStage.h"
 #include "model/HandIds.h"
+#include "util/WireBytes.h"
 
 #include <algorithm>
 #include <utility>
@@ -92,4 +93,75 @@ void CheckableDeal::restore(const Stored& stored)
     m_spread = stored.spread;
     m_cuts = stored.cuts;
     m_news.clear();
+}
+
+namespace {
+
+constexpr unsigned char kStoredVersion = 1;
+
+} // namespace
+
+std::vector<unsigned char> CheckableDeal::encode(const Stored& stored)
+{
+    std::vector<unsigned char> bytes;
+    const auto putInt = [&bytes](int value) {
+        char four[4];
+        WireBytes::putInt32(four, value);
+        bytes.insert(bytes.end(), four, four + 4);
+    };
+    bytes.push_back(kStoredVersion);
+    putInt(stored.number);
+    bytes.insert(bytes.end(), stored.seed.begin(), stored.seed.end());
+    bytes.push_back(stored.revealed ? 1 : 0);
+    bytes.push_back(stored.cutting ? 1 : 0);
+    bytes.push_back(static_cast<unsigned char>(std::min<std::size_t>(stored.spread.size(), 52)));
+    for (std::size_t i = 0; i < std::min<std::size_t>(stored.spread.size(), 52); ++i) {
+        bytes.push_back(static_cast<unsigned char>(stored.spread[i]));
+    }
+    bytes.push_back(static_cast<unsigned char>(std::min<std::size_t>(stored.cuts.size(), 52)));
+    for (std::size_t i = 0; i < std::min<std::size_t>(stored.cuts.size(), 52); ++i) {
+        putInt(stored.cuts[i].seatId);
+        bytes.push_back(static_cast<unsigned char>(stored.cuts[i].place));
+    }
+    return bytes;
+}
+
+std::optional<CheckableDeal::Stored> CheckableDeal::decode(const std::vector<unsigned char>& bytes)
+{
+    std::size_t at = 0;
+    const auto has = [&](std::size_t n) { return bytes.size() - at >= n; };
+    const auto getInt = [&]() {
+        const int value = WireBytes::getInt32(reinterpret_cast<const char*>(bytes.data() + at));
+        at += 4;
+        return value;
+    };
+    Stored stored;
+    if (!has(1 + 4 + DealShuffle::kSeedBytes + 3) || bytes[at++] != kStoredVersion) {
+        return std::nullopt;
+    }
+    stored.number = getInt();
+    std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + DealShuffle::kSeedBytes),
+              stored.seed.begin());
+    at += DealShuffle::kSeedBytes;
+    stored.revealed = bytes[at++] != 0;
+    stored.cutting = bytes[at++] != 0;
+    const std::size_t spread = bytes[at++];
+    if (spread > 52 || !has(spread + 1)) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < spread; ++i) {
+        stored.spread.push_back(bytes[at++]);
+    }
+    const std::size_t cuts = bytes[at++];
+    if (cuts > 52 || !has(5 * cuts)) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < cuts; ++i) {
+        const int seatId = getInt();
+        stored.cuts.push_back({seatId, bytes[at++]});
+    }
+    if (at != bytes.size()) {
+        return std::nullopt;
+    }
+    return stored;
 }

@@ -4,6 +4,7 @@
 #include "model/RFBGameStateClass.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A table's record of its deals, so that anybody can check them: the seed and commitment of the
@@ -63,6 +64,10 @@ public:
     Stored stored() const { return {m_number, m_seed, m_revealed, m_cutting, m_spread, m_cuts}; }
     // Takes up a stored record; what was to be told and not yet sent is not told again.
     void restore(const Stored& stored);
+    // The stored record as bytes, for a room's snapshot (version byte first), and back: nothing
+    // when the bytes are not a whole record of a version this build reads.
+    static std::vector<unsigned char> encode(const Stored& stored);
+    static std::optional<Stored> decode(const std::vector<unsigned char>& bytes);
 
     // The deal in play: 0 before the first. Numbers count the table's deals from 1.
     int number() const { return m_number; }

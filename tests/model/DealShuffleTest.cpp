@@ -243,9 +243,24 @@ TEST(CheckableDeal, AStoredRecordGoesOnWhereItLeftOff)
     game.MoveCard(DealReplay(seedOf(300)).cutDeck()[7], 4, true, true);
     deal.noteCuts(game);
 
+    // Through the bytes a room's snapshot keeps.
+    const std::vector<unsigned char> bytes = CheckableDeal::encode(deal.stored());
+    const std::optional<CheckableDeal::Stored> stored = CheckableDeal::decode(bytes);
+    ASSERT_TRUE(stored.has_value());
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        EXPECT_FALSE(CheckableDeal::decode(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(cut))))
+            << "cut short at " << cut;
+    }
+    std::vector<unsigned char> longer = bytes;
+    longer.push_back(0);
+    EXPECT_FALSE(CheckableDeal::decode(longer));
+    std::vector<unsigned char> otherVersion = bytes;
+    otherVersion[0] = 2;
+    EXPECT_FALSE(CheckableDeal::decode(otherVersion));
+
     CheckableDeal again;
     again.setSeedSource([&next] { return seedOf(next++); });
-    again.restore(deal.stored());
+    again.restore(*stored);
     EXPECT_EQ(again.number(), 1);
     EXPECT_EQ(again.commitment(), DealShuffle::commitment(seedOf(300)));
     EXPECT_TRUE(again.takeNews(game).empty()) << "told before it was stored";

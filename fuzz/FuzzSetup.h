@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CheckableDeal.h"
 #include "util/Clock.h"
 #include "util/Random.h"
 #include "util/ServerLog.h"
@@ -15,4 +16,16 @@ inline void fuzzSetUpOnce()
         return true;
     }();
     (void)done;
+}
+
+// Deals drawn from that same chance, so that an input replays the same deals too.
+inline CheckableDeal::SeedSource fuzzDealSeeds()
+{
+    return [] {
+        DealShuffle::Seed seed{};
+        for (unsigned char& byte : seed) {
+            byte = static_cast<unsigned char>(Random::below(256));
+        }
+        return seed;
+    };
 }

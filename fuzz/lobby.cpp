@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.turnTimeLimit = 3;
     settings.discardTimeLimit = 4;
     Lobby lobby(settings, ServerMetrics::instance());
+    lobby.useDealSeeds(fuzzDealSeeds());
     std::set<int> admitted;
     Input in(data, size);
     while (in.more()) {

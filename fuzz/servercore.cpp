@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LobbySettings settings;
     settings.maxWaitTimeForOpponent = 2;
     StreamServer server(settings, Connections::Settings{});
+    server.lobby().useDealSeeds(fuzzDealSeeds());
     std::array<std::shared_ptr<ByteStream>, kClients> clients;
     std::size_t at = 0;
     auto next = [&]() -> int { return at < size ? data[at++] : -1; };

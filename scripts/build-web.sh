@@ -24,7 +24,7 @@ export NODE_PATH="$cache/node/node_modules${NODE_PATH:+:$NODE_PATH}"
 mkdir -p "$cache/src" "$cache/build" "$prefix"
 
 step=0
-steps=6
+steps=7
 progress() {
   step=$((step + 1))
   echo "[build-web $step/$steps] $*"
@@ -42,10 +42,37 @@ fetch() {
   echo "$dir"
 }
 
-# library PACKAGE [CMAKE_OPTIONS...]: builds and installs one library into the cache's prefix, once.
+# cmake_build SOURCE BUILD [CMAKE_OPTIONS...], configure_build SOURCE BUILD [CONFIGURE_OPTIONS...]:
+# one library's build for WebAssembly, installed into the cache's prefix.
+cmake_build() {
+  local dir=$1 build=$2
+  shift 2
+  emcmake cmake -S "$dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" &&
+    cmake --build "$build" -j "$jobs" &&
+    cmake --install "$build"
+}
+configure_build() {
+  local dir=$1 build=$2
+  shift 2
+  mkdir -p "$build"
+  # Debian's source leaves the configure script to be made, as its own build does.
+  { [ -x "$dir/configure" ] || (cd "$dir" && autoreconf -ivf); } &&
+    (cd "$build" &&
+     emconfigure "$dir/configure" --prefix="$prefix" --disable-shared --enable-static "$@" &&
+     emmake make -j "$jobs" && emmake make install)
+}
+
+# library PACKAGE [--configure] [OPTIONS...]: builds and installs one library into the cache's
+# prefix, once: with CMake, or with the package's configure script.
 library() {
-  local package=$1 dir stamp log
+  local package=$1 how=cmake_build dir stamp log
   shift
+  if [ "${1:-}" = --configure ]; then
+    how=configure_build
+    shift
+  fi
   dir=$(fetch "$package")
   stamp="$prefix/.built-$(basename "$dir")"
   if [ -f "$stamp" ]; then
@@ -55,11 +82,7 @@ library() {
   progress "$(basename "$dir"): building for WebAssembly (log: $cache/build/$package.log)"
   log="$cache/build/$package.log"
   rm -rf "$cache/build/$package"
-  if ! { emcmake cmake -S "$dir" -B "$cache/build/$package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-           -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-           -DBUILD_SHARED_LIBS=OFF "$@" &&
-         cmake --build "$cache/build/$package" -j "$jobs" &&
-         cmake --install "$cache/build/$package"; } >"$log" 2>&1; then
+  if ! "$how" "$dir" "$cache/build/$package" "$@" >"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "build-web: building $package failed; the whole log is $log" >&2
     exit 1
@@ -77,6 +100,9 @@ library libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFB
 library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
+
+# SHA-256 and ChaCha20 of the checkable deals; plain C, no threads, no assembly.
+library libsodium --configure --host=wasm32-unknown-emscripten --without-pthreads --disable-ssp --disable-asm --disable-pie
 
 progress "the game for the browser, into $build/site"
 # The art generator runs natively: a native configuration beside the browser's draws the art.

@@ -10,7 +10,8 @@ bash scripts/deps.sh
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-packages=(emscripten chromium dpkg-dev nodejs)
+# autoconf, automake and libtool make the configure script of libsodium's source package.
+packages=(emscripten chromium dpkg-dev nodejs autoconf automake libtool)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,13 @@ find_package(SDL2_image REQUIRED CONFIG)
 find_package(Freetype REQUIRED)
 find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
+# libsodium, built from Debian's source package into the same prefix, under the name the native
+# build's pkg-config gives it.
+find_path(SODIUM_INCLUDE_DIR sodium.h REQUIRED)
+find_library(SODIUM_LIBRARY NAMES libsodium.a sodium REQUIRED)
+add_library(PkgConfig::SODIUM INTERFACE IMPORTED GLOBAL)
+set_target_properties(PkgConfig::SODIUM PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${SODIUM_INCLUDE_DIR} INTERFACE_LINK_LIBRARIES ${SODIUM_LIBRARY})
 foreach(lib SDL2_image SDL2_ttf SDL2_mixer)
   if(NOT TARGET ${lib}::${lib})
     add_library(${lib}::${lib} ALIAS ${lib}::${lib}-static)

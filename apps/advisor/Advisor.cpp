@@ -1,6 +1,7 @@
 #include "Advisor.h"
 
 #include "CardNames.h"
+#include "DealVerify.h"
 
 #include "model/Bot.h"
 #include "model/ExpertBot.h"
@@ -279,6 +280,7 @@ const char* Advisor::usage()
            "       cribbage-advisor play [--level L] --hand C.. [--pile C..] [--go] [--mine N]\n"
            "                             [--played C..] [--starter C] [--scores MINE,THEIRS] --dealer|--pone\n"
            "       cribbage-advisor --serve [--level L] [--dealer|--pone]\n"
+           "       cribbage-advisor verify --commitment HEX --seed HEX [--cut N [--cut N]]\n"
            "       cribbage-advisor --help | --version\n"
            "Advice for two-handed cribbage from the game's computer players. --level L is normal, expert\n"
            "(the default) or master.\n"
@@ -297,6 +299,9 @@ const char* Advisor::usage()
            "           line; a ranking comes back on one line, separated by \"; \", a bad one as \"error: ...\".\n"
            "           --level and --dealer or --pone given here hold for every line that does not give\n"
            "           its own.\n"
+           "  verify   checks a deal of the game server: that SHA-256 of --seed is --commitment, and the\n"
+           "           cards the seed deals each seat, the start card and the cards cut at each --cut place\n"
+           "           (see cribbage-advisor verify --help).\n"
            "Cards are rank then suit: A 2 3 4 5 6 7 8 9 T J Q K, then S H D C, as TH or 5S.\n"
            "Exits with status 2, and says why, on a bad card, a bad count, a bad option or a bad command.\n";
 }
@@ -346,6 +351,9 @@ int Advisor::run(const std::vector<std::string>& args, std::istream& in, std::os
     if (args.size() == 1 && args[0] == "--version") {
         out << "cribbage-advisor " << kCribVersion << '\n';
         return 0;
+    }
+    if (!args.empty() && args[0] == "verify") {
+        return DealVerify::run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     }
     if (!args.empty() && args[0] == "--serve") {
         const std::vector<std::string> options(args.begin() + 1, args.end());

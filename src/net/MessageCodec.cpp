@@ -234,6 +234,38 @@ int write(const RfbTurnLimitMsg& m, Out out)
     return total;
 }
 
+int write(const RfbDealCommitmentMsg& m, Out out)
+{
+    if (!header<RfbDealCommitmentMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, m.roomId);
+    WireBytes::putInt32(out.data() + 12, m.dealNumber);
+    std::memcpy(out.data() + 16, m.commitment.data(), m.commitment.size());
+    return sz_rfbDealCommitmentMsg;
+}
+
+int write(const RfbDealSeedMsg& m, Out out)
+{
+    const int k = static_cast<int>(m.cuts.size());
+    const int total = sz_rfbDealSeedHeader + k * sz_rfbDealCutEntry;
+    if (k > rfbMaxDealCuts || !holds(out, total)) {
+        return -1;
+    }
+    header<RfbDealSeedMsg>(out, k * sz_rfbDealCutEntry);
+    WireBytes::putInt32(out.data() + 8, m.roomId);
+    WireBytes::putInt32(out.data() + 12, m.dealNumber);
+    std::memcpy(out.data() + 16, m.seed.data(), m.seed.size());
+    WireBytes::putInt32(out.data() + 16 + sz_rfbDealBytes, k);
+    char* at = out.data() + sz_rfbDealSeedHeader;
+    for (const RfbDealCut& cut : m.cuts) {
+        WireBytes::putInt32(at, cut.seatId);
+        WireBytes::putInt32(at + 4, cut.place);
+        at += sz_rfbDealCutEntry;
+    }
+    return total;
+}
+
 // --- readers: false, the record unchanged, when the bytes are not one whole message ---
 
 bool read(In in, RfbPingMsg&) { return holds(in, sz_rfbPingMsg); }
@@ -382,6 +414,40 @@ bool read(In in, RfbTurnLimitMsg& m)
         entries.push_back({WireBytes::getInt32(at), WireBytes::getInt32(at + 4), WireBytes::getInt32(at + 8)});
     }
     m.entries = std::move(entries);
+    return true;
+}
+
+bool read(In in, RfbDealCommitmentMsg& m)
+{
+    if (!holds(in, sz_rfbDealCommitmentMsg)) {
+        return false;
+    }
+    m.roomId = WireBytes::getInt32(in.data() + 8);
+    m.dealNumber = WireBytes::getInt32(in.data() + 12);
+    std::memcpy(m.commitment.data(), in.data() + 16, m.commitment.size());
+    return true;
+}
+
+bool read(In in, RfbDealSeedMsg& m)
+{
+    if (!holds(in, sz_rfbDealSeedHeader)) {
+        return false;
+    }
+    const int payload = WireBytes::getInt32(in.data() + 4);
+    const int k = WireBytes::getInt32(in.data() + 16 + sz_rfbDealBytes);
+    if (k < 0 || k > (static_cast<int>(in.size()) - sz_rfbDealSeedHeader) / sz_rfbDealCutEntry ||
+        payload != k * sz_rfbDealCutEntry) {
+        return false;
+    }
+    std::vector<RfbDealCut> cuts;
+    const char* at = in.data() + sz_rfbDealSeedHeader;
+    for (int i = 0; i < k; ++i, at += sz_rfbDealCutEntry) {
+        cuts.push_back({WireBytes::getInt32(at), WireBytes::getInt32(at + 4)});
+    }
+    m.roomId = WireBytes::getInt32(in.data() + 8);
+    m.dealNumber = WireBytes::getInt32(in.data() + 12);
+    std::memcpy(m.seed.data(), in.data() + 16, m.seed.size());
+    m.cuts = std::move(cuts);
     return true;
 }
 

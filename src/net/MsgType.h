@@ -24,4 +24,7 @@ enum MsgType {
     rfbCutAtPlace = 33,
     rfbChatFrom = 34,
     rfbTurnLimit = 35,
+    // Checkable deals: a deal's commitment before it is seen, its seed once it is over.
+    rfbDealCommitment = 42,
+    rfbDealSeed = 43,
 };

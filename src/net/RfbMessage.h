@@ -177,11 +177,39 @@ struct RfbTurnLimitMsg {
     std::vector<RfbTurnLimitEntry> entries;
 };
 
+// The 32 bytes of a deal's commitment (SHA-256 of its seed) or of its seed (model/DealShuffle.h).
+using RfbDealBytes = std::array<unsigned char, sz_rfbDealBytes>;
+
+// rfbDealCommitment: 8 room id, 12 deal number, 16 the commitment.
+struct RfbDealCommitmentMsg {
+    RFB_MESSAGE_ROW(rfbDealCommitment, "rfbDealCommitment", sz_rfbDealCommitmentMsg, false, 0, MessageWay::ToClient, true);
+    int roomId = 0;
+    int dealNumber = 0;
+    RfbDealBytes commitment{};
+};
+
+// One cut for the deal in rfbDealSeed: the seat's hand id, the place in the spread deck.
+struct RfbDealCut {
+    int seatId = 0;
+    int place = 0;
+
+    bool operator==(const RfbDealCut&) const = default;
+};
+
+// rfbDealSeed: 8 room id, 12 deal number, 16 the seed, 48 count, then 8 bytes a cut: seat id, place.
+struct RfbDealSeedMsg {
+    RFB_MESSAGE_ROW(rfbDealSeed, "rfbDealSeed", sz_rfbDealSeedHeader, true, rfbMaxDealCuts * sz_rfbDealCutEntry, MessageWay::ToClient, true);
+    int roomId = 0;
+    int dealNumber = 0;
+    RfbDealBytes seed{};
+    std::vector<RfbDealCut> cuts;
+};
+
 // One decoded message of any type. The order of the alternatives is the order of the table.
 using RfbMessage = std::variant<RfbPingMsg, RfbClientIdentityMsg, RfbGameStateMsg, RfbCardMovedMsg, RfbOkMsg,
                                 RfbRequestRoomListMsg, RfbRoomListMsg, RfbRequestJoinRoomMsg, RfbClientListMsg,
                                 RfbChatMsg, RfbReclaimSeatMsg, RfbReclaimResultMsg, RfbSeatTokenMsg, RfbCutAtPlaceMsg,
-                                RfbChatFromMsg, RfbTurnLimitMsg>;
+                                RfbChatFromMsg, RfbTurnLimitMsg, RfbDealCommitmentMsg, RfbDealSeedMsg>;
 
 // The type byte of a decoded message.
 inline MsgType typeOf(const RfbMessage& message)

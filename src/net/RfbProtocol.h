@@ -45,6 +45,12 @@ constexpr int sz_rfbChatFromHeader = 36;
 constexpr int sz_rfbChatFromName = 16;
 constexpr int sz_rfbTurnLimitHeader = 12;
 constexpr int sz_rfbTurnLimitEntry = 12;
+constexpr int sz_rfbDealBytes = 32;
+constexpr int sz_rfbDealCommitmentMsg = 16 + sz_rfbDealBytes;
+constexpr int sz_rfbDealSeedHeader = 20 + sz_rfbDealBytes;
+constexpr int sz_rfbDealCutEntry = 8;
+// A deal has one cut for each seat; the rest of the room is for a count that is broken.
+constexpr int rfbMaxDealCuts = 52;
 
 // One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
 constexpr int sz_rfbRoomEntry = 264;

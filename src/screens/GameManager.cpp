@@ -101,7 +101,8 @@ void GameManager::connect(const std::string& host, int port, bool localFallback,
     m_lossPending = false;
     // Registered before connecting, so that a connection that fails is reported too.
     for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
-                         rfbSocketDisconnected, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit}) {
+                         rfbSocketDisconnected, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit,
+                         rfbDealCommitment, rfbDealSeed}) {
         m_connection->registerForOnServerResponse(type, &m_handler);
     }
     m_phase = Phase::Connecting;
@@ -316,6 +317,10 @@ void GameManager::OnServerMessage(const RfbMessage& message, char*, int length)
     } else if (const auto* limits = std::get_if<RfbTurnLimitMsg>(&message)) {
         m_view.turnLimits = limits->entries;
         tell(GameViewListener::Change::TurnLimits);
+    } else if (const auto* commitment = std::get_if<RfbDealCommitmentMsg>(&message)) {
+        m_dealWatch.commitment(*commitment);
+    } else if (const auto* seed = std::get_if<RfbDealSeedMsg>(&message)) {
+        onDealSeed(*seed);
     }
     // A room list changes nothing.
 }
@@ -352,7 +357,25 @@ void GameManager::onGameState(const RFBGameStateClass& state)
     } else {
         m_seated = true;
     }
+    m_dealWatch.state(m_view.state, m_myInfo.clientId);
     tell(GameViewListener::Change::State);
+}
+
+void GameManager::onDealSeed(const RfbDealSeedMsg& seed)
+{
+    const std::optional<DealWatch::Verdict> verdict = m_dealWatch.seed(seed);
+    if (!verdict) {
+        return;
+    }
+    m_view.lastDealCheck = verdict;
+    if (verdict->passed) {
+        ++m_view.dealsChecked;
+    } else if (!m_view.failedDeal) {
+        m_view.failedDeal = verdict;
+        std::printf("Deal %d failed its check: %s\n", verdict->dealNumber, verdict->problem.c_str());
+        std::fflush(stdout);
+    }
+    tell(GameViewListener::Change::DealCheck);
 }
 
 void GameManager::onChatFrom(const RfbChatFromMsg& from)
@@ -369,7 +392,11 @@ void GameManager::onChatFrom(const RfbChatFromMsg& from)
 
 bool GameManager::SendCutAtPlaceToServer(int place)
 {
-    return m_connection && m_connection->sendCutAtPlace(place);
+    if (!m_connection || !m_connection->sendCutAtPlace(place)) {
+        return false;
+    }
+    m_dealWatch.cutAt(place, m_myInfo.clientId);
+    return true;
 }
 
 void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,

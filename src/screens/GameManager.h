@@ -6,6 +6,7 @@
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbClientInfo.h"
 #include "net/ServerConnection.h"
+#include "screens/DealWatch.h"
 #include "screens/GameView.h"
 #include "screens/GameViewListener.h"
 #include "screens/TableActions.h"
@@ -114,6 +115,7 @@ private:
     void onGameState(const RFBGameStateClass& state);
     void onConnectionLost();
     void onChatFrom(const RfbChatFromMsg& from);
+    void onDealSeed(const RfbDealSeedMsg& seed);
     // A broken identity answer ends the connection as a loss.
     void protocolError();
     void tell(GameViewListener::Change change);
@@ -165,6 +167,8 @@ private:
     bool m_reachedLocalLink = false;
 
     RfbClientInfo m_myInfo;
+    // Checks each deal against its seed, on a server with the extension.
+    DealWatch m_dealWatch;
     bool m_singlePlayer;
     std::string m_remoteHost;
     int m_remotePort;

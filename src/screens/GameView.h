@@ -4,6 +4,7 @@
 #include "net/RFBClientListClass.h"
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbExtensionMessages.h"
+#include "screens/DealWatch.h"
 
 #include <optional>
 #include <string>
@@ -52,4 +53,9 @@ struct GameView {
     ChatLine chat;
     Link link = Link::Up;
     bool seatLost = false;
+    // The deals checked against their seeds at this table, the latest judgement, and the first
+    // deal that failed its check (which stays shown).
+    int dealsChecked = 0;
+    std::optional<DealWatch::Verdict> lastDealCheck;
+    std::optional<DealWatch::Verdict> failedDeal;
 };

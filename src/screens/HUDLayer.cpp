@@ -99,6 +99,10 @@ bool HUDLayer::init()
     }
     m_spotLight->unfocus();
     addChild(m_spotLight);
+    if (!m_dealCheckMark.attach(this) || !m_dealCheckWarning.attach(this)) {
+        return false;
+    }
+    placeDealCheck();
     return true;
 }
 
@@ -118,11 +122,22 @@ void HUDLayer::placeTableNote()
     m_tableNote->setDimensions(layout.tableNoteWidth, 0.0f);
 }
 
+void HUDLayer::placeDealCheck()
+{
+    // Beside the lower of the buttons at the left edge: the hand at the top of a tall window
+    // begins right of the home button.
+    const bool chatAtLeft = m_chatButton->getPosition().x < 0.5f * GameConfig::Ins()->m_winSize.width;
+    const engine::Node* beside = chatAtLeft ? m_chatButton : m_homeButton;
+    m_dealCheckMark.place(beside->getPosition().x + 0.6f * beside->getContentSize().width, beside->getPosition().y);
+    m_dealCheckWarning.place();
+}
+
 void HUDLayer::relayout()
 {
     setContentSize(GameConfig::Ins()->m_winSize);
     positionAll();
     placeTableNote();
+    placeDealCheck();
     if (m_okButton->isVisible() && m_spotLight->isVisible()) {
         const engine::Vec2 at = m_okButton->getPosition();
         m_spotLight->focusAt(engine::Rect(at.x, at.y, kSpotLightSize, kSpotLightSize));
@@ -148,6 +163,9 @@ void HUDLayer::gameViewChanged(const GameView& view, Change change)
         gameStateFromServer(view.state);
     } else if (change == Change::Clients) {
         m_clientList = view.clients;
+    } else if (change == Change::DealCheck) {
+        m_dealCheckMark.show(view);
+        m_dealCheckWarning.show(view);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/RFBGameStateClass.h"
 #include "net/RFBClientListClass.h"
+#include "screens/DealCheckMark.h"
 #include "screens/GameViewListener.h"
 #include "screens/TableActions.h"
 #include "screens/WaitingCountdown.h"
@@ -94,10 +95,13 @@ public:
     engine::MenuItemSprite* getChatButton() const { return m_chatButton; }
     VoSpotLight* getSpotLight() const { return m_spotLight; }
     engine::Label* getTableNote() const { return m_tableNote; }
+    DealCheckMark& getDealCheckMark() { return m_dealCheckMark; }
+    DealCheckWarning& getDealCheckWarning() { return m_dealCheckWarning; }
     // The stage of the latest state the controls took up; STAGE_IDLE before the first.
     GameStateStage getShownStage() const { return m_shownStage; }
 
 private:
+    void placeDealCheck();
     void placeTableNote();
     // A button of two images calling click; none if an image cannot load.
     engine::MenuItemSprite* makeButton(const char* normal, const char* pressed);
@@ -132,6 +136,9 @@ private:
     engine::MenuItemSprite* m_chatButton = nullptr;
     VoSpotLight* m_spotLight = nullptr;
     engine::Label* m_tableNote = nullptr;
+    // Beside the home button once a deal is checked; over the whole table once one fails.
+    DealCheckMark m_dealCheckMark;
+    DealCheckWarning m_dealCheckWarning;
     // The quit question last asked; held so that it can be told apart once it has closed.
     engine::RefPtr<GenericTwoButtonPopup> m_quitPopup;
     // Recognises the chat popup when it calls back; compared only, never dereferenced.

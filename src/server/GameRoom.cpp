@@ -300,6 +300,7 @@ void GameRoom::startGame()
     for (const Bot& bot : m_bots) {
         game.createNewHandWithId(bot.id, true, true);
     }
+    m_deal.beginGame(game);
     m_lastChangeTime = Clock::now();
     m_stageSince = m_lastChangeTime;
 }
@@ -355,6 +356,7 @@ void GameRoom::afterPlayerThrowCard()
     CribbageGameState& game = *m_currentGameState;
     switch (game.getGameStage()) {
     case STAGE_CUT:
+        m_deal.noteCuts(game);
         if (game.isCutComplete()) {
             game.setGameStage(STAGE_CUT_DONE);
         }
@@ -432,6 +434,7 @@ bool GameRoom::afterPlayerOk()
         return true;
     case STAGE_SHOW_CRIB:
         game.collectAllToDeckAndFlush();
+        m_deal.redeal(game);
         m_lastChangeTime = Clock::now();
         game.setGameStage(STAGE_DEAL);
         game.switchCribber();

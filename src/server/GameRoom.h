@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Bot.h"
+#include "model/CheckableDeal.h"
 #include "model/CribbageGameState.h"
 #include "server/ComputerThinking.h"
 #include "server/LobbySettings.h"
@@ -114,6 +115,9 @@ public:
     char m_roomText1[128] = {};
     char m_roomText2[128] = {};
     std::unique_ptr<CribbageGameState> m_currentGameState;
+    // The seed and commitment of the deal in play, its number and its cuts: what makes every deal
+    // checkable, and what a stored room keeps of it.
+    CheckableDeal m_deal;
     std::vector<int> m_players;
     std::vector<int> m_spectators;
     std::vector<Bot> m_bots;

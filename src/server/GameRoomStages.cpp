@@ -287,6 +287,7 @@ bool GameRoom::runStage(time_t elapsed)
     case STAGE_CUT_DONE:
         game.setCribberIdFromCut();
         game.collectAllToDeckAndFlush();
+        m_deal.redeal(game);
         game.setGameStage(STAGE_DEAL);
         break;
     case STAGE_DEAL:
@@ -347,6 +348,7 @@ bool GameRoom::runStage(time_t elapsed)
             return false;
         }
         game.collectAllToDeckAndFlush();
+        m_deal.redeal(game);
         game.setGameStage(STAGE_DEAL);
         game.switchCribber();
         break;

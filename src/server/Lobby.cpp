@@ -417,6 +417,9 @@ GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, i
     auto owned = std::make_unique<GameRoom>(0, !wantsOpponent, m_settings, m_metrics);
     GameRoom* r = owned.get();
     r->setThinker(m_thinker);
+    if (m_dealSeeds) {
+        r->m_deal.setSeedSource(m_dealSeeds);
+    }
     r->setRoomId(m_nextRoomId++);
     m_rooms[r->m_roomId] = std::move(owned);
     m_roomIndex[r->m_roomId] = r;
@@ -548,6 +551,14 @@ void Lobby::useThinker(ComputerThinker* thinker)
     m_thinker = thinker;
     for (const auto& [roomId, r] : m_rooms) {
         r->setThinker(thinker);
+    }
+}
+
+void Lobby::useDealSeeds(CheckableDeal::SeedSource seeds)
+{
+    m_dealSeeds = std::move(seeds);
+    for (const auto& [roomId, r] : m_rooms) {
+        r->m_deal.setSeedSource(m_dealSeeds);
     }
 }
 

@@ -54,6 +54,9 @@ public:
     // With a thinker, the computer's moves are worked out off the loop (ComputerThinking.h);
     // without, inline at the room checks, as tests need for games that replay the same.
     void useThinker(ComputerThinker* thinker);
+    // Where every room's deal seeds come from, for rooms made from now on and those there are;
+    // without one, the system's random source (tests hand in a repeatable one).
+    void useDealSeeds(CheckableDeal::SeedSource seeds);
     // An answer of the thinker: played in its room if the game there is still the one it was
     // worked out from, and the room is sent the result.
     void playDecision(const ComputerDecision& decision);
@@ -142,6 +145,7 @@ private:
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
     ComputerThinker* m_thinker = nullptr;
+    CheckableDeal::SeedSource m_dealSeeds;
     LobbyClients m_clients;
     // Every room, owned, in ascending id order for the walks whose order the peers and the
     // operator see; the index finds a room by id for each message, at any number of rooms.

@@ -60,6 +60,7 @@ void RoomSender::forEachMember(GameRoom* r, F f)
 void RoomSender::gameState(GameRoom* r)
 {
     debug(LogLines::kStateStart);
+    dealNews(r);
     const RFBGameStateClass& game = *r->getCurrentGameState();
     // Made from the state it carries: a state made from nothing would shuffle a deck for nothing.
     const auto shared = [](RFBGameStateClass state) {
@@ -82,6 +83,30 @@ void RoomSender::gameState(GameRoom* r)
         rules.clearScoreHands();
     }
     debug(LogLines::kStateEnd);
+}
+
+void RoomSender::dealNews(GameRoom* r)
+{
+    for (const CheckableDeal::News& news : r->m_deal.takeNews(*r->getCurrentGameState())) {
+        std::shared_ptr<const RfbMessage> message;
+        if (news.kind == CheckableDeal::News::Kind::Commitment) {
+            message = std::make_shared<const RfbMessage>(RfbDealCommitmentMsg{r->m_roomId, news.dealNumber, news.bytes});
+        } else {
+            RfbDealSeedMsg seed{r->m_roomId, news.dealNumber, news.bytes, {}};
+            for (const CheckableDeal::Cut& cut : news.cuts) {
+                seed.cuts.push_back({cut.seatId, cut.place});
+            }
+            message = std::make_shared<const RfbMessage>(std::move(seed));
+        }
+        // Not forEachMember: its trace lines mark the broadcasts of the described protocol.
+        for (const std::vector<int>* members : {&r->m_players, &r->m_spectators, &r->m_waitingPlayers}) {
+            for (int id : *members) {
+                if (const LobbyClient* c = client(id); c != nullptr && c->extension) {
+                    m_sends.push_back({id, message, OutputQueue::Kind::Essential});
+                }
+            }
+        }
+    }
 }
 
 void RoomSender::turnLimits(GameRoom* r)

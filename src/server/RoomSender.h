@@ -46,6 +46,8 @@ private:
     void forEachMember(GameRoom* room, F f);
     // Every member on the extension learns who the game waits on and for how long.
     void turnLimits(GameRoom* room);
+    // Every member on the extension is told the deal's commitment and, once it is over, its seed.
+    void dealNews(GameRoom* room);
     const LobbyClient* client(int clientId) const;
 
     const LobbyClients& m_clients;

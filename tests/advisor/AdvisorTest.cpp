@@ -236,3 +236,43 @@ TEST(Advisor, HelpAndVersion)
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("usage:"), std::string::npos);
 }
+
+TEST(AdvisorVerify, PrintsWhatTheSeedDealsOnceItMatchesTheCommitment)
+{
+    // The second test vector of docs/protocol.md.
+    const std::string seed = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+    const std::string commitment = "630dcd2966c4336691125448bbb25b4ff412a49c732db2c8abc1b8581bd710dd";
+    const Outcome r = run("verify --commitment " + commitment + " --seed " + seed + " --cut 10 --cut=10");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "commitment: matches the seed\n"
+                     "first seat: 2C 6D 5H KD AH 7D\n"
+                     "second seat: 6S QD 8D TS 5S 5C\n"
+                     "start card: JC\n"
+                     "cut at place 10: TS\n"
+                     "cut at place 10: TH\n");
+
+    const Outcome other = run("verify --commitment " + commitment + " --seed " + std::string(64, 'f'));
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.out, "");
+    EXPECT_NE(other.err.find("does not match the commitment"), std::string::npos) << other.err;
+
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const Case bad[] = {
+        {"verify --seed " + seed, "--commitment is needed"},
+        {"verify --commitment " + commitment, "--seed is needed"},
+        {"verify --commitment abc --seed " + seed, "bad value \"abc\" for --commitment"},
+        {"verify --commitment " + commitment + " --seed " + seed + " --cut 52", "bad value \"52\" for --cut"},
+        {"verify --commitment " + commitment + " --seed " + seed + " --cut 0 --cut 51", "past the cards left"},
+        {"verify --commitment " + commitment + " --seed " + seed + " --starter AS", "unknown option"},
+    };
+    for (const Case& c : bad) {
+        expectRefused(run(c.args), c.args, c.says);
+    }
+    const Outcome help = run("verify --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--commitment HEX"), std::string::npos) << help.out;
+}

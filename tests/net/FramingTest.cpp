@@ -53,6 +53,7 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
         {rfbReclaimSeat, 40, false, true, false, true}, {rfbReclaimResult, 12, false, false, true, true},
         {rfbSeatToken, 40, false, false, true, true},   {rfbCutAtPlace, 12, false, true, false, true},
         {rfbChatFrom, 36, true, false, true, true},     {rfbTurnLimit, 12, true, false, true, true},
+        {rfbDealCommitment, 48, false, false, true, true}, {rfbDealSeed, 52, true, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);

@@ -43,10 +43,23 @@ protected:
     // Both people seated and a game started, then put into the given stage.
     void seatTwoAndStart(GameRoom& room, GameStateStage stage = STAGE_NEW_GAME)
     {
+        repeatableDeals(room);
         room.addPlayer(A);
         room.addPlayer(B);
         room.startGame();
         game(room).setGameStage(stage);
+    }
+    // The room's deals drawn from the seeded generator, so the test's games are the same at every
+    // run.
+    static void repeatableDeals(GameRoom& room)
+    {
+        room.m_deal.setSeedSource([] {
+            DealShuffle::Seed seed{};
+            for (unsigned char& byte : seed) {
+                byte = static_cast<unsigned char>(Random::below(256));
+            }
+            return seed;
+        });
     }
     static CribbageGameState& game(GameRoom& room) { return *room.m_currentGameState; }
     static RFBHandClass& hand(GameRoom& room, int id) { return *game(room).getHandByID(id); }

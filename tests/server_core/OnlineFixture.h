@@ -54,6 +54,9 @@ struct Player {
     void take(const WireMessage& m)
     {
         types.push_back(m.type);
+        if (m.type == rfbGameState || m.type == rfbDealCommitment || m.type == rfbDealSeed) {
+            dealLog.push_back(m);
+        }
         switch (m.type) {
         case rfbClientIdentity:
             id = m.int32At(8);
@@ -151,6 +154,8 @@ struct Player {
     std::set<GameStateStage> stagesSeen;
     // The type of every message received, in order.
     std::vector<int> types;
+    // The game states and the deal commitments and seeds received, in order.
+    std::vector<WireMessage> dealLog;
 };
 
 class OnlineFixture : public ServerFixture {

@@ -8,7 +8,9 @@
 #include "net/RfbExtensionMessages.h"
 #include "net/RfbProtocol.h"
 #include "util/WireBytes.h"
+#include "model/DealShuffle.h"
 #include "server/GameServer.h"
+#include "server/Lobby.h"
 #include "server/ServerConfig.h"
 #include "util/Clock.h"
 #include "util/Random.h"
@@ -383,6 +385,16 @@ protected:
     {
         ServerStartResult started = server_->startServer(localOnly);
         ASSERT_TRUE(started.ok());
+        // Deals drawn from the seeded generator, so a test's games are the same at every run.
+        server_->withLobby([](Lobby& lobby) {
+            lobby.useDealSeeds([] {
+                DealShuffle::Seed seed{};
+                for (unsigned char& byte : seed) {
+                    byte = static_cast<unsigned char>(Random::below(256));
+                }
+                return seed;
+            });
+        });
         port_ = server_->gamePort();
         ASSERT_GT(port_, 0);
     }

@@ -9,9 +9,11 @@
 #include "net/ServerConnection.h"
 #include "screens/CardSprite.h"
 #include "screens/HUDLayer.h"
+#include "screens/GameManager.h"
 #include "screens/ScoreBoardLayer.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/GenericTextPopup.h"
+#include "engine/Label.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -141,6 +143,13 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
             waitingPictured = true;
         }
         if (GenericTextPopup* popup = endPopup()) {
+            // Every deal of the game was checked against its seed, the last one too.
+            const GameView& view = SceneManager::getInst()->m_gameManager->getView();
+            ASSERT_TRUE(view.lastDealCheck.has_value());
+            EXPECT_FALSE(view.failedDeal.has_value()) << view.failedDeal->problem;
+            EXPECT_EQ(view.dealsChecked, view.lastDealCheck->dealNumber);
+            EXPECT_GE(view.dealsChecked, 3);
+            EXPECT_TRUE(hud->getDealCheckMark().getMark()->isVisible());
             driver->step(kSettleFrames);
             shot("end_popup");
             ASSERT_TRUE(driver->tapNode(popup->okButton));

@@ -3,35 +3,18 @@
 #include "app/AdsHelper.h"
 #include "app/EditUserNamePopup.h"
 #include "app/MenuLayout.h"
-#include "app/SelectProfilePicPopup.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
-#include "engine/Application.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItem.h"
-#include "engine/Touch.h"
 #include "engine/Label.h"
-#include "engine/UserDefault.h"
-#include "model/BotLevel.h"
-#include "screens/ScreenNavigator.h"
-#include "server/ServerConfig.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
-#include "ui/VoContainer.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
 
-namespace {
-
-std::string levelTitle(const std::string& level)
-{
-    return level == "normal" ? "Computer: Normal" : level == "master" ? "Computer: Master" : "Computer: Expert";
-}
-
-}  // namespace
+#include <algorithm>
 
 MainMenuLayer* MainMenuLayer::create(ScreenNavigator* navigator)
 {
@@ -55,41 +38,27 @@ bool MainMenuLayer::init()
 
     const std::string font = config->getFontName("arial");
     engine::log("heyheyheyhey %s", font.c_str());
-    m_playButton = VoUI::getButtonWithText("Play", font.c_str(), FONTSIZE_XLARGE);
-    m_changeNameButton = VoUI::getButtonWithText("Change Name", font.c_str(), FONTSIZE_XLARGE);
-    m_changePicButton = VoUI::getButtonWithText("Change ProfilePic", font.c_str(), FONTSIZE_XLARGE);
-    if (m_playButton == nullptr || m_changeNameButton == nullptr || m_changePicButton == nullptr) {
-        return false;
-    }
-    VoContainer* column = VoContainer::create();
-    m_column = column;
-    for (engine::ControlButton* button : {m_playButton, m_changeNameButton, m_changePicButton}) {
+    m_entries = mainMenuEntries();
+    for (const MenuEntry& entry : m_entries) {
+        engine::ControlButton* button = VoUI::getButtonWithText(entry.label.c_str(), font.c_str(), FONTSIZE_LARGE);
+        if (button == nullptr) {
+            return false;
+        }
         button->addTargetWithActionForControlEvents(this, &MainMenuLayer::menuButtonReleased,
                                                     engine::Control::EventType::TOUCH_UP_INSIDE);
-        column->addChild(button);
-    }
-    addAnimationToNode(m_playButton, SlideUp);
-    addAnimationToNode(m_changeNameButton, SlideUp);
-    VoUI::EqualizeSizes(m_playButton, m_changeNameButton, m_changePicButton, nullptr);
-    column->alignItemsVerticallyWithPadding(0.0f);
-    addChild(column);
-
-    m_rateUsButton = engine::MenuItemImage::create("start_screen/rate_us_button.png", "start_screen/rate_us_button.png",
-                                                   this, &MainMenuLayer::rateUsClicked);
-    if (m_rateUsButton != nullptr) {
-        engine::Menu* menu = engine::Menu::create(m_rateUsButton, nullptr);
-        menu->setPosition(engine::Vec2::ZERO);
-        addChild(menu);
+        addChild(button);
+        if (m_entryButtons.size() < 2) {
+            addAnimationToNode(button, SlideUp);
+        }
+        m_entryButtons.push_back(button);
     }
 
-    m_levelButton = VoUI::getButtonWithText(levelTitle(UserPreferences::getInstance()->getComputerLevel()).c_str(),
-                                            font.c_str(), FONTSIZE_MEDIUM);
-    if (m_levelButton == nullptr) {
+    m_title = engine::Label::create("Cribbage", config->getFontName("GROBOLD"), config->getAbsoluteFontSize(FONTSIZE_XLARGE) * 1.8f);
+    if (m_title == nullptr) {
         return false;
     }
-    m_levelButton->addTargetWithActionForControlEvents(this, &MainMenuLayer::levelButtonReleased,
-                                                       engine::Control::EventType::TOUCH_UP_INSIDE);
-    addChild(m_levelButton);
+    m_title->enableShadow(engine::Size(-5.0f, -5.0f), 0.5f, 0.7f);
+    addChild(m_title);
     relayout();
     return true;
 }
@@ -97,7 +66,7 @@ bool MainMenuLayer::init()
 void MainMenuLayer::relayout()
 {
     const engine::Size win = GameConfig::Ins()->m_winSize;
-    const MenuLayout layout = MenuLayout::forArea(win);
+    const MenuLayout layout = MenuLayout::forArea(win, static_cast<int>(m_entryButtons.size()));
     setContentSize(win);
     if (m_background != nullptr) {
         const engine::Size bg = m_background->getContentSize();
@@ -107,11 +76,13 @@ void MainMenuLayer::relayout()
         }
         m_background->setPosition(win.width / 2.0f, win.height / 2.0f);
     }
-    m_column->setPosition(layout.column);
-    if (m_rateUsButton != nullptr) {
-        m_rateUsButton->setPosition(layout.rateUs);
+    for (std::size_t i = 0; i < m_entryButtons.size() && i < layout.entries.size(); ++i) {
+        engine::ControlButton* button = m_entryButtons[i];
+        VoUI::fitButton(button, layout.entrySize);
+        button->setPosition(layout.entries[i]);
     }
-    m_levelButton->setPosition(layout.levelButton);
+    m_title->setPosition(layout.title);
+    VoUI::fitLabel(m_title, layout.titleWidth, 200.0f);
 }
 
 void MainMenuLayer::onEnter()
@@ -139,41 +110,34 @@ void MainMenuLayer::onKeyReleased(int keyCode, engine::Event*)
 
 void MainMenuLayer::menuButtonReleased(engine::Ref* sender)
 {
-    UserPreferences* preferences = UserPreferences::getInstance();
-    if (preferences->getUserName().empty()) {
+    for (std::size_t i = 0; i < m_entryButtons.size(); ++i) {
+        if (m_entryButtons[i] == sender) {
+            runEntry(m_entries[i]);
+            return;
+        }
+    }
+}
+
+void MainMenuLayer::runEntry(const MenuEntry& entry)
+{
+    if (entry.needsName && UserPreferences::getInstance()->getUserName().empty()) {
         EditUserNamePopup* popup = EditUserNamePopup::create();
-        if (popup != nullptr && sender != m_changeNameButton) {
+        if (popup != nullptr) {
             // Once named, the player goes on to what the button was pressed for.
-            popup->setOnNamed([this, sender] { menuButtonReleased(sender); });
+            popup->setOnNamed([this, action = entry.action] { action(*this); });
         }
         PopupManager::getInstance()->addPopup(popup);
-    } else if (sender == m_changePicButton) {
-        PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create());
-    } else if (sender == m_playButton && m_navigator != nullptr) {
-        preferences->setIsSinglePlayerPreferred(false);
-        m_navigator->showGameTable();
-    } else if (sender == m_changeNameButton) {
-        PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
-        AdsHelper::Ins()->checkAndShowAds();
-    }
-}
-
-void MainMenuLayer::rateUsClicked(engine::Ref*)
-{
-    const std::string url = engine::UserDefault::getInstance()->getStringForKey("rateUsUrl");
-    if (url.empty()) {
-        engine::log("rate us: no store address is set");
         return;
     }
-    engine::Application::openURL(url);
+    entry.action(*this);
 }
 
-void MainMenuLayer::levelButtonReleased(engine::Ref*)
+engine::ControlButton* MainMenuLayer::entryButton(std::string_view label) const
 {
-    UserPreferences* preferences = UserPreferences::getInstance();
-    const BotLevel next = nextBotLevel(botLevelFromName(preferences->getComputerLevel()).value_or(BotLevel::EXPERT));
-    const std::string level = botLevelName(next);
-    preferences->setComputerLevel(level);
-    ServerConfig::getInst().m_botLevel = next;
-    m_levelButton->getTitleLabel()->setString(levelTitle(level));
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].label == label) {
+            return m_entryButtons[i];
+        }
+    }
+    return nullptr;
 }

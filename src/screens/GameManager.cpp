@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kRemoteServerHostKey = "remoteServerHost";
-const char* const kRemoteServerPortKey = "remoteServerPort";
 // The in-process server's port, when it is reached over TCP; the remote server has its own.
 const char* const kServerPortKey = "serverPort";
 
@@ -43,8 +41,8 @@ GameManager::GameManager()
     m_view.myClientId = m_myInfo.clientId;
     m_singlePlayer = preferences->getIsSinglePlayerPreferred();
     engine::UserDefault* settings = engine::UserDefault::getInstance();
-    m_remoteHost = settings->getStringForKey(kRemoteServerHostKey, "");
-    m_remotePort = settings->getIntegerForKey(kRemoteServerPortKey, ServerConnection::kDefaultPort);
+    m_remoteHost = preferences->getRemoteServerHost();
+    m_remotePort = preferences->getRemoteServerPort();
     m_serverPort = settings->getIntegerForKey(kServerPortKey, ServerConnection::kDefaultPort);
 }
 
@@ -86,7 +84,8 @@ void GameManager::triggerConnection()
     if (m_phase != Phase::Idle) {
         return;
     }
-    connect(m_remoteHost, m_remotePort, true, false);
+    // The computer is the device's own: a game against it never waits for a network.
+    connect(m_remoteHost, m_remotePort, true, m_singlePlayer);
 }
 
 void GameManager::connect(const std::string& host, int port, bool localFallback, bool localOnly)
@@ -187,7 +186,7 @@ void GameManager::askToBeSeated(ServerConnection& server)
     server.requestRoomList();
     // Nobody else can reach the in-process server, so a player whose online server did not answer
     // is told so and plays the computer at once.
-    const bool offline = server.usedLocalFallback() && !m_remoteHost.empty();
+    const bool offline = !m_singlePlayer && server.usedLocalFallback() && !m_remoteHost.empty();
     if (offline) {
         setLink(GameView::Link::Offline);
     }
@@ -264,8 +263,8 @@ void GameManager::reconnectOnce()
 {
     m_firstConnection = !m_reachedServer;
     if (!m_reachedServer) {
-        // Before any server was reached, both are tried as at first.
-        connect(m_remoteHost, m_remotePort, true, false);
+        // Before any server was reached, it is tried as at first.
+        connect(m_remoteHost, m_remotePort, true, m_singlePlayer);
     } else if (m_reachedLocalLink) {
         connect(m_remoteHost, m_remotePort, true, true);
     } else {
@@ -350,6 +349,11 @@ void GameManager::onClientIdentity(const RfbClientInfo& client, int length)
 
 void GameManager::onGameState(const RFBGameStateClass& state)
 {
+    if (m_holdingEnd && state.getGameStage() != STAGE_GAME_OVER) {
+        m_heldState = state;
+        return;
+    }
+    m_holdingEnd = state.getGameStage() == STAGE_GAME_OVER;
     m_view.state = state;
     m_view.hasState = true;
     if (m_view.state.getHandByID(m_myInfo.clientId) == nullptr) {
@@ -386,7 +390,8 @@ void GameManager::onChatFrom(const RfbChatFromMsg& from)
     line.text = from.text;
     const std::optional<std::string> sender =
         from.senderId == rfbChatFromOperator ? std::optional<std::string>() : std::optional<std::string>(from.senderName);
-    m_view.chat = GameView::ChatLine{line, sender, from.senderId == m_myInfo.clientId, false};
+    m_view.chat = GameView::ChatLine{line, sender, from.senderId == m_myInfo.clientId, false,
+                                     from.senderId == rfbChatFromOperator};
     tell(GameViewListener::Change::Chat);
 }
 
@@ -404,6 +409,20 @@ void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId,
 {
     if (m_connection) {
         m_connection->sendMoveCardMsg(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
+    }
+}
+
+void GameManager::playAgain()
+{
+    // The OK answers the game's end; once the server has gone on by itself there is none to give.
+    if (!m_heldState) {
+        SendOKToServer();
+    }
+    m_holdingEnd = false;
+    if (m_heldState) {
+        const RFBGameStateClass latest = *m_heldState;
+        m_heldState.reset();
+        onGameState(latest);
     }
 }
 

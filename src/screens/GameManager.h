@@ -71,6 +71,9 @@ public:
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                               bool faceUpForOwner) override;
     void SendOKToServer() override;
+    void playAgain() override;
+    // Whether the table is held as the last game ended, states since kept back.
+    bool isHoldingGameEnd() const { return m_holdingEnd; }
     void sendChatMsg(const RfbChatMsgClass& line) override;
     bool SendCutAtPlaceToServer(int place) override;
     // Closes the connection and ends reconnecting.
@@ -82,6 +85,9 @@ public:
     void resumePings();
     // Whether a lost connection is being made again.
     bool isReconnecting() const { return m_reconnecting; }
+    // Whether this table plays the computer on the device's own server rather than looking for a
+    // person online (the stored preference when the manager was made).
+    bool playsComputer() const { return m_singlePlayer; }
 
     // The pauses between reconnect tries, for every game manager made after the call; tests shorten
     // them.
@@ -154,6 +160,10 @@ private:
     // A state holding the player's own hand arrived since the last (re)connect: there is a seat to
     // lose.
     bool m_seated = false;
+    // From a state at the game's end until playAgain: the view keeps that state, so the table
+    // stays as the game ended behind the game-over screen; the latest state since waits here.
+    bool m_holdingEnd = false;
+    std::optional<RFBGameStateClass> m_heldState;
     bool m_hadSeat = false;
     ReconnectBackoff m_backoff;
     ReconnectBackoff::Duration m_firstDelay;

@@ -2,6 +2,7 @@
 
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -10,6 +11,7 @@
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/ExplainScorePopup.h"
 #include "screens/GameView.h"
+#include "screens/NoticeStrip.h"
 #include "screens/ScreenNavigator.h"
 #include "screens/TableLayout.h"
 #include "screens/TableNote.h"
@@ -91,6 +93,11 @@ bool HUDLayer::init()
         return false;
     }
     addChild(m_tableNote);
+    m_noticeStrip = NoticeStrip::create();
+    if (m_noticeStrip == nullptr) {
+        return false;
+    }
+    addChild(m_noticeStrip);
     placeTableNote();
 
     m_spotLight = VoSpotLight::create();
@@ -120,6 +127,9 @@ void HUDLayer::placeTableNote()
     const TableLayout layout = TableLayout::current();
     m_tableNote->setPosition(layout.tableNote);
     m_tableNote->setDimensions(layout.tableNoteWidth, 0.0f);
+    if (m_noticeStrip != nullptr) {
+        m_noticeStrip->place(layout.noticeStrip, layout.noticeWidth);
+    }
 }
 
 void HUDLayer::placeDealCheck()
@@ -163,6 +173,13 @@ void HUDLayer::gameViewChanged(const GameView& view, Change change)
         gameStateFromServer(view.state);
     } else if (change == Change::Clients) {
         m_clientList = view.clients;
+        rememberOwnName(view);
+    } else if (change == Change::Chat && view.chat.notice && m_noticeStrip != nullptr) {
+        m_noticeStrip->push(view.chat.line.text);
+    } else if (change == Change::Link && view.link == GameView::Link::Offline && m_waiting) {
+        // Offline, the computer sits down at once: nobody is being looked for.
+        m_waiting = false;
+        ActivityIndicator::hide();
     } else if (change == Change::DealCheck) {
         m_dealCheckMark.show(view);
         m_dealCheckWarning.show(view);
@@ -229,6 +246,10 @@ void HUDLayer::ClientListFromServer(RFBClientListClass& list)
 
 void HUDLayer::onEnter()
 {
+    if (!m_findsOpponent) {
+        VoLayer::onEnter();
+        return;
+    }
     const int seconds = m_expectedWait > 0 ? m_expectedWait : static_cast<int>(Random::next() % 10 + 15);
     m_countdown.start(Clock::now(), seconds);
     m_waitingText = m_countdown.textAt(Clock::now());
@@ -249,6 +270,20 @@ void HUDLayer::onBeforeDraw()
         }
     });
     updateWaitingMessage();
+    if (m_noticeStrip != nullptr) {
+        m_noticeStrip->frame(engine::Director::getInstance()->getTotalTime(), Clock::now());
+    }
+}
+
+void HUDLayer::rememberOwnName(const GameView& view)
+{
+    for (const RfbClientInfo& client : view.clients.clients) {
+        const std::string name = client.name;
+        // The server shows a seat it plays for under another name; the player's own stays.
+        if (client.clientId == view.myClientId && m_noticeStrip != nullptr && name.rfind("Bot for ", 0) != 0) {
+            m_noticeStrip->setOwnName(name);
+        }
+    }
 }
 
 void HUDLayer::updateWaitingMessage()

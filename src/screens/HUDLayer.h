@@ -19,6 +19,7 @@ class MenuItemSprite;
 class ChatPopup;
 class ConnectionStatusLayer;
 class GenericTwoButtonPopup;
+class NoticeStrip;
 class ScreenNavigator;
 class VoSpotLight;
 
@@ -66,6 +67,9 @@ public:
     // Seconds the server is expected to take to find an opponent; without it the waiting message
     // expects 15 to 24 seconds. Set before the layer enters the scene.
     void setExpectedWait(int seconds) { m_expectedWait = seconds; }
+    // Whether the table waits for a person (the waiting message shows) or plays the computer at
+    // once (it never shows). Set before the layer enters the scene.
+    void setFindsOpponent(bool finds) { m_findsOpponent = finds; }
 
     void positionAll();
     // Places the buttons and the note again for the window's shape.
@@ -97,6 +101,7 @@ public:
     engine::Label* getTableNote() const { return m_tableNote; }
     DealCheckMark& getDealCheckMark() { return m_dealCheckMark; }
     DealCheckWarning& getDealCheckWarning() { return m_dealCheckWarning; }
+    NoticeStrip* getNoticeStrip() const { return m_noticeStrip; }
     // The stage of the latest state the controls took up; STAGE_IDLE before the first.
     GameStateStage getShownStage() const { return m_shownStage; }
 
@@ -112,6 +117,8 @@ private:
     // The note for the state copy.
     void updateTableNote();
     void updateWaitingMessage();
+    // The name the server knows the player by, for the notices that say "you".
+    void rememberOwnName(const GameView& view);
 
     const GameView* m_view = nullptr;
     TableActions* m_actions = nullptr;
@@ -123,6 +130,7 @@ private:
     bool m_newState = false;
     RFBClientListClass m_clientList;
     int m_expectedWait = 0;
+    bool m_findsOpponent = true;
     WaitingCountdown m_countdown;
     // The waiting message is up, showing this text.
     bool m_waiting = false;
@@ -139,6 +147,7 @@ private:
     // Beside the home button once a deal is checked; over the whole table once one fails.
     DealCheckMark m_dealCheckMark;
     DealCheckWarning m_dealCheckWarning;
+    NoticeStrip* m_noticeStrip = nullptr;
     // The quit question last asked; held so that it can be told apart once it has closed.
     engine::RefPtr<GenericTwoButtonPopup> m_quitPopup;
     // Recognises the chat popup when it calls back; compared only, never dereferenced.

@@ -13,13 +13,16 @@
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScreenNavigator.h"
 #include "screens/TableLayout.h"
+#include "screens/GameOverFacts.h"
 #include "ui/GenericTextPopup.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
 #include "util/UtilityFuncsCPP.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 
 namespace {
@@ -32,6 +35,9 @@ constexpr int kWinningScore = 121;
 using engine::Vec2;
 
 // Score lines belong to a phase of the deal; those of an earlier phase leave the board.
+// What the server calls a seat it plays for a person.
+const char* const kTakeoverPrefix = "Bot for ";
+
 int phaseOf(GameStateStage stage)
 {
     switch (stage) {
@@ -346,6 +352,10 @@ void ScoreBoardLayer::onBeforeDraw()
             m_newData = false;
         }
     }
+    // A game-over screen closed otherwise than by its buttons (the back key) stays at the table.
+    if (m_gameOverPopup && !m_gameOverPopup->isRunning()) {
+        gameOverChoice(nullptr);
+    }
     m_turnLimits.frame(m_bottomHandId, m_topHandId);
     // A ring stands for a limit the seat is playing against; with none it is not shown at all.
     m_bottomTimer->setVisible(m_bottomTimer->isRunning());
@@ -409,6 +419,39 @@ void ScoreBoardLayer::updateNameLabels()
     if (topName.empty()) {
         topName = "Bot";
     }
+    // The computer played once for the player, who is still here: their seat keeps their name
+    // (the notice strip says what happened); the other player sees the takeover.
+    const bool mine = m_localId && m_bottomHandId == *m_localId;
+    if (mine && bottomName.rfind(kTakeoverPrefix, 0) == 0) {
+        bottomName = m_ownName.empty() ? bottomName.substr(std::string(kTakeoverPrefix).size()) : m_ownName;
+    } else if (mine && !bottomName.empty()) {
+        m_ownName = bottomName;
+    }
+    // A person's picture stays the one they had first in this game, while the server shows their
+    // seat as the computer's or hands it to a computer player for them.
+    if (m_state.getGameStage() == STAGE_NEW_GAME && m_namesStage != STAGE_NEW_GAME) {
+        m_seatPictures.clear();
+        m_namePictures.clear();
+    }
+    m_namesStage = m_state.getGameStage();
+    const auto kept = [this](int seatId, const std::string& name) -> std::optional<int> {
+        if (const auto seat = m_seatPictures.find(seatId); seat != m_seatPictures.end()) {
+            return seat->second;
+        }
+        if (name.rfind(kTakeoverPrefix, 0) == 0) {
+            if (const auto person = m_namePictures.find(name.substr(std::string(kTakeoverPrefix).size()));
+                person != m_namePictures.end()) {
+                return person->second;
+            }
+        }
+        return std::nullopt;
+    };
+    if (bottomPicture) {
+        bottomPicture = kept(m_bottomHandId, bottomName).value_or(*bottomPicture);
+    }
+    if (topPicture) {
+        topPicture = kept(m_topHandId, topName).value_or(*topPicture);
+    }
     m_bottomPicture->setUserName(bottomName);
     m_topPicture->setUserName(topName);
     // A person who chose no picture gets a random one, never the one the other seat shows; the
@@ -420,6 +463,21 @@ void ScoreBoardLayer::updateNameLabels()
         m_topPicture->setProfilePicId(*topPicture, m_bottomPicture->getShownPictureId());
     }
     m_bottomPicture->setProfilePicId(m_bottomPicture->getProfilePicId(), m_topPicture->getShownPictureId());
+    for (const auto& [seatId, name, picture, shown] :
+         {std::make_tuple(m_bottomHandId, bottomName, bottomPicture, m_bottomPicture->getShownPictureId()),
+          std::make_tuple(m_topHandId, topName, topPicture, m_topPicture->getShownPictureId())}) {
+        if (!picture) {
+            continue;
+        }
+        // While the game begins the list may still change; from the cut on a seat's is settled.
+        const bool beginning = m_namesStage == STAGE_NEW_GAME;
+        if (!beginning) {
+            m_seatPictures.emplace(seatId, shown);
+        }
+        if (name.rfind(kTakeoverPrefix, 0) != 0 && (beginning || m_namePictures.count(name) == 0)) {
+            m_namePictures[name] = shown;
+        }
+    }
 }
 
 std::string ScoreBoardLayer::scoreLineText(int& total) const
@@ -449,8 +507,8 @@ void ScoreBoardLayer::queueScores()
     if (stage == STAGE_OPPONENT_LEFT) {
         showEndPopup("You Win", "Congratulations !! You Won the game as other player has left the room.");
     }
-    if (stage == STAGE_GAME_OVER) {
-        showWinLoosePopup();
+    if (stage != STAGE_GAME_OVER && stage != STAGE_GAME_OVER_PENDING) {
+        m_gameOverShown = false;
     }
     Scoring scoring;
     scoring.stage = stage;
@@ -524,6 +582,8 @@ void ScoreBoardLayer::showScoring(const Scoring& scoring)
         for (engine::Label* line : {m_bottomKeptLine, m_topKeptLine, m_bottomShownLine, m_topShownLine}) {
             line->setString(over);
         }
+        // Once the last points are on the board, as the game ended.
+        showGameOver();
         return;
     }
     if (scoring.lines.empty()) {
@@ -664,21 +724,47 @@ VoSprite* ScoreBoardLayer::getHole(int score, bool bottomTrack) const
     return holes[static_cast<size_t>(score - 1)];
 }
 
-void ScoreBoardLayer::showWinLoosePopup()
+void ScoreBoardLayer::showGameOver()
 {
+    if (m_gameOverShown) {
+        return;
+    }
+    m_gameOverShown = true;
     const RFBHandClass* own = m_localId ? m_state.getHandByID(*m_localId) : nullptr;
-    bool won = false;
-    if (own != nullptr) {
-        for (const RFBHandClass& hand : m_state.hands) {
-            if (hand.IsPlayer() && hand.getId() != own->getId() && own->score >= hand.score) {
-                won = true;
-            }
+    const RFBHandClass* other = nullptr;
+    for (const RFBHandClass& hand : m_state.hands) {
+        if (hand.IsPlayer() && (own == nullptr || hand.getId() != own->getId())) {
+            other = &hand;
         }
     }
-    if (won) {
-        showEndPopup("You Win", "Congratulations !! You Won the game!!");
-    } else {
-        showEndPopup("You Lost", "You lost the game.");
+    const int mine = own != nullptr ? own->score : 0;
+    const int theirs = other != nullptr ? other->score : 0;
+    (mine >= theirs && own != nullptr ? m_gamesMine : m_gamesTheirs) += 1;
+    const GameOverFacts facts = GameOverFacts::from(mine, theirs, m_topPicture->getNameLabel()->getString(), m_gamesMine,
+                                                    m_gamesTheirs);
+    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show(kEndPopupTag, facts.title().c_str(), facts.message().c_str(),
+                                                               "Play again", "Menu");
+    m_gameOverPopup = popup;
+    if (popup != nullptr) {
+        popup->setButtonCallback([self = m_self](engine::Ref* sender) {
+            if (*self != nullptr) {
+                (*self)->gameOverChoice(sender);
+            }
+        });
+    }
+}
+
+void ScoreBoardLayer::gameOverChoice(engine::Ref* sender)
+{
+    m_gameOverPopup = nullptr;
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kRightTag && m_navigator != nullptr) {
+        // Leaving the table destroys this layer: nothing of it is touched after this.
+        m_navigator->showMainMenu();
+        return;
+    }
+    if (m_actions != nullptr) {
+        m_actions->playAgain();
     }
 }
 

@@ -138,6 +138,8 @@ TEST_F(ClientWithServer, WithNoRemoteServerThePlayerIsSeatedAgainstTheComputerLo
     ServerLog::setLogLevel(LOGLEVEL_INFO);
     // The connection logs on standard error; the game manager prints on standard output.
     testing::internal::CaptureStderr();
+    // Online play tries the remote server first; a game against the computer never does.
+    UserPreferences::getInstance()->setIsSinglePlayerPreferred(false);
     testing::internal::CaptureStdout();
     auto managerOwned = clienttest::tableManager(&first.cards, &first.status, &first.scoreBoard, &first.hud);
         GameManager& manager = *managerOwned;

@@ -13,6 +13,7 @@
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
 #include "ui/GenericTextPopup.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoCircleTimer.h"
 #include "util/Random.h"
@@ -476,27 +477,34 @@ TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
     EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 31, 3 for Run") << "kept until the next play";
 }
 
-struct EndCase {
-    int mine;
-    int theirs;
-    const char* title;
-    const char* text;
-};
-
-TEST_F(ScoreBoardTest, TheEndOfTheGameShowsTheWinOrLossPopupEveryTime)
+// The game-over screen over the table as the game ended: who won, the final score, the margin, a
+// skunk, the games won at this table; "Play again" stays, "Menu" leaves.
+TEST_F(ScoreBoardTest, TheGameOverScreenTellsTheWinnerTheScoreTheMarginASkunkAndTheGamesWon)
 {
-    const EndCase cases[] = {
-        {121, 100, "You Win", "Congratulations !! You Won the game!!"},
-        {121, 121, "You Win", "Congratulations !! You Won the game!!"},
-        {90, 121, "You Lost", "You lost the game."},
+    board->setActions(manager.get());
+    push(makeList({RfbClientInfo(kMe, "Bo", "", 1), RfbClientInfo(kOther, "Ann", "", 2)}));
+    const struct {
+        int mine;
+        int theirs;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {121, 100, "You Win", "You won 121 to 100, by 21 points."},
+        {121, 90, "You Win", "You won 121 to 90, by 31 points.\nA skunk!\nGames at this table: you 2, Ann 0"},
+        {60, 121, "You Lost",
+         "Ann won 121 to 60, by 61 points.\nA double skunk against you.\nGames at this table: you 2, Ann 1"},
+        {91, 121, "You Lost", "Ann won 121 to 91, by 30 points.\nGames at this table: you 2, Ann 2"},
     };
-    for (const EndCase& c : cases) {
-        PopupManager::getInstance()->removeAll();
+    for (const auto& c : cases) {
+        push(makeState(STAGE_SHOW_CRIB, {{kMe, c.mine - 1}, {kOther, c.theirs - 1}}));
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0) << "not before the game's end";
+        push(makeState(STAGE_GAME_OVER, {{kMe, c.mine}, {kOther, c.theirs}}));
+        // The same end told again is one screen.
         push(makeState(STAGE_GAME_OVER, {{kMe, c.mine}, {kOther, c.theirs}}));
         ASSERT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << c.mine;
-        GenericTextPopup* popup = lastPopup();
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->getTag(), 0);
+        auto popups = driver->findAll<GenericTwoButtonPopup>();
+        ASSERT_EQ(popups.size(), 1u);
+        GenericTwoButtonPopup* popup = popups.front();
         EXPECT_EQ(popup->titleLabel->getString(), c.title);
         EXPECT_NE(driver->find([&](engine::Node* n) {
                       auto* l = dynamic_cast<engine::Label*>(n);
@@ -505,11 +513,28 @@ TEST_F(ScoreBoardTest, TheEndOfTheGameShowsTheWinOrLossPopupEveryTime)
                   nullptr)
             << c.text;
         EXPECT_EQ(board->getBottomShownLine()->getString(), "Game Over!");
-        EXPECT_EQ(board->getTopShownLine()->getString(), "Game Over!");
+        EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), std::to_string(c.mine)) << "the table as it ended";
+        driver->stepFor(0.6f);
+        ASSERT_TRUE(driver->tapNode(popup->leftButton)) << "Play again";
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+        EXPECT_NE(board->getParent(), nullptr) << "still at the table";
     }
-    // A second state in the same stage shows it again.
-    push(makeState(STAGE_GAME_OVER, {{kMe, 90}, {kOther, 121}}));
-    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 2);
+    EXPECT_EQ(board->getGamesWon(), std::make_pair(2, 2));
+
+    // "Menu" leaves the table.
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0}}));
+    push(makeState(STAGE_GAME_OVER, {{kMe, 121}, {kOther, 3}}));
+    auto popups = driver->findAll<GenericTwoButtonPopup>();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_NE(driver->find([](engine::Node* n) {
+                  auto* l = dynamic_cast<engine::Label*>(n);
+                  return l != nullptr && l->getString().rfind("You won 121 to 3, by 118 points.\nA double skunk!", 0) == 0;
+              }, popups.front()),
+              nullptr);
+    driver->stepFor(0.6f);
+    ASSERT_TRUE(driver->tapNode(popups.front()->rightButton));
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(SceneManager::getInst()->m_scoreBoardLayer, nullptr);
 }
 
 TEST_F(ScoreBoardTest, TheOpponentLeavingWinsTheGameAndOkGoesBackToTheMainMenu)
@@ -541,15 +566,20 @@ TEST_F(ScoreBoardTest, TheOpponentLeavingWinsTheGameAndOkGoesBackToTheMainMenu)
 // seat shows: the player and the computer looked like one another.
 TEST_F(ScoreBoardTest, APersonWithoutAPictureNeverLooksLikeTheOtherSeat)
 {
-    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+    // As a game begins, when the seats' pictures are chosen.
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
         Random::seed(seed);
         for (int picture = 1; picture <= 7; ++picture) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", picture " + std::to_string(picture));
             // The computer's picture comes to a player who has none, and the other way round.
+            push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+            push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
             push(makeList({RfbClientInfo(kMe, "Ann", "", 0), RfbClientInfo(kOther, "Computer", "", picture)}));
             EXPECT_EQ(board->getTopPicture()->getShownPictureId(), picture);
             EXPECT_NE(board->getBottomPicture()->getShownPictureId(), picture);
+            push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+            push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
             push(makeList({RfbClientInfo(kMe, "Ann", "", picture), RfbClientInfo(kOther, "Bob", "", -1)}));
             EXPECT_EQ(board->getBottomPicture()->getShownPictureId(), picture);
             EXPECT_NE(board->getTopPicture()->getShownPictureId(), picture);
@@ -558,9 +588,37 @@ TEST_F(ScoreBoardTest, APersonWithoutAPictureNeverLooksLikeTheOtherSeat)
     }
 }
 
+// A person's picture stays theirs for the whole game: the server showing their seat as the
+// computer's, or handing it to a computer player for them, changes the name, not the picture.
+TEST_F(ScoreBoardTest, APersonsPictureStaysForTheWholeGame)
+{
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0}}));
+    push(makeList({RfbClientInfo(kMe, "Bo", "", 3), RfbClientInfo(kOther, "Bob", "", 6)}));
+    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0}}));
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 6);
+    push(makeList({RfbClientInfo(kMe, "Bot for Bo", "", 1), RfbClientInfo(kOther, "Bot for Bob", "", 2)}));
+    EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Bo") << "never \"Bot for\" on one's own seat";
+    EXPECT_EQ(board->getBottomPicture()->getShownPictureId(), 3);
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bot for Bob") << "the other seat's takeover shows";
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 6);
+    // The seat handed to a computer player for Bob, under a computer's id.
+    constexpr int kBotForBob = 66005;
+    push(makeState(STAGE_PEGGING, {{kMe, 10}, {kBotForBob, 4, 0, true}}));
+    push(makeList({RfbClientInfo(kMe, "Bo", "", 3), RfbClientInfo(kBotForBob, "Bot for Bob", "", 7)}));
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 6);
+    // The next game chooses afresh.
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kBotForBob, 0, 0, true}}));
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 7);
+}
+
 TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
 {
-    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+    // Pictures follow the list from one game to the next.
+    const auto newGame = [this] {
+        push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+        push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
+    };
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
     Random::seed(3);
     push(makeList({RfbClientInfo(kMe, "Alice", "", 3), RfbClientInfo(kOther, "", "", 0)}));
     EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alice");
@@ -571,6 +629,7 @@ TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
 
     // A list without the other seat leaves its picture alone.
     VoSprite* topPicture = board->getTopPicture()->getPicture();
+    newGame();
     push(makeList({RfbClientInfo(kMe, "Alicia", "", 4)}));
     EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alicia");
     EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 4);
@@ -578,6 +637,7 @@ TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
     EXPECT_EQ(board->getTopPicture()->getPicture(), topPicture);
 
     // A person's name is kept as it is.
+    newGame();
     push(makeList({RfbClientInfo(kMe, "Alicia", "", 4), RfbClientInfo(kOther, "Bob", "", 6)}));
     EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bob");
     EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 6);
@@ -619,7 +679,8 @@ TEST_F(ScoreBoardTest, BrokenOrOddInputNeverCrashes)
     push(makeState(STAGE_PEGGING, {{kMe, 5, 13}}, kMe));
     EXPECT_EQ(board->getTopHandId(), -1);
     push(makeState(STAGE_GAME_OVER, {{kMe, 5}}));
-    EXPECT_EQ(lastPopup()->titleLabel->getString(), "You Lost");
+    ASSERT_EQ(driver->findAll<GenericTwoButtonPopup>().size(), 1u);
+    EXPECT_EQ(driver->findAll<GenericTwoButtonPopup>().front()->titleLabel->getString(), "You Win") << "nobody else scored";
 
     CribbageGameState odd = makeState(STAGE_PEGGING, {{kMe, 500}, {kOther, -999, 99}}, 1234);
     for (int i = 0; i < 40; ++i) {
@@ -649,7 +710,8 @@ TEST_F(ScoreBoardTest, StatesAndListsToldOfBetweenFramesEndOnTheLatest)
     EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "120");
     EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "0");
     EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(120, true));
-    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 120 % 7 + 1);
+    // A seat's picture is the first it showed in the game: the list of the first frame.
+    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 7 % 7 + 1);
 }
 
 // Saves what the board looks like in the middle of a game, for a look by eye, when

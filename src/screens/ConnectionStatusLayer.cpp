@@ -171,6 +171,7 @@ void ConnectionStatusLayer::gameViewChanged(const GameView& view, Change change)
         break;
     case Change::State:
     case Change::TurnLimits:
+    case Change::Friend:
         break;
     }
 }

@@ -27,7 +27,8 @@ using engine::Vec2;
 namespace {
 
 // Every entry of the menu that needs a name.
-const char* const kNamedEntries[] = {"Play the computer", "Play online", "Change Name", "Change ProfilePic"};
+const char* const kNamedEntries[] = {"Play the computer", "Play online", "Play a friend", "Join a friend",
+                                     "Change Name", "Change ProfilePic"};
 
 }  // namespace
 
@@ -57,13 +58,23 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     const engine::Rect bg = menu->m_background->getBoundingBox();
     EXPECT_NEAR(bg.size.width, win.width, 0.5f);
     EXPECT_NEAR(bg.size.height, win.height, 0.5f);
-    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
-    const Vec2 name = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
-    const Vec2 picture = engine::TestDriver::worldCentre(menu->entryButton("Change ProfilePic"));
-    EXPECT_NEAR(play.x, win.width / 2.0f, 0.5f);
-    EXPECT_GT(play.y, name.y);
+    // Six entries: two columns of three, in the table's order down each column, the block centred.
+    const auto centre = [&](const char* label) { return engine::TestDriver::worldCentre(menu->entryButton(label)); };
+    const Vec2 computer = centre("Play the computer");
+    const Vec2 play = centre("Play online");
+    const Vec2 friendTable = centre("Play a friend");
+    const Vec2 join = centre("Join a friend");
+    const Vec2 name = centre("Change Name");
+    const Vec2 picture = centre("Change ProfilePic");
+    EXPECT_NEAR(computer.x, friendTable.x, 0.5f);
+    EXPECT_NEAR(join.x, picture.x, 0.5f);
+    EXPECT_NEAR((computer.x + join.x) / 2.0f, win.width / 2.0f, 0.5f);
+    EXPECT_GT(computer.y, play.y);
+    EXPECT_GT(play.y, friendTable.y);
+    EXPECT_NEAR(join.y, computer.y, 0.5f);
+    EXPECT_GT(join.y, name.y);
     EXPECT_GT(name.y, picture.y);
-    EXPECT_LT(name.y, win.height * 0.82f);
+    EXPECT_LT(computer.y, win.height * 0.82f);
     EXPECT_GT(picture.y, win.height * 0.27f);
     EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Change ProfilePic")->getContentSize());
     const Vec2 rate = engine::TestDriver::worldCentre(menu->m_rateUsButton);

@@ -102,6 +102,7 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
 void OtherApp::open()
 {
     manager = std::make_unique<GameManager>();
+    manager->setSeating(seating);
     // Its own server is the app's: reached in memory, as the app's own table reaches it.
     manager->setLocalServer([] { return std::make_unique<StreamTransport>(GameServer::inst()->connectLocal()); });
     TableWiring::join(*manager, &cards, &status, &scoreBoard, &hud);

@@ -8,7 +8,6 @@
 #include "screens/FriendTexts.h"
 #include "ui/PopupManager.h"
 
-#include <cmath>
 
 namespace {
 
@@ -85,10 +84,10 @@ void FriendCodePopup::showCode(const RfbFriendCodeMsg& code)
         m_code->setString(FriendTexts::spaced(code.code));
         m_code->setVisible(true);
         m_newCodeButton->setVisible(false);
-        m_secondsLeft = static_cast<float>(code.secondsLeft);
+        m_secondsLeft.start(code.secondsLeft);
         showSecondsLeft();
     } else if (code.state == RfbFriendCodeState::Expired) {
-        m_secondsLeft = -1.0f;
+        m_secondsLeft.stop();
         m_code->setVisible(false);
         m_newCodeButton->setVisible(true);
         m_status->setString(FriendTexts::kCodeExpired);
@@ -97,7 +96,7 @@ void FriendCodePopup::showCode(const RfbFriendCodeMsg& code)
 
 void FriendCodePopup::showUnavailable()
 {
-    m_secondsLeft = -1.0f;
+    m_secondsLeft.stop();
     m_code->setVisible(false);
     m_computerButton->setVisible(false);
     m_status->setString(FriendTexts::kNoFriendTables);
@@ -105,18 +104,12 @@ void FriendCodePopup::showUnavailable()
 
 void FriendCodePopup::showSecondsLeft()
 {
-    const int seconds = static_cast<int>(std::ceil(m_secondsLeft));
-    m_status->setString("It works once, for " + FriendTexts::clock(seconds));
+    m_status->setString("It works once, for " + FriendTexts::clock(m_secondsLeft.shown()));
 }
 
 void FriendCodePopup::update(float dt)
 {
-    if (m_secondsLeft < 0.0f) {
-        return;
-    }
-    const int before = static_cast<int>(std::ceil(m_secondsLeft));
-    m_secondsLeft = std::max(m_secondsLeft - dt, 0.0f);
-    if (static_cast<int>(std::ceil(m_secondsLeft)) != before) {
+    if (m_secondsLeft.tick(dt)) {
         showSecondsLeft();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RfbMessage.h"
+#include "screens/FriendTexts.h"
 #include "ui/Popup.h"
 
 #include <functional>
@@ -45,6 +46,6 @@ private:
 
     FriendActions* m_actions = nullptr;
     std::function<void()> m_leave;
-    // Seconds the code still works, counted down on the frame clock; negative: no code shown.
-    float m_secondsLeft = -1.0f;
+    // Seconds the code still works; stopped while no code is shown.
+    FriendTexts::Countdown m_secondsLeft;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace FriendTexts {
@@ -60,6 +61,21 @@ std::string codeOnly(const std::string& typed)
         }
     }
     return code;
+}
+
+bool Countdown::tick(float dt)
+{
+    if (!running()) {
+        return false;
+    }
+    const int before = shown();
+    m_left = std::max(m_left - dt, 0.0f);
+    return shown() != before;
+}
+
+int Countdown::shown() const
+{
+    return static_cast<int>(std::ceil(m_left));
 }
 
 engine::Label* label(const std::string& text, float fontSize)

@@ -33,6 +33,20 @@ std::string clock(int seconds);
 // Only the letters a code can have, upper-cased, and at most as many as a code has.
 std::string codeOnly(const std::string& typed);
 
+// Whole seconds counted down on the frame clock from a figure of the server's.
+class Countdown {
+public:
+    void start(int seconds) { m_left = static_cast<float>(seconds); }
+    void stop() { m_left = -1.0f; }
+    bool running() const { return m_left >= 0.0f; }
+    // Counts `dt` off; true when the whole seconds shown changed.
+    bool tick(float dt);
+    int shown() const;
+
+private:
+    float m_left = -1.0f;
+};
+
 // A button `width` wide with its text, red for the one that goes back; none if it cannot be made.
 engine::MenuItemSprite* button(const std::string& text, float width, bool red, std::function<void()> pressed);
 engine::Label* label(const std::string& text, float fontSize);

@@ -8,7 +8,6 @@
 #include "screens/FriendTexts.h"
 #include "ui/PopupManager.h"
 
-#include <cmath>
 
 RematchPopup* RematchPopup::create(FriendActions* actions, std::function<void()> leave)
 {
@@ -71,13 +70,13 @@ void RematchPopup::showStanding(const Standing& standing)
     m_standing = standing;
     m_score->setString(standing.score);
     if (standing.ended) {
-        m_secondsLeft = -1.0f;
+        m_secondsLeft.stop();
         m_countdown->setString("");
         m_status->setString("No other game: the table is closed");
         m_againButton->setVisible(false);
         return;
     }
-    m_secondsLeft = static_cast<float>(standing.secondsLeft);
+    m_secondsLeft.start(standing.secondsLeft);
     showSecondsLeft();
     if (standing.iAsked) {
         m_againButton->setVisible(false);
@@ -91,17 +90,12 @@ void RematchPopup::showStanding(const Standing& standing)
 
 void RematchPopup::showSecondsLeft()
 {
-    m_countdown->setString(std::to_string(static_cast<int>(std::ceil(m_secondsLeft))) + " s to answer");
+    m_countdown->setString(std::to_string(m_secondsLeft.shown()) + " s to answer");
 }
 
 void RematchPopup::update(float dt)
 {
-    if (m_secondsLeft < 0.0f) {
-        return;
-    }
-    const int before = static_cast<int>(std::ceil(m_secondsLeft));
-    m_secondsLeft = std::max(m_secondsLeft - dt, 0.0f);
-    if (static_cast<int>(std::ceil(m_secondsLeft)) != before) {
+    if (m_secondsLeft.tick(dt)) {
         showSecondsLeft();
     }
 }

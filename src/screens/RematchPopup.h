@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/FriendTexts.h"
 #include "ui/Popup.h"
 
 #include <functional>
@@ -55,6 +56,6 @@ private:
     FriendActions* m_actions = nullptr;
     std::function<void()> m_leave;
     Standing m_standing;
-    // Counted down on the frame clock from the server's figure; negative: none shown.
-    float m_secondsLeft = -1.0f;
+    // Stopped once the table closed.
+    FriendTexts::Countdown m_secondsLeft;
 };

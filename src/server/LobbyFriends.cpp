@@ -203,18 +203,16 @@ void Lobby::rematch(int clientId, LobbyClient& client, const RfbRematchMsg& mess
         return;
     }
     const GameStateStage stage = r->getCurrentGameState()->getGameStage();
-    if (!r->m_bots.empty()) {
+    if (!r->m_match.asking) {
         // Against the computer another game starts at once.
-        if (message.again && (stage == STAGE_GAME_OVER_PENDING || stage == STAGE_GAME_OVER)) {
+        if (!r->m_bots.empty() && message.again && (stage == STAGE_GAME_OVER_PENDING || stage == STAGE_GAME_OVER)) {
             r->startGame();
             broadCastGameStateInRoom(r);
         }
         return;
     }
-    if (!r->m_match.asking) {
-        return;
-    }
-    if (!message.again) {
+    // A no, or a question left with one person (the other left since), closes the table.
+    if (!message.again || r->m_players.size() < 2) {
         closeTable(r);
         return;
     }

@@ -339,6 +339,25 @@ TEST_F(Rematch, ANoEndsTheTableAtOnce)
     EXPECT_EQ(roomOf(ann->id), 0);
 }
 
+TEST_F(Rematch, OneWhoLeavesWhileAskedEndsTheTableForTheOther)
+{
+    ann->skip = bob->skip = {STAGE_GAME_OVER};
+    endGame(ann->id);
+    bob->client.close();
+    ASSERT_TRUE(eventually([&] {
+        std::size_t people = 2;
+        server_->withLobby([&](Lobby& lobby) {
+            GameRoom* room = lobby.room(roomId);
+            people = room != nullptr ? room->m_players.size() : 0;
+        });
+        return people < 2;
+    }));
+    // Asked before any room check noticed: another game cannot start with one person.
+    ann->say(again(true));
+    EXPECT_EQ(ann->match->stage, RfbMatchStage::Ended);
+    EXPECT_EQ(roomOf(ann->id), 0);
+}
+
 TEST_F(FriendTable, AgainstTheComputerPlayAgainStartsAtOnce)
 {
     auto ann = std::make_unique<Player>(port_, "Ann", true);

@@ -1,9 +1,9 @@
-#include "app/AdsHelper.h"
-#include "app/EditUserNamePopup.h"
 #include "app/MainMenuLayer.h"
 #include "app/MenuEntry.h"
-#include "app/SelectProfilePicPopup.h"
+#include "app/SettingsPopup.h"
 #include "display/UserPreferences.h"
+#include "engine/Application.h"
+#include "engine/UserDefault.h"
 #include "screens/ScreenNavigator.h"
 #include "ui/PopupManager.h"
 
@@ -31,18 +31,17 @@ void startFriendTable(MainMenuLayer& menu, TableSeating seating)
 
 std::vector<MenuEntry> mainMenuEntries()
 {
-    return {
+    std::vector<MenuEntry> entries = {
         {"Play the computer", [](MainMenuLayer& menu) { startTable(menu, true); }},
         {"Play online", [](MainMenuLayer& menu) { startTable(menu, false); }},
         {"Play a friend", [](MainMenuLayer& menu) { startFriendTable(menu, TableSeating::OpenForFriend); }},
         {"Join a friend", [](MainMenuLayer& menu) { startFriendTable(menu, TableSeating::JoinFriend); }},
-        {"Change Name",
-         [](MainMenuLayer&) {
-             PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
-             AdsHelper::Ins()->checkAndShowAds();
-         },
-         false},
-        {"Change ProfilePic",
-         [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create()); }},
+        {"Settings", [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SettingsPopup::create()); }, false},
     };
+    // Only where it leads somewhere: the store page named by the setting "rateUsUrl".
+    const std::string rateUs = engine::UserDefault::getInstance()->getStringForKey("rateUsUrl");
+    if (!rateUs.empty()) {
+        entries.push_back({"Rate Us", [rateUs](MainMenuLayer&) { engine::Application::openURL(rateUs); }, false});
+    }
+    return entries;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kRemoteServerHostKey = "remoteServerHost";
-const char* const kRemoteServerPortKey = "remoteServerPort";
 // The in-process server's port, when it is reached over TCP; the remote server has its own.
 const char* const kServerPortKey = "serverPort";
 
@@ -43,8 +41,8 @@ GameManager::GameManager()
     m_view.myClientId = m_myInfo.clientId;
     m_singlePlayer = preferences->getIsSinglePlayerPreferred();
     engine::UserDefault* settings = engine::UserDefault::getInstance();
-    m_remoteHost = settings->getStringForKey(kRemoteServerHostKey, "");
-    m_remotePort = settings->getIntegerForKey(kRemoteServerPortKey, ServerConnection::kDefaultPort);
+    m_remoteHost = preferences->getRemoteServerHost();
+    m_remotePort = preferences->getRemoteServerPort();
     m_serverPort = settings->getIntegerForKey(kServerPortKey, ServerConnection::kDefaultPort);
 }
 

@@ -379,6 +379,11 @@ void GameManager::onClientIdentity(const RfbClientInfo& client, int length)
 
 void GameManager::onGameState(const RFBGameStateClass& state)
 {
+    if (m_holdingEnd && state.getGameStage() != STAGE_GAME_OVER) {
+        m_heldState = state;
+        return;
+    }
+    m_holdingEnd = state.getGameStage() == STAGE_GAME_OVER;
     m_view.state = state;
     m_view.hasState = true;
     if (m_view.state.getHandByID(m_myInfo.clientId) == nullptr) {
@@ -428,6 +433,20 @@ void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId,
 {
     if (m_connection) {
         m_connection->sendMoveCardMsg(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
+    }
+}
+
+void GameManager::playAgain()
+{
+    // The OK answers the game's end; once the server has gone on by itself there is none to give.
+    if (!m_heldState) {
+        SendOKToServer();
+    }
+    m_holdingEnd = false;
+    if (m_heldState) {
+        const RFBGameStateClass latest = *m_heldState;
+        m_heldState.reset();
+        onGameState(latest);
     }
 }
 

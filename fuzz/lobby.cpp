@@ -64,7 +64,7 @@ private:
 
 RfbMessage messageFrom(Input& in, int clientId)
 {
-    switch (in.byte() % 8) {
+    switch (in.byte() % 11) {
     case 0: {
         RfbClientIdentityMsg m;
         m.client.clientId = in.id();
@@ -106,6 +106,21 @@ RfbMessage messageFrom(Input& in, int clientId)
         for (unsigned char& b : m.token) {
             b = static_cast<unsigned char>(in.byte());
         }
+        return m;
+    }
+    case 7: {
+        RfbFriendTableMsg m;
+        m.action = static_cast<RfbFriendTableAction>(1 + in.byte() % 3);
+        return m;
+    }
+    case 8: {
+        RfbJoinByCodeMsg m;
+        m.code = in.text();
+        return m;
+    }
+    case 9: {
+        RfbRematchMsg m;
+        m.again = in.byte() % 4 != 0;
         return m;
     }
     default: {

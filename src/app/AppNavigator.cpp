@@ -11,3 +11,8 @@ void AppNavigator::showGameTable()
 {
     SceneManager::getInst()->changeScene(SCENE_GAME_TABLE);
 }
+
+void AppNavigator::showFriendTable(TableSeating seating)
+{
+    SceneManager::getInst()->openTable(seating);
+}

@@ -18,6 +18,15 @@ void startTable(MainMenuLayer& menu, bool computer)
     }
 }
 
+// A table for a friend, by code: always online, where the friend can reach it.
+void startFriendTable(MainMenuLayer& menu, TableSeating seating)
+{
+    UserPreferences::getInstance()->setIsSinglePlayerPreferred(false);
+    if (menu.navigator() != nullptr) {
+        menu.navigator()->showFriendTable(seating);
+    }
+}
+
 }  // namespace
 
 std::vector<MenuEntry> mainMenuEntries()
@@ -25,6 +34,8 @@ std::vector<MenuEntry> mainMenuEntries()
     std::vector<MenuEntry> entries = {
         {"Play the computer", [](MainMenuLayer& menu) { startTable(menu, true); }},
         {"Play online", [](MainMenuLayer& menu) { startTable(menu, false); }},
+        {"Play a friend", [](MainMenuLayer& menu) { startFriendTable(menu, TableSeating::OpenForFriend); }},
+        {"Join a friend", [](MainMenuLayer& menu) { startFriendTable(menu, TableSeating::JoinFriend); }},
         {"Settings", [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SettingsPopup::create()); }, false},
     };
     // Only where it leads somewhere: the store page named by the setting "rateUsUrl".

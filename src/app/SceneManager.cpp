@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "screens/CardLayer.h"
 #include "screens/ConnectionStatusLayer.h"
+#include "screens/FriendTableFlow.h"
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
 #include "screens/ScoreBoardLayer.h"
@@ -65,10 +66,20 @@ void SceneManager::changeScene(SceneEnum scene)
     }
 }
 
+void SceneManager::openTable(TableSeating seating)
+{
+    leaveTable();
+    showGameTable(seating);
+}
+
 void SceneManager::leaveTable()
 {
     if (m_cardLayer == nullptr) {
         return;
+    }
+    if (m_friendFlow != nullptr) {
+        m_friendFlow->detach();
+        m_friendFlow = nullptr;
     }
     m_gameManager->closeServerConnection();
     m_pump->detach();
@@ -110,7 +121,7 @@ void SceneManager::relayout()
     PopupManager::getInstance()->relayout();
 }
 
-void SceneManager::showGameTable()
+void SceneManager::showGameTable(TableSeating seating)
 {
     PopupManager::getInstance()->removeAll();
     m_rootScene->removeAllChildren();
@@ -128,7 +139,9 @@ void SceneManager::showGameTable()
     hud->setExpectedWait(ServerConfig::getInst().m_maxWaitTimeForOpponent + 1);
     m_ownedGameManager = std::make_unique<GameManager>();
     m_gameManager = m_ownedGameManager.get();
-    hud->setFindsOpponent(!m_gameManager->playsComputer());
+    m_gameManager->setSeating(seating);
+    // A friend's table waits for the friend, not for anybody online.
+    hud->setFindsOpponent(seating == TableSeating::Join && !m_gameManager->playsComputer());
     m_gameManager->setLocalServer(m_localServer);
     m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
     if (m_pump == nullptr) {
@@ -151,6 +164,10 @@ void SceneManager::showGameTable()
     m_scoreBoardLayer = scoreBoard;
     m_hudLayer = hud;
     TableWiring::join(*m_gameManager, cards, status, scoreBoard, hud);
+    m_friendFlow = FriendTableFlow::create(m_gameManager, [this] { m_navigator.showMainMenu(); });
+    if (m_friendFlow != nullptr) {
+        m_rootScene->addChild(m_friendFlow);
+    }
     // Points wait for the cards they count to turn up. The check holds the card table, so it can
     // always answer.
     scoreBoard->setCardsShownCheck(

@@ -3,6 +3,7 @@
 #include "app/AppNavigator.h"
 #include "engine/Ref.h"
 #include "net/ServerConnection.h"
+#include "screens/TableSeating.h"
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ class Scene;
 }  // namespace engine
 
 class CardLayer;
+class FriendTableFlow;
 class ConnectionStatusLayer;
 class GameManager;
 class GameManagerPump;
@@ -46,6 +48,8 @@ public:
     // Leaving the table closes its connection first. Any other value than the two screens only
     // leaves the table.
     void changeScene(SceneEnum scene);
+    // Leaves any table for a new one that seats the player as `seating` says.
+    void openTable(TableSeating seating);
     // Lays out again what is on screen, the table's layers, the menu and the popups, for the
     // window's new shape (GameConfig already holds it); the game goes on as it was.
     void relayout();
@@ -57,6 +61,8 @@ public:
     ConnectionStatusLayer* m_connectionStatusLayer = nullptr;
     ScoreBoardLayer* m_scoreBoardLayer = nullptr;
     HUDLayer* m_hudLayer = nullptr;
+    // The table's popups of a friend's table and of another game; on the scene.
+    FriendTableFlow* m_friendFlow = nullptr;
 
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -67,7 +73,7 @@ private:
 
     void leaveTable();
     void showMainMenu();
-    void showGameTable();
+    void showGameTable(TableSeating seating = TableSeating::Join);
 
     // Handed to every screen made here.
     AppNavigator m_navigator;

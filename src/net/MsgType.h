@@ -24,6 +24,13 @@ enum MsgType {
     rfbCutAtPlace = 33,
     rfbChatFrom = 34,
     rfbTurnLimit = 35,
+    // Tables for a friend by code, and the rematch.
+    rfbFriendTable = 36,
+    rfbFriendCode = 37,
+    rfbJoinByCode = 38,
+    rfbJoinByCodeResult = 39,
+    rfbRematch = 40,
+    rfbMatchState = 41,
     // Checkable deals: a deal's commitment before it is seen, its seed once it is over.
     rfbDealCommitment = 42,
     rfbDealSeed = 43,

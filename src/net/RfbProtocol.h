@@ -51,6 +51,18 @@ constexpr int sz_rfbDealSeedHeader = 20 + sz_rfbDealBytes;
 constexpr int sz_rfbDealCutEntry = 8;
 // A deal has one cut for each seat; the rest of the room is for a count that is broken.
 constexpr int rfbMaxDealCuts = 52;
+constexpr int sz_rfbFriendTableMsg = 12;
+constexpr int sz_rfbFriendCodeMsg = 24;
+constexpr int sz_rfbJoinByCodeMsg = 16;
+constexpr int sz_rfbJoinByCodeResultMsg = 16;
+constexpr int sz_rfbRematchMsg = 12;
+constexpr int sz_rfbMatchStateMsg = 40;
+// The code field of rfbFriendCode and rfbJoinByCode: the code's letters, zero-filled.
+constexpr int sz_rfbFriendCodeField = 8;
+// A friend's table is found by a code of this many characters from this alphabet, which leaves
+// out the letters and digits easily taken for one another (I, L, O, 0, 1).
+constexpr int rfbFriendCodeLength = 5;
+constexpr const char* rfbFriendCodeAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
 
 // One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
 constexpr int sz_rfbRoomEntry = 264;

@@ -339,6 +339,15 @@ bool ServerConnection::sendCutAtPlace(int place)
     return true;
 }
 
+bool ServerConnection::sendExtension(const RfbMessage& message)
+{
+    if (!m_extension) {
+        return false;
+    }
+    send(message);
+    return true;
+}
+
 void ServerConnection::pausePingThread()
 {
     pingEnabled = false;

@@ -80,6 +80,8 @@ public:
     // The extension's requests; false, and nothing sent, on a connection without it.
     bool sendReclaimSeat(const RfbSeatToken& token);
     bool sendCutAtPlace(int place);
+    // Any other request of the extension, as a record.
+    bool sendExtension(const RfbMessage& message);
     // Whether the handshake turned the extension on.
     bool hasExtension() const { return m_extension; }
 

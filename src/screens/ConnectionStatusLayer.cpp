@@ -175,6 +175,7 @@ void ConnectionStatusLayer::gameViewChanged(const GameView& view, Change change)
     case Change::State:
     case Change::TurnLimits:
     case Change::DealCheck:
+    case Change::Friend:
         break;
     }
 }

@@ -101,7 +101,7 @@ void GameManager::connect(const std::string& host, int port, bool localFallback,
     // Registered before connecting, so that a connection that fails is reported too.
     for (MsgType type : {rfbChat, rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList,
                          rfbSocketDisconnected, rfbSeatToken, rfbReclaimResult, rfbChatFrom, rfbTurnLimit,
-                         rfbDealCommitment, rfbDealSeed}) {
+                         rfbFriendCode, rfbJoinByCodeResult, rfbMatchState, rfbDealCommitment, rfbDealSeed}) {
         m_connection->registerForOnServerResponse(type, &m_handler);
     }
     m_phase = Phase::Connecting;
@@ -183,6 +183,10 @@ void GameManager::askToBeSeated(ServerConnection& server)
     // A new connection is a new client to the server until it answers with the id.
     own.clientId = kPlaceholderClientId;
     server.RequestClientInfo(&own);
+    if (m_view.seating != TableSeating::Join) {
+        seatWithFriend(server);
+        return;
+    }
     server.requestRoomList();
     // Nobody else can reach the in-process server, so a player whose online server did not answer
     // is told so and plays the computer at once.
@@ -191,6 +195,16 @@ void GameManager::askToBeSeated(ServerConnection& server)
         setLink(GameView::Link::Offline);
     }
     server.requestJoinRoom(0, m_singlePlayer || offline ? rfbJoinModeComputer : rfbJoinModeOpponent);
+}
+
+void GameManager::seatWithFriend(ServerConnection& server)
+{
+    m_view.friendReady = true;
+    m_view.friendUnavailable = !server.hasExtension();
+    if (m_view.seating == TableSeating::OpenForFriend) {
+        server.sendExtension(RfbFriendTableMsg{RfbFriendTableAction::Open});
+    }
+    tell(GameViewListener::Change::Friend);
 }
 
 void GameManager::askForSeatBack(ServerConnection& server)
@@ -242,6 +256,17 @@ void GameManager::onReclaimAnswer(RfbReclaimResult answer)
 void GameManager::joinAfresh()
 {
     m_seatToken.reset();
+    const bool friendCame = (m_view.friendCode && m_view.friendCode->state == RfbFriendCodeState::Joined) ||
+                            (m_view.codeAnswer && m_view.codeAnswer->result == RfbJoinByCodeResult::Joined);
+    if (m_view.seating != TableSeating::Join && !friendCame) {
+        // Still waiting for the friend: the table, or the code, is asked for again.
+        m_phase = Phase::Playing;
+        m_reconnecting = false;
+        m_backoff.reset();
+        setLink(GameView::Link::Restored, false);
+        seatWithFriend(*m_connection);
+        return;
+    }
     m_connection->requestRoomList();
     m_connection->requestJoinRoom(0, m_singlePlayer ? rfbJoinModeComputer : rfbJoinModeOpponent);
     m_phase = Phase::Playing;
@@ -320,6 +345,15 @@ void GameManager::OnServerMessage(const RfbMessage& message, char*, int length)
         m_dealWatch.commitment(*commitment);
     } else if (const auto* seed = std::get_if<RfbDealSeedMsg>(&message)) {
         onDealSeed(*seed);
+    } else if (const auto* code = std::get_if<RfbFriendCodeMsg>(&message)) {
+        m_view.friendCode = *code;
+        tell(GameViewListener::Change::Friend);
+    } else if (const auto* codeAnswer = std::get_if<RfbJoinByCodeResultMsg>(&message)) {
+        m_view.codeAnswer = *codeAnswer;
+        tell(GameViewListener::Change::Friend);
+    } else if (const auto* match = std::get_if<RfbMatchStateMsg>(&message)) {
+        m_view.match = *match;
+        tell(GameViewListener::Change::Friend);
     }
     // A room list changes nothing.
 }
@@ -402,6 +436,23 @@ bool GameManager::SendCutAtPlaceToServer(int place)
     }
     m_dealWatch.cutAt(place, m_myInfo.clientId);
     return true;
+}
+
+bool GameManager::sendFriendTable(RfbFriendTableAction action)
+{
+    return m_connection && m_connection->sendExtension(RfbFriendTableMsg{action});
+}
+
+bool GameManager::sendJoinByCode(const std::string& code)
+{
+    RfbJoinByCodeMsg message;
+    message.code = code;
+    return m_connection && m_connection->sendExtension(message);
+}
+
+bool GameManager::sendRematch(bool again)
+{
+    return m_connection && m_connection->sendExtension(RfbRematchMsg{again});
 }
 
 void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,

@@ -7,6 +7,7 @@
 #include "net/RfbClientInfo.h"
 #include "net/ServerConnection.h"
 #include "screens/DealWatch.h"
+#include "screens/FriendActions.h"
 #include "screens/GameView.h"
 #include "screens/GameViewListener.h"
 #include "screens/TableActions.h"
@@ -29,7 +30,7 @@
 // the seat token the server gave (kept in memory only, never stored or logged); otherwise, or when
 // the seat could not be kept, the player is seated again with identity, room list and join, and told
 // so. While the app is in the background no try is made; coming back starts one at once.
-class GameManager : public TableActions {
+class GameManager : public TableActions, public FriendActions {
 public:
     // The id the player's own record carries until the server's answer gives the real one.
     static constexpr int kPlaceholderClientId = 5;
@@ -50,6 +51,8 @@ public:
     // The way to the app's own server without a port (the in-memory pair); without one it is
     // reached over TCP on 127.0.0.1 at "serverPort". Set before triggerConnection.
     void setLocalServer(ServerConnection::TransportMaker link) { m_localLink = std::move(link); }
+    // How the seat is asked for; a join unless set before triggerConnection.
+    void setSeating(TableSeating seating) { m_view.seating = seating; }
 
     // Told of every change of the view, in the order added. Not owned.
     void addListener(GameViewListener* listener);
@@ -76,6 +79,9 @@ public:
     bool isHoldingGameEnd() const { return m_holdingEnd; }
     void sendChatMsg(const RfbChatMsgClass& line) override;
     bool SendCutAtPlaceToServer(int place) override;
+    bool sendFriendTable(RfbFriendTableAction action) override;
+    bool sendJoinByCode(const std::string& code) override;
+    bool sendRematch(bool again) override;
     // Closes the connection and ends reconnecting.
     void closeServerConnection();
 
@@ -132,6 +138,8 @@ private:
     // The handshake is done: a seat as at first, or after a loss the seat back.
     void onHandshaken();
     void askToBeSeated(ServerConnection& server);
+    // A friend's table: asks for one, or gets ready for the code the player types.
+    void seatWithFriend(ServerConnection& server);
     // On a reconnect: the seat back by its token where the server can give it, else a seat as at
     // first.
     void askForSeatBack(ServerConnection& server);

@@ -5,6 +5,7 @@
 #include "net/RfbChatMsgClass.h"
 #include "net/RfbExtensionMessages.h"
 #include "screens/DealWatch.h"
+#include "screens/TableSeating.h"
 
 #include <optional>
 #include <string>
@@ -60,4 +61,14 @@ struct GameView {
     int dealsChecked = 0;
     std::optional<DealWatch::Verdict> lastDealCheck;
     std::optional<DealWatch::Verdict> failedDeal;
+
+    // A table for a friend (told as Change::Friend): how it was asked for; once the connection is
+    // up, whether the server can seat a friend at all (the extension); the latest state of the
+    // code, answer to a code given and state of the match at the table.
+    TableSeating seating = TableSeating::Join;
+    bool friendReady = false;
+    bool friendUnavailable = false;
+    std::optional<RfbFriendCodeMsg> friendCode;
+    std::optional<RfbJoinByCodeResultMsg> codeAnswer;
+    std::optional<RfbMatchStateMsg> match;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/TableSeating.h"
+
 // How a screen asks for another screen. The screens never switch scenes themselves: the app, which
 // holds the scenes, hands its navigator to each screen it makes.
 class ScreenNavigator {
@@ -9,4 +11,6 @@ public:
     virtual void showMainMenu() = 0;
     // Leaves whatever is shown for a new game table.
     virtual void showGameTable() = 0;
+    // Leaves whatever is shown for a new game table that seats the player as `seating` says.
+    virtual void showFriendTable(TableSeating seating) = 0;
 };

@@ -36,6 +36,15 @@ void PopupManager::removePopup(Popup* popup)
     AdsHook::checkAndShowAds();
 }
 
+std::vector<Popup*> PopupManager::listed() const
+{
+    std::vector<Popup*> popups;
+    for (const engine::RefPtr<Popup>& popup : activePopups) {
+        popups.push_back(popup.get());
+    }
+    return popups;
+}
+
 void PopupManager::removeAll()
 {
     activePopups.clear();

@@ -21,6 +21,8 @@ public:
     // Unlists every popup, leaving them on screen.
     void removeAll();
     int getNumOfActivePopups() const;
+    // The listed popups, oldest (lowest) first.
+    std::vector<Popup*> listed() const;
     // The back key's first use: closes the popup on top. False, and nothing done, with none.
     bool closeTopmost();
     // Lays every listed popup out again after the window changed shape.

@@ -170,8 +170,11 @@ TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
     ASSERT_NE(menu, nullptr);
     // The picture popup's panel lies over the menu's buttons: where a button's red shows beside the
     // panel's words before, the panel's own colour shows after.
-    const Vec2 probe = engine::TestDriver::worldCentre(menu->entryButton("Play online")) -
-                       Vec2(menu->entryButton("Play online")->getContentSize().width * 0.42f, 0.0f);
+    // Near the end of the button that is nearer the window's middle, whether the entries stand in
+    // one column or two.
+    const Vec2 onlineAt = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
+    const float towardMiddle = onlineAt.x < driver->director()->getWinSize().width / 2.0f - 1.0f ? 1.0f : -1.0f;
+    const Vec2 probe = onlineAt + Vec2(towardMiddle * menu->entryButton("Play online")->getContentSize().width * 0.42f, 0.0f);
     ASSERT_TRUE(redButton(driver->pixelAt(probe)));
     ASSERT_TRUE(tapInSettings(&SettingsPopup::m_pictureButton));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();

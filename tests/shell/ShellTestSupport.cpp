@@ -90,12 +90,16 @@ std::string ShellTest::sizeName(const engine::Size& size)
 
 bool ShellTest::tapInSettings(engine::ControlButton* SettingsPopup::*button)
 {
-    MainMenuLayer* menu = findFirst<MainMenuLayer>();
-    if (menu == nullptr || !driver->tapNode(menu->entryButton("Settings"))) {
-        return false;
-    }
-    driver->step(20);
+    // An open settings panel is used as it is: a tap at the menu's entry would land on the panel.
     SettingsPopup* settings = findFirst<SettingsPopup>();
+    if (settings == nullptr) {
+        MainMenuLayer* menu = findFirst<MainMenuLayer>();
+        if (menu == nullptr || !driver->tapNode(menu->entryButton("Settings"))) {
+            return false;
+        }
+        driver->step(20);
+        settings = findFirst<SettingsPopup>();
+    }
     return settings != nullptr && driver->tapNode(settings->*button);
 }
 
@@ -117,6 +121,7 @@ bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)
 void OtherApp::open()
 {
     manager = std::make_unique<GameManager>();
+    manager->setSeating(seating);
     // Its own server is the app's: reached in memory, as the app's own table reaches it.
     manager->setLocalServer([] { return std::make_unique<StreamTransport>(GameServer::inst()->connectLocal()); });
     TableWiring::join(*manager, &cards, &status, &scoreBoard, &hud);

@@ -31,6 +31,8 @@ struct OtherApp {
     HUDLayer hud;
     std::unique_ptr<GameManager> manager;
     engine::RefPtr<GameManagerPump> pump;
+    // How it asks for its seat, set before open.
+    TableSeating seating = TableSeating::Join;
 
     ~OtherApp() { close(); }
     // Makes the game manager and starts its connection.

@@ -165,7 +165,7 @@ TEST_F(FriendTable, FiveCodesThatLedNowhereMakeTheGuesserWaitAndAreLogged)
     const std::string code = openTable(*ann);
     auto mallory = arrive("Mallory");
     ServerLog::setLogLevel(2);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (int n = 0; n < CodeGuesses::kMisses; ++n) {
         EXPECT_EQ(give(*mallory, otherCode(code)), RfbJoinByCodeResult::Wrong) << n;
     }
@@ -177,7 +177,7 @@ TEST_F(FriendTable, FiveCodesThatLedNowhereMakeTheGuesserWaitAndAreLogged)
     }
     EXPECT_EQ(give(*mallory, code), RfbJoinByCodeResult::TooManyTries);
     EXPECT_EQ(mallory->joinResult->waitSeconds, 40);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     ServerLog::setLogLevel(0);
     EXPECT_NE(log.find("gave 5 friend codes that led nowhere in 60 s: no more tries for 60 s"), std::string::npos) << log;
     EXPECT_EQ(log.find(code), std::string::npos) << "no line names the code";

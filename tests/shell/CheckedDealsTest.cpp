@@ -66,7 +66,7 @@ protected:
     {
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        driver->tapNode(menu->m_playButton);
+        driver->tapNode(menu->entryButton("Play the computer"));
         HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
         ASSERT_TRUE(pumpUntil([&] { return hud->getShownStage() == STAGE_CUT && nextTap(STAGE_CUT) != nullptr; }, 10));
         driver->step(16);

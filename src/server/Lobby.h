@@ -5,6 +5,7 @@
 #include "server/GameRoom.h"
 #include "server/LobbySettings.h"
 #include "server/LobbyClient.h"
+#include "server/RecordKeeper.h"
 #include "server/RoomCheckSlice.h"
 #include "server/RoomSender.h"
 #include "server/SeatTokens.h"
@@ -56,6 +57,11 @@ public:
     // An answer of the thinker: played in its room if the game there is still the one it was
     // worked out from, and the room is sent the result.
     void playDecision(const ComputerDecision& decision);
+    // The server's records (RecordKeeper.h), not owned; without them nothing is kept and a key
+    // is answered RfbKeyResult::NoRecords.
+    void useRecords(RecordKeeper* keeper) { m_records = keeper; }
+    // What the records have to tell clients: sent to each that is still the player it was.
+    void recordsAnswered(const RecordsAnswer& answer);
     // A line from the operator to every room, in ascending room id order.
     // Sends the operator's line to every room; the number of rooms it went to.
     int broadcastChatInAllRooms(const std::string& text);
@@ -131,6 +137,13 @@ private:
     void roomChanged(GameRoom* room);
     void checkRoom(GameRoom* room);
 
+    // Player keys and records (LobbyRecords.cpp).
+    void keyChallenge(int clientId, LobbyClient& client);
+    void keyProof(int clientId, LobbyClient& client, const RfbKeyProofMsg& message);
+    void leaderboard(int clientId, const LobbyClient& client);
+    // After every change of a room's game: what the records keep of it.
+    void observeForRecords(GameRoom& room);
+
     void answerReclaim(int clientId, RfbReclaimResult result);
     // A seat token for a person on the extension who just took a seat.
     void giveSeatToken(int clientId, int roomId);
@@ -140,6 +153,7 @@ private:
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
     ComputerThinker* m_thinker = nullptr;
+    RecordKeeper* m_records = nullptr;
     LobbyClients m_clients;
     // Every room, owned, in ascending id order for the walks whose order the peers and the
     // operator see; the index finds a room by id for each message, at any number of rooms.

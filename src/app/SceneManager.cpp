@@ -2,8 +2,10 @@
 
 #include "app/GameManagerPump.h"
 #include "app/MainMenuLayer.h"
+#include "app/PlayerIdentity.h"
 #include "display/GameConfig.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "screens/CardLayer.h"
@@ -129,6 +131,7 @@ void SceneManager::showGameTable()
     m_ownedGameManager = std::make_unique<GameManager>();
     m_gameManager = m_ownedGameManager.get();
     m_gameManager->setLocalServer(m_localServer);
+    m_gameManager->setKeyProver(PlayerIdentity::prover(engine::FileUtils::getInstance()->getWritablePath()));
     m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
     if (m_pump == nullptr) {
         m_ownedGameManager.reset();

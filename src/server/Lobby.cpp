@@ -173,6 +173,7 @@ void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityM
     client.identified = true;
     client.info.clientId = clientId;
     client.info.socket = clientId;
+    knowPlayer(client);
     debug(LogLines::kAfterAssign);
     RfbClientIdentityMsg reply;
     reply.client = client.info;

@@ -141,6 +141,8 @@ private:
     void keyChallenge(int clientId, LobbyClient& client);
     void keyProof(int clientId, LobbyClient& client, const RfbKeyProofMsg& message);
     void leaderboard(int clientId, const LobbyClient& client);
+    // The records learn the name and picture of a client that proved a key and said who it is.
+    void knowPlayer(const LobbyClient& client);
     // After every change of a room's game: what the records keep of it.
     void observeForRecords(GameRoom& room);
 

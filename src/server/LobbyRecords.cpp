@@ -53,12 +53,18 @@ void Lobby::keyProof(int clientId, LobbyClient& client, const RfbKeyProofMsg& me
         client.playerId = m_records->verifyKey(message.publicKey, challenge, message.signature);
         if (!client.playerId.empty()) {
             result = RfbKeyResult::Accepted;
-            if (client.identified) {
-                m_records->playerKnown(client.playerId, client.info.name, client.info.profilePicId);
-            }
+            knowPlayer(client);
         }
     }
     m_sender.send(clientId, RfbKeyResultMsg{result});
+}
+
+void Lobby::knowPlayer(const LobbyClient& client)
+{
+    if (m_records != nullptr && client.identified && !client.playerId.empty()) {
+        m_records->playerKnown(client.playerId, std::string(client.info.name, strnlen(client.info.name, sizeof client.info.name)),
+                               client.info.profilePicId);
+    }
 }
 
 void Lobby::leaderboard(int clientId, const LobbyClient& client)

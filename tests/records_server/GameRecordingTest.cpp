@@ -49,6 +49,26 @@ int showPoints(const std::vector<int>& cards, int starter, bool isCrib)
     return points;
 }
 
+// Turn limits of a second: the computer acts for every person the game waits on.
+LobbySettings quickSettings()
+{
+    LobbySettings settings;
+    settings.turnTimeLimit = 1;
+    settings.discardTimeLimit = 1;
+    settings.showTimeLimit = 1;
+    return settings;
+}
+
+// The room checks, a second of the game clock apart, until a game ends (or a long while passed).
+void playUntilAGameEnds(Lobby& lobby, const KeptByHand& keeper)
+{
+    for (int second = 0; second < 20000 && keeper.ends.empty(); ++second) {
+        Clock::advance(1);
+        lobby.checkRooms();
+        lobby.takeSends();
+    }
+}
+
 class GameRecording : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,11 +86,7 @@ protected:
 // it was written.
 TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
 {
-    LobbySettings settings;
-    settings.turnTimeLimit = 1;
-    settings.discardTimeLimit = 1;
-    settings.showTimeLimit = 1;
-    Lobby lobby(settings, ServerMetrics::instance());
+    Lobby lobby(quickSettings(), ServerMetrics::instance());
     KeptByHand keeper;
     lobby.useRecords(&keeper);
     for (int id : {1, 2}) {
@@ -85,11 +101,7 @@ TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
         lobby.handle(id, RfbRequestJoinRoomMsg{rfbJoinModeOpponent, 0});
     }
     lobby.takeSends();
-    for (int second = 0; second < 20000 && keeper.ends.empty(); ++second) {
-        Clock::advance(1);
-        lobby.checkRooms();
-        lobby.takeSends();
-    }
+    playUntilAGameEnds(lobby, keeper);
     ASSERT_EQ(keeper.starts.size(), 1u);
     ASSERT_EQ(keeper.ends.size(), 1u);
     const GameRecord& game = keeper.ends[0].game;
@@ -148,12 +160,9 @@ TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
 
 TEST_F(GameRecording, AGameAgainstTheComputerIsKeptWithoutItsDeals)
 {
-    LobbySettings settings;
+    LobbySettings settings = quickSettings();
     settings.maxWaitTimeForOpponent = 1;
     settings.timeLimitsAgainstComputer = true;
-    settings.turnTimeLimit = 1;
-    settings.discardTimeLimit = 1;
-    settings.showTimeLimit = 1;
     Lobby lobby(settings, ServerMetrics::instance());
     KeptByHand keeper;
     lobby.useRecords(&keeper);
@@ -162,11 +171,7 @@ TEST_F(GameRecording, AGameAgainstTheComputerIsKeptWithoutItsDeals)
     identity.client = RfbClientInfo(0, "Solo", "", 1);
     lobby.handle(1, identity);
     lobby.handle(1, RfbRequestJoinRoomMsg{rfbJoinModeComputer, 0});
-    for (int second = 0; second < 20000 && keeper.ends.empty(); ++second) {
-        Clock::advance(1);
-        lobby.checkRooms();
-        lobby.takeSends();
-    }
+    playUntilAGameEnds(lobby, keeper);
     ASSERT_FALSE(keeper.starts.empty());
     ASSERT_EQ(keeper.ends.size(), 1u);
     EXPECT_EQ(keeper.ends[0].game.mode, GameRecord::Mode::Computer);

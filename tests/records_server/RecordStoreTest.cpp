@@ -1,3 +1,4 @@
+#include "records/SampleDeal.h"
 #include "records/SchemaMigrations.h"
 #include "records/SqliteStatement.h"
 #include "records/SqliteTransaction.h"
@@ -11,20 +12,6 @@
 #include <mutex>
 
 namespace {
-
-DealRecord sampleDeal(int number)
-{
-    DealRecord deal;
-    deal.dealNumber = number;
-    deal.dealerSeat = 1;
-    deal.dealt = {std::vector<int>{1, 5, 18, 30, 44, 52}, std::vector<int>{2, 11, 24, 37, 40, 13}};
-    deal.crib = {1, 5, 2, 11};
-    deal.starterId = 50;
-    deal.pegging = {{0, 18}, {1, 24}, {0, 30}, {1, 37}, {0, 44}, {1, 40}, {0, 52}, {1, 13}};
-    deal.points = {DealPoints{3, 8, 0, 0}, DealPoints{2, 6, 4, 2}};
-    deal.scoresAfter = {11, 14};
-    return deal;
-}
 
 GameRecord peopleGame(const std::string& a, const std::string& b)
 {

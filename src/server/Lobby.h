@@ -107,6 +107,9 @@ public:
     // card moves and cuts, reclaims, identities) in every window of this many seconds; one more
     // closes it, so nobody can bury an opponent in answers.
     static constexpr int kRoomAnswersPerWindow = 50;
+    // Challenges a connection may ask for to prove a key; a later request finds none
+    // (RfbKeyResult::NoChallenge).
+    static constexpr int kKeyChallengesPerConnection = 3;
     static constexpr time_t kRoomAnswerWindowSeconds = 10;
 
 private:

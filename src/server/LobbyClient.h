@@ -30,6 +30,9 @@ struct LobbyClient {
     // and the public id of the key it proved (empty: none, the records know it not).
     std::optional<RfbKeyChallengeBytes> keyChallenge;
     std::string playerId;
+    // Challenges given so far: each proof costs the loop a signature check, so a connection gets
+    // only a few.
+    int keyChallenges = 0;
     // What it makes the log say: a line, then a count once a minute.
     LogAllowance log;
 };

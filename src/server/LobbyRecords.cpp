@@ -26,6 +26,12 @@ void Lobby::keyChallenge(int clientId, LobbyClient& client)
         m_sender.send(clientId, RfbKeyResultMsg{RfbKeyResult::NoRecords});
         return;
     }
+    if (!client.playerId.empty() || client.keyChallenges >= kKeyChallengesPerConnection) {
+        client.keyChallenge.reset();
+        m_sender.send(clientId, RfbKeyResultMsg{client.playerId.empty() ? RfbKeyResult::NoChallenge : RfbKeyResult::AlreadyKnown});
+        return;
+    }
+    ++client.keyChallenges;
     RfbKeyChallengeMsg challenge;
     if (!SystemRandom::fill(challenge.challenge.data(), challenge.challenge.size())) {
         // No challenge anybody could guess: none at all.

@@ -95,7 +95,26 @@ TEST_F(PlayerKeys, AProofOfTheKeyOverItsOwnChallengeIsAcceptedOnce)
     connect(1, "Ann");
     const RfbKeyChallengeBytes c = challenge(1);
     EXPECT_EQ(prove(1, proof(ann, c)), RfbKeyResult::Accepted);
-    EXPECT_EQ(prove(1, proof(ann, challenge(1))), RfbKeyResult::AlreadyKnown);
+    EXPECT_EQ(prove(1, proof(ann, c)), RfbKeyResult::AlreadyKnown);
+    lobby.handle(1, RfbKeyChallengeMsg{});
+    const std::optional<RfbKeyResultMsg> again = sent<RfbKeyResultMsg>(1);
+    ASSERT_TRUE(again) << "no second challenge";
+    EXPECT_EQ(again->result, RfbKeyResult::AlreadyKnown);
+}
+
+TEST_F(PlayerKeys, AConnectionGetsOnlyAFewChallenges)
+{
+    const PlayerKey ann = PlayerKey::generate();
+    connect(1, "Ann");
+    for (int i = 0; i < Lobby::kKeyChallengesPerConnection; ++i) {
+        challenge(1);
+    }
+    lobby.handle(1, RfbKeyChallengeMsg{});
+    const std::optional<RfbKeyResultMsg> refused = sent<RfbKeyResultMsg>(1);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->result, RfbKeyResult::NoChallenge);
+    // The last challenge given is spent by the refusal too.
+    EXPECT_EQ(prove(1, proof(ann, RfbKeyChallengeBytes{})), RfbKeyResult::NoChallenge);
 }
 
 TEST_F(PlayerKeys, WrongReplayedAndBorrowedProofsAreRefusedAsTheExtensionSays)
@@ -107,7 +126,6 @@ TEST_F(PlayerKeys, WrongReplayedAndBorrowedProofsAreRefusedAsTheExtensionSays)
     const RfbKeyProofMsg annProof = proof(ann, annChallenge);
     EXPECT_EQ(prove(1, annProof), RfbKeyResult::Accepted);
 
-    connect(2, "Mallory");
     struct Case {
         const char* what;
         bool askFirst;
@@ -142,13 +160,15 @@ TEST_F(PlayerKeys, WrongReplayedAndBorrowedProofsAreRefusedAsTheExtensionSays)
          },
          RfbKeyResult::WrongProof},
     };
+    int id = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RfbKeyChallengeBytes fresh = c.askFirst ? challenge(2) : RfbKeyChallengeBytes{};
-        EXPECT_EQ(prove(2, c.make(ann, mallory, fresh, annProof)), c.expected);
+        connect(++id, "Mallory");
+        const RfbKeyChallengeBytes fresh = c.askFirst ? challenge(id) : RfbKeyChallengeBytes{};
+        EXPECT_EQ(prove(id, c.make(ann, mallory, fresh, annProof)), c.expected);
         // Whatever the try, its challenge is spent: the right proof of it now finds none.
         if (c.askFirst) {
-            EXPECT_EQ(prove(2, proof(mallory, fresh)), RfbKeyResult::NoChallenge);
+            EXPECT_EQ(prove(id, proof(mallory, fresh)), RfbKeyResult::NoChallenge);
         }
     }
 }

@@ -8,8 +8,8 @@
 # announced as recorded (rfbDealRecorded, written down by the load generator as it came) is in the
 # file. At the end the server starts once more on the file and stops cleanly.
 # --short is the quick variant: 2 kills, 18 to 26 s after each start (a first deal ends about 17 s
-# after the players join, so a shorter one would announce nothing). Prints its figures; exit status 1 on any
-# fault.
+# after the players join, so an earlier kill finds nothing announced). Prints its figures; exit
+# status 1 on any fault.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     --clients) clients=$2; shift 2 ;;
     --between) between_min=$2; between_max=$3; shift 3 ;;
     --short) kills=2; between_min=18; between_max=26; shift ;;
-    --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "sigkill.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done

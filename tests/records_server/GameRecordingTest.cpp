@@ -158,6 +158,32 @@ TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
     }
 }
 
+// The app joins while its key's proof is on its way: the game begins before the key is known.
+TEST_F(GameRecording, AKeyProvedAfterSittingDownStillNamesThePlayer)
+{
+    Lobby lobby(quickSettings(), ServerMetrics::instance());
+    KeptByHand keeper;
+    lobby.useRecords(&keeper);
+    for (int id : {1, 2}) {
+        lobby.admit(id, true);
+        RfbClientIdentityMsg identity;
+        identity.client = RfbClientInfo(0, id == 1 ? "Ann" : "Bob", "", id);
+        lobby.handle(id, identity);
+        lobby.handle(id, RfbRequestJoinRoomMsg{rfbJoinModeOpponent, 0});
+    }
+    ASSERT_EQ(keeper.starts.size(), 1u);
+    EXPECT_EQ(keeper.starts[0].game.playerIds, (std::array<std::string, 2>{"", ""}));
+    for (int id : {1, 2}) {
+        lobby.handle(id, RfbKeyChallengeMsg{});
+        RfbKeyProofMsg proof;
+        proof.publicKey[0] = static_cast<unsigned char>(id);
+        lobby.handle(id, proof);
+    }
+    playUntilAGameEnds(lobby, keeper);
+    ASSERT_EQ(keeper.ends.size(), 1u);
+    EXPECT_EQ(keeper.ends[0].game.playerIds, (std::array<std::string, 2>{"player-1", "player-2"}));
+}
+
 TEST_F(GameRecording, AGameAgainstTheComputerIsKeptWithoutItsDeals)
 {
     LobbySettings settings = quickSettings();

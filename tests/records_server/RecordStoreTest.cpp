@@ -90,7 +90,8 @@ TEST(RecordStore, RatesFinishedGamesBetweenKeyedPeopleOnceAndRanksThem)
     won.winnerSeat = 0;
     won.scores = {121, 80};
     won.ended = 1500;
-    const long long g1 = store.startGame("g1", won);
+    // b's key came after the game began.
+    const long long g1 = store.startGame("g1", peopleGame("a", ""));
     store.endGame(g1, won, true);
     store.endGame(g1, won, true);
     const std::optional<GameRecord> back = store.readGame(g1);

@@ -38,7 +38,9 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # Sources that only the native programs build: the server's sockets, Asio loop and threads, and
 # CivetWeb's admin port. The page's own server is the lobby alone (app/PageServer).
 set(CRIB_NATIVE_ONLY_SOURCES server/GameServer.cpp server/ServerLoop.cpp server/TcpLink.cpp
-  server/AdminHttpInterface.cpp server/ServerMain.cpp)
+  server/AdminHttpInterface.cpp server/ServerMain.cpp server/RecordStore.cpp server/RecordWriter.cpp
+  records/SqliteDatabase.cpp records/SqliteStatement.cpp records/SqliteTransaction.cpp records/SchemaMigrations.cpp
+  records/PlayerKey.cpp)
 # Libraries of the native build that the browser has no use for: the admin and web ports.
 set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads)
 
@@ -60,7 +62,7 @@ endfunction()
 set(ASIO_INCLUDE_DIR ${PROJECT_BINARY_DIR}/no-asio CACHE PATH "Asio's headers: none in the browser" FORCE)
 file(MAKE_DIRECTORY ${ASIO_INCLUDE_DIR})
 
-foreach(dir util model net server engine display ui screens app)
+foreach(dir util model records net server engine display ui screens app)
   if(EXISTS ${PROJECT_SOURCE_DIR}/src/${dir}/CMakeLists.txt)
     add_subdirectory(src/${dir})
   endif()

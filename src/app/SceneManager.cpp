@@ -2,8 +2,10 @@
 
 #include "app/GameManagerPump.h"
 #include "app/MainMenuLayer.h"
+#include "app/PlayerIdentity.h"
 #include "display/GameConfig.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "screens/CardLayer.h"
@@ -143,6 +145,7 @@ void SceneManager::showGameTable(TableSeating seating)
     // A friend's table waits for the friend, not for anybody online.
     hud->setFindsOpponent(seating == TableSeating::Join && !m_gameManager->playsComputer());
     m_gameManager->setLocalServer(m_localServer);
+    m_gameManager->setKeyProver(PlayerIdentity::prover(engine::FileUtils::getInstance()->getWritablePath()));
     m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
     if (m_pump == nullptr) {
         m_ownedGameManager.reset();

@@ -34,4 +34,11 @@ enum MsgType {
     // Checkable deals: a deal's commitment before it is seen, its seed once it is over.
     rfbDealCommitment = 42,
     rfbDealSeed = 43,
+    // Player keys and records.
+    rfbKeyChallenge = 44,
+    rfbKeyProof = 45,
+    rfbKeyResult = 46,
+    rfbLeaderboardRequest = 47,
+    rfbLeaderboard = 48,
+    rfbDealRecorded = 49,
 };

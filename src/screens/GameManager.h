@@ -53,6 +53,8 @@ public:
     void setLocalServer(ServerConnection::TransportMaker link) { m_localLink = std::move(link); }
     // How the seat is asked for; a join unless set before triggerConnection.
     void setSeating(TableSeating seating) { m_view.seating = seating; }
+    // The player's key, proved to every server on the extension that this manager connects to.
+    void setKeyProver(ServerConnection::KeyProver prover) { m_keyProver = std::move(prover); }
 
     // Told of every change of the view, in the order added. Not owned.
     void addListener(GameViewListener* listener);
@@ -155,6 +157,7 @@ private:
     GameView m_view;
     std::vector<GameViewListener*> m_listeners;
     ServerConnection::TransportMaker m_localLink;
+    ServerConnection::KeyProver m_keyProver;
     std::unique_ptr<ServerConnection> m_connection;
     Phase m_phase = Phase::Idle;
     bool m_firstConnection = true;

@@ -6,6 +6,7 @@
 #include "server/ComputerThinking.h"
 #include "server/LobbySettings.h"
 #include "server/RoomMatch.h"
+#include "server/RoomRecorder.h"
 
 #include <cstddef>
 #include <ctime>
@@ -140,6 +141,8 @@ public:
     std::vector<HeldSeat> m_heldSeats;
     // A friend's code, the games won here and the question of another game.
     RoomMatch m_match;
+    // What the records keep of the games played here.
+    RoomRecorder m_recorder;
 
 private:
     bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);

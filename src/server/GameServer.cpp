@@ -6,6 +6,7 @@
 #include "server/ComputerPool.h"
 #include "server/LogLines.h"
 #include "server/ProcessMetrics.h"
+#include "server/RecordWriter.h"
 #include "server/ServerConfig.h"
 #include "server/ServerLoop.h"
 #include "server/ServerMetrics.h"
@@ -122,6 +123,16 @@ ServerStartResult GameServer::startServer(bool localOnly)
             });
             m_lobby->useThinker(m_pool.get());
         }
+        if (RecordWriter* records = m_records.load()) {
+            records->onAnswer([this, theLoop](RecordsAnswer answer) {
+                {
+                    std::lock_guard<std::mutex> hold(m_recordAnswersLock);
+                    m_recordAnswers.push_back(std::move(answer));
+                }
+                theLoop->requestPass();
+            });
+            m_lobby->useRecords(records);
+        }
     }
     const bool started = m_loop->start();
     ServerLog::log(LOGLEVEL_DEBUG, started ? LogLines::kThreadCreated : LogLines::kThreadNotCreated);
@@ -150,6 +161,20 @@ AdminOperations GameServer::adminOperations()
     operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
     operations.refused = [] { ServerMetrics::instance().adminRequestRefused(); };
+    operations.backupRecords = [this]() -> std::optional<std::string> {
+        RecordWriter* records = m_records.load();
+        if (records == nullptr) {
+            return std::nullopt;
+        }
+        const std::string target = records->path() + ".backup";
+        const std::string fault = records->backup(target);
+        if (!fault.empty()) {
+            ServerLog::log(LOGLEVEL_ERROR, "records: backup to " + target + " failed: " + fault);
+            return "";
+        }
+        ServerLog::log(LOGLEVEL_INFO, "records: backed up to " + target);
+        return target;
+    };
     operations.adminToken = [this] {
         std::lock_guard<std::mutex> hold(m_adminTokenLock);
         return m_adminToken;
@@ -200,12 +225,20 @@ void GameServer::stopServer(const std::vector<StopStep>& beforeFree)
     for (const StopStep& step : beforeFree) {
         step();
     }
+    if (RecordWriter* records = m_records.load()) {
+        // Its answers would go to a loop that is gone.
+        records->onAnswer({});
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = false;
     m_pool.reset();
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);
         m_decisions.clear();
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_recordAnswersLock);
+        m_recordAnswers.clear();
     }
     // The sockets go before the loop whose io_context they belong to.
     m_connections.reset();
@@ -332,6 +365,14 @@ void GameServer::runPass()
     // Played like a person's move, before the pass sends what it led to.
     for (const ComputerDecision& decision : decisions) {
         m_lobby->playDecision(decision);
+    }
+    std::vector<RecordsAnswer> answers;
+    {
+        std::lock_guard<std::mutex> hold(m_recordAnswersLock);
+        answers.swap(m_recordAnswers);
+    }
+    for (const RecordsAnswer& answer : answers) {
+        m_lobby->recordsAnswered(answer);
     }
     const bool more = m_connections->runPass();
     wakeWorkers();

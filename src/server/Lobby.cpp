@@ -136,6 +136,12 @@ void Lobby::handle(int clientId, const RfbMessage& message)
         joinByCode(clientId, *c, *code);
     } else if (const auto* again = std::get_if<RfbRematchMsg>(&message)) {
         rematch(clientId, *c, *again);
+    } else if (std::holds_alternative<RfbKeyChallengeMsg>(message)) {
+        keyChallenge(clientId, *c);
+    } else if (const auto* proof = std::get_if<RfbKeyProofMsg>(&message)) {
+        keyProof(clientId, *c, *proof);
+    } else if (std::holds_alternative<RfbLeaderboardRequestMsg>(message)) {
+        leaderboard(clientId, *c);
     }
 }
 
@@ -175,6 +181,7 @@ void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityM
     client.identified = true;
     client.info.clientId = clientId;
     client.info.socket = clientId;
+    knowPlayer(client);
     debug(LogLines::kAfterAssign);
     RfbClientIdentityMsg reply;
     reply.client = client.info;
@@ -589,6 +596,7 @@ void Lobby::playDecision(const ComputerDecision& decision)
 
 void Lobby::broadCastGameStateInRoom(GameRoom* r)
 {
+    observeForRecords(*r);
     m_sender.gameState(r);
 }
 

@@ -57,6 +57,9 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
         {rfbJoinByCode, 16, false, true, false, true},  {rfbJoinByCodeResult, 16, false, false, true, true},
         {rfbRematch, 12, false, true, false, true},     {rfbMatchState, 40, false, false, true, true},
         {rfbDealCommitment, 48, false, false, true, true}, {rfbDealSeed, 52, true, false, true, true},
+        {rfbKeyChallenge, 40, false, true, true, true}, {rfbKeyProof, 104, false, true, false, true},
+        {rfbKeyResult, 12, false, false, true, true},   {rfbLeaderboardRequest, 8, false, true, false, true},
+        {rfbLeaderboard, 48, true, false, true, true},  {rfbDealRecorded, 16, false, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);

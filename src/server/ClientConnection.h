@@ -65,8 +65,9 @@ public:
     std::chrono::steady_clock::time_point handshakeDeadline;
     // When its last ping arrived (the game clock); set at admission.
     time_t lastPingReceived = 0;
-    // When a read last brought bytes, that is when the loop found its socket readable; and, while
-    // the game state a card move of it led to is not yet written to it, when that move arrived.
+    // When the bytes of the last read that brought any arrived (the system's stamp where its link
+    // has one, else when the loop read them); and, while the game state a card move of it led to is
+    // not yet written to it, when that move arrived.
     std::chrono::steady_clock::time_point lastReadAt;
     std::optional<std::chrono::steady_clock::time_point> moveArrivedAt;
     // Messages put in its queue so far, those that took the place of an older one included.

@@ -3,7 +3,9 @@
 #include "net/IoResult.h"
 #include "net/OutputQueue.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,4 +34,7 @@ public:
     virtual bool takeWake() { return false; }
     // Polled links are looked at every pass; the others report readiness themselves.
     virtual bool polled() const { return false; }
+    // When the system received the last bytes of the last read, where it says so (the wall clock's
+    // time, as the system stamps them).
+    virtual std::optional<std::chrono::system_clock::time_point> lastArrival() const { return std::nullopt; }
 };

@@ -155,6 +155,15 @@ void Connections::receiveFrom(ClientConnection& connection)
     m_metrics.bytesIn(connection.inputSize() - before);
     if (connection.inputSize() > before) {
         connection.lastReadAt = m_clock();
+        // The bytes may have waited in the system while the loop was busy: a client feels that
+        // wait too. The stamp is of the wall clock, so only how long ago it was is taken, and
+        // none that a clock step made nonsense.
+        if (const auto arrival = connection.link().lastArrival()) {
+            const auto waited = std::chrono::system_clock::now() - *arrival;
+            if (waited > std::chrono::system_clock::duration::zero() && waited < std::chrono::seconds(10)) {
+                connection.lastReadAt -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(waited);
+            }
+        }
     }
     if (result == IoResult::Disconnected || result == IoResult::Error) {
         // What a peer sent before it went is not acted on: it cannot see the answers.

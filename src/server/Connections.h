@@ -82,8 +82,8 @@ public:
     // When the next timer falls due: a client's ping, a room's check, a handshake's limit, or the
     // next second of the game clock. The loop sleeps until then when nothing else wakes it.
     SteadyTime nextDue(SteadyTime now) const;
-    // The clock that times a move from its arrival to the state it led to being written; tests
-    // hand in one they move.
+    // The clock that times a move from its arrival to the state it led to being written (a link's
+    // own arrival stamps are taken as how long before a read they were); tests hand in one they move.
     void setMoveClock(std::function<SteadyTime()> clock) { m_clock = std::move(clock); }
 
     // A silent client is dropped once more than this many seconds passed since its last ping.

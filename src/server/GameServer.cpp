@@ -97,6 +97,8 @@ ServerStartResult GameServer::startServer(bool localOnly)
     }
     result.gamePortBound = true;
     ServerLog::log(LOGLEVEL_INFO, LogLines::kStarted);
+    // The line above is fixed; this one says where the game port really is.
+    ServerLog::log(LOGLEVEL_INFO, "Game port listening on " + loop->address() + " port " + std::to_string(loop->port()));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_loop = std::move(loop);
@@ -149,6 +151,8 @@ bool GameServer::startHttpInterface()
         return false;
     }
     m_httpPort = m_admin->boundPort();
+    ServerLog::log(LOGLEVEL_INFO, "Admin interface listening on " + config.m_httpListenAddress + " port " +
+                                      std::to_string(m_httpPort));
     return true;
 }
 

@@ -116,6 +116,13 @@ bool ServerLoop::listen(const std::string& address, int port, std::string& fault
     return false;
 }
 
+std::string ServerLoop::address() const
+{
+    asio::error_code ec;
+    const auto endpoint = m_acceptor.local_endpoint(ec);
+    return ec ? std::string() : endpoint.address().to_string();
+}
+
 int ServerLoop::port() const
 {
     asio::error_code ec;

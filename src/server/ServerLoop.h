@@ -46,8 +46,9 @@ public:
     // every IPv4 one where the system has no IPv6), "0.0.0.0" on every IPv4 one, any other address
     // on it alone. When it cannot, false, with `fault` saying where and why in the system's words.
     bool listen(const std::string& address, int port, std::string& fault);
-    // The bound port and the listening descriptor, or -1.
+    // The bound port and the listening descriptor, or -1; the bound address ("::", "127.0.0.1").
     int port() const;
+    std::string address() const;
     int listenDescriptor();
     // Starts the loop thread; false when it could not be created.
     bool start();

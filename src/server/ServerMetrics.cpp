@@ -229,8 +229,8 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     sample(out, "cribbage_record_write_failures_total", "", m_recordsFailed.load(kRelaxed));
 
     family(out, "cribbage_move_to_state_seconds", "histogram",
-           "Time from the loop finding a card move's bytes on its socket to writing the game state it led to "
-           "onto that socket.");
+           "Time from a card move's bytes arriving at the server (the system's receive time) to the game state it "
+           "led to being written onto the mover's socket.");
     m_moveToState.render(out, "cribbage_move_to_state_seconds");
     return out;
 }

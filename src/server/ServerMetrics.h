@@ -83,8 +83,8 @@ public:
     // Bytes read from and written to client sockets, version texts included.
     void bytesIn(std::size_t count);
     void bytesOut(std::size_t count);
-    // From when the loop found the bytes of a card move on its socket to when the game state it led
-    // to was written to that socket.
+    // From when a card move's bytes arrived at its socket to when the game state it led to was
+    // written to that socket.
     void moveAnswered(std::chrono::steady_clock::duration elapsed);
     // A round of room checks went through every room; `late` when it ended in a later second of
     // the game clock than it began, so its last rooms' timers were looked at a second late.

@@ -1,6 +1,7 @@
 #include "server/TcpLink.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -18,6 +19,18 @@ bool wouldBlock(int error)
 
 } // namespace
 
+void TcpLink::takeArrival(msghdr& message)
+{
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec at{};
+            std::memcpy(&at, CMSG_DATA(c), sizeof at);
+            m_lastArrival = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec)));
+        }
+    }
+}
+
 TcpLink::TcpLink(int descriptor, int clientPoll, std::uint64_t key) : m_descriptor(descriptor), m_clientPoll(clientPoll)
 {
     epoll_event event{};
@@ -27,6 +40,9 @@ TcpLink::TcpLink(int descriptor, int clientPoll, std::uint64_t key) : m_descript
     event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
     event.data.u64 = key;
     m_watched = epoll_ctl(m_clientPoll, EPOLL_CTL_ADD, m_descriptor, &event) == 0;
+    // Without the stamps (a system that has none) a move is timed from when the loop reads it.
+    const int on = 1;
+    setsockopt(m_descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
 }
 
 TcpLink::~TcpLink()
@@ -43,7 +59,17 @@ IoResult TcpLink::receive(std::string& input, std::size_t room, std::span<char> 
     bool any = false;
     while (room > 0) {
         const std::size_t want = std::min(scratch.size(), room);
-        const ssize_t n = ::recv(m_descriptor, scratch.data(), want, 0);
+        iovec buffer{scratch.data(), want};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &buffer;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(m_descriptor, &message, 0);
+        if (n > 0) {
+            takeArrival(message);
+        }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

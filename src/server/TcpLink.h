@@ -3,8 +3,11 @@
 #include "server/ClientLink.h"
 
 #include <cstdint>
+#include <sys/socket.h>
 
-// A client on a non-blocking TCP socket of the server's loop. The descriptor sits in the loop's
+// A client on a non-blocking TCP socket of the server's loop, which asks the system to stamp the
+// time its bytes arrive (SO_TIMESTAMPNS), so a move is timed from then, not from when the loop
+// got round to it. The descriptor sits in the loop's
 // set of client sockets (ServerLoop::clientPoll) from the start, watched for both directions and
 // reported on each change, so waiting for it costs no system call: watchRead and watchWrite only
 // say that the next report is wanted, and the owner's readiness call (through the loop) checks
@@ -23,13 +26,19 @@ public:
     void watchRead() override {}
     void watchWrite() override {}
     void peerHungUp() override { m_hungUp = true; }
+    std::optional<std::chrono::system_clock::time_point> lastArrival() const override { return m_lastArrival; }
 
     // Whether the descriptor could be added to the set; a link that was not is closed at once.
     bool watched() const { return m_watched; }
 
 private:
+    // Keeps the receive time the system put beside the bytes of one read.
+    void takeArrival(msghdr& message);
+
     int m_descriptor;
     int m_clientPoll;
     bool m_watched = false;
     bool m_hungUp = false;
+    // When the last bytes read had arrived, by the system's stamp.
+    std::optional<std::chrono::system_clock::time_point> m_lastArrival;
 };

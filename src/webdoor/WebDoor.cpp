@@ -355,6 +355,9 @@ bool WebDoor::start()
     const auto endpoint = parsed || ec ? asio::ip::tcp::endpoint() : d.server.get_local_endpoint(local);
     if (parsed || ec || local) {
         ServerLog::log(LOGLEVEL_ERROR, WebDoorLog::kBindFailed);
+        const std::string reason = parsed ? "not an IPv4 or IPv6 address" : ec ? ec.message() : local.message();
+        ServerLog::log(LOGLEVEL_ERROR, "Web port cannot listen on " + d.settings.address + " port " +
+                                           std::to_string(d.settings.port) + ": " + reason);
         return false;
     }
     d.boundPort = endpoint.port();

@@ -257,6 +257,73 @@ TEST_F(Metrics, AreServedUnderTheAdminInterfacesRules)
     EXPECT_EQ(samples().at("cribbage_admin_requests_refused_total"), 3) << "two pages and a request without the token";
 }
 
+// A loopback connection whose reading end asks for receive stamps. The system turns its stamping on
+// for everyone a moment after the first socket asks (and off after the last one goes): while this
+// lives and stamps() has seen one, the server's sockets get them too.
+class StampedPair {
+public:
+    StampedPair()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_writer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(m_writer, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        m_reader = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        const int on = 1;
+        ::setsockopt(m_reader, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    }
+    ~StampedPair()
+    {
+        ::close(m_writer);
+        ::close(m_reader);
+    }
+    // Whether a byte sent now comes with its stamp.
+    bool stamps()
+    {
+        char byte = 1;
+        ::send(m_writer, &byte, 1, MSG_NOSIGNAL);
+        iovec buffer{&byte, 1};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &buffer;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        return ::recvmsg(m_reader, &message, 0) == 1 && CMSG_FIRSTHDR(&message) != nullptr;
+    }
+
+private:
+    int m_writer = -1;
+    int m_reader = -1;
+};
+
+// A move that waits in the system while the loop is busy is timed from its arrival: that wait is
+// what its player feels too.
+TEST_F(Metrics, AMoveIsTimedFromItsArrivalNotFromWhenTheLoopGotToIt)
+{
+    StampedPair stamped;
+    ASSERT_TRUE(eventually([&] { return stamped.stamps(); })) << "the system stamps no arrival";
+    TestClient a(port_);
+    TestClient b(port_);
+    seatAnnAndBob(a, b);
+    ServerMetrics::instance().reset();
+    // The loop cannot take the move while the lobby is held.
+    server_->withLobby([&](Lobby&) {
+        a.sendMove(1, HAND_TABLE, a.fd());
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    });
+    ASSERT_TRUE(a.expect(rfbGameState));
+    ASSERT_TRUE(eventually([&] { return samples().at("cribbage_move_to_state_seconds_count") == 1; }));
+    EXPECT_EQ(samples().at("cribbage_move_to_state_seconds_bucket{le=\"0.05\"}"), 0) << "the 60 ms are counted";
+}
+
 // What Prometheus' own client libraries export for every process, the build, and the closes by
 // reason; promtool, Prometheus' linter, finds nothing to say of the whole text.
 TEST_F(Metrics, ProcessSeriesBuildAndClosesByReasonPassPromtool)

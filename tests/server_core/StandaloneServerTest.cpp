@@ -368,6 +368,13 @@ TEST_F(StandaloneServer, LogsToStandardErrorWithPrioritiesAndATimestampOffTheJou
     std::smatch m;
     const std::string err = file("err.txt");
     EXPECT_TRUE(std::regex_search(err, m, stamped)) << err;
+    // Every address of both families, or of IPv4 alone on a machine without IPv6.
+    EXPECT_TRUE(err.find(" Game port listening on :: port " + std::to_string(gamePort_) + "\n") != std::string::npos ||
+                err.find(" Game port listening on 0.0.0.0 port " + std::to_string(gamePort_) + "\n") != std::string::npos)
+        << err;
+    EXPECT_NE(err.find(" Admin interface listening on 127.0.0.1 port " + std::to_string(httpPort_) + "\n"),
+              std::string::npos)
+        << err;
     std::istringstream lines(err);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(std::regex_match(line, std::regex(R"(<[367]>\d{4}-.*)"))) << line;

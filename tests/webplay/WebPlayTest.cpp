@@ -331,6 +331,7 @@ TEST_F(WebPlay, AWebPortInUseStopsItWithStatusOneAndSigtermEndsItCleanly)
     start("");
     EXPECT_EQ(exitStatus(), 1);
     EXPECT_NE(log().find(WebDoorLog::kBindFailed), std::string::npos) << log();
+    EXPECT_NE(log().find(" port " + std::to_string(m_webPort) + ": Address already in use\n"), std::string::npos) << log();
     squatter.Close();
 
     launch();

@@ -13,6 +13,7 @@
 #include "screens/GameView.h"
 #include "screens/NoticeStrip.h"
 #include "screens/ScreenNavigator.h"
+#include "screens/SoundEffects.h"
 #include "screens/TableLayout.h"
 #include "screens/TableNote.h"
 #include "ui/ActivityIndicator.h"
@@ -261,6 +262,9 @@ void HUDLayer::onEnter()
 void HUDLayer::onBeforeDraw()
 {
     applyNewState([this](const RFBGameStateClass& state) {
+        if (state.getGameStage() == STAGE_DISCARD && m_shownStage != STAGE_DISCARD) {
+            SoundEffects::play(SoundEffects::Effect::CardDealt);
+        }
         m_shownStage = state.getGameStage();
         checkOkButton();
         checkExplainButton();
@@ -311,7 +315,13 @@ void HUDLayer::updateTableNote()
             otherName = client.name;
         }
     }
-    m_tableNote->setString(TableNote::textFor(m_state, me, otherName));
+    const std::string note = TableNote::textFor(m_state, me, otherName);
+    // The table has just come to wait for the player.
+    const bool waitsForMe = note == "Your turn" || note.rfind("Throw ", 0) == 0;
+    if (waitsForMe && note != m_tableNote->getString()) {
+        SoundEffects::play(SoundEffects::Effect::YourTurn);
+    }
+    m_tableNote->setString(note);
 }
 
 void HUDLayer::onKeyReleased(int keyCode, engine::Event*)

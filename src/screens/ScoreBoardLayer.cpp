@@ -14,6 +14,7 @@
 #include "screens/ScreenNavigator.h"
 #include "screens/TableLayout.h"
 #include "screens/GameOverFacts.h"
+#include "screens/SoundEffects.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/VoCircleTimer.h"
@@ -594,6 +595,14 @@ void ScoreBoardLayer::showScoring(const Scoring& scoring)
     engine::Label* points = scoring.bottomScorer ? m_bottomPoints : m_topPoints;
     kept->setString(scoring.text);
     shown->setString(scoring.text);
+    // A state told again with the same points is not heard again.
+    const std::string heard = std::to_string(scoring.stage) + (scoring.bottomScorer ? "b" : "t") + scoring.text +
+                              std::to_string(scoring.bottomScore.value_or(0)) + "/" +
+                              std::to_string(scoring.topScore.value_or(0));
+    if (heard != m_lastHeardScoring) {
+        m_lastHeardScoring = heard;
+        SoundEffects::play(SoundEffects::Effect::Points);
+    }
     points->setString("+" + UtilityFuncsCPP::intToString(scoring.total));
     showTintAnimationOnNode(points);
 }
@@ -699,6 +708,12 @@ void ScoreBoardLayer::updateTableCount()
     if (stage != STAGE_CUT && stage != STAGE_CUT_DONE) {
         m_count->setString(UtilityFuncsCPP::intToString(m_state.getSumOnTable()));
     }
+    const RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
+    const int laid = table != nullptr && (stage == STAGE_PEGGING || stage == STAGE_COUNT_OVER) ? table->getNumCards() : 0;
+    if (laid > m_cardsLaid) {
+        SoundEffects::play(SoundEffects::Effect::CardLaid);
+    }
+    m_cardsLaid = laid;
 }
 
 Vec2 ScoreBoardLayer::getPositionForScore(int score, bool bottomTrack) const
@@ -739,7 +754,9 @@ void ScoreBoardLayer::showGameOver()
     }
     const int mine = own != nullptr ? own->score : 0;
     const int theirs = other != nullptr ? other->score : 0;
-    (mine >= theirs && own != nullptr ? m_gamesMine : m_gamesTheirs) += 1;
+    const bool won = own != nullptr && mine >= theirs;
+    (won ? m_gamesMine : m_gamesTheirs) += 1;
+    SoundEffects::play(won ? SoundEffects::Effect::Win : SoundEffects::Effect::Loss);
     const GameOverFacts facts = GameOverFacts::from(mine, theirs, m_topPicture->getNameLabel()->getString(), m_gamesMine,
                                                     m_gamesTheirs);
     GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show(kEndPopupTag, facts.title().c_str(), facts.message().c_str(),

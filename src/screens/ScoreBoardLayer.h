@@ -201,6 +201,10 @@ private:
     bool m_gameOverShown = false;
     engine::RefPtr<Popup> m_gameOverPopup;
     int m_gamesMine = 0;
+    // Cards on the table in the count when last laid out, to hear each one laid.
+    int m_cardsLaid = 0;
+    // The points last heard, so a state told again is not.
+    std::string m_lastHeardScoring;
     // The name the player's own seat had last under their own name.
     std::string m_ownName;
     // The picture each seat, and each person by name, has shown in this game.

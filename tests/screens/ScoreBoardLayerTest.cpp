@@ -2,6 +2,7 @@
 
 #include "app/AppNavigator.h"
 #include "app/SceneManager.h"
+#include "engine/AudioEngine.h"
 #include "display/UserPreferences.h"
 #include "engine/Label.h"
 #include "engine/testing/TestDriver.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -475,6 +477,29 @@ TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
     EXPECT_EQ(board->getTopShownLine()->getString(), "6 for Royal Pair, 1 for Go");
     EXPECT_EQ(board->getTopPoints()->getString(), "+7");
     EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 31, 3 for Run") << "kept until the next play";
+}
+
+// Each card laid in the count is heard, points scored and the game's end too.
+TEST_F(ScoreBoardTest, CardsLaidPointsAndTheGamesEndAreHeard)
+{
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->clearRecordedCalls();
+    const auto heard = [audio](const char* effect) {
+        const std::vector<std::string> calls = audio->getRecordedCalls();
+        return std::count(calls.begin(), calls.end(), std::string("playEffect ") + effect);
+    };
+    CribbageGameState play = makeState(STAGE_PEGGING, {{kMe, 10}, {kOther, 10}}, kMe);
+    play.getHandByID(HAND_TABLE)->addCard(RfbCardClass(5));
+    push(play);
+    play.getHandByID(HAND_TABLE)->addCard(RfbCardClass(23));
+    addScoreLine(play, kOther, TEXT_FIFTEEN, 2);
+    push(play);
+    push(play);
+    EXPECT_EQ(heard("sounds/card_laid.wav"), 2);
+    EXPECT_EQ(heard("sounds/points.wav"), 1);
+    push(makeState(STAGE_GAME_OVER, {{kMe, 100}, {kOther, 121}}));
+    EXPECT_EQ(heard("sounds/loss.wav"), 1);
+    EXPECT_EQ(heard("sounds/win.wav"), 0);
 }
 
 // The game-over screen over the table as the game ended: who won, the final score, the margin, a

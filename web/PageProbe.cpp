@@ -125,11 +125,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crib_probe()
     const engine::Renderer* view = director->getRenderer();
     char head[256];
     std::snprintf(head, sizeof head,
-                  "{\"frame\":[%d,%d],\"table\":%s,\"stage\":%d,\"frames\":%lu,\"drawn\":%lu,\"targets\":[",
+                  "{\"frame\":[%d,%d],\"table\":%s,\"stage\":%d,\"frames\":%lu,\"drawn\":%lu,",
                   view != nullptr ? view->getPixelsWide() : 0, view != nullptr ? view->getPixelsHigh() : 0, scenes->m_cardLayer != nullptr ? "true" : "false",
                   hud != nullptr ? static_cast<int>(hud->getShownStage()) : -1, director->getTotalFrames(),
                   director->getDrawnFrames());
     out = head;
+    // What the table says of its deals' checks: the mark, or the warning once one failed.
+    std::string deal;
+    if (hud != nullptr) {
+        HUDLayer* table = scenes->m_hudLayer;
+        const engine::Label* warning = table->getDealCheckWarning().getWarning();
+        const engine::Label* mark = table->getDealCheckMark().getMark();
+        deal = warning != nullptr && warning->isVisible() ? warning->getString()
+               : mark != nullptr && mark->isVisible()     ? mark->getString()
+                                                          : "";
+    }
+    out += "\"deal\":" + quoted(deal) + ",\"targets\":[";
     if (engine::Scene* scene = director->getRunningScene()) {
         walk(out, scene, hud);
     }

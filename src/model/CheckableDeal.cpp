@@ -74,6 +74,14 @@ void CheckableDeal::noteCuts(const RFBGameStateClass& game)
     }
 }
 
+bool CheckableDeal::committedAndOpen() const
+{
+    const bool pending = std::any_of(m_news.begin(), m_news.end(), [this](const News& n) {
+        return n.kind == News::Kind::Commitment && n.dealNumber == m_number;
+    });
+    return m_number > 0 && !m_revealed && !pending;
+}
+
 std::vector<CheckableDeal::News> CheckableDeal::takeNews(const RFBGameStateClass& game)
 {
     const GameStateStage stage = game.getGameStage();

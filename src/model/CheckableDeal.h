@@ -76,6 +76,9 @@ public:
     const std::vector<Cut>& cuts() const { return m_cuts; }
     // The deal's seed has been told (or there is no deal).
     bool revealed() const { return m_revealed; }
+    // The deal in play has had its commitment told, and not yet its seed: what a person who sits
+    // down in the middle of it is told, so that they can check the rest of it.
+    bool committedAndOpen() const;
 
 private:
     void newDeal();

@@ -26,13 +26,16 @@ std::string cardName(int id)
 
 void DealWatch::commitment(const RfbDealCommitmentMsg& message)
 {
+    m_current = message.dealNumber;
+    // The first commitment to a deal is the one that binds: told again, it changes nothing of
+    // what was seen, and told otherwise, the seed has to match the first one all the same.
+    if (m_deals.count(message.dealNumber) != 0) {
+        return;
+    }
     while (m_deals.size() >= kOpenDeals) {
         m_deals.erase(m_deals.begin());
     }
-    Seen& seen = m_deals[message.dealNumber];
-    seen = Seen{};
-    seen.commitment = message.commitment;
-    m_current = message.dealNumber;
+    m_deals[message.dealNumber].commitment = message.commitment;
 }
 
 void DealWatch::state(const RFBGameStateClass& state, int me)

@@ -211,6 +211,7 @@ void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRo
     r->knowPerson(clientId, client.info.name, client.info.profilePicId);
     client.roomId = r->m_roomId;
     giveSeatToken(clientId, r->m_roomId);
+    m_sender.dealSoFar(r, clientId);
     broadCastGameStateInRoom(r);
     broadCastClientListInRoom(r);
 }
@@ -352,6 +353,7 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     roomChanged(r);
     answerReclaim(clientId, RfbReclaimResult::GivenBack);
     giveSeatToken(clientId, r->m_roomId);
+    m_sender.dealSoFar(r, clientId);
     broadCastGameStateInRoom(r);
     broadCastClientListInRoom(r);
     r->setGSBroadCastPending(false);

@@ -109,6 +109,14 @@ void RoomSender::dealNews(GameRoom* r)
     }
 }
 
+void RoomSender::dealSoFar(GameRoom* r, int clientId)
+{
+    const LobbyClient* c = client(clientId);
+    if (c != nullptr && c->extension && r->m_deal.committedAndOpen()) {
+        send(clientId, RfbDealCommitmentMsg{r->m_roomId, r->m_deal.number(), r->m_deal.commitment()});
+    }
+}
+
 void RoomSender::turnLimits(GameRoom* r)
 {
     RfbTurnLimitMsg limits;

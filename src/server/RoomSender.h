@@ -33,6 +33,8 @@ public:
     // Members on the extension get the line with its sender: the client `senderId` as the lobby
     // knows it, or the operator (rfbChatFromOperator). The line goes into the room's history.
     void chat(GameRoom* room, int word1, int word2, const std::string& text, int senderId);
+    // A person on the extension who takes a seat in the middle of a deal is told its commitment.
+    void dealSoFar(GameRoom* room, int clientId);
     // The room's notices of what became of a seat, to every member as chat lines.
     void notices(GameRoom* room);
 

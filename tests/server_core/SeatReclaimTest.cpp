@@ -1,5 +1,7 @@
 #include "OnlineFixture.h"
 
+#include "net/MessageCodec.h"
+
 #include <sys/socket.h>
 
 namespace {
@@ -373,6 +375,37 @@ TEST_F(SeatReclaimGame, ATokenEndsWithItsRoom)
     advance(2, *witness);
     EXPECT_TRUE(gone());
     EXPECT_EQ(reconnect(token)->reclaim, RfbReclaimResult::NotKept);
+}
+
+} // namespace
+
+namespace {
+
+// Ann takes her seat back in the middle of a deal: she is told the deal's commitment again, before
+// the game state, so her table can still check the deal when its seed comes.
+TEST_F(SeatReclaimGame, APersonBackInTheMiddleOfADealIsToldItsCommitment)
+{
+    ann->skip = {STAGE_PEGGING};
+    ASSERT_TRUE(playUntil({ann.get(), bob.get()}, *witness, [&] { return ann->stage() == STAGE_PEGGING; }, 200));
+    std::optional<RfbDealCommitmentMsg> told;
+    for (const WireMessage& m : ann->dealLog) {
+        if (m.type == rfbDealCommitment) {
+            told = MessageCodec::decodeAs<RfbDealCommitmentMsg>(m.bytes.data(), static_cast<int>(m.bytes.size()));
+        }
+    }
+    ASSERT_TRUE(told.has_value());
+    const RfbSeatToken token = *ann->token;
+    dropAnn(Drop::Close);
+    std::unique_ptr<Player> back = reconnect(token);
+    ASSERT_EQ(back->reclaim, RfbReclaimResult::GivenBack);
+    ASSERT_GE(back->dealLog.size(), 2u);
+    ASSERT_EQ(back->dealLog[0].type, rfbDealCommitment) << "before the game state";
+    const std::optional<RfbDealCommitmentMsg> again =
+        MessageCodec::decodeAs<RfbDealCommitmentMsg>(back->dealLog[0].bytes.data(), static_cast<int>(back->dealLog[0].bytes.size()));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->dealNumber, told->dealNumber);
+    EXPECT_EQ(again->commitment, told->commitment);
+    EXPECT_EQ(std::count(back->types.begin(), back->types.end(), rfbDealCommitment), 1);
 }
 
 } // namespace

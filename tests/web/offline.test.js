@@ -2,7 +2,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { Stage, startGameServer, launchBrowser, openPage, waitFor, find, startGame, playDeal } = require('./support');
+const { Stage, startGameServer, launchBrowser, openPage, waitFor, find, startGame, playDeal, probe } = require('./support');
 
 test('with the server stopped, the reloaded page starts from the service worker and a deal plays', async function (t) {
   const server = await startGameServer();
@@ -25,4 +25,6 @@ test('with the server stopped, the reloaded page starts from the service worker 
   await startGame(page, 'Ann', 'Play the computer');
   const seen = await playDeal(page);
   assert.ok(seen.includes(Stage.SHOW_CRIB), 'the deal was shown to its end; seen ' + seen.join(' '));
+  // The page's own server dealt from a committed seed, and the table checked the deal against it.
+  assert.strictEqual((await probe(page)).deal, 'Deal 1 checked: fair');
 });

@@ -1,14 +1,11 @@
 #include "screens/FriendTableFlow.h"
 
 #include "screens/FriendCodePopup.h"
-#include "screens/FriendTexts.h"
 #include "screens/GameManager.h"
 #include "screens/JoinFriendPopup.h"
 #include "screens/RematchPopup.h"
 #include "screens/ScoreBoardLayer.h"
-#include "ui/GenericTextPopup.h"
 #include "ui/PopupManager.h"
-#include "engine/MenuItem.h"
 
 #include <cstring>
 #include <string_view>
@@ -88,8 +85,6 @@ void FriendTableFlow::gameViewChanged(const GameView& view, Change change)
     if (change == Change::Friend) {
         friendChanged(view);
         matchChanged(view);
-    } else if (change == Change::State) {
-        stateChanged(view);
     }
 }
 
@@ -147,7 +142,12 @@ void FriendTableFlow::matchChanged(const GameView& view)
             }
             m_rematchPopup = engine::RefPtr<RematchPopup>();
         }
-        dropEndPopup();
+        if (endPopup() != nullptr) {
+            dropEndPopup();
+        } else if (m_manager != nullptr && m_manager->isHoldingGameEnd()) {
+            // Agreed before the game-over screen came up: the table goes on without it.
+            m_manager->playAgain();
+        }
         return;
     }
     if (!m_rematchPopup) {
@@ -180,37 +180,6 @@ void FriendTableFlow::matchChanged(const GameView& view)
     m_rematchPopup->showStanding(standing);
 }
 
-void FriendTableFlow::stateChanged(const GameView& view)
-{
-    bool computer = false;
-    for (const RFBHandClass& hand : view.state.hands) {
-        computer = computer || (hand.IsPlayer() && hand.isBot);
-    }
-    ServerConnection* connection = m_manager != nullptr ? m_manager->getConnection() : nullptr;
-    m_computerGameOver = view.state.getGameStage() == STAGE_GAME_OVER && computer && connection != nullptr &&
-                         connection->hasExtension();
-    if (!m_computerGameOver) {
-        m_offeredAgain = false;
-    }
-}
-
-void FriendTableFlow::offerPlayAgain(GenericTextPopup& endPopup)
-{
-    const engine::Size size = endPopup.getPopUpSize();
-    engine::MenuItemSprite* again = FriendTexts::button(FriendTexts::kPlayAgain, size.width * 0.34f, false, [this] {
-        if (m_manager != nullptr && m_manager->sendRematch(true)) {
-            dropEndPopup();
-        }
-    });
-    if (again == nullptr || endPopup.menu == nullptr || endPopup.okButton == nullptr) {
-        return;
-    }
-    endPopup.okButton->setPositionX(size.width * 0.27f);
-    again->setPosition(size.width * 0.73f, endPopup.okButton->getPositionY());
-    endPopup.menu->addChild(again);
-    m_againButton = again;
-}
-
 void FriendTableFlow::showRematch()
 {
     if (m_manager == nullptr) {
@@ -227,17 +196,17 @@ void FriendTableFlow::showRematch()
 
 void FriendTableFlow::dropEndPopup()
 {
-    while (GenericTextPopup* end = endPopup()) {
+    // The score board then goes on as after its "Play again": the table takes up the new game.
+    while (Popup* end = endPopup()) {
         PopupManager::getInstance()->removePopup(end);
     }
-    m_againButton = nullptr;
 }
 
-GenericTextPopup* FriendTableFlow::endPopup() const
+Popup* FriendTableFlow::endPopup() const
 {
     for (Popup* popup : PopupManager::getInstance()->listed()) {
-        if (auto* end = dynamic_cast<GenericTextPopup*>(popup); end != nullptr && end->getTag() == ScoreBoardLayer::kEndPopupTag) {
-            return end;
+        if (popup != m_rematchPopup.get() && popup->getTag() == ScoreBoardLayer::kEndPopupTag) {
+            return popup;
         }
     }
     return nullptr;
@@ -245,15 +214,15 @@ GenericTextPopup* FriendTableFlow::endPopup() const
 
 void FriendTableFlow::update(float)
 {
-    // The end-of-game popup comes up on the score board's own frame. Between two people the
-    // question says all it says, and answers its OK, so it goes; against the computer it gains
-    // "Play again" beside its OK.
-    if (m_rematchPopup && popupListed(m_rematchPopup.get())) {
-        dropEndPopup();
-    } else if (m_computerGameOver && !m_offeredAgain) {
-        if (GenericTextPopup* end = endPopup()) {
-            m_offeredAgain = true;
-            offerPlayAgain(*end);
-        }
+    // The game-over screen comes up on the score board's own frame, maybe after the question:
+    // the question goes back on top.
+    if (!m_rematchPopup || !popupListed(m_rematchPopup.get())) {
+        return;
+    }
+    const std::vector<Popup*> listed = PopupManager::getInstance()->listed();
+    if (listed.back() != m_rematchPopup.get()) {
+        engine::RefPtr<RematchPopup> keep = m_rematchPopup;
+        PopupManager::getInstance()->removePopup(keep.get());
+        PopupManager::getInstance()->addPopup(keep.get());
     }
 }

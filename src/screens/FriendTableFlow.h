@@ -8,15 +8,15 @@
 
 class FriendCodePopup;
 class GameManager;
-class GenericTextPopup;
+class Popup;
 class JoinFriendPopup;
 class RematchPopup;
 
 // The friend's-table popups of one table, opened and told from the game manager's view: the code
 // of a table opened for a friend, the field for a friend's code, and, after a game, the question of
-// another between two people, with the match score, in the end-of-game popup's place; against the
-// computer, "Play again" beside that popup's OK. Draws nothing; it runs on the table's scene. UI
-// thread; it must leave the manager (detach) before the manager goes.
+// another between two people, with the match score, above the score board's game-over screen,
+// which goes once the new game starts. Draws nothing; it runs on the table's scene. UI thread; it
+// must leave the manager (detach) before the manager goes.
 class FriendTableFlow : public engine::Node, public GameViewListener {
 public:
     // `leave` takes the player back to the menu. None if it cannot be made.
@@ -30,8 +30,6 @@ public:
     FriendCodePopup* codePopup() const { return m_codePopup.get(); }
     JoinFriendPopup* joinPopup() const { return m_joinPopup.get(); }
     RematchPopup* rematchPopup() const { return m_rematchPopup.get(); }
-    // "Play again" on the end-of-game popup of a game against the computer, while it shows.
-    engine::Node* playAgainButton() const { return m_againButton; }
 
     std::string getDescription() const override { return "FriendTableFlow"; }
 
@@ -43,10 +41,9 @@ private:
     bool initWithManager(GameManager* manager, std::function<void()> leave);
     void friendChanged(const GameView& view);
     void matchChanged(const GameView& view);
-    void stateChanged(const GameView& view);
     void showRematch();
-    GenericTextPopup* endPopup() const;
-    void offerPlayAgain(GenericTextPopup& endPopup);
+    // The score board's game-over screen, while it is up.
+    Popup* endPopup() const;
     // The end-of-game popup under the question goes once another game is on its way.
     void dropEndPopup();
     void dropPopup(engine::RefPtr<FriendCodePopup>& popup);
@@ -56,9 +53,4 @@ private:
     engine::RefPtr<FriendCodePopup> m_codePopup;
     engine::RefPtr<JoinFriendPopup> m_joinPopup;
     engine::RefPtr<RematchPopup> m_rematchPopup;
-    // A game against the computer on a server with the extension is over, and "Play again" was
-    // put on its end-of-game popup.
-    bool m_computerGameOver = false;
-    bool m_offeredAgain = false;
-    engine::Node* m_againButton = nullptr;
 };

@@ -466,6 +466,10 @@ void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId,
 
 void GameManager::playAgain()
 {
+    // On the extension this is a yes to another game: against the computer it starts at once.
+    if (m_connection) {
+        m_connection->sendExtension(RfbRematchMsg{true});
+    }
     // The OK answers the game's end; once the server has gone on by itself there is none to give.
     if (!m_heldState) {
         SendOKToServer();

@@ -61,7 +61,6 @@ bool RematchPopup::initWithActions(FriendActions* actions, std::function<void()>
     menu->addChild(m_leaveButton);
     menu->addChild(m_againButton);
     addChildToBg(menu);
-    scheduleUpdate();
     return true;
 }
 
@@ -98,6 +97,12 @@ void RematchPopup::update(float dt)
     if (m_secondsLeft.tick(dt)) {
         showSecondsLeft();
     }
+}
+
+void RematchPopup::onEnter()
+{
+    Popup::onEnter();
+    scheduleUpdate();
 }
 
 void RematchPopup::click(engine::Ref* sender)

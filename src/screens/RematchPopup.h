@@ -36,6 +36,8 @@ public:
     void showStanding(const Standing& standing);
     void click(engine::Ref* sender) override;
     void update(float dt) override;
+    // Counts down again each time it is put on screen.
+    void onEnter() override;
     bool canAdsBeShown() override { return false; }
 
     std::string getDescription() const override { return "RematchPopup"; }

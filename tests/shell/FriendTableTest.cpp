@@ -16,7 +16,7 @@
 #include "server/GameServer.h"
 #include "server/Lobby.h"
 #include "server/ServerConfig.h"
-#include "ui/GenericTextPopup.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "util/Clock.h"
 
@@ -147,6 +147,17 @@ protected:
             ASSERT_NE(room, nullptr);
             f(*room);
         });
+    }
+
+    // The score board's game-over screen, while it is up.
+    GenericTwoButtonPopup* gameOverScreen()
+    {
+        for (Popup* popup : PopupManager::getInstance()->listed()) {
+            if (auto* screen = dynamic_cast<GenericTwoButtonPopup*>(popup); screen != nullptr && screen->getTag() == ScoreBoardLayer::kEndPopupTag) {
+                return screen;
+            }
+        }
+        return nullptr;
     }
 
     OtherApp ann;
@@ -301,23 +312,26 @@ TEST_F(FriendTables, BothAskingForAnotherGameStartsItWithTheOtherDealing)
     });
     ASSERT_TRUE(pumpUntil([&] { return flow()->rematchPopup() != nullptr; }, 3));
     RematchPopup* popup = flow()->rematchPopup();
+    EXPECT_EQ(popup->m_countdown->getString(), "30 s to answer");
+    // The score board's game-over screen comes up too, under the question.
+    ASSERT_TRUE(pumpUntil([&] { return gameOverScreen() != nullptr; }));
     driver->step(10);
     EXPECT_EQ(popup->m_score->getString(), "Bo  0 – 1  Ann");
-    EXPECT_EQ(popup->m_countdown->getString(), "30 s to answer");
     ASSERT_TRUE(ann.manager->sendRematch(true));
     ASSERT_TRUE(pumpUntil([&] { return popup->m_status->getString() == "Ann wants another game"; }))
         << popup->m_status->getString();
+    // Counted down on the app's own clock from the server's figure (the server's clock stands).
+    EXPECT_EQ(popup->m_countdown->getString(), "30 s to answer");
     driver->stepFor(2.2f);
     EXPECT_EQ(popup->m_countdown->getString(), "28 s to answer");
-    EXPECT_EQ(PopupManager::getInstance()->listed().back(), popup) << "the question is on top";
-    for (Popup* listed : PopupManager::getInstance()->listed()) {
-        EXPECT_FALSE(dynamic_cast<GenericTextPopup*>(listed) != nullptr && listed->getTag() == ScoreBoardLayer::kEndPopupTag)
-            << "the question takes the end popup's place";
-    }
+    EXPECT_EQ(PopupManager::getInstance()->listed().back(), popup) << "the question stands above the game-over screen";
+    EXPECT_NE(gameOverScreen(), nullptr);
     EXPECT_TRUE(driver->saveScreenshot(shotPath("friend-rematch-question.png")));
 
     ASSERT_TRUE(driver->tapNode(popup->m_againButton));
     ASSERT_TRUE(pumpUntil([&] { return flow()->rematchPopup() == nullptr; }));
+    // The game-over screen goes too, and the table takes up the new game.
+    ASSERT_TRUE(pumpUntil([&] { return manager()->getView().state.getGameStage() == STAGE_DEAL; }));
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
     const RFBGameStateClass& state = manager()->getView().state;
     EXPECT_EQ(state.getGameStage(), STAGE_DEAL);
@@ -336,10 +350,11 @@ TEST_F(FriendTables, AgainstTheComputerPlayAgainStartsANewGameAtOnce)
         room.getCurrentGameState()->getHandByID(me)->score = 121;
         room.checkIfGameOver();
     });
-    ASSERT_TRUE(pumpUntil([&] { return flow()->playAgainButton() != nullptr; }, 3));
+    ASSERT_TRUE(pumpUntil([&] { return manager()->getView().state.getGameStage() == STAGE_GAME_OVER; }, 3));
+    // Without the clock moving: the server does not go on by itself meanwhile.
+    ASSERT_TRUE(pumpUntil([&] { return gameOverScreen() != nullptr; }));
     driver->step(10);
-    EXPECT_TRUE(driver->saveScreenshot(shotPath("friend-play-again.png")));
-    ASSERT_TRUE(driver->tapNode(flow()->playAgainButton()));
+    ASSERT_TRUE(driver->tapNode(gameOverScreen()->leftButton)) << "Play again";
     ASSERT_TRUE(pumpUntil([&] { return manager()->getView().state.getGameStage() == STAGE_NEW_GAME; }));
     EXPECT_EQ(manager()->getView().state.getHandByID(me)->score, 0);
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);

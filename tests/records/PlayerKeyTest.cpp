@@ -1,4 +1,5 @@
 #include "records/PlayerKey.h"
+#include "records/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ namespace {
 
 class PlayerKeyFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("crib-key-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string path() const { return (m_dir / "player.key").string(); }
+    std::string path() const { return m_folder.file("player.key"); }
     static unsigned modeOf(const std::string& file)
     {
         struct stat st {};
@@ -29,7 +22,7 @@ protected:
         return st.st_mode & 0777;
     }
 
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 } // namespace
@@ -58,7 +51,7 @@ TEST_F(PlayerKeyFile, AFileOthersCouldReadIsMadeTheUsersAloneAndAFileThatIsNoKey
 
     std::ofstream(path(), std::ios::trunc) << "short";
     EXPECT_FALSE(PlayerKey::loadOrCreate(path()));
-    EXPECT_FALSE(PlayerKey::loadOrCreate((m_dir / "no-such-folder" / "player.key").string()));
+    EXPECT_FALSE(PlayerKey::loadOrCreate(m_folder.file("no-such-folder/player.key")));
 }
 
 TEST_F(PlayerKeyFile, AProofVerifiesForItsKeyAndChallengeOnly)

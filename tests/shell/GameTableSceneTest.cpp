@@ -44,7 +44,7 @@ protected:
     {
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        driver->tapNode(menu->m_playButton);
+        driver->tapNode(menu->entryButton("Play"));
         ASSERT_NE(SceneManager::getInst()->m_gameManager, nullptr);
         ASSERT_TRUE(pumpUntil([] {
             ServerConnection* connection = SceneManager::getInst()->m_gameManager->getConnection();

@@ -86,7 +86,7 @@ int play(int port, const std::string& name, int timeoutSeconds)
     UserPreferences::getInstance()->setUsername(name);
     driver.step(30);
     auto menu = driver.findAll<MainMenuLayer>();
-    if (menu.empty() || !driver.tapNode(menu.front()->m_playButton)) {
+    if (menu.empty() || !driver.tapNode(menu.front()->entryButton("Play"))) {
         std::printf("no menu to tap \"Play\" on\n");
         return 1;
     }

@@ -234,6 +234,79 @@ int write(const RfbTurnLimitMsg& m, Out out)
     return total;
 }
 
+int write(const RfbKeyChallengeMsg& m, Out out)
+{
+    if (!header<RfbKeyChallengeMsg>(out)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, m.challenge.data(), m.challenge.size());
+    return sz_rfbKeyChallengeMsg;
+}
+
+int write(const RfbKeyProofMsg& m, Out out)
+{
+    if (!header<RfbKeyProofMsg>(out)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, m.publicKey.data(), m.publicKey.size());
+    std::memcpy(out.data() + 8 + sz_rfbPlayerKey, m.signature.data(), m.signature.size());
+    return sz_rfbKeyProofMsg;
+}
+
+int write(const RfbKeyResultMsg& m, Out out)
+{
+    if (!header<RfbKeyResultMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, static_cast<int>(m.result));
+    return sz_rfbKeyResultMsg;
+}
+
+int write(const RfbLeaderboardRequestMsg&, Out out) { return writeBare<RfbLeaderboardRequestMsg>(out); }
+
+void putEntry(char* at, const RfbLeaderboardEntry& entry)
+{
+    WireBytes::putInt32(at, entry.rank);
+    WireBytes::putInt32(at + 4, entry.rating);
+    WireBytes::putInt32(at + 8, entry.deviation);
+    WireBytes::putInt32(at + 12, entry.games);
+    WireBytes::putInt32(at + 16, entry.wins);
+    putText(at + 20, entry.name, sz_rfbLeaderboardName);
+}
+
+RfbLeaderboardEntry getEntry(const char* at)
+{
+    return {WireBytes::getInt32(at),      WireBytes::getInt32(at + 4),  WireBytes::getInt32(at + 8),
+            WireBytes::getInt32(at + 12), WireBytes::getInt32(at + 16), fieldText(at + 20, sz_rfbLeaderboardName)};
+}
+
+int write(const RfbLeaderboardMsg& m, Out out)
+{
+    const int k = std::min(static_cast<int>(m.entries.size()), rfbMaxLeaderboardEntries);
+    const int total = sz_rfbLeaderboardHeader + k * sz_rfbLeaderboardEntry;
+    if (!holds(out, total)) {
+        return -1;
+    }
+    header<RfbLeaderboardMsg>(out, k * sz_rfbLeaderboardEntry);
+    WireBytes::putInt32(out.data() + 8, k);
+    putEntry(out.data() + 12, m.own);
+    char* at = out.data() + sz_rfbLeaderboardHeader;
+    for (int i = 0; i < k; ++i, at += sz_rfbLeaderboardEntry) {
+        putEntry(at, m.entries[static_cast<std::size_t>(i)]);
+    }
+    return total;
+}
+
+int write(const RfbDealRecordedMsg& m, Out out)
+{
+    if (!header<RfbDealRecordedMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, m.gameNumber);
+    WireBytes::putInt32(out.data() + 12, m.dealNumber);
+    return sz_rfbDealRecordedMsg;
+}
+
 // --- readers: false, the record unchanged, when the bytes are not one whole message ---
 
 bool read(In in, RfbPingMsg&) { return holds(in, sz_rfbPingMsg); }
@@ -382,6 +455,69 @@ bool read(In in, RfbTurnLimitMsg& m)
         entries.push_back({WireBytes::getInt32(at), WireBytes::getInt32(at + 4), WireBytes::getInt32(at + 8)});
     }
     m.entries = std::move(entries);
+    return true;
+}
+
+bool read(In in, RfbKeyChallengeMsg& m)
+{
+    if (!holds(in, sz_rfbKeyChallengeMsg)) {
+        return false;
+    }
+    std::memcpy(m.challenge.data(), in.data() + 8, m.challenge.size());
+    return true;
+}
+
+bool read(In in, RfbKeyProofMsg& m)
+{
+    if (!holds(in, sz_rfbKeyProofMsg)) {
+        return false;
+    }
+    std::memcpy(m.publicKey.data(), in.data() + 8, m.publicKey.size());
+    std::memcpy(m.signature.data(), in.data() + 8 + sz_rfbPlayerKey, m.signature.size());
+    return true;
+}
+
+bool read(In in, RfbKeyResultMsg& m)
+{
+    if (!holds(in, sz_rfbKeyResultMsg)) {
+        return false;
+    }
+    const int result = WireBytes::getInt32(in.data() + 8);
+    m.result = result >= 1 && result <= 4 ? static_cast<RfbKeyResult>(result) : RfbKeyResult::WrongProof;
+    return true;
+}
+
+bool read(In in, RfbLeaderboardRequestMsg&) { return holds(in, sz_rfbLeaderboardRequestMsg); }
+
+bool read(In in, RfbLeaderboardMsg& m)
+{
+    if (!holds(in, sz_rfbLeaderboardHeader)) {
+        return false;
+    }
+    const int payload = WireBytes::getInt32(in.data() + 4);
+    const int k = WireBytes::getInt32(in.data() + 8);
+    if (k < 0 || k > rfbMaxLeaderboardEntries ||
+        k > (static_cast<int>(in.size()) - sz_rfbLeaderboardHeader) / sz_rfbLeaderboardEntry ||
+        payload != k * sz_rfbLeaderboardEntry) {
+        return false;
+    }
+    std::vector<RfbLeaderboardEntry> entries;
+    const char* at = in.data() + sz_rfbLeaderboardHeader;
+    for (int i = 0; i < k; ++i, at += sz_rfbLeaderboardEntry) {
+        entries.push_back(getEntry(at));
+    }
+    m.own = getEntry(in.data() + 12);
+    m.entries = std::move(entries);
+    return true;
+}
+
+bool read(In in, RfbDealRecordedMsg& m)
+{
+    if (!holds(in, sz_rfbDealRecordedMsg)) {
+        return false;
+    }
+    m.gameNumber = WireBytes::getInt32(in.data() + 8);
+    m.dealNumber = WireBytes::getInt32(in.data() + 12);
     return true;
 }
 

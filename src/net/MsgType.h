@@ -24,4 +24,11 @@ enum MsgType {
     rfbCutAtPlace = 33,
     rfbChatFrom = 34,
     rfbTurnLimit = 35,
+    // Player keys and records.
+    rfbKeyChallenge = 44,
+    rfbKeyProof = 45,
+    rfbKeyResult = 46,
+    rfbLeaderboardRequest = 47,
+    rfbLeaderboard = 48,
+    rfbDealRecorded = 49,
 };

@@ -177,11 +177,85 @@ struct RfbTurnLimitMsg {
     std::vector<RfbTurnLimitEntry> entries;
 };
 
+// A player's public key, the server's challenge and the proof made with the key over it.
+using RfbPlayerKey = std::array<unsigned char, sz_rfbPlayerKey>;
+using RfbKeyChallengeBytes = std::array<unsigned char, sz_rfbKeyChallenge>;
+using RfbKeySignature = std::array<unsigned char, sz_rfbKeySignature>;
+
+// The answer to rfbKeyProof, at offset 8 of rfbKeyResult.
+enum class RfbKeyResult {
+    // The proof does not verify: a wrong key, a wrong signature, or a challenge of another
+    // connection. Also what any unknown number reads as.
+    WrongProof = 0,
+    // The connection plays as the key's player from now on.
+    Accepted = 1,
+    // No challenge is open on this connection: none was asked for, or it was answered already.
+    NoChallenge = 2,
+    // The connection has proved a key already; nothing changed.
+    AlreadyKnown = 3,
+    // This server keeps no records (the app's own server); the connection plays unrecorded.
+    NoRecords = 4,
+};
+
+// rfbKeyChallenge: to the server, a request for a challenge (bytes 8-39 zero); from the server,
+// the challenge at 8.
+struct RfbKeyChallengeMsg {
+    RFB_MESSAGE_ROW(rfbKeyChallenge, "rfbKeyChallenge", sz_rfbKeyChallengeMsg, false, 0, MessageWay::Both, true);
+    RfbKeyChallengeBytes challenge{};
+};
+
+// rfbKeyProof: the public key at 8, the signature over the challenge at 40.
+struct RfbKeyProofMsg {
+    RFB_MESSAGE_ROW(rfbKeyProof, "rfbKeyProof", sz_rfbKeyProofMsg, false, 0, MessageWay::ToServer, true);
+    RfbPlayerKey publicKey{};
+    RfbKeySignature signature{};
+};
+
+// rfbKeyResult: the answer at 8.
+struct RfbKeyResultMsg {
+    RFB_MESSAGE_ROW(rfbKeyResult, "rfbKeyResult", sz_rfbKeyResultMsg, false, 0, MessageWay::ToClient, true);
+    RfbKeyResult result = RfbKeyResult::WrongProof;
+};
+
+// rfbLeaderboardRequest: 8 bytes.
+struct RfbLeaderboardRequestMsg {
+    RFB_MESSAGE_ROW(rfbLeaderboardRequest, "rfbLeaderboardRequest", sz_rfbLeaderboardRequestMsg, false, 0, MessageWay::ToServer, true);
+};
+
+// One player of the leaderboard: 0 rank (1 the best; 0 not ranked), 4 rating, 8 rating
+// deviation (both rounded), 12 games rated, 16 games won of them, 20 the name (16 bytes).
+struct RfbLeaderboardEntry {
+    int rank = 0;
+    int rating = 0;
+    int deviation = 0;
+    int games = 0;
+    int wins = 0;
+    std::string name;
+
+    bool operator==(const RfbLeaderboardEntry&) const = default;
+};
+
+// rfbLeaderboard: count at 8, the asker's own entry at 12, then up to 100 entries, best first.
+struct RfbLeaderboardMsg {
+    RFB_MESSAGE_ROW(rfbLeaderboard, "rfbLeaderboard", sz_rfbLeaderboardHeader, true, rfbMaxMessageSize, MessageWay::ToClient, true);
+    RfbLeaderboardEntry own;
+    std::vector<RfbLeaderboardEntry> entries;
+};
+
+// rfbDealRecorded: 8 the server's game number, 12 the deal's number in that game (1 the first).
+// Sent once the deal is in the database for good.
+struct RfbDealRecordedMsg {
+    RFB_MESSAGE_ROW(rfbDealRecorded, "rfbDealRecorded", sz_rfbDealRecordedMsg, false, 0, MessageWay::ToClient, true);
+    int gameNumber = 0;
+    int dealNumber = 0;
+};
+
 // One decoded message of any type. The order of the alternatives is the order of the table.
 using RfbMessage = std::variant<RfbPingMsg, RfbClientIdentityMsg, RfbGameStateMsg, RfbCardMovedMsg, RfbOkMsg,
                                 RfbRequestRoomListMsg, RfbRoomListMsg, RfbRequestJoinRoomMsg, RfbClientListMsg,
                                 RfbChatMsg, RfbReclaimSeatMsg, RfbReclaimResultMsg, RfbSeatTokenMsg, RfbCutAtPlaceMsg,
-                                RfbChatFromMsg, RfbTurnLimitMsg>;
+                                RfbChatFromMsg, RfbTurnLimitMsg, RfbKeyChallengeMsg, RfbKeyProofMsg, RfbKeyResultMsg,
+                                RfbLeaderboardRequestMsg, RfbLeaderboardMsg, RfbDealRecordedMsg>;
 
 // The type byte of a decoded message.
 inline MsgType typeOf(const RfbMessage& message)

@@ -45,6 +45,20 @@ constexpr int sz_rfbChatFromHeader = 36;
 constexpr int sz_rfbChatFromName = 16;
 constexpr int sz_rfbTurnLimitHeader = 12;
 constexpr int sz_rfbTurnLimitEntry = 12;
+// Player keys: an Ed25519 public key names a player; the server's challenge is 32 fresh bytes.
+constexpr int sz_rfbPlayerKey = 32;
+constexpr int sz_rfbKeyChallenge = 32;
+constexpr int sz_rfbKeySignature = 64;
+constexpr int sz_rfbKeyChallengeMsg = 8 + sz_rfbKeyChallenge;
+constexpr int sz_rfbKeyProofMsg = 8 + sz_rfbPlayerKey + sz_rfbKeySignature;
+constexpr int sz_rfbKeyResultMsg = 12;
+constexpr int sz_rfbLeaderboardRequestMsg = 8;
+// rfbLeaderboard: 8 count, 12 the asker's own entry, then the entries.
+constexpr int sz_rfbLeaderboardEntry = 36;
+constexpr int sz_rfbLeaderboardHeader = 12 + sz_rfbLeaderboardEntry;
+constexpr int sz_rfbLeaderboardName = 16;
+constexpr int rfbMaxLeaderboardEntries = 100;
+constexpr int sz_rfbDealRecordedMsg = 16;
 
 // One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
 constexpr int sz_rfbRoomEntry = 264;

@@ -53,6 +53,9 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
         {rfbReclaimSeat, 40, false, true, false, true}, {rfbReclaimResult, 12, false, false, true, true},
         {rfbSeatToken, 40, false, false, true, true},   {rfbCutAtPlace, 12, false, true, false, true},
         {rfbChatFrom, 36, true, false, true, true},     {rfbTurnLimit, 12, true, false, true, true},
+        {rfbKeyChallenge, 40, false, true, true, true}, {rfbKeyProof, 104, false, true, false, true},
+        {rfbKeyResult, 12, false, false, true, true},   {rfbLeaderboardRequest, 8, false, true, false, true},
+        {rfbLeaderboard, 48, true, false, true, true},  {rfbDealRecorded, 16, false, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);

@@ -54,8 +54,22 @@ std::vector<RfbMessage> oneOfEach()
     from.text = "well played";
     RfbTurnLimitMsg limits;
     limits.entries = {{7, 12, 30}, {8, 3, 20}};
-    return {RfbPingMsg{}, identity, state, move, RfbOkMsg{}, RfbRequestRoomListMsg{}, rooms, join, list, chat,
-            reclaim,      result,   token, cut,  from,       limits};
+    RfbKeyChallengeMsg challenge;
+    challenge.challenge.fill(0x5A);
+    RfbKeyProofMsg proof;
+    proof.publicKey.fill(0x01);
+    proof.signature.fill(0xFE);
+    RfbKeyResultMsg keyResult;
+    keyResult.result = RfbKeyResult::NoChallenge;
+    RfbLeaderboardMsg board;
+    board.own = {7, 1480, 120, 3, 1, "Ann"};
+    board.entries = {{1, 1712, 60, 40, 31, "Best"}, {2, 1650, 80, 12, 9, "a sixteen-byte-n"}};
+    RfbDealRecordedMsg recorded;
+    recorded.gameNumber = 12345;
+    recorded.dealNumber = 6;
+    return {RfbPingMsg{}, identity, state,     move,      RfbOkMsg{}, RfbRequestRoomListMsg{}, rooms, join, list, chat,
+            reclaim,      result,   token,     cut,       from,       limits, challenge, proof, keyResult,
+            RfbLeaderboardRequestMsg{}, board, recorded};
 }
 
 } // namespace
@@ -142,6 +156,11 @@ TEST(MessageCodec, BrokenMessagesDecodeToNothing)
     bytes = MessageCodec::encoded(limits);
     WireBytes::putInt32(bytes.data() + 8, -1);
     EXPECT_FALSE(MessageCodec::decode(spanOf(bytes)).has_value());
+    RfbLeaderboardMsg board;
+    board.entries.resize(2);
+    bytes = MessageCodec::encoded(board);
+    WireBytes::putInt32(bytes.data() + 8, 3);
+    EXPECT_FALSE(MessageCodec::decode(spanOf(bytes)).has_value()) << "a count past the payload";
     EXPECT_FALSE(MessageCodec::decode(spanOf(std::string(8, '\x63'))).has_value());
     EXPECT_FALSE(MessageCodec::decode({}).has_value());
 }

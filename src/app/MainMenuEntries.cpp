@@ -7,16 +7,24 @@
 #include "screens/ScreenNavigator.h"
 #include "ui/PopupManager.h"
 
+namespace {
+
+// The table against the computer, on the device's own server, or against a person online.
+void startTable(MainMenuLayer& menu, bool computer)
+{
+    UserPreferences::getInstance()->setIsSinglePlayerPreferred(computer);
+    if (menu.navigator() != nullptr) {
+        menu.navigator()->showGameTable();
+    }
+}
+
+}  // namespace
+
 std::vector<MenuEntry> mainMenuEntries()
 {
     return {
-        {"Play",
-         [](MainMenuLayer& menu) {
-             UserPreferences::getInstance()->setIsSinglePlayerPreferred(false);
-             if (menu.navigator() != nullptr) {
-                 menu.navigator()->showGameTable();
-             }
-         }},
+        {"Play the computer", [](MainMenuLayer& menu) { startTable(menu, true); }},
+        {"Play online", [](MainMenuLayer& menu) { startTable(menu, false); }},
         {"Change Name",
          [](MainMenuLayer&) {
              PopupManager::getInstance()->addPopup(EditUserNamePopup::create());

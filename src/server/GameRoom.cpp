@@ -283,7 +283,8 @@ bool GameRoom::shouldAddBot() const
     if (m_players.size() != 1 || !m_bots.empty() || !m_waitingPlayers.empty()) {
         return false;
     }
-    return Clock::now() - m_firstPlayerTime > m_settings.maxWaitTimeForOpponent;
+    // A room opened for a game against the computer waits for nobody.
+    return m_isSinglePlayerGame || Clock::now() - m_firstPlayerTime > m_settings.maxWaitTimeForOpponent;
 }
 
 void GameRoom::startGame()

@@ -27,7 +27,7 @@ using engine::Vec2;
 namespace {
 
 // Every entry of the menu that needs a name.
-const char* const kNamedEntries[] = {"Play", "Change Name", "Change ProfilePic"};
+const char* const kNamedEntries[] = {"Play the computer", "Play online", "Change Name", "Change ProfilePic"};
 
 }  // namespace
 
@@ -57,7 +57,7 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     const engine::Rect bg = menu->m_background->getBoundingBox();
     EXPECT_NEAR(bg.size.width, win.width, 0.5f);
     EXPECT_NEAR(bg.size.height, win.height, 0.5f);
-    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play"));
+    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
     const Vec2 name = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
     const Vec2 picture = engine::TestDriver::worldCentre(menu->entryButton("Change ProfilePic"));
     EXPECT_NEAR(play.x, win.width / 2.0f, 0.5f);
@@ -65,7 +65,7 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     EXPECT_GT(name.y, picture.y);
     EXPECT_LT(name.y, win.height * 0.82f);
     EXPECT_GT(picture.y, win.height * 0.27f);
-    EXPECT_EQ(menu->entryButton("Play")->getContentSize(), menu->entryButton("Change ProfilePic")->getContentSize());
+    EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Change ProfilePic")->getContentSize());
     const Vec2 rate = engine::TestDriver::worldCentre(menu->m_rateUsButton);
     EXPECT_NEAR(rate.x, win.width * 0.7f, 0.5f);
     EXPECT_NEAR(rate.y, win.height * 0.2f, 0.5f);
@@ -146,7 +146,7 @@ TEST_F(MainMenuTest, TheNameIsStoredAsItIsTypedAndOkClosesThePopup)
 
 TEST_F(MainMenuTest, AnEmptyNameIsRefusedWithAWordAndReturnGoesOnToTheGame)
 {
-    driver->tapNode(menu->entryButton("Play"));
+    driver->tapNode(menu->entryButton("Play online"));
     EditUserNamePopup* popup = findFirst<EditUserNamePopup>();
     ASSERT_NE(popup, nullptr);
     driver->step(20);
@@ -204,7 +204,7 @@ TEST_F(MainMenuTest, AClearedNameKeepsPlayOnTheNamePopup)
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
 
     driver->step(20);
-    driver->tapNode(menu->entryButton("Play"));
+    driver->tapNode(menu->entryButton("Play online"));
     EXPECT_NE(findFirst<EditUserNamePopup>(), nullptr);
     EXPECT_EQ(findFirst<CardLayer>(), nullptr);
 }

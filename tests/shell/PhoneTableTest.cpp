@@ -409,7 +409,7 @@ protected:
         driver->step(30);
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        fingerTap(menu->entryButton("Play"));
+        fingerTap(menu->entryButton("Play online"));
         driver->step();
         ASSERT_NE(SceneManager::getInst()->m_hudLayer, nullptr);
     }
@@ -430,7 +430,7 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
     expectTextReadable();
     std::vector<Rect> boxes;
     for (const engine::Node* button :
-         {static_cast<const engine::Node*>(menu->entryButton("Play")), static_cast<const engine::Node*>(menu->entryButton("Change Name")),
+         {static_cast<const engine::Node*>(menu->entryButton("Play online")), static_cast<const engine::Node*>(menu->entryButton("Change Name")),
           static_cast<const engine::Node*>(menu->entryButton("Change ProfilePic")), static_cast<const engine::Node*>(menu->m_levelButton),
           static_cast<const engine::Node*>(menu->m_rateUsButton)}) {
         expectTappable(button, button->getDescription());

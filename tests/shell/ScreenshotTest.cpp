@@ -78,7 +78,7 @@ TEST_P(ScreenshotTest, TheMenuShowsItsButtonsOnTheFelt)
     const engine::Size win = driver->director()->getWinSize();
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.9f))));
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.1f))));
-    for (engine::ControlButton* button : {menu->entryButton("Play"), menu->entryButton("Change Name"), menu->entryButton("Change ProfilePic")}) {
+    for (engine::ControlButton* button : {menu->entryButton("Play online"), menu->entryButton("Change Name"), menu->entryButton("Change ProfilePic")}) {
         const engine::Rect box = button->getBoundingBox();
         // Beside the text, inside the rim.
         const Vec2 inside = button->getParent()->convertToWorldSpace(

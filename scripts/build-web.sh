@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build-web.sh [BUILD_DIR]: builds the game for the browser into BUILD_DIR/site (default build-web/site):
 # the page, the app's .js and .wasm, its packed assets, the web app manifest with its icons and the
-# service worker. SDL2, SDL2_image, SDL2_ttf (with FreeType) and SDL2_mixer are built for
+# service worker. SDL2, SDL2_image, SDL2_ttf (with FreeType), SDL2_mixer and SQLite are built for
 # WebAssembly from Debian's source packages once per machine, into a cache outside the tree
 # (${XDG_CACHE_HOME:-$HOME/.cache}/cribbage-web); later runs reuse them.
 set -euo pipefail
@@ -24,7 +24,7 @@ export NODE_PATH="$cache/node/node_modules${NODE_PATH:+:$NODE_PATH}"
 mkdir -p "$cache/src" "$cache/build" "$prefix"
 
 step=0
-steps=6
+steps=7
 progress() {
   step=$((step + 1))
   echo "[build-web $step/$steps] $*"
@@ -77,6 +77,34 @@ library libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFB
 library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
+
+# sqlite3: the amalgamation (one sqlite3.c), made natively from Debian's source tree with its own
+# tools, then compiled for WebAssembly alone: the page has one thread and loads no extensions.
+sqlite() {
+  local dir stamp log work
+  dir=$(fetch sqlite3)
+  stamp="$prefix/.built-$(basename "$dir")"
+  if [ -f "$stamp" ]; then
+    progress "$(basename "$dir"): built already, in $prefix"
+    return
+  fi
+  progress "$(basename "$dir"): building for WebAssembly (log: $cache/build/sqlite3.log)"
+  log="$cache/build/sqlite3.log"
+  work="$cache/build/sqlite3"
+  rm -rf "$work"
+  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+  if ! { (cd "$work" && "$dir/configure" --disable-tcl && make sqlite3.c) &&
+         emcc -O2 -c "$work/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+           -DSQLITE_DEFAULT_MEMSTATUS=0 &&
+         emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o" &&
+         cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/"; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "build-web: building sqlite3 failed; the whole log is $log" >&2
+    exit 1
+  fi
+  touch "$stamp"
+}
+sqlite
 
 progress "the game for the browser, into $build/site"
 # The art generator runs natively: a native configuration beside the browser's draws the art.

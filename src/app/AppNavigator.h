@@ -8,4 +8,5 @@ class AppNavigator : public ScreenNavigator {
 public:
     void showMainMenu() override;
     void showGameTable() override;
+    void showRecords(RecordsScreen screen) override;
 };

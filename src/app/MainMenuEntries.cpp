@@ -18,6 +18,16 @@ void startTable(MainMenuLayer& menu, bool computer)
     }
 }
 
+// Opens one of the records' screens.
+std::function<void(MainMenuLayer&)> records(ScreenNavigator::RecordsScreen screen)
+{
+    return [screen](MainMenuLayer& menu) {
+        if (menu.navigator() != nullptr) {
+            menu.navigator()->showRecords(screen);
+        }
+    };
+}
+
 }  // namespace
 
 std::vector<MenuEntry> mainMenuEntries()
@@ -33,5 +43,8 @@ std::vector<MenuEntry> mainMenuEntries()
          false},
         {"Change ProfilePic",
          [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create()); }},
+        {"Statistics", records(ScreenNavigator::RecordsScreen::Statistics), false},
+        {"History", records(ScreenNavigator::RecordsScreen::History), false},
+        {"Leaderboard", records(ScreenNavigator::RecordsScreen::Leaderboard), false},
     };
 }

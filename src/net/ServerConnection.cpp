@@ -339,6 +339,15 @@ bool ServerConnection::sendCutAtPlace(int place)
     return true;
 }
 
+bool ServerConnection::sendLeaderboardRequest()
+{
+    if (!m_extension) {
+        return false;
+    }
+    send(RfbLeaderboardRequestMsg{});
+    return true;
+}
+
 void ServerConnection::pausePingThread()
 {
     pingEnabled = false;

@@ -80,6 +80,7 @@ public:
     // The extension's requests; false, and nothing sent, on a connection without it.
     bool sendReclaimSeat(const RfbSeatToken& token);
     bool sendCutAtPlace(int place);
+    bool sendLeaderboardRequest();
     // Whether the handshake turned the extension on.
     bool hasExtension() const { return m_extension; }
 

@@ -18,6 +18,7 @@
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -60,7 +61,15 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
     const Vec2 name = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
     const Vec2 picture = engine::TestDriver::worldCentre(menu->entryButton("Change ProfilePic"));
-    EXPECT_NEAR(play.x, win.width / 2.0f, 0.5f);
+    // The entries' block, of one column or more, is centred.
+    float leftmost = win.width;
+    float rightmost = 0.0f;
+    for (engine::ControlButton* button : menu->entryButtons()) {
+        leftmost = std::min(leftmost, engine::TestDriver::worldCentre(button).x);
+        rightmost = std::max(rightmost, engine::TestDriver::worldCentre(button).x);
+    }
+    EXPECT_NEAR((leftmost + rightmost) / 2.0f, win.width / 2.0f, 0.5f);
+    EXPECT_NEAR(play.x, name.x, 0.5f);
     EXPECT_GT(play.y, name.y);
     EXPECT_GT(name.y, picture.y);
     EXPECT_LT(name.y, win.height * 0.82f);

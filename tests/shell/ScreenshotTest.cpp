@@ -168,9 +168,11 @@ TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
     // The picture popup's panel lies over the menu's buttons: where a button's red shows beside the
-    // panel's words before, the panel's own colour shows after.
-    const Vec2 probe = engine::TestDriver::worldCentre(menu->entryButton("Change Name")) -
-                       Vec2(menu->entryButton("Change Name")->getContentSize().width * 0.42f, 0.0f);
+    // panel's words before, the panel's own colour shows after. The probe is at the button's end
+    // nearer the window's middle, where the panel lies in a menu of one column or of two.
+    const Vec2 centre = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
+    const float towardMiddle = centre.x > GameConfig::Ins()->m_winSize.width / 2.0f + 1.0f ? -1.0f : 1.0f;
+    const Vec2 probe = centre + Vec2(menu->entryButton("Change Name")->getContentSize().width * 0.42f * towardMiddle, 0.0f);
     ASSERT_TRUE(redButton(driver->pixelAt(probe)));
     driver->tapNode(menu->entryButton("Change ProfilePic"));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();

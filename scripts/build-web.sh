@@ -79,7 +79,10 @@ library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIX
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
 
 # sqlite3: the amalgamation (one sqlite3.c), made natively from Debian's source tree with its own
-# tools, then compiled for WebAssembly alone: the page has one thread and loads no extensions.
+# tools, then compiled for WebAssembly alone: the page has one thread, loads no extensions, and
+# holds its one connection to the records in exclusive mode, so that the write-ahead log keeps its
+# index in memory rather than in shared memory, which a page does not have. pkg-config finds it as
+# it finds Debian's.
 sqlite() {
   local dir stamp log work
   dir=$(fetch sqlite3)
@@ -95,9 +98,12 @@ sqlite() {
   mkdir -p "$work" "$prefix/include" "$prefix/lib"
   if ! { (cd "$work" && "$dir/configure" --disable-tcl && make sqlite3.c) &&
          emcc -O2 -c "$work/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
-           -DSQLITE_DEFAULT_MEMSTATUS=0 &&
+           -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DEFAULT_LOCKING_MODE=1 &&
          emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o" &&
-         cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/"; } >"$log" 2>&1; then
+         cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/" &&
+         mkdir -p "$prefix/lib/pkgconfig" &&
+         printf 'prefix=%s\nName: SQLite\nDescription: SQL database engine\nVersion: %s\nLibs: -L${prefix}/lib -lsqlite3\nCflags: -I${prefix}/include\n' \
+           "$prefix" "$(basename "$dir" | sed 's/^sqlite3-//')" >"$prefix/lib/pkgconfig/sqlite3.pc"; } >"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "build-web: building sqlite3 failed; the whole log is $log" >&2
     exit 1

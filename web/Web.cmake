@@ -53,7 +53,7 @@ endfunction()
 set(ASIO_INCLUDE_DIR ${PROJECT_BINARY_DIR}/no-asio CACHE PATH "Asio's headers: none in the browser" FORCE)
 file(MAKE_DIRECTORY ${ASIO_INCLUDE_DIR})
 
-foreach(dir util model net server engine display ui screens app)
+foreach(dir util model records net server engine display ui screens app)
   if(EXISTS ${PROJECT_SOURCE_DIR}/src/${dir}/CMakeLists.txt)
     add_subdirectory(src/${dir})
   endif()

@@ -8,10 +8,13 @@ LeaderboardFetch::LeaderboardFetch(const std::string& host, int port)
                 },
                 [this](const RfbMessage& message, char*, int) { onMessage(message); })
 {
+#ifndef __EMSCRIPTEN__
+    // A page's online server is always the one that served it; elsewhere it is a setting.
     if (host.empty()) {
         m_status = Status::NotAvailable;
         return;
     }
+#endif
     m_connection = std::make_unique<ServerConnection>(host, port, false);
     m_connection->registerForOnServerResponse(rfbSocketDisconnected, &m_handler);
     m_connection->registerForOnServerResponse(rfbLeaderboard, &m_handler);

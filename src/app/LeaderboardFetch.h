@@ -20,7 +20,7 @@ public:
     // Seconds of frame time the answer may take.
     static constexpr float kAnswerLimit = 15.0f;
 
-    // `host` empty: no online server, so nothing is asked.
+    // `host` empty: no online server, so nothing is asked (in a page: the server that served it).
     LeaderboardFetch(const std::string& host, int port);
     ~LeaderboardFetch();
     LeaderboardFetch(const LeaderboardFetch&) = delete;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # app_at_table.sh [APP] [SECONDS]: starts the desktop app on a virtual X display with a fresh
-# settings folder, taps "Play", and at the table, while it waits for an opponent, prints
+# settings folder, taps "Play online", and at the table, while it waits for an opponent, prints
 #   - the app's threads, grouped by what each runs (read from a debugger's stack of each), and
 #   - the CPU the whole process used over SECONDS (default 20), as a share of one core.
 # APP_ARGS gives the app options (such as --server-port 0). SCREENSHOT=FILE also saves the screen. Needs Xvfb, xdotool, gdb and ImageMagick's import. Nothing is written outside a temporary folder.
@@ -10,8 +10,8 @@ seconds=${2:-20}
 # shellcheck source=launch_app.sh
 source "$(dirname "$0")/launch_app.sh"
 launch_app "$app"
-# "Play" on the main menu of a 1280x720 window.
-DISPLAY=$display xdotool mousemove 640 280 click 1
+# "Play online" on the main menu of a 1280x720 window (40 pixels down the screen).
+DISPLAY=$display xdotool mousemove 640 458 click 1
 sleep 4
 if [ -n "${SCREENSHOT:-}" ]; then DISPLAY=$display import -window root "${SCREENSHOT%.png}-table.png"; fi
 ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }

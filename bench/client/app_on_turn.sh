@@ -25,7 +25,7 @@ measure() {
         'BEGIN { printf "CPU on the player'"'"'s turn %s: %.1f%% of one core over %.0f s\n", what, 100 * (b - a) / hz / (e - s), e - s }'
 }
 # The first button of the main menu of a 1280x720 window plays the computer.
-DISPLAY=$display xdotool mousemove 640 280 click 1
+DISPLAY=$display xdotool mousemove 640 366 click 1
 # WAIT: seconds until the cards are dealt (an app that looks for a person first waits for one).
 sleep "${WAIT:-8}"
 measure "at the cut" cut

@@ -57,7 +57,7 @@ async function main() {
     await page.waitForFunction(function () {
       if (!window.Module || !Module.calledRun) return false;
       const s = JSON.parse(Module.ccall('crib_probe', 'string', [], []));
-      return s.drawn > 0 && s.targets.some(function (t) { return t.name === 'Play'; });
+      return s.drawn > 0 && s.targets.some(function (t) { return t.name === 'Play online'; });
     }, { polling: 5, timeout: 30000 });
     const menuMs = await page.evaluate(function () { return performance.now(); });
     // What the service worker fetches for the offline start belongs to the first load too.

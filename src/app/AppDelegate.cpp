@@ -2,6 +2,7 @@
 
 #include "app/AdsHelper.h"
 #include "app/AppRecords.h"
+#include "app/PreferenceEffects.h"
 #include "app/SceneManager.h"
 #include "display/AdsHook.h"
 #include "display/GameConfig.h"
@@ -26,7 +27,6 @@
 namespace {
 
 const char* const kConfigFile = "serverconfig.conf";
-const char* const kBackgroundMusic = "bg1.mp3";
 const char* const kPushPlugin = "ParseNotification";
 const char* const kPushAppIdKey = "ParseAppId";
 const char* const kPushClientKeyKey = "ParseClientKey";
@@ -72,7 +72,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     SceneManager::getInst()->setRecords(m_records);
     SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
     loadPushPlugin();
-    engine::AudioEngine::getInstance()->playBackgroundMusic(kBackgroundMusic, true);
+    // The music, if it is on, at its volume; and the rest of the player's settings.
+    PreferenceEffects::apply(*UserPreferences::getInstance());
     return true;
 }
 
@@ -115,7 +116,7 @@ void AppDelegate::startInProcessServer()
     // Made first: making it loads the configuration again, which the lines below then adjust.
     GameServer::inst();
 #endif
-    // Games against the computer here play at the level chosen on the main menu.
+    // Games against the computer here play at the level chosen in the settings.
     config.m_botLevel = botLevelFromName(UserPreferences::getInstance()->getComputerLevel()).value_or(BotLevel::EXPERT);
 
     engine::UserDefault* settings = engine::UserDefault::getInstance();

@@ -1,9 +1,9 @@
-#include "app/AdsHelper.h"
-#include "app/EditUserNamePopup.h"
 #include "app/MainMenuLayer.h"
 #include "app/MenuEntry.h"
-#include "app/SelectProfilePicPopup.h"
+#include "app/SettingsPopup.h"
 #include "display/UserPreferences.h"
+#include "engine/Application.h"
+#include "engine/UserDefault.h"
 #include "screens/ScreenNavigator.h"
 #include "ui/PopupManager.h"
 
@@ -32,19 +32,18 @@ std::function<void(MainMenuLayer&)> records(ScreenNavigator::RecordsScreen scree
 
 std::vector<MenuEntry> mainMenuEntries()
 {
-    return {
+    std::vector<MenuEntry> entries = {
         {"Play the computer", [](MainMenuLayer& menu) { startTable(menu, true); }},
         {"Play online", [](MainMenuLayer& menu) { startTable(menu, false); }},
-        {"Change Name",
-         [](MainMenuLayer&) {
-             PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
-             AdsHelper::Ins()->checkAndShowAds();
-         },
-         false},
-        {"Change ProfilePic",
-         [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create()); }},
         {"Statistics", records(ScreenNavigator::RecordsScreen::Statistics), false},
         {"History", records(ScreenNavigator::RecordsScreen::History), false},
         {"Leaderboard", records(ScreenNavigator::RecordsScreen::Leaderboard), false},
+        {"Settings", [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SettingsPopup::create()); }, false},
     };
+    // Only where it leads somewhere: the store page named by the setting "rateUsUrl".
+    const std::string rateUs = engine::UserDefault::getInstance()->getStringForKey("rateUsUrl");
+    if (!rateUs.empty()) {
+        entries.push_back({"Rate Us", [rateUs](MainMenuLayer&) { engine::Application::openURL(rateUs); }, false});
+    }
+    return entries;
 }

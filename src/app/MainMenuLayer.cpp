@@ -5,32 +5,16 @@
 #include "app/MenuLayout.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
-#include "engine/Application.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItem.h"
-#include "engine/Touch.h"
 #include "engine/Label.h"
-#include "engine/UserDefault.h"
-#include "model/BotLevel.h"
-#include "server/ServerConfig.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
 
 #include <algorithm>
-
-namespace {
-
-std::string levelTitle(const std::string& level)
-{
-    return level == "normal" ? "Computer: Normal" : level == "master" ? "Computer: Master" : "Computer: Expert";
-}
-
-}  // namespace
 
 MainMenuLayer* MainMenuLayer::create(ScreenNavigator* navigator)
 {
@@ -69,22 +53,12 @@ bool MainMenuLayer::init()
         m_entryButtons.push_back(button);
     }
 
-    m_rateUsButton = engine::MenuItemImage::create("start_screen/rate_us_button.png", "start_screen/rate_us_button.png",
-                                                   this, &MainMenuLayer::rateUsClicked);
-    if (m_rateUsButton != nullptr) {
-        engine::Menu* menu = engine::Menu::create(m_rateUsButton, nullptr);
-        menu->setPosition(engine::Vec2::ZERO);
-        addChild(menu);
-    }
-
-    m_levelButton = VoUI::getButtonWithText(levelTitle(UserPreferences::getInstance()->getComputerLevel()).c_str(),
-                                            font.c_str(), FONTSIZE_MEDIUM);
-    if (m_levelButton == nullptr) {
+    m_title = engine::Label::create("Cribbage", config->getFontName("GROBOLD"), config->getAbsoluteFontSize(FONTSIZE_XLARGE) * 1.8f);
+    if (m_title == nullptr) {
         return false;
     }
-    m_levelButton->addTargetWithActionForControlEvents(this, &MainMenuLayer::levelButtonReleased,
-                                                       engine::Control::EventType::TOUCH_UP_INSIDE);
-    addChild(m_levelButton);
+    m_title->enableShadow(engine::Size(-5.0f, -5.0f), 0.5f, 0.7f);
+    addChild(m_title);
     relayout();
     return true;
 }
@@ -104,21 +78,11 @@ void MainMenuLayer::relayout()
     }
     for (std::size_t i = 0; i < m_entryButtons.size() && i < layout.entries.size(); ++i) {
         engine::ControlButton* button = m_entryButtons[i];
-        engine::Label* title = button->getTitleLabel();
-        // A text too wide for the button is drawn smaller, never past its edges.
-        const float room = layout.entrySize.width * 0.9f;
-        const float width = title->getContentSize().width;
-        const float roomHigh = layout.entrySize.height * 0.8f;
-        const float height = title->getContentSize().height;
-        title->setScale(std::min({1.0f, width > 0.0f ? room / width : 1.0f, height > 0.0f ? roomHigh / height : 1.0f}));
-        button->setMargins(0, 0);
-        button->setPreferredSize(layout.entrySize);
+        VoUI::fitButton(button, layout.entrySize);
         button->setPosition(layout.entries[i]);
     }
-    if (m_rateUsButton != nullptr) {
-        m_rateUsButton->setPosition(layout.rateUs);
-    }
-    m_levelButton->setPosition(layout.levelButton);
+    m_title->setPosition(layout.title);
+    VoUI::fitLabel(m_title, layout.titleWidth, 200.0f);
 }
 
 void MainMenuLayer::onEnter()
@@ -176,24 +140,4 @@ engine::ControlButton* MainMenuLayer::entryButton(std::string_view label) const
         }
     }
     return nullptr;
-}
-
-void MainMenuLayer::rateUsClicked(engine::Ref*)
-{
-    const std::string url = engine::UserDefault::getInstance()->getStringForKey("rateUsUrl");
-    if (url.empty()) {
-        engine::log("rate us: no store address is set");
-        return;
-    }
-    engine::Application::openURL(url);
-}
-
-void MainMenuLayer::levelButtonReleased(engine::Ref*)
-{
-    UserPreferences* preferences = UserPreferences::getInstance();
-    const BotLevel next = nextBotLevel(botLevelFromName(preferences->getComputerLevel()).value_or(BotLevel::EXPERT));
-    const std::string level = botLevelName(next);
-    preferences->setComputerLevel(level);
-    ServerConfig::getInst().m_botLevel = next;
-    m_levelButton->getTitleLabel()->setString(levelTitle(level));
 }

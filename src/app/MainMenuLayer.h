@@ -10,13 +10,13 @@ class ScreenNavigator;
 
 namespace engine {
 class ControlButton;
-class MenuItemImage;
+class Label;
 class Sprite;
 }  // namespace engine
 
-// The first screen: one button per entry of `mainMenuEntries()`, the rate-us button and the
-// computer's level. As long as the stored user name is empty, an entry that needs a name opens the
-// name popup instead. The back key asks before it ends the app.
+// The first screen: the game's title and one button per entry of `mainMenuEntries()`. As long as
+// the stored user name is empty, an entry that needs a name opens the name popup instead. The back
+// key asks before it ends the app.
 class MainMenuLayer : public VoLayer {
 public:
     // None when a part of the menu cannot be made. "Play" asks `navigator` for the game table.
@@ -35,17 +35,11 @@ public:
     engine::ControlButton* entryButton(std::string_view label) const;
     const std::vector<engine::ControlButton*>& entryButtons() const { return m_entryButtons; }
     ScreenNavigator* navigator() const { return m_navigator; }
-    // Opens the store page named by the setting "rateUsUrl".
-    void rateUsClicked(engine::Ref* sender);
-    // Switches the computer to the next level up (Normal, Expert, Master, then Normal again): stored, and used by the app's own server
-    // for every computer player it seats from now on.
-    void levelButtonReleased(engine::Ref* sender);
 
     std::string getDescription() const override { return "MainMenuLayer"; }
 
     engine::Sprite* m_background = nullptr;
-    engine::MenuItemImage* m_rateUsButton = nullptr;
-    engine::ControlButton* m_levelButton = nullptr;
+    engine::Label* m_title = nullptr;
 
 protected:
     MainMenuLayer() = default;

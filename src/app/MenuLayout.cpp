@@ -35,20 +35,18 @@ MenuLayout MenuLayout::forArea(const engine::Size& win, int entryCount)
     const float H = win.height;
     const int count = std::clamp(entryCount, 1, kMaxMenuEntries);
     MenuLayout menu;
+    menu.titleWidth = W - 4.0f * kGap;
     if (H <= W) {
-        menu.rateUs = engine::Vec2(0.7f * W, 0.2f * H);
-        menu.levelButton = engine::Vec2(0.25f * W, 0.12f * H);
+        menu.title = engine::Vec2(0.5f * W, 0.86f * H);
         // Up to four rows; more entries open another column.
         const int columns = (count + 3) / 4;
         const float columnWidth = columns == 1 ? 460.0f : columns == 2 ? 440.0f : 380.0f;
         placeEntries(menu, count, columns, std::min(columnWidth, (W - 4.0f * kGap) / static_cast<float>(columns) - kGap),
-                     0.5f * W, 0.27f * H, 0.82f * H);
+                     0.5f * W, 0.1f * H, 0.74f * H);
         return menu;
     }
-    // Upright: one column above the two small buttons, which stand one above the other near the
-    // bottom, all centred, within reach of a thumb.
-    menu.rateUs = engine::Vec2(0.5f * W, 0.17f * H);
-    menu.levelButton = engine::Vec2(0.5f * W, 0.08f * H);
-    placeEntries(menu, count, 1, std::min(440.0f, W - 4.0f * kGap), 0.5f * W, 0.22f * H, 0.86f * H);
+    // Upright: one column below the title, centred, the lower entries within reach of a thumb.
+    menu.title = engine::Vec2(0.5f * W, H - 120.0f);
+    placeEntries(menu, count, 1, std::min(440.0f, W - 4.0f * kGap), 0.5f * W, 0.07f * H, H - 220.0f);
     return menu;
 }

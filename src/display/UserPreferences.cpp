@@ -10,10 +10,39 @@ const char* const kNumOfOkShowed = "numOfOkShowed";
 const char* const kNumTimesStartInfoShowed = "numTimesStartInfoShowed";
 const char* const kProfilePicId = "profilePicId";
 const char* const kComputerLevel = "computerLevel";
+const char* const kSoundEffects = "soundEffects";
+const char* const kMusic = "music";
+const char* const kMusicVolume = "musicVolume";
+const char* const kHints = "hints";
+const char* const kAnimationSpeed = "animationSpeed";
+const char* const kRemoteServerHost = "remoteServerHost";
+const char* const kRemoteServerPort = "remoteServerPort";
+// The game port of the described protocol.
+constexpr int kDefaultServerPort = 5002;
+constexpr int kDefaultMusicVolume = 60;
 
 std::string knownLevel(const std::string& value)
 {
     return value == "normal" || value == "master" ? value : "expert";
+}
+
+std::string knownSpeed(const std::string& value)
+{
+    return value == "slow" || value == "fast" ? value : "normal";
+}
+
+int knownVolume(int value)
+{
+    return value < 0 ? 0 : value > 100 ? 100 : value;
+}
+
+// Stores a switch when it changes.
+void storeBool(const char* key, bool value, bool& field)
+{
+    if (value != field) {
+        engine::UserDefault::getInstance()->setBoolForKey(key, value);
+        field = value;
+    }
 }
 
 }  // namespace
@@ -31,6 +60,61 @@ UserPreferences::UserPreferences() {
     m_numTimesStartInfoShowed = store->getIntegerForKey(kNumTimesStartInfoShowed, 0);
     m_profilePicId = store->getIntegerForKey(kProfilePicId, -1);
     m_computerLevel = knownLevel(store->getStringForKey(kComputerLevel, "expert"));
+    m_soundEffectsOn = store->getBoolForKey(kSoundEffects, true);
+    m_musicOn = store->getBoolForKey(kMusic, true);
+    m_musicVolume = knownVolume(store->getIntegerForKey(kMusicVolume, kDefaultMusicVolume));
+    m_hintsOn = store->getBoolForKey(kHints, false);
+    m_animationSpeed = knownSpeed(store->getStringForKey(kAnimationSpeed, "normal"));
+}
+
+void UserPreferences::reload() {
+    *this = UserPreferences();
+}
+
+void UserPreferences::setSoundEffectsOn(bool value) {
+    storeBool(kSoundEffects, value, m_soundEffectsOn);
+}
+
+void UserPreferences::setMusicOn(bool value) {
+    storeBool(kMusic, value, m_musicOn);
+}
+
+void UserPreferences::setHintsOn(bool value) {
+    storeBool(kHints, value, m_hintsOn);
+}
+
+void UserPreferences::setMusicVolume(int value) {
+    const int volume = knownVolume(value);
+    if (volume != m_musicVolume) {
+        engine::UserDefault::getInstance()->setIntegerForKey(kMusicVolume, volume);
+        m_musicVolume = volume;
+    }
+}
+
+void UserPreferences::setAnimationSpeed(const std::string& value) {
+    const std::string speed = knownSpeed(value);
+    if (speed != m_animationSpeed) {
+        engine::UserDefault::getInstance()->setStringForKey(kAnimationSpeed, speed);
+        m_animationSpeed = speed;
+    }
+}
+
+std::string UserPreferences::getRemoteServerHost() const {
+    return engine::UserDefault::getInstance()->getStringForKey(kRemoteServerHost, "");
+}
+
+int UserPreferences::getRemoteServerPort() const {
+    return engine::UserDefault::getInstance()->getIntegerForKey(kRemoteServerPort, kDefaultServerPort);
+}
+
+void UserPreferences::setRemoteServer(const std::string& host, int port) {
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    if (host != getRemoteServerHost()) {
+        store->setStringForKey(kRemoteServerHost, host);
+    }
+    if (port != getRemoteServerPort()) {
+        store->setIntegerForKey(kRemoteServerPort, port);
+    }
 }
 
 bool UserPreferences::getIsSinglePlayerPreferred() const {

@@ -6,7 +6,18 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
+
 namespace engine {
+
+namespace {
+
+int mixerVolume(float volume) {
+    const float clamped = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
+    return static_cast<int>(clamped * static_cast<float>(MIX_MAX_VOLUME) + 0.5f);
+}
+
+}  // namespace
 
 AudioEngine* AudioEngine::getInstance() {
     static AudioEngine instance;
@@ -86,6 +97,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
             return;
         }
     }
+    Mix_VolumeMusic(mixerVolume(m_musicVolume));
     if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) {
         log("AudioEngine: cannot play %s (%s)", file.c_str(), Mix_GetError());
     }
@@ -129,6 +141,28 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
     return m_musicPlaying && !m_musicPaused;
 }
 
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    char call[64];
+    std::snprintf(call, sizeof call, "setBackgroundMusicVolume %.2f", volume);
+    recordLocked(call);
+    m_musicVolume = volume;
+    if (m_deviceOpen) {
+        Mix_VolumeMusic(mixerVolume(volume));
+    }
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    char call[64];
+    std::snprintf(call, sizeof call, "setEffectsVolume %.2f", volume);
+    recordLocked(call);
+    m_effectsVolume = volume;
+    if (m_deviceOpen) {
+        Mix_Volume(-1, mixerVolume(volume));
+    }
+}
+
 int AudioEngine::playEffect(const std::string& file) {
     std::lock_guard<std::mutex> lock(m_mutex);
     recordLocked("playEffect " + file);
@@ -144,7 +178,11 @@ int AudioEngine::playEffect(const std::string& file) {
             return -1;
         }
     }
-    return Mix_PlayChannel(-1, chunk, 0);
+    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel >= 0) {
+        Mix_Volume(channel, mixerVolume(m_effectsVolume));
+    }
+    return channel;
 }
 
 void AudioEngine::pauseAllEffects() {

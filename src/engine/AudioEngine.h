@@ -24,6 +24,10 @@ public:
     void stopBackgroundMusic();
     // True while music is playing and not paused (a silent engine keeps the asked state).
     bool isBackgroundMusicPlaying() const;
+    // 0 (silent) to 1 (full); kept for music loaded later.
+    void setBackgroundMusicVolume(float volume);
+    // 0 to 1, for every effect, playing and to come.
+    void setEffectsVolume(float volume);
 
     // The channel id, or -1 when silent.
     int playEffect(const std::string& file);
@@ -56,6 +60,8 @@ private:
     bool m_musicPlaying = false;
     bool m_musicPaused = false;
     std::map<std::string, Mix_Chunk*> m_effects;
+    float m_musicVolume = 1.0f;
+    float m_effectsVolume = 1.0f;
     std::vector<std::string> m_calls;
 };
 

@@ -321,7 +321,7 @@ void Director::step(float dt)
     runQueuedTasks();
     if (!m_paused) {
         m_scheduler->update(dt);
-        m_actionManager->update(dt);
+        m_actionManager->update(dt * m_actionSpeed);
     }
     runDrawHooks();
     if (m_redrawRequested) {

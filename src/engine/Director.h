@@ -86,6 +86,9 @@ public:
     void pause();
     void resume();
     bool isPaused() const;
+    // Actions run this many times as fast as made (1: as made); scheduled updates keep real time.
+    void setActionSpeed(float speed) { m_actionSpeed = speed > 0.0f ? speed : 1.0f; }
+    float getActionSpeed() const { return m_actionSpeed; }
 
     // The first scene; later calls replace the running scene.
     void runWithScene(Scene* scene);
@@ -183,6 +186,7 @@ private:
     double m_animationInterval = 1.0 / 60.0;
     bool m_animating = true;
     bool m_paused = false;
+    float m_actionSpeed = 1.0f;
     bool m_endRequested = false;
     bool m_inStep = false;
     unsigned long m_totalFrames = 0;

@@ -97,6 +97,16 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* ba
     return true;
 }
 
+void EditBox::setBoxSize(const Size& size)
+{
+    setContentSize(size);
+    m_background->setPreferredSize(size);
+    m_background->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
+    m_label->setPosition(Vec2(kPadding, size.height / 2.0f));
+    m_limitNote->setPosition(Vec2(size.width / 2.0f, -2.0f));
+    refreshLabel();
+}
+
 void EditBox::setMaxLength(int maxLength)
 {
     m_maxLength = maxLength;

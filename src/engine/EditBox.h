@@ -67,6 +67,9 @@ public:
     void setDelegate(EditBoxDelegate* delegate) { m_delegate = delegate; }
     EditBoxDelegate* getDelegate() const { return m_delegate; }
 
+    // Makes the box, its background and its text this size, placed by the same centre.
+    void setBoxSize(const Size& size);
+
     void beginEditing();
     void endEditing();
     bool isEditing() const { return m_editing; }

@@ -349,7 +349,11 @@ void Renderer::drawTexturedQuad(Texture2D* texture, const Rect& texRect, const R
         SDL_Rect src{static_cast<int>(std::lround(texRect.getMinX())), static_cast<int>(std::lround(texRect.getMinY())),
                      static_cast<int>(std::lround(texRect.size.width)),
                      static_cast<int>(std::lround(texRect.size.height))};
-        SDL_FRect dst{px[3].x, px[3].y, px[1].x - px[0].x, px[0].y - px[3].y};
+        // Edges on whole pixels, each rounded once: quads that share an edge (the patches of a
+        // nine-slice) meet without a seam between them.
+        const float left = std::round(px[3].x);
+        const float top = std::round(px[3].y);
+        SDL_FRect dst{left, top, std::round(px[1].x) - left, std::round(px[0].y) - top};
         SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(sdlTexture, color.a);
         SDL_SetTextureBlendMode(sdlTexture,

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kRemoteServerHostKey = "remoteServerHost";
-const char* const kRemoteServerPortKey = "remoteServerPort";
 // The in-process server's port, when it is reached over TCP; the remote server has its own.
 const char* const kServerPortKey = "serverPort";
 
@@ -43,8 +41,8 @@ GameManager::GameManager()
     m_view.myClientId = m_myInfo.clientId;
     m_singlePlayer = preferences->getIsSinglePlayerPreferred();
     engine::UserDefault* settings = engine::UserDefault::getInstance();
-    m_remoteHost = settings->getStringForKey(kRemoteServerHostKey, "");
-    m_remotePort = settings->getIntegerForKey(kRemoteServerPortKey, ServerConnection::kDefaultPort);
+    m_remoteHost = preferences->getRemoteServerHost();
+    m_remotePort = preferences->getRemoteServerPort();
     m_serverPort = settings->getIntegerForKey(kServerPortKey, ServerConnection::kDefaultPort);
 }
 
@@ -346,6 +344,11 @@ void GameManager::onClientIdentity(const RfbClientInfo& client, int length)
 
 void GameManager::onGameState(const RFBGameStateClass& state)
 {
+    if (m_holdingEnd && state.getGameStage() != STAGE_GAME_OVER) {
+        m_heldState = state;
+        return;
+    }
+    m_holdingEnd = state.getGameStage() == STAGE_GAME_OVER;
     m_view.state = state;
     m_view.hasState = true;
     if (m_view.state.getHandByID(m_myInfo.clientId) == nullptr) {
@@ -378,6 +381,20 @@ void GameManager::SendMoveCardToServer(int cardId, int fromHandId, int toHandId,
 {
     if (m_connection) {
         m_connection->sendMoveCardMsg(cardId, fromHandId, toHandId, faceUpForAll, faceUpForOwner);
+    }
+}
+
+void GameManager::playAgain()
+{
+    // The OK answers the game's end; once the server has gone on by itself there is none to give.
+    if (!m_heldState) {
+        SendOKToServer();
+    }
+    m_holdingEnd = false;
+    if (m_heldState) {
+        const RFBGameStateClass latest = *m_heldState;
+        m_heldState.reset();
+        onGameState(latest);
     }
 }
 

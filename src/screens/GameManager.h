@@ -70,6 +70,9 @@ public:
     void SendMoveCardToServer(int cardId, int fromHandId, int toHandId, bool faceUpForAll,
                               bool faceUpForOwner) override;
     void SendOKToServer() override;
+    void playAgain() override;
+    // Whether the table is held as the last game ended, states since kept back.
+    bool isHoldingGameEnd() const { return m_holdingEnd; }
     void sendChatMsg(const RfbChatMsgClass& line) override;
     bool SendCutAtPlaceToServer(int place) override;
     // Closes the connection and ends reconnecting.
@@ -155,6 +158,10 @@ private:
     // A state holding the player's own hand arrived since the last (re)connect: there is a seat to
     // lose.
     bool m_seated = false;
+    // From a state at the game's end until playAgain: the view keeps that state, so the table
+    // stays as the game ended behind the game-over screen; the latest state since waits here.
+    bool m_holdingEnd = false;
+    std::optional<RFBGameStateClass> m_heldState;
     bool m_hadSeat = false;
     ReconnectBackoff m_backoff;
     ReconnectBackoff::Duration m_firstDelay;

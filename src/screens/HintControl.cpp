@@ -1,6 +1,7 @@
 #include "screens/HintControl.h"
 
 #include "display/GameConfig.h"
+#include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
 #include "engine/DrawNode.h"
 #include "engine/Label.h"
@@ -60,7 +61,9 @@ bool HintControl::init()
     }
     GameConfig* config = GameConfig::Ins();
     const std::string font = config->getFontName("arial");
-    m_button = VoUI::getButtonWithText(buttonTitle(false), font.c_str(), FONTSIZE_SMALL);
+    // Hints stay as the player last left them, at the table or in the settings.
+    m_on = UserPreferences::getInstance()->getHintsOn();
+    m_button = VoUI::getButtonWithText(buttonTitle(m_on), font.c_str(), FONTSIZE_SMALL);
     m_advice = engine::Label::create("", font, config->getAbsoluteFontSize(FONTSIZE_SMALL));
     if (m_button == nullptr || m_advice == nullptr) {
         return false;
@@ -116,6 +119,7 @@ void HintControl::follow(const RFBGameStateClass& state, std::optional<int> seat
 void HintControl::toggle(engine::Ref*)
 {
     m_on = !m_on;
+    UserPreferences::getInstance()->setHintsOn(m_on);
     m_button->getTitleLabel()->setString(buttonTitle(m_on));
     refresh();
 }

@@ -13,7 +13,9 @@
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScreenNavigator.h"
 #include "screens/TableLayout.h"
+#include "screens/GameOverFacts.h"
 #include "ui/GenericTextPopup.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/VoCircleTimer.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
@@ -346,6 +348,10 @@ void ScoreBoardLayer::onBeforeDraw()
             m_newData = false;
         }
     }
+    // A game-over screen closed otherwise than by its buttons (the back key) stays at the table.
+    if (m_gameOverPopup && !m_gameOverPopup->isRunning()) {
+        gameOverChoice(nullptr);
+    }
     m_turnLimits.frame(m_bottomHandId, m_topHandId);
     // A ring stands for a limit the seat is playing against; with none it is not shown at all.
     m_bottomTimer->setVisible(m_bottomTimer->isRunning());
@@ -449,8 +455,8 @@ void ScoreBoardLayer::queueScores()
     if (stage == STAGE_OPPONENT_LEFT) {
         showEndPopup("You Win", "Congratulations !! You Won the game as other player has left the room.");
     }
-    if (stage == STAGE_GAME_OVER) {
-        showWinLoosePopup();
+    if (stage != STAGE_GAME_OVER && stage != STAGE_GAME_OVER_PENDING) {
+        m_gameOverShown = false;
     }
     Scoring scoring;
     scoring.stage = stage;
@@ -524,6 +530,8 @@ void ScoreBoardLayer::showScoring(const Scoring& scoring)
         for (engine::Label* line : {m_bottomKeptLine, m_topKeptLine, m_bottomShownLine, m_topShownLine}) {
             line->setString(over);
         }
+        // Once the last points are on the board, as the game ended.
+        showGameOver();
         return;
     }
     if (scoring.lines.empty()) {
@@ -664,21 +672,47 @@ VoSprite* ScoreBoardLayer::getHole(int score, bool bottomTrack) const
     return holes[static_cast<size_t>(score - 1)];
 }
 
-void ScoreBoardLayer::showWinLoosePopup()
+void ScoreBoardLayer::showGameOver()
 {
+    if (m_gameOverShown) {
+        return;
+    }
+    m_gameOverShown = true;
     const RFBHandClass* own = m_localId ? m_state.getHandByID(*m_localId) : nullptr;
-    bool won = false;
-    if (own != nullptr) {
-        for (const RFBHandClass& hand : m_state.hands) {
-            if (hand.IsPlayer() && hand.getId() != own->getId() && own->score >= hand.score) {
-                won = true;
-            }
+    const RFBHandClass* other = nullptr;
+    for (const RFBHandClass& hand : m_state.hands) {
+        if (hand.IsPlayer() && (own == nullptr || hand.getId() != own->getId())) {
+            other = &hand;
         }
     }
-    if (won) {
-        showEndPopup("You Win", "Congratulations !! You Won the game!!");
-    } else {
-        showEndPopup("You Lost", "You lost the game.");
+    const int mine = own != nullptr ? own->score : 0;
+    const int theirs = other != nullptr ? other->score : 0;
+    (mine >= theirs && own != nullptr ? m_gamesMine : m_gamesTheirs) += 1;
+    const GameOverFacts facts = GameOverFacts::from(mine, theirs, m_topPicture->getNameLabel()->getString(), m_gamesMine,
+                                                    m_gamesTheirs);
+    GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show(kEndPopupTag, facts.title().c_str(), facts.message().c_str(),
+                                                               "Play again", "Menu");
+    m_gameOverPopup = popup;
+    if (popup != nullptr) {
+        popup->setButtonCallback([self = m_self](engine::Ref* sender) {
+            if (*self != nullptr) {
+                (*self)->gameOverChoice(sender);
+            }
+        });
+    }
+}
+
+void ScoreBoardLayer::gameOverChoice(engine::Ref* sender)
+{
+    m_gameOverPopup = nullptr;
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (button != nullptr && button->getTag() == GenericTwoButtonPopup::kRightTag && m_navigator != nullptr) {
+        // Leaving the table destroys this layer: nothing of it is touched after this.
+        m_navigator->showMainMenu();
+        return;
+    }
+    if (m_actions != nullptr) {
+        m_actions->playAgain();
     }
 }
 

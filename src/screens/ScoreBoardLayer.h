@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/Ref.h"
 #include "screens/GameViewListener.h"
+#include "screens/TableActions.h"
 #include "screens/TurnLimitClocks.h"
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ class Label;
 class Node;
 class Ref;
 }  // namespace engine
+class Popup;
 class ProfilePicSprite;
 class ScreenNavigator;
 class VoCircleTimer;
@@ -55,6 +58,8 @@ public:
 
     // The table's view (the player's id); not owned, may be null.
     void setView(const GameView* view) { m_view = view; }
+    // Where the game-over screen's "Play again" goes; not owned, may be null.
+    void setActions(TableActions* actions) { m_actions = actions; }
 
     // Copies the state in and sets the new-data flag.
     void gameStateFromServer(const RFBGameStateClass& state);
@@ -98,7 +103,11 @@ public:
     // Score 0 is one step left of hole 1, where the pegs start.
     engine::Vec2 getPositionForScore(int score, bool bottomTrack) const;
 
-    void showWinLoosePopup();
+    // The game-over screen: who won, the final score and margin, a skunk, the games won at this
+    // table, "Play again" and "Menu". Once a game.
+    void showGameOver();
+    // The games each seat has won at this table: the player's own, the other's.
+    std::pair<int, int> getGamesWon() const { return {m_gamesMine, m_gamesTheirs}; }
     // Opaque at once, flashed red twice, then faded out.
     void showTintAnimationOnNode(engine::Node* node);
     // Stretches the background over the window and places the crib marker.
@@ -108,6 +117,8 @@ public:
     void relayout();
     // The OK (or close) of an end-of-game popup: dismisses it and goes back to the main menu.
     void click(engine::Ref* sender);
+    // The game-over screen's buttons: "Play again" stays for the next game, "Menu" leaves.
+    void gameOverChoice(engine::Ref* sender);
 
     std::string getDescription() const override { return "ScoreBoardLayer"; }
 
@@ -183,6 +194,13 @@ private:
     RFBClientListClass m_clientList;
     // Read once per update.
     std::optional<int> m_localId;
+    // Not owned: the table's game manager.
+    TableActions* m_actions = nullptr;
+    // The game-over screen of the game just ended, shown once; cleared by the next game.
+    bool m_gameOverShown = false;
+    engine::RefPtr<Popup> m_gameOverPopup;
+    int m_gamesMine = 0;
+    int m_gamesTheirs = 0;
     int m_bottomHandId = -1;
     int m_topHandId = -1;
     // Cleared by the destructor, so a popup that outlives the layer no longer calls it.

@@ -15,4 +15,7 @@ public:
     // The cut by place in the spread deck, on a connection with the extension; false, and nothing
     // sent, without it.
     virtual bool SendCutAtPlaceToServer(int place) = 0;
+    // Leaves the game-over screen for the next game at this table: the table takes up the states
+    // held since the game ended, and the OK goes to the server.
+    virtual void playAgain() = 0;
 };

@@ -21,6 +21,7 @@ void join(GameManager& manager, CardLayer* cards, ConnectionStatusLayer* status,
     }
     if (board != nullptr) {
         board->setView(view);
+        board->setActions(&manager);
         manager.addListener(board);
     }
     if (hud != nullptr) {
@@ -42,6 +43,7 @@ void leave(GameManager& manager, CardLayer* cards, ConnectionStatusLayer* status
     }
     if (board != nullptr) {
         board->setView(nullptr);
+        board->setActions(nullptr);
         manager.removeListener(board);
     }
     if (hud != nullptr) {

@@ -5,6 +5,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "ui/PopupManager.h"
+#include "ui/VoUI.h"
 
 GenericTwoButtonPopup* GenericTwoButtonPopup::create(const char* message, const char* title, const char* leftText,
                                                      const char* rightText)
@@ -54,6 +55,8 @@ engine::MenuItemImage* GenericTwoButtonPopup::makeButton(const char* text, const
     button->setPosition(place);
     const engine::Size size = button->getContentSize();
     label->setPosition(size.width / 2.0f, size.height / 2.0f);
+    // A longer word ("Play again") is drawn smaller, inside the button's rim.
+    VoUI::fitLabel(label, size.width * 0.82f, size.height * 0.8f);
     button->addChild(label);
     return button;
 }

@@ -52,6 +52,26 @@ void EqualizeSizes(engine::ControlButton* first, ...)
     }
 }
 
+void fitLabel(engine::Label* label, float width, float height)
+{
+    const engine::Size text = label->getContentSize();
+    float scale = 1.0f;
+    if (text.width > width && text.width > 0.0f) {
+        scale = width / text.width;
+    }
+    if (text.height * scale > height && text.height > 0.0f) {
+        scale = height / text.height;
+    }
+    label->setScale(scale);
+}
+
+void fitButton(engine::ControlButton* button, const engine::Size& size)
+{
+    fitLabel(button->getTitleLabel(), size.width * 0.88f, size.height * 0.8f);
+    button->setMargins(0, 0);
+    button->setPreferredSize(size);
+}
+
 engine::FiniteTimeAction* getTintAndFadeoutAction(float tintTime, float fadeTime)
 {
     return engine::Sequence::create({

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "display/FontSize.h"
+#include "engine/Geometry.h"
 
 namespace engine {
 class ControlButton;
 class FiniteTimeAction;
+class Label;
 }  // namespace engine
 
 // Helpers the screens share for text buttons and attention-grabbing effects.
@@ -19,6 +21,11 @@ engine::ControlButton* getButtonWithText(const char* text, const char* fontName,
 void EqualizeSizes(engine::ControlButton* first, ...);
 
 // Opaque at once, tinted red and back to white twice (tintTime each), then faded out.
+// Gives the button exactly this size, its text drawn smaller where it would come near the edges.
+void fitButton(engine::ControlButton* button, const engine::Size& size);
+// Draws the label smaller where it is wider or taller than this, never larger than made.
+void fitLabel(engine::Label* label, float width, float height);
+
 engine::FiniteTimeAction* getTintAndFadeoutAction(float tintTime, float fadeTime);
 
 }  // namespace VoUI

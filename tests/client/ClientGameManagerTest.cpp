@@ -395,6 +395,40 @@ TEST_F(ClientGameManager, TheTableControlsAndCardTableSendThroughIt)
     EXPECT_TRUE(server.seesClose());
 }
 
+// The game-over screen stands over the table as the game ended: the states of the next game wait
+// until the player chooses to play again, which answers the game's end with the OK.
+TEST_F(ClientGameManager, AtTheGamesEndTheTableIsHeldUntilPlayAgain)
+{
+    connectAndSeat();
+    answerIdentity(12);
+    RFBGameStateClass over = stateWithSeats({12, 66001});
+    over.setGameStage(STAGE_GAME_OVER);
+    server.send(encode(over));
+    EXPECT_EQ(cardTableState(), encode(over));
+    EXPECT_TRUE(manager->isHoldingGameEnd());
+    for (GameStateStage next : {STAGE_NEW_GAME, STAGE_CUT}) {
+        RFBGameStateClass state = stateWithSeats({12, 66001});
+        state.setGameStage(next);
+        server.send(encode(state));
+    }
+    // A chat line behind them shows they have been read; none of them reached the table.
+    server.send(chatMessage("sync"));
+    eventually([&] { return status.applyUpdates([](const ConnectionStatusLayer::Received&) {}); });
+    EXPECT_FALSE(cards.applyNewState([](CribbageGameState&) {}));
+    EXPECT_EQ(manager->getView().state.getGameStage(), STAGE_GAME_OVER);
+
+    manager->playAgain();
+    EXPECT_FALSE(manager->isHoldingGameEnd());
+    EXPECT_EQ(manager->getView().state.getGameStage(), STAGE_CUT) << "the latest state, at once";
+    // The server had gone on by itself: no OK is left to give.
+    RFBGameStateClass again = stateWithSeats({12, 66001});
+    again.setGameStage(STAGE_GAME_OVER);
+    server.send(encode(again));
+    EXPECT_EQ(cardTableState(), encode(again));
+    manager->playAgain();
+    EXPECT_EQ(server.readMessageSkippingPings(), Bytes({16, 0, 0, 0, 0, 0, 0, 0})) << "the OK of the second end";
+}
+
 TEST_F(ClientGameManager, ALossNoticedLaterReachesThePlayerList)
 {
     connectAndSeat();

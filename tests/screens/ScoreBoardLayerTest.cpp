@@ -13,6 +13,7 @@
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
 #include "ui/GenericTextPopup.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/VoCircleTimer.h"
 #include "util/Random.h"
@@ -476,27 +477,34 @@ TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
     EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 31, 3 for Run") << "kept until the next play";
 }
 
-struct EndCase {
-    int mine;
-    int theirs;
-    const char* title;
-    const char* text;
-};
-
-TEST_F(ScoreBoardTest, TheEndOfTheGameShowsTheWinOrLossPopupEveryTime)
+// The game-over screen over the table as the game ended: who won, the final score, the margin, a
+// skunk, the games won at this table; "Play again" stays, "Menu" leaves.
+TEST_F(ScoreBoardTest, TheGameOverScreenTellsTheWinnerTheScoreTheMarginASkunkAndTheGamesWon)
 {
-    const EndCase cases[] = {
-        {121, 100, "You Win", "Congratulations !! You Won the game!!"},
-        {121, 121, "You Win", "Congratulations !! You Won the game!!"},
-        {90, 121, "You Lost", "You lost the game."},
+    board->setActions(manager.get());
+    push(makeList({RfbClientInfo(kMe, "Bo", "", 1), RfbClientInfo(kOther, "Ann", "", 2)}));
+    const struct {
+        int mine;
+        int theirs;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {121, 100, "You Win", "You won 121 to 100, by 21 points."},
+        {121, 90, "You Win", "You won 121 to 90, by 31 points.\nA skunk!\nGames at this table: you 2, Ann 0"},
+        {60, 121, "You Lost",
+         "Ann won 121 to 60, by 61 points.\nA double skunk against you.\nGames at this table: you 2, Ann 1"},
+        {91, 121, "You Lost", "Ann won 121 to 91, by 30 points.\nGames at this table: you 2, Ann 2"},
     };
-    for (const EndCase& c : cases) {
-        PopupManager::getInstance()->removeAll();
+    for (const auto& c : cases) {
+        push(makeState(STAGE_SHOW_CRIB, {{kMe, c.mine - 1}, {kOther, c.theirs - 1}}));
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0) << "not before the game's end";
+        push(makeState(STAGE_GAME_OVER, {{kMe, c.mine}, {kOther, c.theirs}}));
+        // The same end told again is one screen.
         push(makeState(STAGE_GAME_OVER, {{kMe, c.mine}, {kOther, c.theirs}}));
         ASSERT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << c.mine;
-        GenericTextPopup* popup = lastPopup();
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->getTag(), 0);
+        auto popups = driver->findAll<GenericTwoButtonPopup>();
+        ASSERT_EQ(popups.size(), 1u);
+        GenericTwoButtonPopup* popup = popups.front();
         EXPECT_EQ(popup->titleLabel->getString(), c.title);
         EXPECT_NE(driver->find([&](engine::Node* n) {
                       auto* l = dynamic_cast<engine::Label*>(n);
@@ -505,11 +513,28 @@ TEST_F(ScoreBoardTest, TheEndOfTheGameShowsTheWinOrLossPopupEveryTime)
                   nullptr)
             << c.text;
         EXPECT_EQ(board->getBottomShownLine()->getString(), "Game Over!");
-        EXPECT_EQ(board->getTopShownLine()->getString(), "Game Over!");
+        EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), std::to_string(c.mine)) << "the table as it ended";
+        driver->stepFor(0.6f);
+        ASSERT_TRUE(driver->tapNode(popup->leftButton)) << "Play again";
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+        EXPECT_NE(board->getParent(), nullptr) << "still at the table";
     }
-    // A second state in the same stage shows it again.
-    push(makeState(STAGE_GAME_OVER, {{kMe, 90}, {kOther, 121}}));
-    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 2);
+    EXPECT_EQ(board->getGamesWon(), std::make_pair(2, 2));
+
+    // "Menu" leaves the table.
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0}}));
+    push(makeState(STAGE_GAME_OVER, {{kMe, 121}, {kOther, 3}}));
+    auto popups = driver->findAll<GenericTwoButtonPopup>();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_NE(driver->find([](engine::Node* n) {
+                  auto* l = dynamic_cast<engine::Label*>(n);
+                  return l != nullptr && l->getString().rfind("You won 121 to 3, by 118 points.\nA double skunk!", 0) == 0;
+              }, popups.front()),
+              nullptr);
+    driver->stepFor(0.6f);
+    ASSERT_TRUE(driver->tapNode(popups.front()->rightButton));
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(SceneManager::getInst()->m_scoreBoardLayer, nullptr);
 }
 
 TEST_F(ScoreBoardTest, TheOpponentLeavingWinsTheGameAndOkGoesBackToTheMainMenu)
@@ -619,7 +644,8 @@ TEST_F(ScoreBoardTest, BrokenOrOddInputNeverCrashes)
     push(makeState(STAGE_PEGGING, {{kMe, 5, 13}}, kMe));
     EXPECT_EQ(board->getTopHandId(), -1);
     push(makeState(STAGE_GAME_OVER, {{kMe, 5}}));
-    EXPECT_EQ(lastPopup()->titleLabel->getString(), "You Lost");
+    ASSERT_EQ(driver->findAll<GenericTwoButtonPopup>().size(), 1u);
+    EXPECT_EQ(driver->findAll<GenericTwoButtonPopup>().front()->titleLabel->getString(), "You Win") << "nobody else scored";
 
     CribbageGameState odd = makeState(STAGE_PEGGING, {{kMe, 500}, {kOther, -999, 99}}, 1234);
     for (int i = 0; i < 40; ++i) {

@@ -7,6 +7,7 @@
 #include "app/ProfilePicCell.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
+#include "app/SettingsPopup.h"
 #include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
@@ -28,7 +29,7 @@ using engine::Vec2;
 namespace {
 
 // Every entry of the menu that needs a name.
-const char* const kNamedEntries[] = {"Play the computer", "Play online", "Change Name", "Change ProfilePic"};
+const char* const kNamedEntries[] = {"Play the computer", "Play online"};
 
 }  // namespace
 
@@ -45,7 +46,7 @@ protected:
 
     EditUserNamePopup* openNamePopup()
     {
-        driver->tapNode(menu->entryButton("Change Name"));
+        tapInSettings(&SettingsPopup::m_nameButton);
         return findFirst<EditUserNamePopup>();
     }
 
@@ -58,9 +59,9 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     const engine::Rect bg = menu->m_background->getBoundingBox();
     EXPECT_NEAR(bg.size.width, win.width, 0.5f);
     EXPECT_NEAR(bg.size.height, win.height, 0.5f);
-    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
-    const Vec2 name = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
-    const Vec2 picture = engine::TestDriver::worldCentre(menu->entryButton("Change ProfilePic"));
+    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play the computer"));
+    const Vec2 online = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
+    const Vec2 settings = engine::TestDriver::worldCentre(menu->entryButton("Settings"));
     // The entries' block, of one column or more, is centred.
     float leftmost = win.width;
     float rightmost = 0.0f;
@@ -69,20 +70,17 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
         rightmost = std::max(rightmost, engine::TestDriver::worldCentre(button).x);
     }
     EXPECT_NEAR((leftmost + rightmost) / 2.0f, win.width / 2.0f, 0.5f);
-    EXPECT_NEAR(play.x, name.x, 0.5f);
-    EXPECT_GT(play.y, name.y);
-    EXPECT_GT(name.y, picture.y);
-    EXPECT_LT(name.y, win.height * 0.82f);
-    EXPECT_GT(picture.y, win.height * 0.27f);
-    EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Change ProfilePic")->getContentSize());
-    const Vec2 rate = engine::TestDriver::worldCentre(menu->m_rateUsButton);
-    EXPECT_NEAR(rate.x, win.width * 0.7f, 0.5f);
-    EXPECT_NEAR(rate.y, win.height * 0.2f, 0.5f);
+    EXPECT_NEAR(play.x, online.x, 0.5f);
+    EXPECT_GT(play.y, online.y) << "the game against the computer comes first";
+    EXPECT_GT(play.y, settings.y);
+    EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Settings")->getContentSize());
+    EXPECT_EQ(menu->m_title->getString(), "Cribbage");
+    EXPECT_GT(menu->m_title->getPositionY(), play.y);
     EXPECT_TRUE(driver->log().contains("heyheyheyhey fonts/arial.ttf"));
 }
 
 // Up to nine entries, in either shape of window: each inside the window, none over another or
-// over the two small buttons below them, all of one size, in the table's order.
+// under the title, all of one size, in the table's order.
 TEST(MenuLayoutTest, UpToNineEntriesFitInBothShapesOfWindow)
 {
     for (const engine::Size win : {engine::Size(1280.0f, 720.0f), engine::Size(512.0f, 1024.0f), engine::Size(512.0f, 1280.0f)}) {
@@ -97,8 +95,8 @@ TEST(MenuLayoutTest, UpToNineEntriesFitInBothShapesOfWindow)
                 EXPECT_GE(box.getMinX(), 0.0f);
                 EXPECT_LE(box.getMaxX(), win.width);
                 EXPECT_LE(box.getMaxY(), win.height);
-                EXPECT_GT(box.getMinY(), layout.rateUs.y + 30.0f) << count << " entries in " << win.width << "x" << win.height;
-                EXPECT_GT(box.getMinY(), layout.levelButton.y + 36.0f);
+                EXPECT_GE(box.getMinY(), 0.0f);
+                EXPECT_LT(box.getMaxY(), layout.title.y - 50.0f) << "below the title";
                 for (const engine::Rect& other : boxes) {
                     EXPECT_FALSE(box.intersectsRect(other)) << count << " entries in " << win.width << "x" << win.height;
                 }
@@ -148,9 +146,11 @@ TEST_F(MainMenuTest, TheNameIsStoredAsItIsTypedAndOkClosesThePopup)
 
     driver->step(20);
     driver->tapNode(popup->m_okButton);
-    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << "back to the settings";
     EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("username"), "Alicebob");
+    ASSERT_NE(findFirst<SettingsPopup>(), nullptr);
+    EXPECT_EQ(findFirst<SettingsPopup>()->m_nameButton->getTitleLabel()->getString(), "Alicebob") << "the new name shows";
 }
 
 TEST_F(MainMenuTest, AnEmptyNameIsRefusedWithAWordAndReturnGoesOnToTheGame)
@@ -210,6 +210,8 @@ TEST_F(MainMenuTest, AClearedNameKeepsPlayOnTheNamePopup)
     driver->pressDelete(2);
     EXPECT_EQ(UserPreferences::getInstance()->getUserName(), "");
     driver->tapNode(popup->closeButton);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1);
+    driver->tapNode(findFirst<SettingsPopup>()->m_doneButton);
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
 
     driver->step(20);
@@ -221,7 +223,7 @@ TEST_F(MainMenuTest, AClearedNameKeepsPlayOnTheNamePopup)
 TEST_F(MainMenuTest, WithANameChangeProfilePicOpensThePicturePopup)
 {
     UserPreferences::getInstance()->setUsername("Bo");
-    driver->tapNode(menu->entryButton("Change ProfilePic"));
+    tapInSettings(&SettingsPopup::m_pictureButton);
     EXPECT_NE(findFirst<SelectProfilePicPopup>(), nullptr);
     EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
 }
@@ -233,7 +235,7 @@ protected:
     {
         UserPreferences::getInstance()->setUsername("Bo");
         UserPreferences::getInstance()->setProfilePicId(storedId);
-        driver->tapNode(menu->entryButton("Change ProfilePic"));
+        tapInSettings(&SettingsPopup::m_pictureButton);
         SelectProfilePicPopup* popup = findFirst<SelectProfilePicPopup>();
         driver->step(20);
         return popup;
@@ -282,7 +284,8 @@ TEST_F(PicturePopupTest, OpensOnTheStoredPictureTickedInTheMiddle)
         EXPECT_EQ(largest, stored) << "the tick and the large picture are the same one";
         EXPECT_LT(offCentre, 1.0f);
         driver->tapNode(popup->m_okButton);
-        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+        EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << "back to the settings";
+        PopupManager::getInstance()->closeTopmost();
         driver->step(5);
     }
 }
@@ -317,7 +320,8 @@ TEST_F(PicturePopupTest, APictureTouchedBesideTheMiddleIsTickedStoredAndGlidesTo
         EXPECT_EQ(tickedPictures(), std::vector<int>{picked});
     }
     driver->tapNode(popup->m_okButton);
-    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << "back to the settings";
+    PopupManager::getInstance()->closeTopmost();
     EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), 6);
 }
 
@@ -349,7 +353,8 @@ TEST_F(PicturePopupTest, PicturesPickedInTurnLeaveOnlyTheLastTickedAndStored)
     EXPECT_EQ(largestPicture(popup).first, 5);
 
     driver->tapNode(popup->m_okButton);
-    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
+    EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 1) << "back to the settings";
+    PopupManager::getInstance()->closeTopmost();
     EXPECT_EQ(UserPreferences::getInstance()->getProfilePicId(), 5);
 }
 
@@ -403,45 +408,17 @@ TEST_F(MainMenuTest, TheBackKeyAsksBeforeEndingTheApp)
     EXPECT_TRUE(director->isEndRequested()) << "YES leaves";
 }
 
-TEST_F(MainMenuTest, RateUsOpensTheStoreAddressOfTheSettings)
+TEST_F(MainMenuTest, RateUsIsThereOnlyWhereItLeadsSomewhere)
 {
-    driver->tapNode(menu->m_rateUsButton);
-    EXPECT_TRUE(engine::Application::getOpenedUrls().empty()) << "no address, nothing opened";
+    EXPECT_EQ(menu->entryButton("Rate Us"), nullptr) << "no address, no entry";
     engine::UserDefault::getInstance()->setStringForKey("rateUsUrl", "https://example.org/store/cribbage");
-    driver->tapNode(menu->m_rateUsButton);
+    SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
+    menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    driver->step(20);
+    ASSERT_NE(menu->entryButton("Rate Us"), nullptr);
+    driver->tapNode(menu->entryButton("Rate Us"));
+    EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr) << "it needs no name";
     ASSERT_EQ(engine::Application::getOpenedUrls().size(), 1u);
     EXPECT_EQ(engine::Application::getOpenedUrls().front(), "https://example.org/store/cribbage");
-}
-
-TEST_F(MainMenuTest, TheComputerLevelSwitchesIsStoredAndReachesTheAppsServer)
-{
-    ASSERT_NE(menu->m_levelButton, nullptr);
-    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Expert");
-    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::EXPERT);
-    // It needs no name, unlike the menu buttons; it steps up through the levels and round.
-    struct Step { const char* title; const char* stored; BotLevel level; };
-    const Step steps[] = {
-        {"Computer: Master", "master", BotLevel::MASTER},
-        {"Computer: Normal", "normal", BotLevel::NORMAL},
-        {"Computer: Expert", "expert", BotLevel::EXPERT},
-    };
-    for (const Step& step : steps) {
-        driver->tapNode(menu->m_levelButton);
-        EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
-        EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), step.title);
-        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("computerLevel"), step.stored);
-        EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), step.level);
-    }
-}
-
-class ComputerLevelAtLaunch : public ShellTest {};
-
-TEST_F(ComputerLevelAtLaunch, TheStoredLevelIsTheAppsServersLevelAndTheButtonsTitle)
-{
-    UserPreferences::getInstance()->setComputerLevel("normal");
-    launch();
-    EXPECT_EQ(ServerConfig::getInst().m_botLevel.load(), BotLevel::NORMAL);
-    MainMenuLayer* menu = findFirst<MainMenuLayer>();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->m_levelButton->getTitleLabel()->getString(), "Computer: Normal");
 }

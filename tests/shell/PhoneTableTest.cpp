@@ -2,6 +2,7 @@
 
 #include "app/EditUserNamePopup.h"
 #include "app/MainMenuLayer.h"
+#include "app/SettingsPopup.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
 #include "display/DesignArea.h"
@@ -430,9 +431,9 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
     expectTextReadable();
     std::vector<Rect> boxes;
     for (const engine::Node* button :
-         {static_cast<const engine::Node*>(menu->entryButton("Play online")), static_cast<const engine::Node*>(menu->entryButton("Change Name")),
-          static_cast<const engine::Node*>(menu->entryButton("Change ProfilePic")), static_cast<const engine::Node*>(menu->m_levelButton),
-          static_cast<const engine::Node*>(menu->m_rateUsButton)}) {
+         {static_cast<const engine::Node*>(menu->entryButton("Play the computer")),
+          static_cast<const engine::Node*>(menu->entryButton("Play online")),
+          static_cast<const engine::Node*>(menu->entryButton("Settings")), static_cast<const engine::Node*>(menu->m_title)}) {
         expectTappable(button, button->getDescription());
         for (const Rect& other : boxes) {
             EXPECT_FALSE(overlap(worldBox(button), other));
@@ -440,11 +441,14 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
         boxes.push_back(worldBox(button));
     }
     // A finger on the name box starts the text input (a phone's keyboard), and typing reaches it.
-    fingerTap(menu->entryButton("Change Name"));
+    fingerTap(menu->entryButton("Settings"));
+    driver->step(20);
+    ASSERT_NE(findFirst<SettingsPopup>(), nullptr);
+    fingerTap(findFirst<SettingsPopup>()->m_nameButton);
     driver->step(10);
     expectTextReadable();
-    const std::vector<engine::EditBox*> nameBoxes = driver->findAll<engine::EditBox>();
-    ASSERT_EQ(nameBoxes.size(), 1u);
+    ASSERT_NE(findFirst<EditUserNamePopup>(), nullptr);
+    const std::vector<engine::EditBox*> nameBoxes = {findFirst<EditUserNamePopup>()->m_editBox};
     expectTappable(nameBoxes.front(), "name box");
     fingerTap(nameBoxes.front());
     driver->step();
@@ -564,7 +568,10 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     driver->step(30);
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    fingerTap(menu->entryButton("Change ProfilePic"));
+    fingerTap(menu->entryButton("Settings"));
+    driver->step(20);
+    ASSERT_NE(findFirst<SettingsPopup>(), nullptr);
+    fingerTap(findFirst<SettingsPopup>()->m_pictureButton);
     expectPopupFits("picture");
     // A finger drags the pictures along, as the mouse does.
     auto* pictures = findFirst<SelectProfilePicPopup>();
@@ -573,7 +580,9 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     const Vec2 middle = engine::TestDriver::worldCentre(pictures->m_tableView);
     fingerDrag(middle, middle - Vec2(150.0f, 0.0f));
     EXPECT_LT(pictures->m_tableView->getContentOffset().x, before.x - 50.0f);
-    PopupManager::getInstance()->removePopup(driver->findAll<Popup>().back());
+    // The pictures, then the settings.
+    while (PopupManager::getInstance()->closeTopmost()) {
+    }
     startTable();
     // Once the wait for an opponent, whose sign takes every touch, is over.
     ASSERT_EQ(playUntil(STAGE_CUT, false).count(STAGE_CUT), 1u);

@@ -5,6 +5,7 @@
 #include "app/ProfilePicCell.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
+#include "app/SettingsPopup.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
@@ -78,7 +79,7 @@ TEST_P(ScreenshotTest, TheMenuShowsItsButtonsOnTheFelt)
     const engine::Size win = driver->director()->getWinSize();
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.9f))));
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.1f))));
-    for (engine::ControlButton* button : {menu->entryButton("Play online"), menu->entryButton("Change Name"), menu->entryButton("Change ProfilePic")}) {
+    for (engine::ControlButton* button : {menu->entryButton("Play the computer"), menu->entryButton("Play online"), menu->entryButton("Settings")}) {
         const engine::Rect box = button->getBoundingBox();
         // Beside the text, inside the rim.
         const Vec2 inside = button->getParent()->convertToWorldSpace(
@@ -115,7 +116,7 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     driver->step(30);
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    driver->tapNode(menu->entryButton("Change Name"));
+    ASSERT_TRUE(tapInSettings(&SettingsPopup::m_nameButton));
     EditUserNamePopup* name = findFirst<EditUserNamePopup>();
     ASSERT_NE(name, nullptr);
     driver->step(30);
@@ -134,7 +135,7 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     expectTitleClear(name);
     PopupManager::getInstance()->removePopup(name);
 
-    driver->tapNode(menu->entryButton("Change ProfilePic"));
+    ASSERT_TRUE(tapInSettings(&SettingsPopup::m_pictureButton));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
     ASSERT_NE(pictures, nullptr);
     driver->step(30);
@@ -170,11 +171,11 @@ TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
     // The picture popup's panel lies over the menu's buttons: where a button's red shows beside the
     // panel's words before, the panel's own colour shows after. The probe is at the button's end
     // nearer the window's middle, where the panel lies in a menu of one column or of two.
-    const Vec2 centre = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
+    const Vec2 centre = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
     const float towardMiddle = centre.x > GameConfig::Ins()->m_winSize.width / 2.0f + 1.0f ? -1.0f : 1.0f;
-    const Vec2 probe = centre + Vec2(menu->entryButton("Change Name")->getContentSize().width * 0.42f * towardMiddle, 0.0f);
+    const Vec2 probe = centre + Vec2(menu->entryButton("Play online")->getContentSize().width * 0.42f * towardMiddle, 0.0f);
     ASSERT_TRUE(redButton(driver->pixelAt(probe)));
-    driver->tapNode(menu->entryButton("Change ProfilePic"));
+    ASSERT_TRUE(tapInSettings(&SettingsPopup::m_pictureButton));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
     ASSERT_NE(pictures, nullptr);
     driver->step(30);

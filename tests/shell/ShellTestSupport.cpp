@@ -1,5 +1,8 @@
 #include "shell/ShellTestSupport.h"
 
+#include "app/MainMenuLayer.h"
+#include "app/SettingsPopup.h"
+
 #include "engine/Director.h"
 #include "net/StreamTransport.h"
 #include "screens/TableWiring.h"
@@ -40,6 +43,7 @@ void ShellTest::SetUp()
     settings->setIntegerForKey(AppDelegate::kServerPortKey, 0);
     settings->setIntegerForKey(AppDelegate::kServerHttpPortKey, 0);
     UserPreferences* preferences = UserPreferences::getInstance();
+    preferences->reload();
     preferences->setUsername("");
     preferences->setProfilePicId(-1);
     preferences->setIsSinglePlayerPreferred(true);
@@ -91,6 +95,17 @@ void ShellTest::useWindow(const engine::Size& frame)
 std::string ShellTest::sizeName(const engine::Size& size)
 {
     return std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
+}
+
+bool ShellTest::tapInSettings(engine::ControlButton* SettingsPopup::*button)
+{
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    if (menu == nullptr || !driver->tapNode(menu->entryButton("Settings"))) {
+        return false;
+    }
+    driver->step(20);
+    SettingsPopup* settings = findFirst<SettingsPopup>();
+    return settings != nullptr && driver->tapNode(settings->*button);
 }
 
 bool ShellTest::pumpUntil(const std::function<bool()>& done, int clockEvery)

@@ -72,6 +72,11 @@ int freePort();
 
 // A launched app on the offscreen director: settings in memory, the game's own art, the
 // in-process server on free ports, the test's clock. Each test starts from a fresh install.
+class SettingsPopup;
+namespace engine {
+class ControlButton;
+}  // namespace engine
+
 class ShellTest : public testing::Test {
 public:
     // "1280x720" for a window of that size, for test and file names.
@@ -97,6 +102,10 @@ protected:
     // a card from the middle of the spread deck at the cut, the leftmost card not yet chosen
     // otherwise; none when nothing waits for a tap.
     engine::Node* nextTap(GameStateStage stage);
+
+    // Opens the settings from the main menu and taps the settings' `button` there (the name and
+    // the picture are changed there); whether both taps found their button.
+    bool tapInSettings(engine::ControlButton* SettingsPopup::*button);
 
     template <typename T>
     T* findFirst()

@@ -7,13 +7,16 @@
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/ControlButton.h"
+#include "engine/Label.h"
 #include "engine/MenuItem.h"
 #include "net/ServerConnection.h"
 #include "screens/CardSprite.h"
 #include "screens/HUDLayer.h"
+#include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/GenericTextPopup.h"
+#include "ui/GenericTwoButtonPopup.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -98,9 +101,9 @@ protected:
         EXPECT_TRUE(driver->saveScreenshot(file)) << file;
     }
 
-    GenericTextPopup* endPopup()
+    GenericTwoButtonPopup* endPopup()
     {
-        for (GenericTextPopup* popup : driver->findAll<GenericTextPopup>()) {
+        for (GenericTwoButtonPopup* popup : driver->findAll<GenericTwoButtonPopup>()) {
             if (popup->getTag() == ScoreBoardLayer::kEndPopupTag && popup->isRunning()) {
                 return popup;
             }
@@ -171,7 +174,7 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
     shot("menu");
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(driver->tapNode(menu->entryButton("Play online")));
+    ASSERT_TRUE(driver->tapNode(menu->entryButton("Play the computer")));
     HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
     ASSERT_NE(hud, nullptr);
 
@@ -197,10 +200,18 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
             shot("waiting");
             waitingPictured = true;
         }
-        if (GenericTextPopup* popup = endPopup()) {
+        if (GenericTwoButtonPopup* popup = endPopup()) {
             driver->step(kSettleFrames);
             shot("end_popup");
-            ASSERT_TRUE(driver->tapNode(popup->okButton));
+            // The table stays as the game ended behind the game-over screen, however long it stands.
+            const std::string bottom = SceneManager::getInst()->m_scoreBoardLayer->getBottomPicture()->getScoreLabel()->getString();
+            const std::string top = SceneManager::getInst()->m_scoreBoardLayer->getTopPicture()->getScoreLabel()->getString();
+            EXPECT_TRUE(bottom == "121" || top == "121") << bottom << " " << top;
+            Clock::advance(20);
+            driver->step(kSettleFrames * 4);
+            EXPECT_EQ(SceneManager::getInst()->m_scoreBoardLayer->getBottomPicture()->getScoreLabel()->getString(), bottom);
+            EXPECT_EQ(hud->getShownStage(), STAGE_GAME_OVER);
+            ASSERT_TRUE(driver->tapNode(popup->rightButton)) << "Menu";
             driver->step();
             ended = true;
             break;
@@ -240,7 +251,7 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
     }
     ASSERT_TRUE(ended) << "no end-of-game popup after " << kMaxFrames << " frames; stage " << stage << ", "
                        << playableCards().size() << " cards pulsing, " << cardTaps << " taps on cards";
-    EXPECT_NE(findFirst<MainMenuLayer>(), nullptr) << "the popup's OK goes back to the menu";
+    EXPECT_NE(findFirst<MainMenuLayer>(), nullptr) << "the game-over screen's Menu goes back to the menu";
     // A game to 121 takes several deals, each with three shows to confirm.
     EXPECT_GE(okTaps, 9);
     EXPECT_GE(cuts, 1);

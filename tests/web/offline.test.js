@@ -9,7 +9,7 @@ test('with the server stopped, the reloaded page starts from the service worker 
   const browser = await launchBrowser();
   t.after(async function () { await browser.close(); await server.stop(); });
   const page = await openPage(browser, server.url);
-  await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+  await waitFor(page, function (s) { return find(s, 'button', 'Play online'); }, 'the menu');
   await page.evaluate(async function () {
     await navigator.serviceWorker.ready;
     if (!navigator.serviceWorker.controller) {
@@ -18,11 +18,11 @@ test('with the server stopped, the reloaded page starts from the service worker 
   });
   await server.stop();
   await page.reload({ waitUntil: 'load' });
-  const menu = await waitFor(page, function (s) { return find(s, 'button', 'Play') && s.drawn > 0; }, 'the menu, offline');
-  assert.ok(find(menu, 'button', 'Play'));
+  const menu = await waitFor(page, function (s) { return find(s, 'button', 'Play online') && s.drawn > 0; }, 'the menu, offline');
+  assert.ok(find(menu, 'button', 'Play online'));
   assert.ok(await page.evaluate(function () { return navigator.serviceWorker.controller !== null; }),
     'the page came from the service worker');
-  await startGame(page, 'Ann');
+  await startGame(page, 'Ann', 'Play the computer');
   const seen = await playDeal(page);
   assert.ok(seen.includes(Stage.SHOW_CRIB), 'the deal was shown to its end; seen ' + seen.join(' '));
 });

@@ -12,7 +12,7 @@ test('the page on a phone', async function (t) {
 
   await t.test('loads and draws the menu, with every control inside the screen', async function () {
     const page = await openPage(browser, url);
-    await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+    await waitFor(page, function (s) { return find(s, 'button', 'Play online'); }, 'the menu');
     const menu = await settle(page);
     assert.ok(menu.drawn > 0, 'a frame was drawn');
     for (const target of menu.targets) {
@@ -42,7 +42,7 @@ test('the page on a phone', async function (t) {
     // The stored settings reach the browser's storage within two seconds; a reload reads them back.
     await new Promise(function (r) { setTimeout(r, 2500); });
     await page.reload({ waitUntil: 'load' });
-    await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu after the reload');
+    await waitFor(page, function (s) { return find(s, 'button', 'Play online'); }, 'the menu after the reload');
     const stored = await page.evaluate(function () {
       return Module.FS.readFile('/home/web_user/.config/cribbage/settings.txt', { encoding: 'utf8' });
     });

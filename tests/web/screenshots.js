@@ -23,7 +23,7 @@ async function main() {
         await page.screenshot({ path: file });
         console.log(file);
       };
-      await support.waitFor(page, function (s) { return support.find(s, 'button', 'Play'); }, 'the menu');
+      await support.waitFor(page, function (s) { return support.find(s, 'button', 'Play online'); }, 'the menu');
       await support.settle(page);
       await save('menu');
       await support.startGame(page, 'Ann');

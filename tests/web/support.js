@@ -161,10 +161,11 @@ async function tap(page, target) {
   await page.touchscreen.tap(target.x + target.w / 2, target.y + target.h / 2);
 }
 
-// From the menu to the table: "Play", answering what comes up first: the name a new player is
-// asked for, and the OK of a notice.
-async function startGame(page, name) {
-  await waitFor(page, function (s) { return find(s, 'button', 'Play'); }, 'the menu');
+// From the menu to the table by the entry `entry` ("Play online" unless told), answering what
+// comes up first: the name a new player is asked for, and the OK of a notice.
+async function startGame(page, name, entry) {
+  const play = entry || 'Play online';
+  await waitFor(page, function (s) { return find(s, 'button', play); }, 'the menu');
   let state = await settle(page);
   for (let step = 0; step < 8 && !state.table; ++step) {
     const box = find(state, 'edit');
@@ -178,7 +179,7 @@ async function startGame(page, name) {
     } else if (find(state, 'item', 'OK')) {
       await tap(page, find(state, 'item', 'OK'));
     } else {
-      await tap(page, find(state, 'button', 'Play'));
+      await tap(page, find(state, 'button', play));
     }
     const before = JSON.stringify(state.targets);
     state = await waitFor(page, function (s) {

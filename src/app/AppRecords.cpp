@@ -275,6 +275,21 @@ std::vector<DealRecord> AppRecords::dealsOf(long long gameId)
     return deals;
 }
 
+std::pair<long long, long long> AppRecords::counts()
+{
+    if (!m_db) {
+        return {0, 0};
+    }
+    try {
+        SqliteStatement query = m_db->prepare("SELECT (SELECT count(*) FROM games), (SELECT count(*) FROM deals)");
+        query.step();
+        return {query.getInt64(0), query.getInt64(1)};
+    } catch (const std::exception& error) {
+        logFailure("counting the records of", error);
+        return {0, 0};
+    }
+}
+
 std::vector<RatingSample> AppRecords::ratings()
 {
     std::vector<RatingSample> samples;

@@ -66,6 +66,8 @@ public:
     std::vector<DealRecord> dealsOf(long long gameId);
     // Oldest first.
     std::vector<RatingSample> ratings();
+    // How many games and deals are kept.
+    std::pair<long long, long long> counts();
 
 private:
     // Logs what SQLite refused; the store stays usable for the next call.

@@ -3,6 +3,7 @@
 #include "model/GameText.h"
 #include "model/RfbCardClass.h"
 #include "model/ScoreCalculator.h"
+#include "screens/ScoreViewCell.h"
 
 #include <algorithm>
 
@@ -57,12 +58,7 @@ std::string DealReplay::cardName(int cardId)
 
 std::string DealReplay::lineText(const RFBHandClass& line)
 {
-    std::string text = GameText::getTextForID(line.textId);
-    const std::string::size_type at = text.find("%d");
-    if (at != std::string::npos) {
-        text.replace(at, 2, std::to_string(line.score));
-    }
-    return text;
+    return ScoreViewCell::textForScoreHand(line);
 }
 
 std::vector<RFBHandClass> DealReplay::showLines(const std::vector<int>& four, int starterId, int seat, bool isCrib)

@@ -2,7 +2,6 @@
 
 #include "app/ReplayLayer.h"
 #include "display/GameConfig.h"
-#include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "engine/Touch.h"
 
@@ -95,16 +94,7 @@ engine::TableViewCell* HistoryLayer::tableCellAtIndex(engine::TableView* table, 
     if (idx < 0 || idx >= static_cast<ssize_t>(m_games.size())) {
         return nullptr;
     }
-    engine::TableViewCell* cell = table->dequeueCell();
-    if (cell == nullptr) {
-        cell = engine::TableViewCell::create();
-    }
-    cell->removeAllChildren();
-    cell->setContentSize(m_rowSize);
-    engine::DrawNode* frame = engine::DrawNode::create();
-    frame->drawSolidRect(engine::Vec2(1.0f, 1.0f), engine::Vec2(m_rowSize.width - 1.0f, m_rowSize.height - 1.0f),
-                         engine::Color4F(0.0f, 0.0f, 0.0f, idx % 2 == 0 ? 0.35f : 0.2f));
-    cell->addChild(frame);
+    engine::TableViewCell* cell = rowCell(table, m_rowSize, rowColour(idx));
     engine::Label* text = addText(cell, rowText(m_games[static_cast<std::size_t>(idx)]), FONTSIZE_SMALL);
     if (text != nullptr) {
         text->setTag(kCellTextTag);

@@ -2,7 +2,6 @@
 
 #include "app/AppRecords.h"
 #include "display/GameConfig.h"
-#include "engine/DrawNode.h"
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
 #include "util/Clock.h"
@@ -109,19 +108,10 @@ engine::TableViewCell* LeaderboardLayer::tableCellAtIndex(engine::TableView* tab
     if (idx < 0 || idx >= numberOfCellsInTableView(table)) {
         return nullptr;
     }
-    engine::TableViewCell* cell = table->dequeueCell();
-    if (cell == nullptr) {
-        cell = engine::TableViewCell::create();
-    }
-    cell->removeAllChildren();
-    cell->setContentSize(m_rowSize);
     const RfbLeaderboardEntry& entry = m_fetch->answer().entries[static_cast<std::size_t>(idx)];
-    engine::DrawNode* frame = engine::DrawNode::create();
+    // The player's own row stands out.
     const bool mine = m_fetch->answer().own.rank == entry.rank && entry.rank > 0;
-    frame->drawSolidRect(engine::Vec2(1.0f, 1.0f), engine::Vec2(m_rowSize.width - 1.0f, m_rowSize.height - 1.0f),
-                         mine ? engine::Color4F(0.9f, 0.7f, 0.1f, 0.45f)
-                              : engine::Color4F(0.0f, 0.0f, 0.0f, idx % 2 == 0 ? 0.35f : 0.2f));
-    cell->addChild(frame);
+    engine::TableViewCell* cell = rowCell(table, m_rowSize, mine ? engine::Color4F(0.9f, 0.7f, 0.1f, 0.45f) : rowColour(idx));
     // Rank, name, rating, games: each in a column of its own.
     const std::pair<std::string, float> columns[] = {
         {std::to_string(entry.rank) + ".", 0.02f},

@@ -1,7 +1,9 @@
 #include "app/RecordsScreenLayer.h"
 
 #include "display/GameConfig.h"
+#include "engine/DrawNode.h"
 #include "engine/Label.h"
+#include "engine/TableView.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Touch.h"
@@ -40,6 +42,26 @@ engine::Label* RecordsScreenLayer::addText(engine::Node* parent, const std::stri
         parent->addChild(label, 1);
     }
     return label;
+}
+
+engine::TableViewCell* RecordsScreenLayer::rowCell(engine::TableView* table, const engine::Size& size,
+                                                   const engine::Color4F& colour)
+{
+    engine::TableViewCell* cell = table->dequeueCell();
+    if (cell == nullptr) {
+        cell = engine::TableViewCell::create();
+    }
+    cell->removeAllChildren();
+    cell->setContentSize(size);
+    engine::DrawNode* band = engine::DrawNode::create();
+    band->drawSolidRect(engine::Vec2(1.0f, 1.0f), engine::Vec2(size.width - 1.0f, size.height - 1.0f), colour);
+    cell->addChild(band);
+    return cell;
+}
+
+engine::Color4F RecordsScreenLayer::rowColour(ssize_t idx)
+{
+    return engine::Color4F(0.0f, 0.0f, 0.0f, idx % 2 == 0 ? 0.35f : 0.2f);
 }
 
 void RecordsScreenLayer::relayout()

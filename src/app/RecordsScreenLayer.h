@@ -10,6 +10,8 @@ class ScreenNavigator;
 
 namespace engine {
 class Label;
+class TableView;
+class TableViewCell;
 class MenuItemSprite;
 class Sprite;
 }  // namespace engine
@@ -39,6 +41,10 @@ protected:
     virtual void layoutContent(const engine::Rect& area) = 0;
     // A label in the menu's font at `size`, added to `parent`.
     static engine::Label* addText(engine::Node* parent, const std::string& text, FontSize size);
+    // A row of a list, emptied (a reused one) or new, of `size` on a band of `colour`.
+    static engine::TableViewCell* rowCell(engine::TableView* table, const engine::Size& size, const engine::Color4F& colour);
+    // The band of row `idx`: darker and lighter in turn.
+    static engine::Color4F rowColour(ssize_t idx);
 
     // Not owned; the app's, which outlive the screen. Records may be none (nothing kept).
     ScreenNavigator* m_navigator;

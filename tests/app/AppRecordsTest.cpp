@@ -58,6 +58,7 @@ TEST_F(AppRecordsTest, AGameAndItsDealsAreReadBackCardForCardAfterTheFileIsOpene
     ASSERT_EQ(game.deals.size(), 1u);
     EXPECT_EQ(game.deals.front(), deal);
     EXPECT_TRUE(game.deals.front().isConsistent());
+    EXPECT_EQ(again.counts(), (std::pair<long long, long long>(1, 1)));
     ASSERT_EQ(again.ratings().size(), 1u);
     EXPECT_DOUBLE_EQ(again.ratings().front().rating, 1562.5);
 }

@@ -268,13 +268,16 @@ void LoadGenerator::onVersion(Client& c)
         finish(c, false);
         return;
     }
+    const bool extension = m_keys && c.behaviour == Behaviour::Player &&
+                           RfbProtocol::versionOf(c.in.data()) == ProtocolVersion::Extended;
     c.in.erase(c.in.begin(), c.in.begin() + sz_rfbProtocolVersionMsg);
     --m_connecting;
     c.state = State::Running;
     if (c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) {
         ++m_counters.connected;
     }
-    const std::string version = RfbProtocol::versionMessage();
+    const std::string version = extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
+    c.extension = extension;
     RfbClientIdentityMsg record;
     record.client.clientId = 5;
     std::snprintf(record.client.name, sizeof record.client.name, "load%d", c.index);
@@ -286,12 +289,16 @@ void LoadGenerator::onVersion(Client& c)
     case Behaviour::Player:
     case Behaviour::Churner:
     case Behaviour::Polite: {
-        RfbRequestJoinRoomMsg join;
-        join.mode = c.joinMode;
-        std::string hello =
-            version + identity + MessageCodec::encoded(RfbRequestRoomListMsg{}) + MessageCodec::encoded(join);
-        queue(c, hello.data(), static_cast<int>(hello.size()));
-        c.joinSentAt = SteadyClock::now();
+        if (extension) {
+            // The key first: a game begun before it is proved is not the player's.
+            c.key = PlayerKey::generate();
+            const std::string hello = version + identity + MessageCodec::encoded(RfbKeyChallengeMsg{});
+            queue(c, hello.data(), static_cast<int>(hello.size()));
+        } else {
+            queue(c, version.data(), static_cast<int>(version.size()));
+            queue(c, identity.data(), static_cast<int>(identity.size()));
+            sendJoin(c);
+        }
         c.nextPing = SteadyClock::now() + kPingInterval;
         c.nextChat = SteadyClock::now() + chatPause();
         break;
@@ -324,7 +331,7 @@ bool LoadGenerator::drainMessages(Client& c)
     std::size_t pos = 0;
     while (c.state == State::Running && pos < c.in.size()) {
         const std::span<const char> input(c.in.data() + pos, c.in.size() - pos);
-        const MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, false);
+        const MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, c.extension);
         if (decoded.cut.kind == FrameCut::Incomplete) {
             break;
         }
@@ -362,8 +369,25 @@ void LoadGenerator::onMessage(Client& c, const RfbMessage& message)
         if (c.behaviour == Behaviour::Polite) {
             finish(c, true);
         }
-    } else if (std::holds_alternative<RfbChatMsg>(message)) {
+    } else if (std::holds_alternative<RfbChatMsg>(message) || std::holds_alternative<RfbChatFromMsg>(message)) {
         ++m_counters.chatsReceived;
+    } else if (const auto* challenge = std::get_if<RfbKeyChallengeMsg>(&message)) {
+        if (c.key) {
+            const std::string proof = MessageCodec::encoded(RfbKeyProofMsg{c.key->publicKey(), c.key->sign(challenge->challenge)});
+            queue(c, proof.data(), static_cast<int>(proof.size()));
+        }
+    } else if (const auto* result = std::get_if<RfbKeyResultMsg>(&message)) {
+        if (result->result == RfbKeyResult::Accepted) {
+            ++m_counters.keysAccepted;
+        }
+        // Recorded or not, the player plays.
+        sendJoin(c);
+    } else if (const auto* recorded = std::get_if<RfbDealRecordedMsg>(&message)) {
+        ++m_counters.dealsRecorded;
+        if (m_recordedLog != nullptr) {
+            std::fprintf(m_recordedLog, "%d %d\n", recorded->gameNumber, recorded->dealNumber);
+            std::fflush(m_recordedLog);
+        }
     }
 }
 
@@ -440,6 +464,15 @@ void LoadGenerator::sendMove(Client& c, int cardId, int from, int to, bool faceU
     c.moveSentAt = SteadyClock::now();
     ++m_counters.movesSent;
     queue(c, move.data(), static_cast<int>(move.size()));
+}
+
+void LoadGenerator::sendJoin(Client& c)
+{
+    RfbRequestJoinRoomMsg join;
+    join.mode = c.joinMode;
+    const std::string request = MessageCodec::encoded(RfbRequestRoomListMsg{}) + MessageCodec::encoded(join);
+    queue(c, request.data(), static_cast<int>(request.size()));
+    c.joinSentAt = SteadyClock::now();
 }
 
 void LoadGenerator::sendOk(Client& c)

@@ -2,10 +2,13 @@
 
 #include "model/RFBGameStateClass.h"
 #include "net/RfbMessage.h"
+#include "records/PlayerKey.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,9 @@ public:
         long versionTimeouts = 0;
         long churnsDone = 0;
         long churnsFailed = 0;
+        // With player keys: keys the server accepted, and deals it said were recorded.
+        long keysAccepted = 0;
+        long dealsRecorded = 0;
     };
 
     explicit LoadGenerator(int port);
@@ -80,6 +86,11 @@ public:
     int m_maxConnecting = 64;
     // Churners started per second while run() runs; 0 for none.
     double m_churnRate = 0;
+    // Players answer a server's extension, prove a key of their own (made at random) before they
+    // join, and count the deals the server says it recorded; each such deal is written to
+    // m_recordedLog, when set, as a line "GAME DEAL", flushed at once.
+    bool m_keys = false;
+    std::FILE* m_recordedLog = nullptr;
 
 private:
     enum class State { Waiting, Connecting, AwaitVersion, Running, Done };
@@ -105,6 +116,9 @@ private:
         bool moveInFlight = false;
         int lastStage = -1;
         bool okSent = false;
+        // On the extension, with a key to prove; the join waits for the key's answer.
+        bool extension = false;
+        std::optional<PlayerKey> key;
     };
 
     void startConnect(Client& c);
@@ -121,6 +135,7 @@ private:
     void sendOk(Client& c);
     void sendPing(Client& c);
     void sendChat(Client& c);
+    void sendJoin(Client& c);
     void finish(Client& c, bool intended);
     void retryConnect(Client& c);
     void timers(SteadyClock::time_point now);

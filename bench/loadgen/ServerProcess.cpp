@@ -39,6 +39,11 @@ ServerProcess::~ServerProcess()
         std::remove((m_dir + "/serverconfig.conf").c_str());
         std::remove((m_dir + "/mongooselogs.log").c_str());
         std::remove(m_logPath.c_str());
+        if (!m_recordsDatabase.empty() && m_recordsDatabase[0] != '/') {
+            for (const char* end : {"", "-wal", "-shm", ".backup"}) {
+                std::remove((m_dir + "/" + m_recordsDatabase + end).c_str());
+            }
+        }
         ::rmdir(m_dir.c_str());
     }
 }
@@ -66,6 +71,7 @@ bool ServerProcess::start(const Options& options)
         return false;
     }
     m_dir = dirTemplate;
+    m_recordsDatabase = options.recordsDatabase;
     m_logPath = m_dir + "/server.log";
     m_gamePort = freePort();
     m_httpPort = freePort();
@@ -84,7 +90,8 @@ bool ServerProcess::start(const Options& options)
              << "max_connections=" << options.maxConnections << "\n"
              // Every client of the load comes from 127.0.0.1.
              << "max_connections_per_address=0\n"
-             << "admin_token=" << m_adminToken << "\n";
+             << "admin_token=" << m_adminToken << "\n"
+             << "records_database=" << options.recordsDatabase << "\n";
         if (!options.botLevel.empty()) {
             conf << "bot_level=" << options.botLevel << "\n";
         }

@@ -14,6 +14,8 @@ public:
         int logLevel = 1;
         // "bot_level" of the started server; empty leaves the server's default.
         std::string botLevel;
+        // "records_database" of the started server; empty keeps none.
+        std::string recordsDatabase;
         // Lowers the child's open-file limit (soft and hard) when above 0.
         long openFileLimit = 0;
     };
@@ -47,4 +49,5 @@ private:
     std::string m_dir;
     std::string m_logPath;
     std::string m_adminToken;
+    std::string m_recordsDatabase;
 };

@@ -51,6 +51,11 @@ const char* const kUsage =
     "  --churn N            play mode: N more clients a second connect beside the steady players, join\n"
     "                       in mode 2 and leave at their first game state (join-to-state times shown)\n"
     "  --bot-level L        bot_level of a started server, normal, expert or master (default: the server's)\n"
+    "  --records PATH       records_database of a started server (default: none kept); relative to its\n"
+    "                       temporary folder, which goes with it\n"
+    "  --keys               players take the server's extension and prove a key of their own before\n"
+    "                       they join; the deals the server says it recorded are counted\n"
+    "  --recorded FILE      with --keys: each recorded deal the server announces, as a line GAME DEAL\n"
     "  --help               this text\n"
     "  --version            the version\n";
 
@@ -77,6 +82,9 @@ struct Options {
     int threads = 8;
     int churn = 0;
     std::string botLevel;
+    std::string records;
+    bool keys = false;
+    std::string recorded;
 };
 
 struct Progress {
@@ -127,6 +135,8 @@ LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& g
         t.versionTimeouts += k.versionTimeouts;
         t.churnsDone += k.churnsDone;
         t.churnsFailed += k.churnsFailed;
+        t.keysAccepted += k.keysAccepted;
+        t.dealsRecorded += k.dealsRecorded;
     }
     return t;
 }
@@ -203,8 +213,18 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     // side of a move never waits behind thousands of other clients' work.
     const int threads = std::max(1, std::min(o.threads, o.clients));
     std::vector<std::unique_ptr<LoadGenerator>> gens;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recorded(nullptr, std::fclose);
+    if (!o.recorded.empty()) {
+        recorded.reset(std::fopen(o.recorded.c_str(), "a"));
+        if (!recorded) {
+            std::fprintf(stderr, "loadgen: cannot write %s\n", o.recorded.c_str());
+            return 1;
+        }
+    }
     for (int t = 0; t < threads; ++t) {
         gens.push_back(std::make_unique<LoadGenerator>(port));
+        gens.back()->m_keys = o.keys;
+        gens.back()->m_recordedLog = recorded.get();
         gens.back()->m_connectRate = std::max(1, o.rate / threads);
         gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
     }
@@ -229,6 +249,7 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     ProcSample before = ProcStats::sample(pid);
     const long roundsBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
     const long lateBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
+    const long recordsBefore = metric(httpPort, adminToken, "cribbage_records_written_total");
     std::vector<std::size_t> joinStart;
     for (const auto& g : gens) {
         joinStart.push_back(g->joinLatencies().size());
@@ -243,6 +264,8 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     ProcSample after = ProcStats::sample(pid);
     const long roundsAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
     const long lateAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
+    const long recordsAfter = metric(httpPort, adminToken, "cribbage_records_written_total");
+    const long recordFailures = metric(httpPort, adminToken, "cribbage_record_write_failures_total");
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
     const LoadGenerator::Counters k = sum(gens);
     std::vector<std::uint32_t> steadyLatencies;
@@ -269,6 +292,10 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     std::printf("result: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
                 steadyLatencies.size(), percentile(steadyLatencies, 0.5), percentile(steadyLatencies, 0.99),
                 percentile(steadyLatencies, 1.0));
+    if (o.keys) {
+        std::printf("result: keys accepted=%ld deals recorded=%ld (announced by the server, once per keyed seat)\n",
+                    k.keysAccepted, k.dealsRecorded);
+    }
     if (o.churn > 0) {
         std::printf("result: churn %d/s: churns_done=%ld churns_failed=%ld join_to_state median=%.2f ms p99=%.2f ms "
                     "max=%.2f ms\n",
@@ -279,6 +306,11 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
         std::printf("result: room check rounds (steady phase) %ld, late %ld (cribbage_room_check_rounds_late_total "
                     "now %ld)\n",
                     roundsAfter - roundsBefore, lateAfter - lateBefore, lateAfter);
+    }
+    if (recordsBefore >= 0 && recordsAfter >= 0) {
+        std::printf("result: records written (steady phase) %ld, %.1f a second; write failures %ld\n",
+                    recordsAfter - recordsBefore, static_cast<double>(recordsAfter - recordsBefore) / steadySeconds,
+                    recordFailures);
     }
     if (before.ok && after.ok) {
         std::printf("result: server cpu=%.2f cores (steady phase) rss=%ld MiB (peak %ld MiB) threads=%d (peak %d) "
@@ -421,6 +453,12 @@ bool parse(int argc, char** argv, Options& o)
             o.inFlight = std::max(1, std::atoi(v));
         } else if (a == "--bot-level" && (v = next())) {
             o.botLevel = v;
+        } else if (a == "--records" && (v = next())) {
+            o.records = v;
+        } else if (a == "--keys") {
+            o.keys = true;
+        } else if (a == "--recorded" && (v = next())) {
+            o.recorded = v;
         } else if (a == "--churn" && (v = next())) {
             o.churn = std::max(0, std::atoi(v));
         } else if (a == "--threads" && (v = next())) {
@@ -451,6 +489,7 @@ int main(int argc, char** argv)
         ServerProcess::Options so;
         so.program = o.server;
         so.botLevel = o.botLevel;
+        so.recordsDatabase = o.records;
         so.maxConnections =
             o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100 + 10 * o.churn;
         if (o.exhaustLimit > 0) {

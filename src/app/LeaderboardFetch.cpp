@@ -1,6 +1,6 @@
 #include "app/LeaderboardFetch.h"
 
-LeaderboardFetch::LeaderboardFetch(const std::string& host, int port)
+LeaderboardFetch::LeaderboardFetch(const std::string& host, int port, ServerConnection::KeyProver prover)
     : m_handler([this](MsgType type, char*, int) {
                     if (type == rfbSocketDisconnected && m_status == Status::Asking) {
                         m_status = Status::NotAvailable;
@@ -16,6 +16,8 @@ LeaderboardFetch::LeaderboardFetch(const std::string& host, int port)
     }
 #endif
     m_connection = std::make_unique<ServerConnection>(host, port, false);
+    m_proving = static_cast<bool>(prover);
+    m_connection->setKeyProver(std::move(prover));
     m_connection->registerForOnServerResponse(rfbSocketDisconnected, &m_handler);
     m_connection->registerForOnServerResponse(rfbLeaderboard, &m_handler);
     m_connection->initialize();
@@ -38,8 +40,10 @@ void LeaderboardFetch::update(float dt)
         giveUp();
         return;
     }
-    if (!m_asked && m_connection->getState() == ServerConnection::kStateHandshaken) {
-        if (!m_connection->sendLeaderboardRequest()) {
+    // Once the key is proved (or refused): the answer then holds the player's own rank.
+    const bool proved = !m_proving || !m_connection->hasExtension() || m_connection->keyResult().has_value();
+    if (!m_asked && m_connection->getState() == ServerConnection::kStateHandshaken && proved) {
+        if (!m_connection->requestLeaderboard()) {
             // A server of the described protocol only.
             m_status = Status::NotAvailable;
             giveUp();

@@ -3,6 +3,8 @@
 #include "app/AppRecords.h"
 #include "display/GameConfig.h"
 #include "engine/Label.h"
+#include "app/PlayerIdentity.h"
+#include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "util/Clock.h"
 
@@ -10,13 +12,14 @@ LeaderboardLayer* LeaderboardLayer::create(ScreenNavigator* navigator, AppRecord
 {
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     return create(navigator, records, settings->getStringForKey("remoteServerHost"),
-                  settings->getIntegerForKey("remoteServerPort", ServerConnection::kDefaultPort));
+                  settings->getIntegerForKey("remoteServerPort", ServerConnection::kDefaultPort),
+                  PlayerIdentity::prover(engine::FileUtils::getInstance()->getWritablePath()));
 }
 
 LeaderboardLayer* LeaderboardLayer::create(ScreenNavigator* navigator, AppRecords* records, const std::string& host,
-                                           int port)
+                                           int port, ServerConnection::KeyProver prover)
 {
-    return finishCreate(new LeaderboardLayer(navigator, records, host, port));
+    return finishCreate(new LeaderboardLayer(navigator, records, host, port, std::move(prover)));
 }
 
 std::string LeaderboardLayer::rowText(const RfbLeaderboardEntry& entry)
@@ -39,7 +42,7 @@ bool LeaderboardLayer::init()
     }
     m_table->setDelegate(this);
     addChild(m_table, 1);
-    m_fetch = std::make_unique<LeaderboardFetch>(m_host, m_port);
+    m_fetch = std::make_unique<LeaderboardFetch>(m_host, m_port, std::move(m_prover));
     scheduleUpdate();
     relayout();
     showAnswer();

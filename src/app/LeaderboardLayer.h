@@ -15,10 +15,12 @@ public:
     static constexpr const char* kAskingText = "Asking the server...";
     static constexpr const char* kNotAvailableText = "Not available on this server";
 
-    // Asks the online server of the stored settings "remoteServerHost" and "remoteServerPort".
+    // Asks the online server of the stored settings "remoteServerHost" and "remoteServerPort", as
+    // the player of the key in the app's data folder.
     static LeaderboardLayer* create(ScreenNavigator* navigator, AppRecords* records);
-    // Asks the given server.
-    static LeaderboardLayer* create(ScreenNavigator* navigator, AppRecords* records, const std::string& host, int port);
+    // Asks the given server, with the given key (none: unnamed).
+    static LeaderboardLayer* create(ScreenNavigator* navigator, AppRecords* records, const std::string& host, int port,
+                                    ServerConnection::KeyProver prover);
 
     bool init() override;
     void update(float dt) override;
@@ -41,8 +43,10 @@ public:
     std::string getDescription() const override { return "LeaderboardLayer"; }
 
 protected:
-    LeaderboardLayer(ScreenNavigator* navigator, AppRecords* records, std::string host, int port)
-        : RecordsScreenLayer(navigator, records, "Leaderboard"), m_host(std::move(host)), m_port(port)
+    LeaderboardLayer(ScreenNavigator* navigator, AppRecords* records, std::string host, int port,
+                     ServerConnection::KeyProver prover)
+        : RecordsScreenLayer(navigator, records, "Leaderboard"), m_host(std::move(host)), m_port(port),
+          m_prover(std::move(prover))
     {
     }
     void layoutContent(const engine::Rect& area) override;
@@ -52,6 +56,8 @@ private:
 
     std::string m_host;
     int m_port;
+    // Handed to the fetch when the screen is made.
+    ServerConnection::KeyProver m_prover;
     std::unique_ptr<LeaderboardFetch> m_fetch;
     bool m_shown = false;
     engine::Label* m_status = nullptr;

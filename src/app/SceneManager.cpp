@@ -7,8 +7,10 @@
 #include "app/LeaderboardLayer.h"
 #include "app/StatisticsLayer.h"
 #include "app/MainMenuLayer.h"
+#include "app/PlayerIdentity.h"
 #include "display/GameConfig.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "screens/CardLayer.h"
@@ -167,6 +169,7 @@ void SceneManager::showGameTable()
     m_gameManager = m_ownedGameManager.get();
     hud->setFindsOpponent(!m_gameManager->playsComputer());
     m_gameManager->setLocalServer(m_localServer);
+    m_gameManager->setKeyProver(PlayerIdentity::prover(engine::FileUtils::getInstance()->getWritablePath()));
     m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
     if (m_pump == nullptr) {
         m_ownedGameManager.reset();

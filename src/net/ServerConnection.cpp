@@ -112,6 +112,11 @@ void ServerConnection::advanceHandshake()
     lastPingTime = Clock::now();
     // The first ping goes out with the version text, then one a second.
     m_lastPingSent = lastPingTime - 1;
+    m_keyResult.reset();
+    if (m_extension && m_keyProver) {
+        // Before anything that seats the player, so the game begun there is theirs.
+        send(RfbKeyChallengeMsg{});
+    }
 }
 
 void ServerConnection::update()
@@ -204,6 +209,9 @@ void ServerConnection::dispatch(MsgType type, int length, const std::optional<Rf
         lastPingTime = Clock::now();
         return;
     }
+    if (answeredHere(type, message)) {
+        return;
+    }
     ServerResponseHandler* handler = handlerFor(type);
     if (handler == nullptr) {
         // Nobody to give it to: the connection ends here, as the reading loop always ended.
@@ -216,6 +224,26 @@ void ServerConnection::dispatch(MsgType type, int length, const std::optional<Rf
     } else {
         handler->OnServerResponse(type, m_receiveBuffer.data(), handed);
     }
+}
+
+bool ServerConnection::answeredHere(MsgType type, const std::optional<RfbMessage>& message)
+{
+    if (type == rfbKeyChallenge) {
+        const auto* challenge = message ? std::get_if<RfbKeyChallengeMsg>(&*message) : nullptr;
+        if (challenge != nullptr && m_keyProver) {
+            send(m_keyProver(challenge->challenge));
+        }
+        return true;
+    }
+    if (type == rfbKeyResult) {
+        if (const auto* result = message ? std::get_if<RfbKeyResultMsg>(&*message) : nullptr) {
+            m_keyResult = result->result;
+        }
+        // Handed on only to a handler that asked for it.
+        return handlerFor(type) == nullptr;
+    }
+    // A note for whoever keeps count of recorded deals; nobody needs to.
+    return type == rfbDealRecorded && handlerFor(type) == nullptr;
 }
 
 void ServerConnection::pingAndWatch()
@@ -339,7 +367,7 @@ bool ServerConnection::sendCutAtPlace(int place)
     return true;
 }
 
-bool ServerConnection::sendLeaderboardRequest()
+bool ServerConnection::requestLeaderboard()
 {
     if (!m_extension) {
         return false;

@@ -80,9 +80,19 @@ public:
     // The extension's requests; false, and nothing sent, on a connection without it.
     bool sendReclaimSeat(const RfbSeatToken& token);
     bool sendCutAtPlace(int place);
-    bool sendLeaderboardRequest();
     // Whether the handshake turned the extension on.
     bool hasExtension() const { return m_extension; }
+
+    // The player's key (docs/protocol.md, "Player keys and records"): makes the proof of the key
+    // over a server's challenge. With one, a connection on the extension asks for a challenge
+    // right after the handshake and answers it by itself; the key never leaves the prover.
+    using KeyProver = std::function<RfbKeyProofMsg(const RfbKeyChallengeBytes&)>;
+    void setKeyProver(KeyProver prover) { m_keyProver = std::move(prover); }
+    // The server's answer to the proof; none before it (or without a prover or the extension).
+    std::optional<RfbKeyResult> keyResult() const { return m_keyResult; }
+    // rfbLeaderboardRequest; false, and nothing sent, on a connection without the extension. The
+    // answer goes to the handler of rfbLeaderboard.
+    bool requestLeaderboard();
 
     // While paused no ping is sent and the server's silence is not watched.
     void pausePingThread();
@@ -118,6 +128,8 @@ private:
     void dispatchReceived();
     // `message` is none when the bytes frame but make no record.
     void dispatch(MsgType type, int length, const std::optional<RfbMessage>& message);
+    // The key exchange's messages, answered here; false for every other.
+    bool answeredHere(MsgType type, const std::optional<RfbMessage>& message);
     void pingAndWatch();
     // Sends what was queued, taking in what arrived meanwhile; a failed transport is the loss.
     void pollTransport();
@@ -147,6 +159,8 @@ private:
     bool m_queued = false;
 
     std::map<MsgType, ServerResponseHandler*> handlers;
+    KeyProver m_keyProver;
+    std::optional<RfbKeyResult> m_keyResult;
 
     // What arrived and is not yet handed over, from m_inStart on.
     std::vector<char> m_in;

@@ -94,6 +94,7 @@ void GameManager::connect(const std::string& host, int port, bool localFallback,
         m_connection->closeConnection();
     }
     m_connection = std::make_unique<ServerConnection>(host, port, localFallback, m_serverPort, m_localLink);
+    m_connection->setKeyProver(m_keyProver);
     if (localOnly) {
         m_connection->skipRemote();
     }

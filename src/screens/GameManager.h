@@ -49,6 +49,8 @@ public:
     // The way to the app's own server without a port (the in-memory pair); without one it is
     // reached over TCP on 127.0.0.1 at "serverPort". Set before triggerConnection.
     void setLocalServer(ServerConnection::TransportMaker link) { m_localLink = std::move(link); }
+    // The player's key, proved to every server on the extension that this manager connects to.
+    void setKeyProver(ServerConnection::KeyProver prover) { m_keyProver = std::move(prover); }
 
     // Told of every change of the view, in the order added. Not owned.
     void addListener(GameViewListener* listener);
@@ -145,6 +147,7 @@ private:
     GameView m_view;
     std::vector<GameViewListener*> m_listeners;
     ServerConnection::TransportMaker m_localLink;
+    ServerConnection::KeyProver m_keyProver;
     std::unique_ptr<ServerConnection> m_connection;
     Phase m_phase = Phase::Idle;
     bool m_firstConnection = true;

@@ -31,6 +31,9 @@ constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Ty
 // No answer needs more lines than the rooms keep, and a room id is a positive 32-bit number.
 constexpr long kMaxChatLines = 100000;
 constexpr long kMaxRoomId = 2147483647;
+constexpr std::string_view kNoRecords = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 25\r\n\r\nNo records are kept here\n";
+constexpr std::string_view kBackupFailed =
+    "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\nContent-Length: 45\r\n\r\nThe backup failed: the server's log says why\n";
 constexpr std::string_view kForbidden =
     "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
 
@@ -166,6 +169,17 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
             return 400;
         }
         writeText(conn, okAnswer(operations.chatHistory(static_cast<int>(*roomId), static_cast<std::size_t>(*limit))));
+    } else if (path == "/records/backup") {
+        const std::optional<std::string> copy = operations.backupRecords ? operations.backupRecords() : std::nullopt;
+        if (!copy) {
+            writeText(conn, kNoRecords);
+            return 404;
+        } else if (copy->empty()) {
+            writeText(conn, kBackupFailed);
+            return 500;
+        } else {
+            writeText(conn, okAnswer("Records backed up to " + *copy + "\n"));
+        }
     } else if (path == "/broadcastchat") {
         const std::string chat = queryVariable(*info, "chatstr").value_or("");
         if (chat.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the admin HTTP interface may ask of the server core, handed to it when it starts, so the
@@ -16,6 +17,9 @@ struct AdminOperations {
     std::function<int(const std::string&)> broadcastChat;
     // Every metric in the monitoring text format, the "/metrics" text.
     std::function<std::string()> metrics;
+    // "/records/backup": a consistent copy of the records beside them, while play goes on. The
+    // copy's path; empty when it failed; none when the server keeps no records.
+    std::function<std::optional<std::string>()> backupRecords;
     // The token a request must carry; empty: none is asked for.
     std::function<std::string()> adminToken;
     // Ends the process with exit status 1; never returns.

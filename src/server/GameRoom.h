@@ -4,6 +4,7 @@
 #include "model/CribbageGameState.h"
 #include "server/ComputerThinking.h"
 #include "server/LobbySettings.h"
+#include "server/RoomRecorder.h"
 
 #include <cstddef>
 #include <ctime>
@@ -133,6 +134,8 @@ public:
         std::string name;
     };
     std::vector<HeldSeat> m_heldSeats;
+    // What the records keep of the games played here.
+    RoomRecorder m_recorder;
 
 private:
     bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);

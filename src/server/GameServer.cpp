@@ -5,6 +5,7 @@
 #include "server/AdminHttpInterface.h"
 #include "server/ComputerPool.h"
 #include "server/LogLines.h"
+#include "server/RecordWriter.h"
 #include "server/ServerConfig.h"
 #include "server/ServerLoop.h"
 #include "server/ServerMetrics.h"
@@ -119,6 +120,16 @@ ServerStartResult GameServer::startServer(bool localOnly)
             });
             m_lobby->useThinker(m_pool.get());
         }
+        if (RecordWriter* records = m_records.load()) {
+            records->onAnswer([this, theLoop](RecordsAnswer answer) {
+                {
+                    std::lock_guard<std::mutex> hold(m_recordAnswersLock);
+                    m_recordAnswers.push_back(std::move(answer));
+                }
+                theLoop->requestPass();
+            });
+            m_lobby->useRecords(records);
+        }
     }
     const bool started = m_loop->start();
     ServerLog::log(LOGLEVEL_DEBUG, started ? LogLines::kThreadCreated : LogLines::kThreadNotCreated);
@@ -145,6 +156,20 @@ AdminOperations GameServer::adminOperations()
     operations.chatHistory = [this](int roomId, std::size_t limit) { return getAllChatHistory(roomId, limit); };
     operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
+    operations.backupRecords = [this]() -> std::optional<std::string> {
+        RecordWriter* records = m_records.load();
+        if (records == nullptr) {
+            return std::nullopt;
+        }
+        const std::string target = records->path() + ".backup";
+        const std::string fault = records->backup(target);
+        if (!fault.empty()) {
+            ServerLog::log(LOGLEVEL_ERROR, "records: backup to " + target + " failed: " + fault);
+            return "";
+        }
+        ServerLog::log(LOGLEVEL_INFO, "records: backed up to " + target);
+        return target;
+    };
     operations.adminToken = [this] {
         std::lock_guard<std::mutex> hold(m_adminTokenLock);
         return m_adminToken;
@@ -182,11 +207,19 @@ void GameServer::stopServer()
     if (m_loop) {
         m_loop->stop();
     }
+    if (RecordWriter* records = m_records.load()) {
+        // Its answers would go to a loop that is gone.
+        records->onAnswer({});
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pool.reset();
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);
         m_decisions.clear();
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_recordAnswersLock);
+        m_recordAnswers.clear();
     }
     // The sockets go before the loop whose io_context they belong to.
     m_connections.reset();
@@ -289,6 +322,14 @@ void GameServer::runPass()
     // Played like a person's move, before the pass sends what it led to.
     for (const ComputerDecision& decision : decisions) {
         m_lobby->playDecision(decision);
+    }
+    std::vector<RecordsAnswer> answers;
+    {
+        std::lock_guard<std::mutex> hold(m_recordAnswersLock);
+        answers.swap(m_recordAnswers);
+    }
+    for (const RecordsAnswer& answer : answers) {
+        m_lobby->recordsAnswered(answer);
     }
     const bool more = m_connections->runPass();
     wakeWorkers();

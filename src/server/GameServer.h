@@ -8,6 +8,7 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 
 class AdminHttpInterface;
 class ComputerPool;
+class RecordWriter;
 class ServerConfig;
 class ServerLoop;
 struct AdminOperations;
@@ -74,6 +76,10 @@ public:
     // computer's level alone is read live from its setting, which is made to be changed while
     // the core runs.
     void useSettings(const ServerConfig& config);
+    // The server's records (not owned; they outlive every start and stop), handed to each core
+    // started after the call; none: nothing is kept and keys are answered as a server without
+    // records does. The app's own server keeps none.
+    void useRecords(RecordWriter* records) { m_records = records; }
     // How many room checks a pass takes; tests set budgets of nothing or of hours.
     void setRoomCheckLimits(const RoomCheckSlice::Limits& limits);
 
@@ -122,6 +128,11 @@ private:
     // the workers must never wait for the server lock.
     std::mutex m_decisionsLock;
     std::vector<ComputerDecision> m_decisions;
+    // The records, and their answers on their way to the loop, under their own lock for the same
+    // reason as the decisions.
+    std::atomic<RecordWriter*> m_records{nullptr};
+    std::mutex m_recordAnswersLock;
+    std::vector<RecordsAnswer> m_recordAnswers;
     std::unique_ptr<AdminHttpInterface> m_admin;
     // The token the admin interface asks for, read by its worker: under a lock of its own, so a
     // request never waits for a pass.

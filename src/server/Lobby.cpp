@@ -128,6 +128,12 @@ void Lobby::handle(int clientId, const RfbMessage& message)
         reclaimSeat(clientId, *c, *reclaim);
     } else if (const auto* cut = std::get_if<RfbCutAtPlaceMsg>(&message)) {
         cutAtPlace(clientId, *c, *cut);
+    } else if (std::holds_alternative<RfbKeyChallengeMsg>(message)) {
+        keyChallenge(clientId, *c);
+    } else if (const auto* proof = std::get_if<RfbKeyProofMsg>(&message)) {
+        keyProof(clientId, *c, *proof);
+    } else if (std::holds_alternative<RfbLeaderboardRequestMsg>(message)) {
+        leaderboard(clientId, *c);
     }
 }
 
@@ -167,6 +173,7 @@ void Lobby::identify(int clientId, LobbyClient& client, const RfbClientIdentityM
     client.identified = true;
     client.info.clientId = clientId;
     client.info.socket = clientId;
+    knowPlayer(client);
     debug(LogLines::kAfterAssign);
     RfbClientIdentityMsg reply;
     reply.client = client.info;
@@ -560,6 +567,7 @@ void Lobby::playDecision(const ComputerDecision& decision)
 
 void Lobby::broadCastGameStateInRoom(GameRoom* r)
 {
+    observeForRecords(*r);
     m_sender.gameState(r);
 }
 

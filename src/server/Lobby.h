@@ -5,6 +5,7 @@
 #include "server/GameRoom.h"
 #include "server/LobbySettings.h"
 #include "server/LobbyClient.h"
+#include "server/RecordKeeper.h"
 #include "server/RoomCheckSlice.h"
 #include "server/RoomSender.h"
 #include "server/SeatTokens.h"
@@ -56,6 +57,11 @@ public:
     // An answer of the thinker: played in its room if the game there is still the one it was
     // worked out from, and the room is sent the result.
     void playDecision(const ComputerDecision& decision);
+    // The server's records (RecordKeeper.h), not owned; without them nothing is kept and a key
+    // is answered RfbKeyResult::NoRecords.
+    void useRecords(RecordKeeper* keeper) { m_records = keeper; }
+    // What the records have to tell clients: sent to each that is still the player it was.
+    void recordsAnswered(const RecordsAnswer& answer);
     // A line from the operator to every room, in ascending room id order.
     // Sends the operator's line to every room; the number of rooms it went to.
     int broadcastChatInAllRooms(const std::string& text);
@@ -101,6 +107,9 @@ public:
     // card moves and cuts, reclaims, identities) in every window of this many seconds; one more
     // closes it, so nobody can bury an opponent in answers.
     static constexpr int kRoomAnswersPerWindow = 50;
+    // Challenges a connection may ask for to prove a key; a later request finds none
+    // (RfbKeyResult::NoChallenge).
+    static constexpr int kKeyChallengesPerConnection = 3;
     static constexpr time_t kRoomAnswerWindowSeconds = 10;
 
 private:
@@ -131,6 +140,15 @@ private:
     void roomChanged(GameRoom* room);
     void checkRoom(GameRoom* room);
 
+    // Player keys and records (LobbyRecords.cpp).
+    void keyChallenge(int clientId, LobbyClient& client);
+    void keyProof(int clientId, LobbyClient& client, const RfbKeyProofMsg& message);
+    void leaderboard(int clientId, const LobbyClient& client);
+    // The records learn the name and picture of a client that proved a key and said who it is.
+    void knowPlayer(const LobbyClient& client);
+    // After every change of a room's game: what the records keep of it.
+    void observeForRecords(GameRoom& room);
+
     void answerReclaim(int clientId, RfbReclaimResult result);
     // A seat token for a person on the extension who just took a seat.
     void giveSeatToken(int clientId, int roomId);
@@ -140,6 +158,7 @@ private:
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
     ComputerThinker* m_thinker = nullptr;
+    RecordKeeper* m_records = nullptr;
     LobbyClients m_clients;
     // Every room, owned, in ascending id order for the walks whose order the peers and the
     // operator see; the index finds a room by id for each message, at any number of rooms.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "net/RfbClientInfo.h"
+#include "net/RfbMessage.h"
 #include "server/LogAllowance.h"
 
 #include <ctime>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 // One admitted client as the lobby knows it: its record, where it sits, and its allowances of
@@ -23,6 +26,13 @@ struct LobbyClient {
     // current window, and when that window began.
     time_t answerWindowStart = 0;
     int answersInWindow = 0;
+    // Player keys (docs/protocol.md): the challenge open on this connection, good for one proof,
+    // and the public id of the key it proved (empty: none, the records know it not).
+    std::optional<RfbKeyChallengeBytes> keyChallenge;
+    std::string playerId;
+    // Challenges given so far: each proof costs the loop a signature check, so a connection gets
+    // only a few.
+    int keyChallenges = 0;
     // What it makes the log say: a line, then a count once a minute.
     LogAllowance log;
 };

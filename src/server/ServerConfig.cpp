@@ -158,6 +158,8 @@ const ServerSetting kSettings[] = {
      getText<&C::m_webListenAddress>},
     {"web_root", "", false, false, false, setText<&C::m_webRoot>, getText<&C::m_webRoot>},
     {"web_allowed_origins", "", false, false, false, setText<&C::m_webAllowedOrigins>, getText<&C::m_webAllowedOrigins>},
+    {"records_database", "cribbage.sqlite", false, false, false, setText<&C::m_recordsDatabase>,
+     getText<&C::m_recordsDatabase>},
 };
 
 const ServerSetting* findSetting(const std::string& key)

@@ -101,6 +101,9 @@ public:
     // Threads that work out the computer players' moves, "computer_workers"; 0 decides them on
     // the loop itself, -1 (absent) takes a number from the machine.
     int m_computerWorkers = -1;
+    // The stand-alone server's records (players, games, deals, ratings): one SQLite file, relative
+    // to the working folder (the service's state folder); empty keeps no records.
+    std::string m_recordsDatabase = "cribbage.sqlite";
 
 private:
     ServerConfig() = default;

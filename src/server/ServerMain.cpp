@@ -2,6 +2,9 @@
 
 #include "server/AdminToken.h"
 #include "server/GameServer.h"
+#include "records/SqliteError.h"
+#include "server/RecordWriter.h"
+#include "server/ServerMetrics.h"
 #include "server/ServerConfig.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
@@ -167,6 +170,27 @@ bool makeAdminToken(ServerConfig& config)
     return true;
 }
 
+// The records named by records_database, or none when it is empty. A file that is not a database,
+// cannot be written or comes from a newer program stops the server (status 2): playing on without
+// them would lose every record.
+bool openRecords(const ServerConfig& config, std::unique_ptr<RecordWriter>& records)
+{
+    if (config.m_recordsDatabase.empty()) {
+        ServerLog::log(LOGLEVEL_INFO, "records: none kept (records_database is empty)");
+        return true;
+    }
+    try {
+        records = std::make_unique<RecordWriter>(config.m_recordsDatabase, ServerMetrics::instance());
+    } catch (const SqliteError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "cribbage-server: records_database %s cannot be used: %s\n",
+                     config.m_recordsDatabase.c_str(), e.what());
+        return false;
+    }
+    ServerLog::log(LOGLEVEL_INFO, "records: kept in " + config.m_recordsDatabase);
+    return true;
+}
+
 } // namespace
 
 int runStandaloneServer(int argc, char** argv)
@@ -180,7 +204,8 @@ int runStandaloneServer(int argc, char** argv)
                      installedConfigPath() + ")",
                  configPath);
     options.epilogue("Exits with 0 after SIGINT or SIGTERM, 1 when a port cannot be opened or is lost, and 2 for\n"
-                     "a bad argument or a fault in the configuration, which is named with its file, line and key.");
+                     "a bad argument or a fault in the configuration, which is named with its file, line and key,\n"
+                     "or a records database that cannot be used.");
     if (const std::optional<int> status = options.parse(argc, argv)) {
         return *status;
     }
@@ -206,7 +231,14 @@ int runStandaloneServer(int argc, char** argv)
     sigaddset(&handled, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
+    // Declared before the server's use of them, so they outlive it: their writer finishes what is
+    // queued after the server has stopped.
+    std::unique_ptr<RecordWriter> records;
+    if (!openRecords(config, records)) {
+        return 2;
+    }
     GameServer* server = GameServer::inst();
+    server->useRecords(records.get());
     // The admin interface can end the server and speak to every table: it is never open to
     // whoever reaches its port. Without a configured token the server makes one for this run.
     const bool madeToken = config.m_adminToken.empty();

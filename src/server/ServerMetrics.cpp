@@ -110,6 +110,16 @@ void ServerMetrics::roomRoundDone(bool late)
     }
 }
 
+void ServerMetrics::recordsWritten(std::uint64_t count)
+{
+    m_recordsWritten.fetch_add(count, kRelaxed);
+}
+
+void ServerMetrics::recordWriteFailed(std::uint64_t count)
+{
+    m_recordsFailed.fetch_add(count, kRelaxed);
+}
+
 std::string ServerMetrics::render(const ServerGauges& gauges) const
 {
     std::string out;
@@ -152,6 +162,13 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
            "Rounds of room checks that ended in a later second than they began: the server fell behind its rooms' timers.");
     sample(out, "cribbage_room_check_rounds_late_total", "", m_roomRoundsLate.load(kRelaxed));
 
+    family(out, "cribbage_records_written_total", "counter",
+           "Records committed to the records database: players, games and deals.");
+    sample(out, "cribbage_records_written_total", "", m_recordsWritten.load(kRelaxed));
+    family(out, "cribbage_record_write_failures_total", "counter",
+           "Records the records database refused; each is lost.");
+    sample(out, "cribbage_record_write_failures_total", "", m_recordsFailed.load(kRelaxed));
+
     family(out, "cribbage_move_to_state_seconds", "histogram",
            "Time from taking a card move off its connection to queuing the game state it led to.");
     m_moveToState.render(out, "cribbage_move_to_state_seconds");
@@ -173,5 +190,7 @@ void ServerMetrics::reset()
     m_bytesOut.store(0, kRelaxed);
     m_roomRounds.store(0, kRelaxed);
     m_roomRoundsLate.store(0, kRelaxed);
+    m_recordsWritten.store(0, kRelaxed);
+    m_recordsFailed.store(0, kRelaxed);
     m_moveToState.reset();
 }

@@ -53,6 +53,10 @@ public:
     // A round of room checks went through every room; `late` when it ended in a later second of
     // the game clock than it began, so its last rooms' timers were looked at a second late.
     void roomRoundDone(bool late);
+    // Records committed to the server's database (players, games, deals), and records SQLite
+    // refused (each lost), by the records' writer.
+    void recordsWritten(std::uint64_t count);
+    void recordWriteFailed(std::uint64_t count);
 
     // Every metric, counters and `gauges`, as "text/plain; version=0.0.4".
     std::string render(const ServerGauges& gauges) const;
@@ -76,6 +80,8 @@ private:
     // Rounds of room checks done, and those of them that ran into the next second.
     Counter m_roomRounds{0};
     Counter m_roomRoundsLate{0};
+    Counter m_recordsWritten{0};
+    Counter m_recordsFailed{0};
     // How long the core took from a card move to the game state it sends for it.
     DurationHistogram m_moveToState;
 };

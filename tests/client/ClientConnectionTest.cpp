@@ -2,7 +2,9 @@
 #include "client/FakeServer.h"
 #include "net/RfbExtensionMessages.h"
 #include "net/RfbProtocol.h"
+#include "net/MessageCodec.h"
 #include "net/ServerConnection.h"
+#include "records/PlayerKey.h"
 #include "util/WireBytes.h"
 #include "util/Clock.h"
 #include "util/ServerLog.h"
@@ -600,3 +602,68 @@ TEST_F(ClientConnection, ClosingBeforeInitializeKeepsItFromConnecting)
 }
 
 } // namespace
+
+// With the player's key, a connection on the extension asks for a challenge straight after the
+// handshake, answers it with a proof that verifies, and keeps the server's answer; the server's
+// notes of recorded deals need no handler. Without the extension it sends none of it.
+TEST_F(ClientConnection, ProvesThePlayersKeyOnlyOnTheExtension)
+{
+    const PlayerKey key = PlayerKey::generate();
+    const auto prover = [&](const RfbKeyChallengeBytes& challenge) {
+        return RfbKeyProofMsg{key.publicKey(), key.sign(challenge)};
+    };
+    {
+        ServerConnection connection("", server.port());
+        connection.setKeyProver(prover);
+        registerAll(connection);
+        Connector connector(connection);
+        ASSERT_TRUE(server.accept());
+        ASSERT_EQ(server.handshake(RfbProtocol::extendedVersionMessage()), RfbProtocol::extendedVersionMessage());
+        connector.finish();
+        const Bytes ask = server.readMessageSkippingPings();
+        ASSERT_FALSE(ask.empty());
+        EXPECT_EQ(static_cast<unsigned char>(ask[0]), rfbKeyChallenge);
+
+        RfbKeyChallengeMsg challenge;
+        challenge.challenge.fill(0x42);
+        const std::string bytes = MessageCodec::encoded(challenge);
+        server.send(Bytes(bytes.begin(), bytes.end()));
+        Bytes answer;
+        ASSERT_TRUE(eventually([&] {
+            connection.update();
+            return !(answer = server.readMessageSkippingPings()).empty();
+        }));
+        const std::optional<RfbMessage> proof = MessageCodec::decode(std::span<const char>(answer.data(), answer.size()));
+        ASSERT_TRUE(proof);
+        const auto* p = std::get_if<RfbKeyProofMsg>(&*proof);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->publicKey, key.publicKey());
+        EXPECT_TRUE(PlayerKey::verify(p->publicKey, challenge.challenge, p->signature));
+
+        std::string notes = MessageCodec::encoded(RfbKeyResultMsg{RfbKeyResult::Accepted}) +
+                            MessageCodec::encoded(RfbDealRecordedMsg{7, 1});
+        server.send(Bytes(notes.begin(), notes.end()));
+        EXPECT_TRUE(eventually([&] {
+            connection.update();
+            return connection.keyResult() == RfbKeyResult::Accepted;
+        }));
+        for (int i = 0; i < 5; ++i) {
+            connection.update();
+        }
+        EXPECT_EQ(connection.getState(), ServerConnection::kStateHandshaken) << "still open";
+        EXPECT_EQ(handler.count(rfbDealRecorded), 0);
+        connection.closeConnection();
+        server.closeClient();
+    }
+    ServerConnection base("", server.port());
+    base.setKeyProver(prover);
+    Connector connector(base);
+    ASSERT_TRUE(server.accept());
+    ASSERT_EQ(server.handshake(RfbProtocol::versionMessage()), RfbProtocol::versionMessage());
+    connector.finish();
+    server.setReadTimeout(300ms);
+    const Bytes first = server.readMessageSkippingPings();
+    EXPECT_TRUE(first.empty()) << "nothing of the extension to a base server";
+    EXPECT_FALSE(base.requestLeaderboard());
+    EXPECT_FALSE(base.keyResult());
+}

@@ -1,24 +1,9 @@
 #include "records/DealRecord.h"
 #include "records/GameRecord.h"
+#include "records/SampleDeal.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-DealRecord sampleDeal()
-{
-    DealRecord deal;
-    deal.dealNumber = 3;
-    deal.dealerSeat = 1;
-    deal.dealt = {std::vector<int>{1, 5, 18, 30, 44, 52}, std::vector<int>{2, 11, 24, 37, 40, 13}};
-    deal.crib = {1, 5, 2, 11};
-    deal.starterId = 50;
-    deal.pegging = {{0, 18}, {1, 24}, {0, 30}, {1, 37}, {0, 44}, {1, 40}, {0, 52}, {1, 13}};
-    deal.points = {DealPoints{3, 8, 0, 0}, DealPoints{2, 6, 4, 0}};
-    return deal;
-}
-
-} // namespace
 
 TEST(DealRecordTest, KeptCardsAreTheDealtLessTheCrib)
 {

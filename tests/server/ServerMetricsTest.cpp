@@ -112,6 +112,8 @@ TEST(ServerMetrics, RendersEveryFamilyWithHelpAndTypeBeforeItsSamples)
         {"cribbage_bytes_out_total", "counter"},
         {"cribbage_room_check_rounds_total", "counter"},
         {"cribbage_room_check_rounds_late_total", "counter"},
+        {"cribbage_records_written_total", "counter"},
+        {"cribbage_record_write_failures_total", "counter"},
         {"cribbage_move_to_state_seconds", "histogram"},
     };
     EXPECT_EQ(types, expected);

@@ -1,6 +1,10 @@
 #include "ServerFixture.h"
 
+#include "net/ServerConnection.h"
 #include "net/SocketClient.h"
+#include "records/PlayerKey.h"
+#include "records/SqliteDatabase.h"
+#include "records/SqliteStatement.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -74,6 +78,10 @@ protected:
             for (const auto& [name, value] : env_) {
                 setenv(name.c_str(), value.c_str(), 1);
             }
+            // Root writes any file: a test of one it may not write runs the program as nobody.
+            if (asNobody_ && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                _exit(126);
+            }
             if (openFileLimit > 0) {
                 rlimit limit{};
                 getrlimit(RLIMIT_NOFILE, &limit);
@@ -129,6 +137,7 @@ protected:
     pid_t pid_ = -1;
     // Set in the program's environment.
     std::vector<std::pair<std::string, std::string>> env_;
+    bool asNobody_ = false;
 };
 
 TEST_F(StandaloneServer, ReadsServerconfigConfFromTheWorkingDirectoryAndEndsCleanlyOnSigterm)
@@ -419,3 +428,125 @@ TEST_F(StandaloneServer, DieRequestEndsItWithStatusOne)
 }
 
 } // namespace
+
+TEST_F(StandaloneServer, ARecordsFileItCannotUseStopsItWithStatusTwoAndAClearMessage)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::string& path);
+        bool asNobody;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const std::string& path) { std::ofstream(path) << "max_wait_time_for_opponent=0\n" << std::string(5000, '#'); },
+         false, "file is not a database"},
+        {"read-only",
+         [](const std::string& path) {
+             { SqliteDatabase made(path); }
+             chmod(path.c_str(), 0444);
+         },
+         true, "cannot"},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, false, "cannot open"},
+    };
+    chmod(dir_.c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_ + "/records.sqlite";
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(path + "-wal");
+        std::filesystem::remove(path + "-shm");
+        c.prepare(path);
+        writeConfig(goodConfig() + "records_database=records.sqlite\n");
+        asNobody_ = c.asNobody;
+        launch({});
+        EXPECT_EQ(exitStatus(), 2);
+        const std::string err = file("err.txt");
+        EXPECT_NE(err.find("cribbage-server: records_database records.sqlite cannot be used: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        TestClient probe(gamePort_);
+        EXPECT_FALSE(probe.connected());
+    }
+}
+
+namespace {
+
+// Keeps every message the connection hands over.
+class Kept : public ServerResponseHandler {
+public:
+    void OnServerResponse(MsgType type, char*, int) override { types.push_back(type); }
+    void OnServerMessage(const RfbMessage& message, char*, int) override
+    {
+        types.push_back(typeOf(message));
+        if (const auto* board = std::get_if<RfbLeaderboardMsg>(&message)) {
+            leaderboard = *board;
+        }
+    }
+    std::vector<MsgType> types;
+    std::optional<RfbLeaderboardMsg> leaderboard;
+};
+
+} // namespace
+
+// The app's connection proves its key to the program, which keeps the player under the key's
+// public id, answers the leaderboard, backs its records up while it runs and starts again on them.
+TEST_F(StandaloneServer, KnowsAPlayerByTheKeyTheAppProvesAndBacksUpItsRecords)
+{
+    writeConfig(goodConfig() + "admin_token=secret\n");
+    launch({});
+    ASSERT_TRUE(gamePortAnswers());
+    const PlayerKey key = PlayerKey::generate();
+    Kept kept;
+    {
+        ServerConnection connection("127.0.0.1", gamePort_, false);
+        connection.setKeyProver([&](const RfbKeyChallengeBytes& challenge) {
+            return RfbKeyProofMsg{key.publicKey(), key.sign(challenge)};
+        });
+        for (MsgType type : {rfbSocketDisconnected, rfbClientIdentity, rfbLeaderboard}) {
+            connection.registerForOnServerResponse(type, &kept);
+        }
+        connection.initialize();
+        RfbClientInfo me(0, "Keyed", "", 4);
+        bool identified = false;
+        bool asked = false;
+        // As the app does: its identity at the handshake, while the key's challenge is on its way.
+        EXPECT_TRUE(eventually([&] {
+            connection.update();
+            if (!identified && connection.getState() == ServerConnection::kStateHandshaken) {
+                connection.RequestClientInfo(&me);
+                identified = true;
+            }
+            if (!asked && connection.keyResult() == RfbKeyResult::Accepted) {
+                EXPECT_TRUE(connection.requestLeaderboard());
+                asked = true;
+            }
+            return kept.leaderboard.has_value();
+        }));
+        EXPECT_TRUE(connection.hasExtension());
+        EXPECT_EQ(connection.keyResult(), RfbKeyResult::Accepted);
+        ASSERT_TRUE(kept.leaderboard);
+        EXPECT_EQ(kept.leaderboard->own.rank, 0);
+        connection.closeConnection();
+    }
+    const std::string backup = "GET /records/backup HTTP/1.1\r\nHost: localhost\r\nX-Admin-Token: secret\r\n\r\n";
+    const std::string answer = httpAnswer(httpPort_, backup);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Records backed up to cribbage.sqlite.backup"), std::string::npos) << answer;
+    {
+        SqliteDatabase copy(dir_ + "/cribbage.sqlite.backup", SqliteDatabase::Mode::ReadOnly);
+        EXPECT_EQ(copy.integrityCheck(), "ok");
+    }
+    const std::string metrics = "GET /metrics HTTP/1.1\r\nHost: localhost\r\nX-Admin-Token: secret\r\n\r\n";
+    EXPECT_NE(httpAnswer(httpPort_, metrics).find("cribbage_record_write_failures_total 0"), std::string::npos);
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(exitStatus(), 0);
+
+    SqliteDatabase records(dir_ + "/cribbage.sqlite", SqliteDatabase::Mode::ReadOnly);
+    SqliteStatement player = records.prepare("SELECT name FROM players WHERE public_id = ?");
+    player.bind(1, PlayerKey::publicIdOf(key.publicKey()));
+    ASSERT_TRUE(player.step()) << "the player is known by the key's public id\n" << file("out.txt") << file("err.txt");
+    EXPECT_EQ(player.getText(0), "Keyed");
+    // It starts again on the same file.
+    launch({});
+    EXPECT_TRUE(gamePortAnswers());
+}

@@ -120,6 +120,12 @@ protected:
     AppRecords* records = nullptr;
 };
 
+void send(clienttest::FakeServer& server, const RfbMessage& message)
+{
+    const std::string bytes = MessageCodec::encoded(message);
+    server.send(clienttest::Bytes(bytes.begin(), bytes.end()));
+}
+
 // The points of a chart stand for its values: evenly along the foot, at their share of the axis.
 void expectPointsFollowValues(const LineChart& chart, const std::vector<float>& values)
 {
@@ -320,6 +326,15 @@ TEST_P(RecordsScreens, TheLeaderboardShowsTheServersAnswerAndKeepsTheRating)
     EXPECT_EQ(board->getStatusLabel()->getString(), LeaderboardLayer::kAskingText);
     ASSERT_TRUE(server.accept());
     server.handshake(RfbProtocol::extendedVersionMessage());
+    // The player's key first, so that the answer can name the player's rank.
+    clienttest::Bytes message = server.readMessageSkippingPings();
+    ASSERT_FALSE(message.empty());
+    ASSERT_EQ(message[0], static_cast<char>(rfbKeyChallenge));
+    send(server, RfbKeyChallengeMsg{{7, 7, 7}});
+    message = server.readMessageSkippingPings();
+    ASSERT_FALSE(message.empty());
+    ASSERT_EQ(message[0], static_cast<char>(rfbKeyProof));
+    send(server, RfbKeyResultMsg{RfbKeyResult::Accepted});
     const clienttest::Bytes request = server.readMessageSkippingPings();
     ASSERT_FALSE(request.empty());
     EXPECT_EQ(request[0], static_cast<char>(rfbLeaderboardRequest));
@@ -329,8 +344,7 @@ TEST_P(RecordsScreens, TheLeaderboardShowsTheServersAnswerAndKeepsTheRating)
     for (int i = 0; i < 7; ++i) {
         answer.entries.push_back({i + 1, 1750 - 31 * i, 50 + 3 * i, 40 - i, 25 - i, names[i]});
     }
-    const std::string bytes = MessageCodec::encoded(answer);
-    server.send(clienttest::Bytes(bytes.begin(), bytes.end()));
+    send(server, answer);
     ASSERT_TRUE(clienttest::eventually([board] { return board->getStatus() != LeaderboardFetch::Status::Asking; }));
     EXPECT_EQ(board->getStatus(), LeaderboardFetch::Status::Answered);
     EXPECT_EQ(board->numberOfCellsInTableView(board->getTableView()), 7);
@@ -342,9 +356,9 @@ TEST_P(RecordsScreens, TheLeaderboardShowsTheServersAnswerAndKeepsTheRating)
     shot("leaderboard");
 }
 
-TEST_P(RecordsScreens, AServerWithoutTheLeaderboardSaysSoWithinTheTimeLimit)
+TEST_P(RecordsScreens, TheStandaloneServerAnswersWithItsLeaderboard)
 {
-    // The stand-alone server as operators run it.
+    // The stand-alone server as operators run it, with its records; nobody has a rated game yet.
     StandaloneServer server;
     const int gamePort = freePort();
     ASSERT_TRUE(server.start(gamePort, freePort(), 1));
@@ -353,6 +367,41 @@ TEST_P(RecordsScreens, AServerWithoutTheLeaderboardSaysSoWithinTheTimeLimit)
     LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(pumpUntil([board] { return board->getStatus() != LeaderboardFetch::Status::Asking; }));
+    EXPECT_EQ(board->getStatus(), LeaderboardFetch::Status::Answered);
+    EXPECT_EQ(board->getStatusLabel()->getString(), "Nobody is rated on this server yet");
+    EXPECT_EQ(board->getOwnLabel()->getString(), "You are not ranked yet: play people online");
+    EXPECT_TRUE(records->ratings().empty());
+}
+
+TEST_P(RecordsScreens, AServerOfTheDescribedProtocolHasNoLeaderboard)
+{
+    clienttest::FakeServer server;
+    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
+    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", server.port());
+    clienttest::FrameLoop frames([this] { driver->step(); });
+    LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(server.accept());
+    server.handshake();
+    ASSERT_TRUE(clienttest::eventually([board] { return board->getStatus() != LeaderboardFetch::Status::Asking; }));
+    EXPECT_EQ(board->getStatusLabel()->getString(), LeaderboardLayer::kNotAvailableText);
+    EXPECT_TRUE(server.seesClose()) << "the connection is closed once the answer is known";
+}
+
+TEST_P(RecordsScreens, AServerThatNeverAnswersIsNotAvailableAfterTheTimeLimit)
+{
+    clienttest::FakeServer server;
+    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
+    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", server.port());
+    clienttest::FrameLoop frames([this] { driver->step(); });
+    LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(server.accept());
+    server.handshake(RfbProtocol::extendedVersionMessage());
+    // Frames of 0.05 s: the limit passes in frame time, not on the wall clock.
+    driver->step(static_cast<int>(LeaderboardFetch::kAnswerLimit / 0.05f) - 20);
+    EXPECT_EQ(board->getStatus(), LeaderboardFetch::Status::Asking);
+    driver->step(40);
     EXPECT_EQ(board->getStatus(), LeaderboardFetch::Status::NotAvailable);
     EXPECT_EQ(board->getStatusLabel()->getString(), LeaderboardLayer::kNotAvailableText);
 }

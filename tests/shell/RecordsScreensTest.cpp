@@ -186,6 +186,24 @@ TEST_P(RecordsScreens, StatisticsShowTheSeededGamesAndChartTheirPointsADeal)
     }
     shot("statistics");
 
+    // Turned to the other shape, the screen is laid out again for it.
+    const bool wasPortrait = GameConfig::Ins()->isPortrait();
+    app->viewResized(engine::Size(GetParam().height, GetParam().width));
+    driver->step(2);
+    ASSERT_NE(GameConfig::Ins()->isPortrait(), wasPortrait);
+    expectInsideWindow(stats->getPointsChart());
+    expectInsideWindow(stats->getRatingChart());
+    for (const auto& row : stats->getRows()) {
+        expectInsideWindow(row.second);
+    }
+    const float chartTop = stats->getRatingChart()->getPositionY() + stats->getRatingChart()->getContentSize().height;
+    if (GameConfig::Ins()->isPortrait()) {
+        EXPECT_LT(chartTop, stats->getRows().back().second->getPositionY()) << "the charts under the figures";
+    } else {
+        EXPECT_GT(stats->getRatingChart()->getPositionX(), stats->getRows().front().second->getPositionX())
+            << "the charts beside the figures";
+    }
+
     ASSERT_TRUE(driver->tapNode(stats->getHomeButton()));
     driver->step(2);
     EXPECT_NE(findFirst<MainMenuLayer>(), nullptr);
@@ -257,6 +275,10 @@ TEST_P(RecordsScreens, HistoryListsTheLatestHundredGamesAndReplaysADealForwardAn
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "2 for 15"), 8);
     EXPECT_EQ(lines.back(), "1 for Nob");
     driver->step(3);
+    for (engine::Node* button : {replay->getPreviousDealButton(), replay->getBackButton(), replay->getForwardButton(),
+                                 replay->getNextDealButton(), replay->getExplainButton()}) {
+        expectInsideWindow(button);
+    }
     shot("replay");
     ASSERT_TRUE(replay->getExplainButton()->isVisible());
     ASSERT_TRUE(driver->tapNode(replay->getExplainButton()));

@@ -169,23 +169,45 @@ void GameRecorder::startDeal(const RFBGameStateClass& state)
     m_kind = Kind::Pegging;
 }
 
+std::optional<GameRecorder::Show> GameRecorder::showIn(const RFBGameStateClass& state) const
+{
+    const GameStateStage stage = state.getGameStage();
+    if (!isShowStage(stage) && !isGameOverStage(stage)) {
+        return std::nullopt;
+    }
+    Show show{Kind::Hand, {}};
+    for (int seat = 0; seat < 2; ++seat) {
+        const RFBHandClass* hand = state.getHandByID(m_seatIds[static_cast<std::size_t>(seat)]);
+        if (hand != nullptr && hand->cards.size() == 4 && seenIds(*hand, true).size() == 4) {
+            show.handsShown.push_back(seat);
+        }
+    }
+    // The crib is shown in the dealer's hand, face up after the dealer's own four.
+    const RFBHandClass* dealer = state.getHandByID(state.getCribberId_());
+    const bool cribShown = stage == STAGE_SHOW_CRIB || (dealer != nullptr && dealer->cards.size() == 8);
+    if (cribShown) {
+        show.kind = Kind::Crib;
+    } else if (!isShowStage(stage)) {
+        // A game that ended elsewhere than in a show: the shows lay the hands face up on an
+        // empty table.
+        const RFBHandClass* table = state.getHandByID(HAND_TABLE);
+        const RFBHandClass* waste = state.getHandByID(HAND_WASTE);
+        const bool tableEmpty = (table == nullptr || table->cards.empty()) && (waste == nullptr || waste->cards.empty());
+        if (show.handsShown.empty() || !tableEmpty) {
+            return std::nullopt;
+        }
+    }
+    return show;
+}
+
 void GameRecorder::addPoints(const RFBGameStateClass& state)
 {
-    switch (state.getGameStage()) {
-    case STAGE_SHOW_HAND:
-    case STAGE_SHOW_CRIBBER_HAND:
-        m_kind = Kind::Hand;
-        break;
-    case STAGE_SHOW_CRIB:
-        m_kind = Kind::Crib;
-        break;
-    default:
-        // A game that ends keeps the kind of the points that ended it.
-        if (!isGameOverStage(state.getGameStage())) {
-            m_kind = Kind::Pegging;
-        }
-        break;
+    if (const std::optional<Show> show = showIn(state)) {
+        m_kind = show->kind;
+    } else if (!isGameOverStage(state.getGameStage())) {
+        m_kind = Kind::Pegging;
     }
+    // A game that ended in the pegging keeps the kind of the points that ended it.
     for (int seat = 0; seat < 2; ++seat) {
         const auto s = static_cast<std::size_t>(seat);
         const RFBHandClass* hand = state.getHandByID(m_seatIds[s]);
@@ -225,7 +247,9 @@ void GameRecorder::observeDeal(const RFBGameStateClass& state)
         deal.starterId = deck->cards.back().id;
     }
     const RFBHandClass* table = state.getHandByID(HAND_TABLE);
-    if (stage >= STAGE_PEGGING && stage <= STAGE_PEGGING_DONE && table != nullptr) {
+    // A card that ends the game comes in the state that says the game is over.
+    const bool pegging = (stage >= STAGE_PEGGING && stage <= STAGE_PEGGING_DONE) || isGameOverStage(stage);
+    if (pegging && table != nullptr) {
         for (int id : seenIds(*table, false)) {
             const bool laid = std::any_of(deal.pegging.begin(), deal.pegging.end(),
                                           [id](const PeggingPlay& play) { return play.cardId == id; });
@@ -234,19 +258,15 @@ void GameRecorder::observeDeal(const RFBGameStateClass& state)
             }
         }
     }
-    const int dealer = deal.dealerSeat;
-    const auto shown = [&](int seat) { return state.getHandByID(m_seatIds[static_cast<std::size_t>(seat)]); };
-    if (stage == STAGE_SHOW_HAND || stage == STAGE_SHOW_CRIBBER_HAND) {
-        const int seat = stage == STAGE_SHOW_HAND ? 1 - dealer : dealer;
-        if (const RFBHandClass* hand = shown(seat); hand != nullptr) {
-            const std::vector<int> four = seenIds(*hand, true);
-            if (four.size() == 4) {
-                m_kept[static_cast<std::size_t>(seat)] = four;
-            }
-        }
+    const std::optional<Show> show = showIn(state);
+    if (!show) {
+        return;
     }
-    if (stage == STAGE_SHOW_CRIB) {
-        if (const RFBHandClass* hand = shown(dealer); hand != nullptr) {
+    for (int seat : show->handsShown) {
+        m_kept[static_cast<std::size_t>(seat)] = seenIds(*state.getHandByID(m_seatIds[static_cast<std::size_t>(seat)]), true);
+    }
+    if (show->kind == Kind::Crib) {
+        if (const RFBHandClass* hand = state.getHandByID(m_seatIds[static_cast<std::size_t>(deal.dealerSeat)])) {
             const std::vector<int> crib = seenIds(*hand, true);
             if (crib.size() == 4) {
                 deal.crib = crib;

@@ -29,7 +29,16 @@ public:
 private:
     // Where a change of score came from.
     enum class Kind { Pegging, Hand, Crib };
+    // A show the state holds up: of each seat's four cards, and then of the crib.
+    struct Show {
+        Kind kind;
+        // The seats whose kept four are face up.
+        std::vector<int> handsShown;
+    };
 
+    // The show on the table: told by the stage, or in a game that ended in a show (whose state
+    // says only that the game is over) by what lies face up.
+    std::optional<Show> showIn(const RFBGameStateClass& state) const;
     void onState(const GameView& view);
     // The two seats, in the state's order; false while the table has fewer.
     bool findSeats(const RFBGameStateClass& state, int myId);

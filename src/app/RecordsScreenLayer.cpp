@@ -10,6 +10,7 @@
 #include "screens/ScreenNavigator.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSprite.h"
+#include "ui/VoUI.h"
 
 bool RecordsScreenLayer::init()
 {
@@ -69,12 +70,7 @@ void RecordsScreenLayer::relayout()
     const engine::Size win = GameConfig::Ins()->m_winSize;
     setContentSize(win);
     if (m_background != nullptr) {
-        const engine::Size bg = m_background->getContentSize();
-        if (bg.width > 0.0f && bg.height > 0.0f) {
-            m_background->setScaleX(win.width / bg.width);
-            m_background->setScaleY(win.height / bg.height);
-        }
-        m_background->setPosition(win.width / 2.0f, win.height / 2.0f);
+        VoUI::stretchOver(m_background, win);
     }
     const engine::Size home = m_homeButton->getContentSize();
     const float pad = GameConfig::Ins()->getDefaultPad();

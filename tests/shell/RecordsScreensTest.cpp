@@ -117,6 +117,14 @@ protected:
         EXPECT_LE(high.y, win.height + 0.5f) << node->getDescription();
     }
 
+    // The leaderboard of a server on this machine at `port`.
+    LeaderboardLayer* openLeaderboard(int port)
+    {
+        engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
+        engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", port);
+        return open<LeaderboardLayer>("Leaderboard");
+    }
+
     AppRecords* records = nullptr;
 };
 
@@ -340,10 +348,8 @@ TEST_P(RecordsScreens, WithoutAnOnlineServerTheLeaderboardIsNotAvailable)
 TEST_P(RecordsScreens, TheLeaderboardShowsTheServersAnswerAndKeepsTheRating)
 {
     clienttest::FakeServer server;
-    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
-    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", server.port());
     clienttest::FrameLoop frames([this] { driver->step(); });
-    LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
+    LeaderboardLayer* board = openLeaderboard(server.port());
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->getStatusLabel()->getString(), LeaderboardLayer::kAskingText);
     ASSERT_TRUE(server.accept());
@@ -384,9 +390,7 @@ TEST_P(RecordsScreens, TheStandaloneServerAnswersWithItsLeaderboard)
     StandaloneServer server;
     const int gamePort = freePort();
     ASSERT_TRUE(server.start(gamePort, freePort(), 1));
-    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
-    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", gamePort);
-    LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
+    LeaderboardLayer* board = openLeaderboard(gamePort);
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(pumpUntil([board] { return board->getStatus() != LeaderboardFetch::Status::Asking; }));
     EXPECT_EQ(board->getStatus(), LeaderboardFetch::Status::Answered);
@@ -398,10 +402,8 @@ TEST_P(RecordsScreens, TheStandaloneServerAnswersWithItsLeaderboard)
 TEST_P(RecordsScreens, AServerOfTheDescribedProtocolHasNoLeaderboard)
 {
     clienttest::FakeServer server;
-    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
-    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", server.port());
     clienttest::FrameLoop frames([this] { driver->step(); });
-    LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
+    LeaderboardLayer* board = openLeaderboard(server.port());
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(server.accept());
     server.handshake();
@@ -413,10 +415,8 @@ TEST_P(RecordsScreens, AServerOfTheDescribedProtocolHasNoLeaderboard)
 TEST_P(RecordsScreens, AServerThatNeverAnswersIsNotAvailableAfterTheTimeLimit)
 {
     clienttest::FakeServer server;
-    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
-    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", server.port());
     clienttest::FrameLoop frames([this] { driver->step(); });
-    LeaderboardLayer* board = open<LeaderboardLayer>("Leaderboard");
+    LeaderboardLayer* board = openLeaderboard(server.port());
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(server.accept());
     server.handshake(RfbProtocol::extendedVersionMessage());

@@ -28,7 +28,10 @@ test('the page on a phone', async function (t) {
 
   await t.test('a name is typed on the phone\'s keyboard, which the name box brings up, and kept', async function () {
     const page = await openPage(browser, url);
-    await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the menu');
+    // The name is changed in the settings.
+    await waitFor(page, function (s) { return find(s, 'button', 'Settings'); }, 'the menu');
+    await tap(page, find(await settle(page), 'button', 'Settings'));
+    await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the settings');
     await tap(page, find(await settle(page), 'button', 'Change Name'));
     const popup = await waitFor(page, function (s) { return find(s, 'edit'); }, 'the name popup');
     await tap(page, find(popup, 'edit'));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build-web.sh [BUILD_DIR]: builds the game for the browser into BUILD_DIR/site (default build-web/site):
 # the page, the app's .js and .wasm, its packed assets, the web app manifest with its icons and the
-# service worker. SDL2, SDL2_image, SDL2_ttf (with FreeType) and SDL2_mixer are built for
+# service worker. SDL2, SDL2_image, SDL2_ttf (with FreeType), SDL2_mixer and SQLite are built for
 # WebAssembly from Debian's source packages once per machine, into a cache outside the tree
 # (${XDG_CACHE_HOME:-$HOME/.cache}/cribbage-web); later runs reuse them.
 set -euo pipefail
@@ -103,6 +103,40 @@ library libsdl2-mixer -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIX
 
 # SHA-256 and ChaCha20 of the checkable deals; plain C, no threads, no assembly.
 library libsodium --configure --host=wasm32-unknown-emscripten --without-pthreads --disable-ssp --disable-asm --disable-pie
+
+# sqlite3: the amalgamation (one sqlite3.c), made natively from Debian's source tree with its own
+# tools, then compiled for WebAssembly alone: the page has one thread, loads no extensions, and
+# holds its one connection to the records in exclusive mode, so that the write-ahead log keeps its
+# index in memory rather than in shared memory, which a page does not have. pkg-config finds it as
+# it finds Debian's.
+sqlite() {
+  local dir stamp log work
+  dir=$(fetch sqlite3)
+  stamp="$prefix/.built-$(basename "$dir")"
+  if [ -f "$stamp" ]; then
+    progress "$(basename "$dir"): built already, in $prefix"
+    return
+  fi
+  progress "$(basename "$dir"): building for WebAssembly (log: $cache/build/sqlite3.log)"
+  log="$cache/build/sqlite3.log"
+  work="$cache/build/sqlite3"
+  rm -rf "$work"
+  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+  if ! { (cd "$work" && "$dir/configure" --disable-tcl && make sqlite3.c) &&
+         emcc -O2 -c "$work/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+           -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DEFAULT_LOCKING_MODE=1 &&
+         emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o" &&
+         cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/" &&
+         mkdir -p "$prefix/lib/pkgconfig" &&
+         printf 'prefix=%s\nName: SQLite\nDescription: SQL database engine\nVersion: %s\nLibs: -L${prefix}/lib -lsqlite3\nCflags: -I${prefix}/include\n' \
+           "$prefix" "$(basename "$dir" | sed 's/^sqlite3-//')" >"$prefix/lib/pkgconfig/sqlite3.pc"; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "build-web: building sqlite3 failed; the whole log is $log" >&2
+    exit 1
+  fi
+  touch "$stamp"
+}
+sqlite
 
 progress "the game for the browser, into $build/site"
 # The art generator runs natively: a native configuration beside the browser's draws the art.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # deps-web.sh: what only the browser build and its tests need, beside scripts/deps.sh's installs.
-# Installs Debian's emscripten, chromium and the source-package tools when missing, adds a deb-src
-# line for the archive this machine already uses so that `apt-get source` works, and installs the
-# npm modules the build (acorn, for emscripten's optimiser) and the browser tests (puppeteer-core,
-# driving the installed chromium) need into the cache folder, from tests/web's lock file.
+# Installs Debian's emscripten, chromium, tcl (SQLite's source makes its amalgamation with tclsh)
+# and the source-package tools when missing, adds a deb-src line for the archive this machine
+# already uses so that `apt-get source` works, and installs the npm modules the build (acorn, for
+# emscripten's optimiser) and the browser tests (puppeteer-core, driving the installed chromium)
+# need into the cache folder, from tests/web's lock file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,7 +12,8 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 # autoconf, automake and libtool make the configure script of libsodium's source package.
-packages=(emscripten chromium dpkg-dev nodejs autoconf automake libtool)
+# tcl: SQLite's source tree makes its one-file amalgamation with tclsh.
+packages=(emscripten chromium dpkg-dev nodejs autoconf automake libtool tcl)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do

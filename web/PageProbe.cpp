@@ -1,6 +1,7 @@
 // What the page's own tests read of the app: where the things a player taps are drawn, the stage
 // the table shows and how many frames were stepped and drawn. The tests tap through the browser
 // like a player; this only tells them where. Read-only, from the page's console too.
+#include "app/AppRecords.h"
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
 #include "engine/ControlButton.h"
@@ -123,12 +124,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crib_probe()
     const SceneManager* scenes = SceneManager::getInst();
     const HUDLayer* hud = scenes->m_hudLayer;
     const engine::Renderer* view = director->getRenderer();
-    char head[256];
+    // The games and deals the app's records hold, and the screen on show (its top layer's kind).
+    AppRecords* records = scenes->getRecords();
+    const std::pair<long long, long long> kept = records != nullptr ? records->counts() : std::pair<long long, long long>();
+    std::string screen;
+    if (engine::Scene* scene = director->getRunningScene(); scene != nullptr && !scene->getChildren().empty()) {
+        screen = scene->getChildren().front()->getDescription();
+    }
+    char head[384];
     std::snprintf(head, sizeof head,
-                  "{\"frame\":[%d,%d],\"table\":%s,\"stage\":%d,\"frames\":%lu,\"drawn\":%lu,",
+                  "{\"frame\":[%d,%d],\"table\":%s,\"stage\":%d,\"frames\":%lu,\"drawn\":%lu,\"kept\":[%lld,%lld],"
+                  "\"screen\":\"%s\",",
                   view != nullptr ? view->getPixelsWide() : 0, view != nullptr ? view->getPixelsHigh() : 0, scenes->m_cardLayer != nullptr ? "true" : "false",
                   hud != nullptr ? static_cast<int>(hud->getShownStage()) : -1, director->getTotalFrames(),
-                  director->getDrawnFrames());
+                  director->getDrawnFrames(), kept.first, kept.second, screen.c_str());
     out = head;
     // What the table says of its deals' checks: the mark, or the warning once one failed.
     std::string deal;

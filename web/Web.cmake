@@ -36,10 +36,10 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_I
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
 # Sources that only the native programs build: the server's sockets, Asio loop and threads, and
-# CivetWeb's admin port. The page's own server is the lobby alone (app/PageServer).
+# CivetWeb's admin port. The page's own server is the lobby alone (app/PageServer). The page keeps
+# the app's own records in SQLite (built for it by build-web.sh), but makes no player key.
 set(CRIB_NATIVE_ONLY_SOURCES server/GameServer.cpp server/ServerLoop.cpp server/TcpLink.cpp
   server/AdminHttpInterface.cpp server/ServerMain.cpp server/RecordStore.cpp server/RecordWriter.cpp
-  records/SqliteDatabase.cpp records/SqliteStatement.cpp records/SqliteTransaction.cpp records/SchemaMigrations.cpp
   records/PlayerKey.cpp)
 # Libraries of the native build that the browser has no use for: the admin and web ports.
 set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads)

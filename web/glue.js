@@ -4,24 +4,31 @@
 (function () {
   const status = document.getElementById('status');
   const canvas = document.getElementById('canvas');
-  // Where the engine keeps its stored settings ($HOME/.config/cribbage).
+  // Where the engine keeps its stored settings ($HOME/.config/cribbage), and the app its records
+  // ($HOME/.local/share/cribbage): both are kept in the browser's storage.
   const settingsRoot = '/home/web_user/.config';
+  const dataRoot = '/home/web_user/.local/share';
   let syncing = false;
   let syncAgain = false;
 
-  const settingsFile = settingsRoot + '/cribbage/settings.txt';
+  // The files whose changes are written to the browser's storage: the settings, and the records'
+  // database with its write-ahead log.
+  const keptFiles = [settingsRoot + '/cribbage/settings.txt', dataRoot + '/cribbage/records.sqlite',
+    dataRoot + '/cribbage/records.sqlite-wal'];
   let savedStamp = null;
 
-  // When the settings file was last written, or null while there is none.
+  // When each kept file was last written (or that it is not there), in one text.
   function settingsStamp() {
-    try {
-      return Module.FS.stat(settingsFile).mtime.getTime();
-    } catch (e) {
-      return null;
-    }
+    return keptFiles.map(function (file) {
+      try {
+        return String(Module.FS.stat(file).mtime.getTime());
+      } catch (e) {
+        return '-';
+      }
+    }).join(' ');
   }
 
-  // Writes the settings folder to the browser's storage when the file changed; one write at a
+  // Writes the kept folders to the browser's storage when a kept file changed; one write at a
   // time, the last one wins.
   function saveSettings() {
     const stamp = settingsStamp();
@@ -51,6 +58,8 @@
       const FS = Module.FS;
       FS.mkdirTree(settingsRoot);
       FS.mount(Module.IDBFS, {}, settingsRoot);
+      FS.mkdirTree(dataRoot);
+      FS.mount(Module.IDBFS, {}, dataRoot);
       Module.addRunDependency('settings');
       FS.syncfs(true, function (err) {
         if (err) console.warn('cribbage: stored settings not read: ' + err);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AdsHelper.h"
+#include "app/AppRecords.h"
 #include "app/PreferenceEffects.h"
 #include "app/SceneManager.h"
 #include "display/AdsHook.h"
@@ -67,6 +68,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     AdsHook::install([] { AdsHelper::Ins()->checkAndShowAds(); });
 
     startInProcessServer();
+    m_records = std::make_shared<AppRecords>(engine::FileUtils::getInstance()->getWritablePath() + AppRecords::kFileName);
+    SceneManager::getInst()->setRecords(m_records);
     SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
     loadPushPlugin();
     // The music, if it is on, at its volume; and the rest of the player's settings.

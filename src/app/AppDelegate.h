@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class AppRecords;
+
 // The app's life cycle: launch loads the settings, starts the app's own game server (LocalServer)
 // and shows the main menu; the background stops the frames, the sound and the pings,
 // and the foreground brings them back. UI thread only.
@@ -48,4 +50,6 @@ private:
     // Shared with the tables, which may outlive this object in the scene manager.
     std::shared_ptr<LocalServer> m_localServer = std::make_shared<LocalServer>();
     DesignArea m_area;
+    // The app's own records, in its data folder; shared with the scene manager.
+    std::shared_ptr<AppRecords> m_records;
 };

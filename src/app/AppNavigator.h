@@ -9,4 +9,5 @@ public:
     void showMainMenu() override;
     void showGameTable() override;
     void showFriendTable(TableSeating seating) override;
+    void showRecords(RecordsScreen screen) override;
 };

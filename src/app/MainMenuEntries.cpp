@@ -27,6 +27,16 @@ void startFriendTable(MainMenuLayer& menu, TableSeating seating)
     }
 }
 
+// Opens one of the records' screens.
+std::function<void(MainMenuLayer&)> records(ScreenNavigator::RecordsScreen screen)
+{
+    return [screen](MainMenuLayer& menu) {
+        if (menu.navigator() != nullptr) {
+            menu.navigator()->showRecords(screen);
+        }
+    };
+}
+
 }  // namespace
 
 std::vector<MenuEntry> mainMenuEntries()
@@ -36,6 +46,9 @@ std::vector<MenuEntry> mainMenuEntries()
         {"Play online", [](MainMenuLayer& menu) { startTable(menu, false); }},
         {"Play a friend", [](MainMenuLayer& menu) { startFriendTable(menu, TableSeating::OpenForFriend); }},
         {"Join a friend", [](MainMenuLayer& menu) { startFriendTable(menu, TableSeating::JoinFriend); }},
+        {"Statistics", records(ScreenNavigator::RecordsScreen::Statistics), false},
+        {"History", records(ScreenNavigator::RecordsScreen::History), false},
+        {"Leaderboard", records(ScreenNavigator::RecordsScreen::Leaderboard), false},
         {"Settings", [](MainMenuLayer&) { PopupManager::getInstance()->addPopup(SettingsPopup::create()); }, false},
     };
     // Only where it leads somewhere: the store page named by the setting "rateUsUrl".

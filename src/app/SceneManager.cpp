@@ -1,6 +1,11 @@
 #include "app/SceneManager.h"
 
+#include "app/AppRecords.h"
 #include "app/GameManagerPump.h"
+#include "app/GameRecorder.h"
+#include "app/HistoryLayer.h"
+#include "app/LeaderboardLayer.h"
+#include "app/StatisticsLayer.h"
 #include "app/MainMenuLayer.h"
 #include "app/PlayerIdentity.h"
 #include "display/GameConfig.h"
@@ -65,6 +70,11 @@ void SceneManager::changeScene(SceneEnum scene)
     case SCENE_GAME_TABLE:
         showGameTable();
         break;
+    case SCENE_STATISTICS:
+    case SCENE_HISTORY:
+    case SCENE_LEADERBOARD:
+        showRecordsScreen(scene);
+        break;
     }
 }
 
@@ -86,6 +96,10 @@ void SceneManager::leaveTable()
     m_gameManager->closeServerConnection();
     m_pump->detach();
     m_pump = nullptr;
+    if (m_recorder) {
+        m_gameManager->removeListener(m_recorder.get());
+        m_recorder.reset();
+    }
     TableWiring::leave(*m_gameManager, m_cardLayer, m_connectionStatusLayer, m_scoreBoardLayer, m_hudLayer);
     m_ownedGameManager.reset();
     m_gameManager = nullptr;
@@ -106,6 +120,27 @@ void SceneManager::showMainMenu()
     }
 }
 
+void SceneManager::showRecordsScreen(SceneEnum scene)
+{
+    PopupManager::getInstance()->removeAll();
+    m_rootScene->removeAllChildren();
+    AppRecords* records = m_records.get();
+    RecordsScreenLayer* screen = nullptr;
+    if (scene == SCENE_STATISTICS) {
+        screen = StatisticsLayer::create(&m_navigator, records);
+    } else if (scene == SCENE_HISTORY) {
+        screen = HistoryLayer::create(&m_navigator, records);
+    } else {
+        screen = LeaderboardLayer::create(&m_navigator, records);
+    }
+    if (screen == nullptr) {
+        engine::log("records screen could not be built");
+        showMainMenu();
+        return;
+    }
+    m_rootScene->addChild(screen);
+}
+
 void SceneManager::relayout()
 {
     m_rootScene->setContentSize(GameConfig::Ins()->m_winSize);
@@ -118,6 +153,8 @@ void SceneManager::relayout()
     for (engine::Node* child : m_rootScene->getChildren()) {
         if (auto* menu = dynamic_cast<MainMenuLayer*>(child)) {
             menu->relayout();
+        } else if (auto* screen = dynamic_cast<RecordsScreenLayer*>(child)) {
+            screen->relayout();
         }
     }
     PopupManager::getInstance()->relayout();
@@ -175,5 +212,9 @@ void SceneManager::showGameTable(TableSeating seating)
     // always answer.
     scoreBoard->setCardsShownCheck(
         [table = engine::RefPtr<CardLayer>(cards)](const std::vector<int>& ids) { return table->areCardsShown(ids); });
+    if (m_records) {
+        m_recorder = std::make_unique<GameRecorder>(*m_records);
+        m_gameManager->addListener(m_recorder.get());
+    }
     m_gameManager->triggerConnection();
 }

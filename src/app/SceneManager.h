@@ -12,8 +12,10 @@ namespace engine {
 class Scene;
 }  // namespace engine
 
+class AppRecords;
 class CardLayer;
 class FriendTableFlow;
+class GameRecorder;
 class ConnectionStatusLayer;
 class GameManager;
 class GameManagerPump;
@@ -24,6 +26,10 @@ class ScoreBoardLayer;
 enum SceneEnum {
     SCENE_MAIN_MENU = 0,
     SCENE_GAME_TABLE = 1,
+    // The player's records: figures and charts, the games kept, the server's leaderboard.
+    SCENE_STATISTICS = 2,
+    SCENE_HISTORY = 3,
+    SCENE_LEADERBOARD = 4,
 };
 
 // Holds the one scene the app runs and switches the screen inside it: the main menu, or the game
@@ -44,6 +50,11 @@ public:
         m_localServer = std::move(link);
         m_localServerFrame = std::move(frame);
     }
+
+    // The app's own records: every table keeps its games there, and the records' screens read
+    // them. Without them nothing is kept. Set at launch.
+    void setRecords(std::shared_ptr<AppRecords> records) { m_records = std::move(records); }
+    AppRecords* getRecords() const { return m_records.get(); }
 
     // Leaving the table closes its connection first. Any other value than the two screens only
     // leaves the table.
@@ -74,6 +85,7 @@ private:
     void leaveTable();
     void showMainMenu();
     void showGameTable(TableSeating seating = TableSeating::Join);
+    void showRecordsScreen(SceneEnum scene);
 
     // Handed to every screen made here.
     AppNavigator m_navigator;
@@ -84,4 +96,7 @@ private:
     std::unique_ptr<GameManager> m_ownedGameManager;
     // Runs the game manager once a frame; detached when it goes.
     GameManagerPump* m_pump = nullptr;
+    std::shared_ptr<AppRecords> m_records;
+    // Keeps the table's games in the records; made and gone with each table.
+    std::unique_ptr<GameRecorder> m_recorder;
 };

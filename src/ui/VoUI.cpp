@@ -72,6 +72,16 @@ void fitButton(engine::ControlButton* button, const engine::Size& size)
     button->setPreferredSize(size);
 }
 
+void stretchOver(engine::Node* node, const engine::Size& area)
+{
+    const engine::Size size = node->getContentSize();
+    if (size.width > 0.0f && size.height > 0.0f) {
+        node->setScaleX(area.width / size.width);
+        node->setScaleY(area.height / size.height);
+    }
+    node->setPosition(area.width / 2.0f, area.height / 2.0f);
+}
+
 engine::FiniteTimeAction* getTintAndFadeoutAction(float tintTime, float fadeTime)
 {
     return engine::Sequence::create({

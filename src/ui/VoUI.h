@@ -5,6 +5,8 @@
 
 namespace engine {
 class ControlButton;
+class Node;
+struct Size;
 class FiniteTimeAction;
 class Label;
 }  // namespace engine
@@ -20,6 +22,9 @@ engine::ControlButton* getButtonWithText(const char* text, const char* fontName,
 // whole height among them as its preferred size.
 void EqualizeSizes(engine::ControlButton* first, ...);
 
+// Scales the node separately in width and height to cover `area`, and centres it there: a
+// screen's background filling the window.
+void stretchOver(engine::Node* node, const engine::Size& area);
 // Opaque at once, tinted red and back to white twice (tintTime each), then faded out.
 // Gives the button exactly this size, its text drawn smaller where it would come near the edges.
 void fitButton(engine::ControlButton* button, const engine::Size& size);

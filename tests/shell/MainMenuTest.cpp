@@ -19,6 +19,7 @@
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -58,20 +59,20 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     const engine::Rect bg = menu->m_background->getBoundingBox();
     EXPECT_NEAR(bg.size.width, win.width, 0.5f);
     EXPECT_NEAR(bg.size.height, win.height, 0.5f);
-    // Five entries: two columns, in the table's order down each, the block centred.
-    const auto centre = [&](const char* label) { return engine::TestDriver::worldCentre(menu->entryButton(label)); };
-    const Vec2 play = centre("Play the computer");
-    const Vec2 online = centre("Play online");
-    const Vec2 friendTable = centre("Play a friend");
-    const Vec2 join = centre("Join a friend");
-    const Vec2 settings = centre("Settings");
-    EXPECT_NEAR(play.x, friendTable.x, 0.5f);
-    EXPECT_NEAR(join.x, settings.x, 0.5f);
-    EXPECT_NEAR((play.x + join.x) / 2.0f, win.width / 2.0f, 0.5f);
+    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play the computer"));
+    const Vec2 online = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
+    const Vec2 settings = engine::TestDriver::worldCentre(menu->entryButton("Settings"));
+    // The entries' block, of one column or more, is centred.
+    float leftmost = win.width;
+    float rightmost = 0.0f;
+    for (engine::ControlButton* button : menu->entryButtons()) {
+        leftmost = std::min(leftmost, engine::TestDriver::worldCentre(button).x);
+        rightmost = std::max(rightmost, engine::TestDriver::worldCentre(button).x);
+    }
+    EXPECT_NEAR((leftmost + rightmost) / 2.0f, win.width / 2.0f, 0.5f);
+    EXPECT_NEAR(play.x, online.x, 0.5f);
     EXPECT_GT(play.y, online.y) << "the game against the computer comes first";
-    EXPECT_GT(online.y, friendTable.y);
-    EXPECT_NEAR(join.y, play.y, 0.5f);
-    EXPECT_GT(join.y, settings.y);
+    EXPECT_GT(play.y, settings.y);
     EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Settings")->getContentSize());
     EXPECT_EQ(menu->m_title->getString(), "Cribbage");
     EXPECT_GT(menu->m_title->getPositionY(), play.y);

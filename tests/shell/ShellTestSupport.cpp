@@ -49,6 +49,11 @@ void ShellTest::SetUp()
     preferences->setIsSinglePlayerPreferred(true);
     preferences->setComputerLevel("expert");
     engine::FileUtils::getInstance()->setAssetRoot(CRIB_GAME_ASSETS);
+    // The app's records of each test in a folder of its own, never the user's.
+    char folder[] = "/tmp/crib-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dataFolder = folder;
+    engine::FileUtils::getInstance()->setWritablePath(dataFolder);
     engine::PluginManager::getInstance()->reset();
     engine::AudioEngine::getInstance()->clearRecordedCalls();
     engine::Application::clearOpenedUrls();
@@ -67,6 +72,10 @@ void ShellTest::TearDown()
     driver.reset();
     Clock::useSystem();
     engine::UserDefault::getInstance()->useMemory();
+    if (!dataFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder, ignored);
+    }
 }
 
 void ShellTest::launch()

@@ -118,4 +118,6 @@ protected:
 
     std::unique_ptr<engine::TestDriver> driver;
     std::unique_ptr<AppDelegate> app;
+    // The app's data folder (its records), made for the test and removed after it.
+    std::string dataFolder;
 };

@@ -1,5 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
+#include "app/AppRecords.h"
+#include "app/DealReplay.h"
 #include "app/MainMenuLayer.h"
 #include "app/SceneManager.h"
 #include "display/GameConfig.h"
@@ -20,6 +22,7 @@
 #include "util/Clock.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +111,60 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // The game is in the app's records, read back from the file, as the player's client saw it:
+    // every deal's cards, and points that add up to the scores and agree with the score calculator.
+    void expectGameInRecords()
+    {
+        AppRecords records(dataFolder + "/" + AppRecords::kFileName);
+        const std::vector<AppGame> games = records.allGamesWithDeals();
+        ASSERT_EQ(games.size(), 1u);
+        const AppGame& game = games.front();
+        EXPECT_EQ(game.game.mode, GameRecord::Mode::Computer);
+        EXPECT_EQ(game.game.names[static_cast<std::size_t>(game.mySeat)], "Bo");
+        ASSERT_TRUE(game.finished());
+        EXPECT_EQ(game.game.scores[static_cast<std::size_t>(game.game.winnerSeat)], 121);
+        ASSERT_GE(game.deals.size(), 3u);
+        std::array<int, 2> sums{};
+        for (std::size_t i = 0; i < game.deals.size(); ++i) {
+            const DealRecord& deal = game.deals[i];
+            EXPECT_EQ(deal.dealNumber, static_cast<int>(i) + 1);
+            for (std::size_t seat = 0; seat < 2; ++seat) {
+                sums[seat] += deal.points[seat].total();
+            }
+            EXPECT_EQ(deal.scoresAfter, sums) << "deal " << deal.dealNumber;
+            if (i > 0) {
+                EXPECT_NE(deal.dealerSeat, game.deals[i - 1].dealerSeat) << "the deal passes";
+            }
+            if (i + 1 == game.deals.size()) {
+                // The game may have ended in it.
+                continue;
+            }
+            EXPECT_TRUE(deal.isConsistent()) << "deal " << deal.dealNumber;
+            EXPECT_EQ(deal.pegging.size(), 8u);
+            std::array<int, 2> pegging{};
+            std::array<int, 2> hands{};
+            int crib = 0;
+            for (const ReplayStep& step : DealReplay::steps(deal, game.game.names)) {
+                for (const RFBHandClass& line : step.lines) {
+                    const auto seat = static_cast<std::size_t>(line.id);
+                    if (step.kind == ReplayStep::Kind::Play) {
+                        pegging[seat] += line.score;
+                    } else if (step.kind == ReplayStep::Kind::ShowHand) {
+                        hands[seat] += line.score;
+                    } else if (step.kind == ReplayStep::Kind::ShowCrib) {
+                        crib += line.score;
+                    }
+                }
+            }
+            for (std::size_t seat = 0; seat < 2; ++seat) {
+                EXPECT_EQ(pegging[seat], deal.points[seat].pegging) << "deal " << deal.dealNumber << " seat " << seat;
+                EXPECT_EQ(hands[seat], deal.points[seat].hand) << "deal " << deal.dealNumber << " seat " << seat;
+            }
+            EXPECT_EQ(crib, deal.points[static_cast<std::size_t>(deal.dealerSeat)].crib) << "deal " << deal.dealNumber;
+        }
+        EXPECT_EQ(sums, game.game.scores);
     }
 
     int shots = 0;
@@ -211,6 +268,7 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
     for (GameStateStage seen : {STAGE_CUT, STAGE_DISCARD, STAGE_PEGGING, STAGE_SHOW_HAND, STAGE_SHOW_CRIB}) {
         EXPECT_EQ(pictured.count(seen), 1u) << "stage " << seen << " was never on screen";
     }
+    expectGameInRecords();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindowShapes, WholeGameTest,

@@ -95,7 +95,8 @@ void GameRecorder::onState(const GameView& view)
     if (!findSeats(state, view.myClientId)) {
         return;
     }
-    if (isNewGameStage(stage)) {
+    // Another game at a friend's table begins straight at the deal, with no cut.
+    if (isNewGameStage(stage) || (m_gameOver && !isGameOverStage(stage))) {
         m_gameId.reset();
         m_deal.reset();
         m_gameOver = false;

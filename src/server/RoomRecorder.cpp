@@ -75,8 +75,9 @@ void RoomRecorder::observe(const CribbageGameState& game, const Seats& seats, Re
         m_lastStage = stage;
         return;
     }
-    // A new game in the room: a game that ended, or one left before its end, is done with.
-    if (m_game && isBeforeTheDeal(stage) && (m_game->over || !isBeforeTheDeal(m_lastStage))) {
+    // A new game in the room: a game that ended, or one left before its end, is done with. Another
+    // game at a friend's table begins straight at the deal, with no cut.
+    if (m_game && ((m_game->over && !isGameOver(stage)) || (isBeforeTheDeal(stage) && !isBeforeTheDeal(m_lastStage)))) {
         m_game.reset();
         m_deal.reset();
     }

@@ -89,6 +89,11 @@ TEST_F(GameRecorderTest, TheAppKeepsEveryDealAsTheServerRecordsIt)
     view.myClientId = 1;
     auto deliver = [&] {
         for (const LobbySend& send : lobby.takeSends()) {
+            // Both people want another game each time one ends, so the table plays on.
+            if (const auto* match = std::get_if<RfbMatchStateMsg>(send.message.get());
+                match != nullptr && match->stage == RfbMatchStage::Asking) {
+                lobby.handle(send.clientId, RfbRematchMsg{});
+            }
             if (send.clientId != 1) {
                 continue;
             }

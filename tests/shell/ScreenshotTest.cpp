@@ -78,7 +78,8 @@ TEST_P(ScreenshotTest, TheMenuShowsItsButtonsOnTheFelt)
     // The menu's area, fitted into whatever window the app has.
     const engine::Size win = driver->director()->getWinSize();
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.9f))));
-    EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.1f))));
+    // Below the lowest button: a tall window's menu reaches down to a tenth of its height.
+    EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.04f))));
     for (engine::ControlButton* button : {menu->entryButton("Play the computer"), menu->entryButton("Play online"), menu->entryButton("Settings")}) {
         const engine::Rect box = button->getBoundingBox();
         // Beside the text, inside the rim.
@@ -170,11 +171,12 @@ TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
     ASSERT_NE(menu, nullptr);
     // The picture popup's panel lies over the menu's buttons: where a button's red shows beside the
     // panel's words before, the panel's own colour shows after.
-    // Near the end of the button that is nearer the window's middle, whether the entries stand in
-    // one column or two.
-    const Vec2 onlineAt = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
-    const float towardMiddle = onlineAt.x < driver->director()->getWinSize().width / 2.0f - 1.0f ? 1.0f : -1.0f;
-    const Vec2 probe = onlineAt + Vec2(towardMiddle * menu->entryButton("Play online")->getContentSize().width * 0.42f, 0.0f);
+    // Near the end of a middle button that is nearer the window's middle, whether the entries stand
+    // in one column or two: the panel, centred, covers the middle of the menu.
+    const engine::ControlButton* middle = menu->entryButtons()[menu->entryButtons().size() / 2];
+    const Vec2 middleAt = engine::TestDriver::worldCentre(middle);
+    const float towardMiddle = middleAt.x < driver->director()->getWinSize().width / 2.0f - 1.0f ? 1.0f : -1.0f;
+    const Vec2 probe = middleAt + Vec2(towardMiddle * middle->getContentSize().width * 0.42f, 0.0f);
     ASSERT_TRUE(redButton(driver->pixelAt(probe)));
     ASSERT_TRUE(tapInSettings(&SettingsPopup::m_pictureButton));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();

@@ -158,6 +158,8 @@ const ServerSetting kSettings[] = {
      getText<&C::m_webListenAddress>},
     {"web_root", "", false, false, false, setText<&C::m_webRoot>, getText<&C::m_webRoot>},
     {"web_allowed_origins", "", false, false, false, setText<&C::m_webAllowedOrigins>, getText<&C::m_webAllowedOrigins>},
+    {"snapshot_database", "cribbage-rooms.sqlite", false, false, false, setText<&C::m_snapshotDatabase>,
+     getText<&C::m_snapshotDatabase>},
 };
 
 const ServerSetting* findSetting(const std::string& key)

@@ -37,7 +37,6 @@ ServerProcess::~ServerProcess()
     stop();
     if (!m_dir.empty()) {
         std::remove((m_dir + "/serverconfig.conf").c_str());
-        std::remove((m_dir + "/mongooselogs.log").c_str());
         std::remove(m_logPath.c_str());
         ::rmdir(m_dir.c_str());
     }

@@ -20,8 +20,9 @@ constexpr int kQueryVariableSize = 10000;
 // A request not whole within this long is dropped, so an idle or dribbling connection frees its
 // worker soon.
 constexpr const char* kRequestTimeoutMs = "2000";
-// A few workers, so one idle connection does not even delay the next request.
-constexpr const char* kWorkers = "4";
+// Each connection holds a worker while its request comes in: with this many, idle or dribbling
+// connections by the dozen still leave workers for the operator's next request.
+constexpr const char* kWorkers = "32";
 // Answers the workers write are plain characters, not strings: inside the app the workers may
 // still answer while the process ends and its static objects go.
 // The monitoring text format's own type, so a scraper knows which version it reads.
@@ -33,6 +34,8 @@ constexpr long kMaxChatLines = 100000;
 constexpr long kMaxRoomId = 2147483647;
 constexpr std::string_view kForbidden =
     "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nForbidden\n";
+constexpr std::string_view kNotFound =
+    "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nNot found\n";
 
 // Compares in time that depends only on the lengths, so the answer time tells nothing of the token.
 bool sameSecret(const std::string& given, const std::string& expected)
@@ -149,8 +152,11 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     const std::string path = info->local_uri;
     if (path == "/die") {
         ServerLog::log(LOGLEVEL_DEBUG, "******************Got a die command. Doing suicide***********");
+        // Answered first: the server then stops as on SIGTERM, and this worker's connection is
+        // closed before the interface goes.
+        writeText(conn, okAnswer("Stopping\n"));
         operations.shutDown();
-        return 1;
+        return 200;
     }
     if (path == "/status") {
         // The version comes last, so the report's other lines stay where its readers expect them.
@@ -175,6 +181,18 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
             const int rooms = operations.broadcastChat(chat);
             writeText(conn, okAnswer("Sent to " + std::to_string(rooms) + (rooms == 1 ? " room\n" : " rooms\n")));
         }
+    } else {
+        writeText(conn, kNotFound);
+        return 404;
+    }
+    return 200;
+}
+
+int AdminHttpInterface::logLibraryMessage(const mg_connection*, const char* message)
+{
+    // The library's own complaints (a bad request, a socket that failed) belong in the server's log.
+    if (message != nullptr) {
+        ServerLog::log(LOGLEVEL_ERROR, std::string("admin interface: ") + message);
     }
     return 1;
 }
@@ -189,14 +207,25 @@ std::unique_ptr<AdminHttpInterface> AdminHttpInterface::start(const std::string&
     const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
     const std::string ports = host.empty() ? std::to_string(port) : host + ":" + std::to_string(port);
     const char* options[] = {
-        "listening_ports", ports.c_str(), "num_threads", kWorkers, "error_log_file", "mongooselogs.log",
-        "request_timeout_ms", kRequestTimeoutMs, nullptr,
+        "listening_ports", ports.c_str(), "num_threads", kWorkers, "request_timeout_ms", kRequestTimeoutMs, nullptr,
     };
     mg_callbacks callbacks{};
     callbacks.begin_request = handleRequest;
+    callbacks.log_message = logLibraryMessage;
     std::unique_ptr<AdminHttpInterface> admin(new AdminHttpInterface(std::move(operations), address));
-    admin->m_context = mg_start(&callbacks, admin.get(), options);
+    mg_init_data init{};
+    init.callbacks = &callbacks;
+    init.user_data = admin.get();
+    init.configuration_options = options;
+    char reason[256] = {};
+    mg_error_data error{};
+    error.text = reason;
+    error.text_buffer_size = sizeof reason;
+    admin->m_context = mg_start2(&init, &error);
     if (admin->m_context == nullptr) {
+        ServerLog::log(LOGLEVEL_ERROR, "Admin interface cannot listen on " + (address.empty() ? std::string("*") : address) +
+                                           " port " + std::to_string(port) + ": " +
+                                           (reason[0] != '\0' ? reason : "the HTTP library did not start"));
         return nullptr;
     }
     return admin;

@@ -8,15 +8,17 @@
 class AdminDoor;
 struct mg_context;
 
-// The admin HTTP interface: "/die", "/status", "/chat", "/broadcastchat" and "/metrics", chosen by
-// the exact path; any other path is claimed and gets no answer. A request the door refuses (see AdminDoor)
-// gets 403, and so does one without the token when an admin token is configured: it must carry
-// the header X-Admin-Token or the query variable "token" with that value. A request silent for
-// two seconds is dropped. It reaches the server only through the operations it was started with.
+// The admin HTTP interface: "/die", "/status", "/status.json", "/chat", "/broadcastchat" and
+// "/metrics", chosen by the exact path; any other path gets 404. "/die" is answered, then the server
+// is asked to stop. A request the door refuses (see AdminDoor) gets 403, and so does one without the
+// token when an admin token is configured: it must carry the header X-Admin-Token or the query
+// variable "token" with that value. A request not whole within two seconds is dropped. The
+// library's own messages go to the server's log. It reaches the server only through the
+// operations it was started with.
 class AdminHttpInterface {
 public:
-    // Listens on `address`:`port` with the library's error log in "mongooselogs.log". Null when
-    // the library could not start (the port is taken, say) and for a negative port.
+    // Listens on `address`:`port`. Null when the library could not start (the port is taken, say;
+    // the log then names the address, the port and the reason) and for a negative port.
     static std::unique_ptr<AdminHttpInterface> start(const std::string& address, int port,
                                                      AdminOperations operations);
     // Stops the library (it takes up to two seconds to let go of its workers).
@@ -31,7 +33,9 @@ public:
 
 private:
     AdminHttpInterface(AdminOperations operations, const std::string& listenAddress);
+    // Returns the status code it answered with.
     static int handleRequest(struct mg_connection* conn);
+    static int logLibraryMessage(const struct mg_connection* conn, const char* message);
 
     AdminOperations m_operations;
     std::unique_ptr<AdminDoor> m_door;

@@ -18,6 +18,7 @@ struct AdminOperations {
     std::function<std::string()> metrics;
     // The token a request must carry; empty: none is asked for.
     std::function<std::string()> adminToken;
-    // Ends the process with exit status 1; never returns.
+    // "/die", called once its answer is written: asks the server to stop as on SIGTERM (inside the
+    // app, ends the process with status 0).
     std::function<void()> shutDown;
 };

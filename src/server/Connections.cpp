@@ -501,6 +501,16 @@ void Connections::freeClosed()
     }
 }
 
+bool Connections::outputWritten() const
+{
+    for (const auto& [id, connection] : m_connections) {
+        if (connection->stage != ClientConnection::Stage::Closing && !connection->output.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Connections::flushDirty()
 {
     const std::vector<int> dirty = std::exchange(m_dirty, {});

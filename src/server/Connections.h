@@ -74,6 +74,8 @@ public:
     // How many clients are open (in their handshake or admitted), and admitted.
     std::size_t openCount() const { return m_connections.size(); }
     std::size_t admittedCount() const { return m_admitted; }
+    // True when no client open has bytes queued that its link has not taken.
+    bool outputWritten() const;
     // The client's record, or null; for tests and tools.
     ClientConnection* find(int id);
     // When the next timer falls due: a client's ping, a room's check, a handshake's limit, or the

@@ -87,8 +87,10 @@ ServerStartResult GameServer::startServer(bool localOnly)
         clientReady(key, readable, writable, hungUp);
     };
     auto loop = std::make_unique<ServerLoop>(std::move(work));
-    if (!loop->listen(config.m_gameServerPort, localOnly)) {
+    std::string fault;
+    if (!loop->listen(localOnly ? "127.0.0.1" : config.m_gameListenAddress, config.m_gameServerPort, fault)) {
         ServerLog::log(LOGLEVEL_ERROR, LogLines::kBindError);
+        ServerLog::log(LOGLEVEL_ERROR, "Game port " + fault);
         return result;
     }
     result.gamePortBound = true;
@@ -152,10 +154,14 @@ AdminOperations GameServer::adminOperations()
         std::lock_guard<std::mutex> hold(m_adminTokenLock);
         return m_adminToken;
     };
-    operations.shutDown = [] {
+    operations.shutDown = [this] {
+        if (m_stopRequest) {
+            m_stopRequest();
+            return;
+        }
         std::fflush(stdout);
         // Ends at once: the server's threads are still running, so no static destructor may run.
-        _exit(1);
+        _exit(0);
     };
     return operations;
 }
@@ -188,10 +194,20 @@ void GameServer::onLobbyMade(std::function<void(Lobby&)> prepare)
 
 void GameServer::stopServer()
 {
+    stopServer({});
+}
+
+void GameServer::stopServer(const std::vector<StopStep>& beforeFree)
+{
     if (m_loop) {
         m_loop->stop();
     }
+    // Without the server lock: a step may look at the lobby through withLobby.
+    for (const StopStep& step : beforeFree) {
+        step();
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = false;
     if (m_lobby) {
         m_lobby->useSnapshots(nullptr);
     }
@@ -204,6 +220,30 @@ void GameServer::stopServer()
     m_connections.reset();
     m_lobby.reset();
     m_loop.reset();
+}
+
+int GameServer::beginStopping()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    if (!m_lobby) {
+        return 0;
+    }
+    m_loop->stopAccepting();
+    const int rooms = m_lobby->broadcastChatInAllRooms(LogLines::kToldRestarting);
+    m_connections->afterLobbyCall();
+    return rooms;
+}
+
+bool GameServer::outputWritten()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_connections || m_connections->outputWritten();
+}
+
+void GameServer::setStopRequest(std::function<void()> request)
+{
+    m_stopRequest = std::move(request);
 }
 
 void GameServer::stopHttpInterface()
@@ -256,7 +296,7 @@ void GameServer::clientReady(std::uint64_t key, bool readable, bool writable, bo
 int GameServer::adoptStream(std::shared_ptr<ByteStream> stream, const std::string& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_connections) {
+    if (!m_connections || m_stopping) {
         stream->close();
         return -1;
     }

@@ -44,6 +44,18 @@ public:
     // that startServer can run again; the HTTP interface keeps running. The stand-alone program
     // calls it on SIGINT or SIGTERM, tests between cases.
     void stopServer();
+    // The stand-alone program's way to stop: stops accepting game connections and streams, and
+    // tells every room kToldRestarting as the server's chat line; the loop runs on, so what is
+    // queued still goes out (see outputWritten). The number of rooms told.
+    int beginStopping();
+    // True when no client has bytes still waiting to be written.
+    bool outputWritten();
+    // Each runs once stopServer has ended the loop thread, before the core is freed: where stores
+    // write out what they hold.
+    using StopStep = std::function<void()>;
+    void stopServer(const std::vector<StopStep>& beforeFree);
+    // What "/die" does once answered; without it (inside the app) the process ends with status 0.
+    void setStopRequest(std::function<void()> request);
     // Stops the HTTP interface (the library takes up to two seconds to let go of it).
     void stopHttpInterface();
     // The ports actually bound, or -1.
@@ -128,6 +140,10 @@ private:
     std::mutex m_decisionsLock;
     std::vector<ComputerDecision> m_decisions;
     std::unique_ptr<AdminHttpInterface> m_admin;
+    // Set by beginStopping: no new client is taken.
+    bool m_stopping = false;
+    // What "/die" does; read by the admin worker, set before the interface starts.
+    std::function<void()> m_stopRequest;
     // The token the admin interface asks for, read by its worker: under a lock of its own, so a
     // request never waits for a pass.
     std::mutex m_adminTokenLock;

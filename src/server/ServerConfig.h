@@ -71,6 +71,9 @@ public:
     int m_serverLogLevel = 0;
 
     // Optional settings; absent keys keep these defaults.
+    // The game port's address: "::" every address of both families, "0.0.0.0" every IPv4 one, or one
+    // address alone. Inside the app the game port is always on 127.0.0.1.
+    std::string m_gameListenAddress = "::";
     std::string m_httpListenAddress = "127.0.0.1";
     std::string m_adminToken;
     int m_maxConnections = 1024;

@@ -4,6 +4,7 @@
 #include "util/Clock.h"
 #include "util/ServerLog.h"
 
+#include <asio/ip/v6_only.hpp>
 #include <asio/post.hpp>
 
 #include <cerrno>
@@ -68,30 +69,51 @@ int ServerLoop::systemListenBacklog()
     return SOMAXCONN;
 }
 
-bool ServerLoop::listen(int port, bool localOnly)
+bool ServerLoop::listen(const std::string& address, int port, std::string& fault)
 {
     using asio::ip::tcp;
     asio::error_code ec;
-    const tcp::endpoint endpoint(localOnly ? asio::ip::address_v4::loopback() : asio::ip::address_v4::any(),
-                                 static_cast<unsigned short>(port));
-    m_acceptor.open(tcp::v4(), ec);
-    if (!ec) {
-        m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    }
-    if (!ec) {
-        m_acceptor.bind(endpoint, ec);
-    }
-    if (!ec) {
-        m_acceptor.listen(systemListenBacklog(), ec);
-    }
-    if (!ec) {
-        m_acceptor.non_blocking(true, ec);
-    }
+    const asio::ip::address chosen = asio::ip::make_address(address, ec);
     if (ec) {
-        m_acceptor.close(ec);
+        fault = "cannot listen on " + address + " port " + std::to_string(port) + ": not an IPv4 or IPv6 address";
         return false;
     }
-    return true;
+    const bool bothFamilies = chosen.is_v6() && chosen.is_unspecified();
+    auto open = [&](const asio::ip::address& on) {
+        m_acceptor.open(on.is_v6() ? tcp::v6() : tcp::v4(), ec);
+        if (!ec && bothFamilies) {
+            m_acceptor.set_option(asio::ip::v6_only(false), ec);
+        }
+        if (!ec) {
+            m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        }
+        if (!ec) {
+            m_acceptor.bind(tcp::endpoint(on, static_cast<unsigned short>(port)), ec);
+        }
+        if (!ec) {
+            m_acceptor.listen(systemListenBacklog(), ec);
+        }
+        if (!ec) {
+            m_acceptor.non_blocking(true, ec);
+        }
+        if (ec) {
+            asio::error_code ignored;
+            m_acceptor.close(ignored);
+        }
+        return !ec;
+    };
+    if (open(chosen)) {
+        return true;
+    }
+    // A system without IPv6 (none built in, or switched off) still serves every IPv4 address.
+    if (bothFamilies && (ec == asio::error::address_family_not_supported || ec.value() == EADDRNOTAVAIL)) {
+        ServerLog::log(LOGLEVEL_INFO, "No IPv6 here (" + ec.message() + "): the game port listens on IPv4 only");
+        if (open(asio::ip::address_v4::any())) {
+            return true;
+        }
+    }
+    fault = "cannot listen on " + address + " port " + std::to_string(port) + ": " + ec.message();
+    return false;
 }
 
 int ServerLoop::port() const
@@ -136,6 +158,15 @@ void ServerLoop::stop()
         m_io.stop();
     });
     m_thread.join();
+}
+
+void ServerLoop::stopAccepting()
+{
+    asio::post(m_io, [this] {
+        asio::error_code ignored;
+        m_acceptor.close(ignored);
+        m_acceptRetry.cancel();
+    });
 }
 
 void ServerLoop::requestPass()

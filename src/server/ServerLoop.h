@@ -41,9 +41,11 @@ public:
     ServerLoop(const ServerLoop&) = delete;
     ServerLoop& operator=(const ServerLoop&) = delete;
 
-    // Opens the game port (on 127.0.0.1 only when `localOnly`) with the system's largest listen
-    // backlog, so a burst of connections waits instead of being lost. False when it cannot bind.
-    bool listen(int port, bool localOnly);
+    // Opens the game port on `address` with the system's largest listen backlog, so a burst of
+    // connections waits instead of being lost. "::" listens on every address of both families (on
+    // every IPv4 one where the system has no IPv6), "0.0.0.0" on every IPv4 one, any other address
+    // on it alone. When it cannot, false, with `fault` saying where and why in the system's words.
+    bool listen(const std::string& address, int port, std::string& fault);
     // The bound port and the listening descriptor, or -1.
     int port() const;
     int listenDescriptor();
@@ -51,6 +53,9 @@ public:
     bool start();
     // Ends the loop thread and waits for it. Never called on the loop thread.
     void stop();
+    // From any thread: the listening socket closes, so new connections are refused while the
+    // clients open are still served.
+    void stopAccepting();
     // The set (an epoll instance) the clients' sockets are added to. The loop asks the system
     // for the ones that changed once per wake-up, however many there are, instead of once per
     // socket and wait.

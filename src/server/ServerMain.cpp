@@ -4,6 +4,7 @@
 #include "server/GameServer.h"
 #include "server/LogLines.h"
 #include "server/ServerConfig.h"
+#include "server/SettingsReload.h"
 #include "server/SnapshotKeeper.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
@@ -12,6 +13,7 @@
 #include "util/Version.h"
 #include "webdoor/WebDoor.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -64,82 +66,37 @@ ConfigLoadResult loadOnce(ServerConfig& config, const std::string& path)
 void reportFaults(const ConfigLoadResult& loaded)
 {
     for (const std::string& fault : loaded.faults) {
-        std::fprintf(stderr, "cribbage-server: %s\n", fault.c_str());
+        ServerLog::log(LOGLEVEL_ERROR, "cribbage-server: " + fault);
     }
 }
 
-long long monotonicMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+// How long a stopping server waits for its clients to take what is queued for them.
+constexpr std::chrono::seconds kDrainBound{2};
 
-// SIGHUP: the file is read again, as strictly as at start. A faulty file changes nothing; otherwise
-// the settings a running server can take are applied and every other change is named, since it
-// waits for a restart.
-// `madeToken`: the admin token is the one made at start, which a file without one keeps.
-void reloadSettings(ServerConfig& config, GameServer& server, bool madeToken)
-{
-    ServiceNotify::send("RELOADING=1\nMONOTONIC_USEC=" + std::to_string(monotonicMicroseconds()));
-    ServerConfig fresh = config;
-    fresh.m_preloadedData.reset();
-    const ConfigLoadResult loaded = fresh.load();
-    if (madeToken && fresh.m_adminToken.empty()) {
-        fresh.m_adminToken = config.m_adminToken;
-    }
-    if (!loaded.ok) {
-        for (const std::string& fault : loaded.faults) {
-            ServerLog::log(LOGLEVEL_ERROR, "reload: " + fault);
-        }
-        ServerLog::log(LOGLEVEL_ERROR, "reload: the settings stay as they were");
-    } else {
-        // The new log level first, so that it decides what the lines below show.
-        std::vector<std::string> lines;
-        for (const ServerSetting& setting : ServerConfig::settings()) {
-            const std::string now = setting.get(fresh);
-            if (now == setting.get(config)) {
-                continue;
-            }
-            if (setting.appliedOnReload) {
-                setting.set(config, now);
-                lines.push_back(std::string("reload: ") + setting.key + " is now " + (setting.secret ? "set" : now));
-            } else {
-                lines.push_back(std::string("reload: ") + setting.key + " changed; it takes effect at the next start");
-            }
-        }
-        ServerLog::setLogLevel(config.m_serverLogLevel);
-        server.useSettings(config);
-        for (const std::string& line : lines) {
-            ServerLog::log(LOGLEVEL_INFO, line);
-        }
-        const size_t changed = lines.size();
-        ServerLog::log(LOGLEVEL_INFO, "reload: " + config.m_configFilePath + " read; settings changed: " +
-                                          std::to_string(changed));
-    }
-    ServiceNotify::send("READY=1");
-}
+// Set by "/die" before it raises SIGTERM, so the log says who asked.
+std::atomic<bool> g_dieAsked{false};
 
-// How long the tables have to hear that the server restarts before their connections close.
-constexpr std::chrono::milliseconds kNoticeTime{250};
 // How long the stop waits for the room snapshots to be written; systemd allows ten seconds.
 constexpr std::chrono::milliseconds kSnapshotFlushLimit{5000};
 
-void stop(GameServer* server, std::unique_ptr<WebDoor>& web, SnapshotKeeper* snapshots)
+// The one way the stand-alone server stops (SIGINT, SIGTERM, "/die", a lost port): no new client is
+// let in, every table is told, what is queued goes out (for a short while at most), the browsers'
+// port closes, the core ends, `beforeExit` runs, and the admin interface goes last.
+void stop(GameServer* server, std::unique_ptr<WebDoor>& web, const std::vector<GameServer::StopStep>& beforeExit)
 {
     ServiceNotify::send("STOPPING=1");
-    if (snapshots != nullptr) {
-        // The games are kept: every table hears that they go on, while its connections still
-        // take the line.
-        server->broadcastChatInAllRooms(LogLines::kRestartNotice);
-        std::this_thread::sleep_for(kNoticeTime);
+    const int rooms = server->beginStopping();
+    ServerLog::log(LOGLEVEL_INFO, std::string("Stopping") + (g_dieAsked ? " (asked by /die)" : "") + ": " +
+                                      std::to_string(rooms) + (rooms == 1 ? " room" : " rooms") + " told");
+    const auto until = std::chrono::steady_clock::now() + kDrainBound;
+    while (!server->outputWritten() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // The browsers first, so none of them is left talking to a server that has stopped.
+    if (!server->outputWritten()) {
+        ServerLog::log(LOGLEVEL_INFO, "Stopping: some clients had not taken what was queued for them within 2 s");
+    }
     web.reset();
-    if (snapshots != nullptr && !snapshots->flush(kSnapshotFlushLimit)) {
-        ServerLog::log(LOGLEVEL_ERROR, "Room snapshots not all written before the stop: " + snapshots->storeName());
-    }
-    server->stopServer();
+    server->stopServer(beforeExit);
     server->onLobbyMade(nullptr);
     server->stopHttpInterface();
     std::fflush(stdout);
@@ -192,15 +149,15 @@ int runStandaloneServer(int argc, char** argv)
 {
     std::string configPath;
     ProgramOptions options("cribbage-server", "[--config PATH]",
-                           "Runs the cribbage game server until it receives SIGINT or SIGTERM; SIGHUP reads the\n"
-                           "configuration again.");
+                           "Runs the cribbage game server until it receives SIGINT or SIGTERM or an admin /die; SIGHUP\n"
+                           "reads the configuration again. The log goes to standard error.");
     options.text("--config", "PATH",
                  "the configuration file (default: serverconfig.conf in the working directory, else " +
                      installedConfigPath() + ")",
                  configPath);
-    options.epilogue("Exits with 0 after SIGINT or SIGTERM, 1 when a port or the room snapshots' file cannot be\n"
-                     "opened or a port is lost, and 2 for a bad argument or a fault in the configuration, which is\n"
-                     "named with its file, line and key. The tables of the last run go on where they were: the\n"
+    options.epilogue("Exits with 0 after SIGINT, SIGTERM or /die, 1 when a port or the room snapshots' file cannot\n"
+                     "be opened or a port is lost, and 2 for a bad argument or a fault in the configuration, which\n"
+                     "is named with its file, line and key. The tables of the last run go on where they were: the\n"
                      "server restores them from snapshot_database at start.");
     if (const std::optional<int> status = options.parse(argc, argv)) {
         return *status;
@@ -234,7 +191,15 @@ int runStandaloneServer(int argc, char** argv)
     if (madeToken && !makeAdminToken(config)) {
         return 1;
     }
-    // Before the game port opens: the rooms of the last run are there before any of their people.
+    // Steps of the stop, once the loop has ended, before the core is freed: stores write out here.
+    std::vector<GameServer::StopStep> beforeExit;
+    // "/die" stops the server as SIGTERM does; the signal wakes the wait below.
+    server->setStopRequest([] {
+        g_dieAsked = true;
+        kill(getpid(), SIGTERM);
+    });
+    // Before the game port opens: the rooms of the last run are there before any of their people,
+    // and the stop writes out the last of their snapshots.
     std::unique_ptr<SnapshotKeeper> snapshots;
     if (!config.m_snapshotDatabase.empty()) {
         std::string fault;
@@ -245,6 +210,11 @@ int runStandaloneServer(int argc, char** argv)
             return 1;
         }
         server->onLobbyMade([keeper = snapshots.get()](Lobby& lobby) { keeper->prepare(lobby); });
+        beforeExit.push_back([keeper = snapshots.get()] {
+            if (!keeper->flush(kSnapshotFlushLimit)) {
+                ServerLog::log(LOGLEVEL_ERROR, "Room snapshots not all written before the stop: " + keeper->storeName());
+            }
+        });
     }
     std::unique_ptr<WebDoor> web;
     if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
@@ -259,15 +229,15 @@ int runStandaloneServer(int argc, char** argv)
     while (true) {
         const int signal = sigtimedwait(&handled, nullptr, &pollInterval);
         if (signal == SIGHUP) {
-            reloadSettings(config, *server, madeToken);
+            SettingsReload::run(config, *server, madeToken);
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {
-            stop(server, web, snapshots.get());
+            stop(server, web, beforeExit);
             return 0;
         }
         if (server->acceptLoopEnded()) {
-            stop(server, web, snapshots.get());
+            stop(server, web, beforeExit);
             return 1;
         }
     }

@@ -95,10 +95,8 @@ TEST_F(ClientConnection, WithNoServerAtAllItWritesAllThreeTextsAndStartsNoThread
     ServerConnection connection("", server.port());
     registerAll(connection);
     int threadsBefore = threadCount();
-    testing::internal::CaptureStderr();
     Connector connector(connection);
     std::string text = connector.finish();
-    testing::internal::GetCapturedStderr();
 
     std::size_t first = text.find("connection error trying to connect to locals");
     std::size_t second = text.find("connection error:Could not event connect to the local host");

@@ -79,7 +79,8 @@ Connector::Connector(ServerConnection& connection) : m_connection(connection)
     if (std::find(g_connections.begin(), g_connections.end(), &connection) == g_connections.end()) {
         g_connections.push_back(&connection);
     }
-    testing::internal::CaptureStdout();
+    // The connection's texts are lines of the log, on standard error.
+    testing::internal::CaptureStderr();
     connection.initialize();
 }
 
@@ -92,7 +93,7 @@ std::string Connector::finish()
 {
     if (!m_finished) {
         eventually([this] { return !m_connection.isConnecting(); });
-        m_output = testing::internal::GetCapturedStdout();
+        m_output = testing::internal::GetCapturedStderr();
         m_finished = true;
     }
     return m_output;

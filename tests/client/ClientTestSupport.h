@@ -36,7 +36,7 @@ private:
     std::vector<Call> m_calls;
 };
 
-// Starts a connection's connect, capturing what it writes to standard output. From then on, to
+// Starts a connection's connect, capturing what it logs (on standard error). From then on, to
 // the end of the test, every wait of the test support moves the connection on a frame, as the
 // app's frame loop does.
 class Connector {

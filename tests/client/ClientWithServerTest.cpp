@@ -136,6 +136,8 @@ TEST_F(ClientWithServer, WithNoRemoteServerThePlayerIsSeatedAgainstTheComputerLo
 {
     // The connection's texts are notable events of the log.
     ServerLog::setLogLevel(LOGLEVEL_INFO);
+    // The connection logs on standard error; the game manager prints on standard output.
+    testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     auto managerOwned = clienttest::tableManager(&first.cards, &first.status, &first.scoreBoard, &first.hud);
         GameManager& manager = *managerOwned;
@@ -143,7 +145,8 @@ TEST_F(ClientWithServer, WithNoRemoteServerThePlayerIsSeatedAgainstTheComputerLo
     // The client list follows the identity answer and the first state; once it is here the
     // connect thread has long ended.
     bool listed = first.playerListHolds({"Bob"});
-    std::string text = testing::internal::GetCapturedStdout();
+    std::string text = testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(listed);
     std::size_t fallback = text.find("connection error trying to connect to locals");
     EXPECT_NE(fallback, std::string::npos) << text;
@@ -151,7 +154,7 @@ TEST_F(ClientWithServer, WithNoRemoteServerThePlayerIsSeatedAgainstTheComputerLo
     EXPECT_EQ(text.find("could not connect to the server"), std::string::npos) << text;
     EXPECT_EQ(manager.getConnection()->getState(), ServerConnection::kStateHandshaken);
     EXPECT_EQ(manager.getMyClientId(), first.ids["Bob"]);
-    EXPECT_NE(text.find("ClientID:" + std::to_string(first.ids["Bob"]) + "Socket:"), std::string::npos) << text;
+    EXPECT_NE(printed.find("ClientID:" + std::to_string(first.ids["Bob"]) + "Socket:"), std::string::npos) << printed;
     manager.closeServerConnection();
 }
 

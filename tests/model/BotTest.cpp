@@ -175,13 +175,14 @@ TEST_F(BotPlay, DiscardFromAnOddHandLogsAndThrowsAtRandom)
 {
     const int level = ServerLog::getLogLevel();
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
+    ServerLog::setTimestamps(false);
     game.setGameStage(STAGE_DISCARD);
     setPile(BOT, {"AD", "2D", "3D", "4D", "5D", "6D", "7D"});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Bot::playturn(game, BOT), 1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     ServerLog::setLogLevel(level);
-    EXPECT_EQ(out, "ERROR in Bot::throwOnCrib, not able to throw anything...\n");
+    EXPECT_EQ(out, "<3>ERROR in Bot::throwOnCrib, not able to throw anything...\n");
     EXPECT_EQ(hand(BOT).count, 4);
     EXPECT_EQ(hand(HAND_CRIB).count, 3);
 }

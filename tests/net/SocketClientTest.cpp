@@ -143,11 +143,11 @@ TEST_F(Loopback, CloseEndsTheConnectionAtOnceAndTheDestructorFreesTheDescriptor)
     ASSERT_GE(raw, 0);
     int fd = client->socketFd;
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ServerLog::setLogLevel(LOGLEVEL_DEBUG);
     client->Close();
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("closing socket\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("closing socket\n"), std::string::npos);
     EXPECT_FALSE(client->connected);
     EXPECT_EQ(client->socketFd, fd) << "a SendException still names the closed connection";
     EXPECT_TRUE(descriptorIsOpen(fd)) << "never closed under a thread that may still use it";

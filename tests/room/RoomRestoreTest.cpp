@@ -263,9 +263,9 @@ TEST_F(RoomRestore, AnUnreadableSnapshotIsSkippedWithALevelOneLine)
     rows.push_back({good + 3, 1, rows[0].bytes});
 
     Lobby after(settings_, ServerMetrics::instance());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const RoomRestoreCount count = restoreRooms(after, rows);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count.stored, 4u);
     EXPECT_EQ(count.restored, 1u);
     EXPECT_EQ(count.unreadable, 3u);

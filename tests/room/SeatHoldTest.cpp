@@ -157,7 +157,7 @@ TEST_F(SeatHold, PastTheHoldTheSeatIsTheComputersForGood)
         room.setRoomId(2);
         seatTwoAndStart(room, STAGE_SHOW_HAND);
         ServerLog::setLogLevel(LOGLEVEL_INFO);
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         ASSERT_TRUE(room.holdSeat(A, "Alice"));
         const int bot = heldBot(room);
         Clock::advance(c.secondsAway);
@@ -168,7 +168,7 @@ TEST_F(SeatHold, PastTheHoldTheSeatIsTheComputersForGood)
         if (!c.givenBack) {
             room.periodicCheck();
         }
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("Seat of client 4 in room 2 held for its return\n"), std::string::npos) << log;
         ServerLog::setLogLevel(LOGLEVEL_ERROR);
         if (c.givenBack) {

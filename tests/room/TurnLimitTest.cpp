@@ -10,11 +10,12 @@ protected:
     {
         RoomFixture::SetUp();
         ServerLog::setLogLevel(LOGLEVEL_INFO);
+        ServerLog::setTimestamps(false);
     }
     // Checks the room once a second for that many seconds and captures what it logged.
     static std::string checkFor(GameRoom& room, int seconds, bool expectChange)
     {
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         for (int second = 1; second <= seconds; ++second) {
             Clock::advance(1);
             const bool changed = room.periodicCheck();
@@ -24,11 +25,11 @@ protected:
                 EXPECT_TRUE(changed) << "after " << second << " s";
             }
         }
-        return ::testing::internal::GetCapturedStdout();
+        return ::testing::internal::GetCapturedStderr();
     }
     static std::string actedFor(int clientId)
     {
-        return "Turn time limit passed: the computer acts for client " + std::to_string(clientId) + " in room 7\n";
+        return "<6>Turn time limit passed: the computer acts for client " + std::to_string(clientId) + " in room 7\n";
     }
 };
 
@@ -215,7 +216,7 @@ TEST_F(TurnLimit, TheComputerConfirmsAShowForThePersonPastTheShowLimit)
         EXPECT_EQ(waits[0].limitSeconds, settings_.showTimeLimit);
 
         EXPECT_EQ(checkFor(room, 1, true),
-                  "Show time limit passed: the computer confirms for client " + std::to_string(B) + " in room 7\n");
+                  "<6>Show time limit passed: the computer confirms for client " + std::to_string(B) + " in room 7\n");
         EXPECT_EQ(game(room).getGameStage(), c.next);
         EXPECT_TRUE(room.m_bots.empty());
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -267,15 +269,16 @@ TEST_F(ServerConfigTest, TheTraceIsOnlyAtTheDebugLevelAndHidesTheToken)
 {
     const std::string path = write("a=1\n# note\nadmin_token=hush\n");
     ServerLog::setLogLevel(LOGLEVEL_INFO);
-    ::testing::internal::CaptureStdout();
+    ServerLog::setTimestamps(false);
+    ::testing::internal::CaptureStderr();
     ServerConfig::getInst().loadStringMapFromFile(path);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     ServerLog::setLogLevel(LOGLEVEL_DEBUG);
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     ServerConfig::getInst().loadStringMapFromFile(path);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "test1\ntest6\ntest9a1\ntest9admin_token********\ntest13\n");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "<7>test1\n<7>test6\n<7>test9a1\n<7>test9admin_token********\n<7>test13\n");
 }
 
 TEST_F(ServerConfigTest, AnyContentIsSurvivedWithAShortReport)
@@ -298,15 +301,33 @@ TEST(ServerLogTest, LevelFilters)
     struct Case {
         int configured;
         const char* expected;
-    } cases[] = {{0, ""}, {1, "e\n"}, {2, "e\ni\n"}, {3, "e\ni\nd\n"}};
+    } cases[] = {{0, ""}, {1, "<3>e\n"}, {2, "<3>e\n<6>i\n"}, {3, "<3>e\n<6>i\n<7>d\n"}};
+    ServerLog::setTimestamps(false);
     for (const Case& c : cases) {
         ServerLog::setLogLevel(c.configured);
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         ServerLog::log(LOGLEVEL_ERROR, "e");
         ServerLog::log(LOGLEVEL_INFO, "i");
         ServerLog::log(LOGLEVEL_DEBUG, "d");
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected) << c.configured;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected) << c.configured;
     }
+    ServerLog::setLogLevel(LOGLEVEL_ERROR);
+}
+
+// Each line of a text gets the priority and, off the journal, the time; the text follows unchanged.
+TEST(ServerLogTest, EveryLineCarriesItsPriorityAndTheTimeGoesBeforeTheText)
+{
+    EXPECT_EQ(ServerLog::formatted(LOGLEVEL_DEBUG, "\n Thread created successfully\n", ""),
+              "<7>\n<7> Thread created successfully\n<7>\n");
+    EXPECT_EQ(ServerLog::formatted(LOGLEVEL_INFO, "a b", "2027-01-03T02:40:00.123Z"), "<6>2027-01-03T02:40:00.123Z a b\n");
+    EXPECT_EQ(ServerLog::formatted(LOGLEVEL_ERROR, "", ""), "<3>\n");
+
+    ServerLog::setLogLevel(LOGLEVEL_INFO);
+    ServerLog::setTimestamps(true);
+    ::testing::internal::CaptureStderr();
+    ServerLog::log(LOGLEVEL_INFO, "started");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::regex_match(out, std::regex(R"(<6>20\d\d-\d\d-\d\dT\d\d:\d\d:\d\d\.\d\d\dZ started\n)"))) << out;
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
 }
 

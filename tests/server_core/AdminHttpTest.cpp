@@ -119,10 +119,11 @@ TEST_F(AdminHttp, BroadcastChatWithoutATextSendsNothing)
     EXPECT_TRUE(a_->silentFor(200));
 }
 
-TEST_F(AdminHttp, OtherPathsGetNoAnswerAndTheServerGoesOn)
+TEST_F(AdminHttp, OtherPathsGet404AndTheServerGoesOn)
 {
     for (const char* target : {"/status/", "/STATUS", "/", "/die/", "/%00", "/broadcastchat2?chatstr=x", "/st%61tus2"}) {
-        EXPECT_EQ(request(target), "") << target;
+        EXPECT_EQ(request(target), "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nNot found\n")
+            << target;
     }
     // The path alone chooses; any query is fine.
     EXPECT_EQ(request("/status?x=%zz&chatstr=%").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
@@ -146,7 +147,7 @@ TEST_F(AdminHttp, TokenIsRequiredWhenSetAndNeverLogged)
     ServerConfig::getInst().m_adminToken = "s3cret-token";
     server_->useSettings(ServerConfig::getInst());
     ServerLog::setLogLevel(LOGLEVEL_DEBUG);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string none = request("/status");
     const std::string wrongHeader = request("/status", "X-Admin-Token: guess\r\n");
     const std::string wrongQuery = request("/status?token=s3cret");
@@ -155,7 +156,7 @@ TEST_F(AdminHttp, TokenIsRequiredWhenSetAndNeverLogged)
     const std::string byHeader = request("/status", "X-Admin-Token: s3cret-token\r\n");
     const std::string byQuery = request("/chat?token=s3cret-token");
     const std::string broadcast = request("/broadcastchat?chatstr=x&token=s3cret%2Dtoken");
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     ServerConfig::getInst().m_adminToken.clear();
     server_->useSettings(ServerConfig::getInst());
 
@@ -168,16 +169,45 @@ TEST_F(AdminHttp, TokenIsRequiredWhenSetAndNeverLogged)
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
 }
 
-TEST_F(AdminHttp, DieEndsTheProcessWithStatusOne)
+// Inside the app nothing else is to be stopped first: "/die" is answered and the process ends.
+TEST_F(AdminHttp, DieIsAnsweredAndEndsTheProcessWithStatusZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            request("/die");
+            if (request("/die") != AdminHttpInterface::okAnswer("Stopping\n")) {
+                std::_Exit(3);
+            }
             std::this_thread::sleep_for(std::chrono::seconds(10));
-            std::_Exit(0);
+            std::_Exit(4);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(0), "");
+}
+
+// Connections that send nothing, or a request a byte at a time, each hold a worker of the library
+// while the operator's request is answered by another: it is answered while they all still stand.
+TEST_F(AdminHttp, IdleAndDribblingConnectionsDelayNoRequest)
+{
+    std::vector<std::unique_ptr<TestClient>> idle;
+    for (int i = 0; i < 5; ++i) {
+        idle.push_back(std::make_unique<TestClient>(server_->httpPort()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    TestClient dribbling(server_->httpPort());
+    dribbling.send("GET /sta");
+    for (int i = 0; i < 3; ++i) {
+        dribbling.send("t");
+        EXPECT_EQ(request("/status").rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << i;
+    }
+    // None of them was dropped to make room: the answers did not wait for the idle ones' time-out.
+    const auto open = [](const TestClient& client) {
+        char byte = 0;
+        return ::recv(client.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    };
+    for (const auto& client : idle) {
+        EXPECT_TRUE(open(*client));
+    }
+    EXPECT_TRUE(open(dribbling));
 }
 
 TEST_F(AdminHttp, RefusesWebPagesAndRebindingNamesAndServesScripts)

@@ -118,7 +118,7 @@ TEST_F(ConnectionMends, ConnectionsBeyondTheCapAreRefusedAndClosed)
     ServerConfig::getInst().m_maxConnections = 2;
     ServerLog::setLogLevel(LOGLEVEL_INFO);
     start();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     TestClient a(port_);
     a.joinAs("a", rfbJoinModeNoSeat);
     TestClient b(port_);
@@ -136,7 +136,7 @@ TEST_F(ConnectionMends, ConnectionsBeyondTheCapAreRefusedAndClosed)
     EXPECT_TRUE(eventually([&] { return statusStartsWithSockets(server_, 1); }));
     TestClient c(port_);
     c.joinAs("c", rfbJoinModeNoSeat);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Connection refused: max_connections reached\n"), std::string::npos);
 }
 
@@ -167,9 +167,9 @@ TEST_F(ConnectionMends, BindFailureIsReportedNotFatal)
     ASSERT_TRUE(blocker.Listen());
     ServerConfig::getInst().m_gameServerPort = blocker.localPort();
     ServerLog::setLogLevel(LOGLEVEL_ERROR);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ServerStartResult result = server_->startServer(true);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(result.gamePortBound);
     EXPECT_TRUE(result.httpStarted);
     EXPECT_FALSE(result.ok());
@@ -194,7 +194,7 @@ TEST_F(ConnectionMends, AcceptRidesOutDescriptorExhaustion)
     // The client's socket exists before the limit drops; connecting needs no new descriptor. It
     // took the lowest free number, so with the limit just above it no descriptor is left.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     rlimit low = saved;
     low.rlim_cur = static_cast<rlim_t>(fd + 1);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
@@ -208,7 +208,7 @@ TEST_F(ConnectionMends, AcceptRidesOutDescriptorExhaustion)
     char version[12];
     pollfd p{fd, POLLIN, 0};
     const bool answered = ::poll(&p, 1, 3000) == 1 && ::recv(fd, version, sizeof version, MSG_WAITALL) == 12;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     ::close(fd);
     EXPECT_TRUE(answered);
     EXPECT_NE(out.find("ERROR on accept, retrying: Too many open files\n"), std::string::npos);
@@ -301,7 +301,7 @@ TEST_F(ConnectionMends, OneAddressHoldsAtMostItsShareAndIsToldWhy)
     ServerConfig::getInst().m_maxConnectionsPerAddress = 2;
     server_->useSettings(ServerConfig::getInst());
     ServerLog::setLogLevel(LOGLEVEL_INFO);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     TestClient a(port_);
     a.joinAs("a", rfbJoinModeNoSeat);
     TestClient b(port_);
@@ -335,7 +335,7 @@ TEST_F(ConnectionMends, OneAddressHoldsAtMostItsShareAndIsToldWhy)
     EXPECT_TRUE(eventually([&] { return server_->openConnections() == 3; }));
     TestClient c(port_);
     c.joinAs("c", rfbJoinModeNoSeat);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     const std::string line = "Connection refused: max_connections_per_address reached for ";
     EXPECT_NE(out.find(line + "127.0.0.1\n"), std::string::npos) << out;
     EXPECT_NE(out.find(line + "127.0.0.2\n"), std::string::npos) << out;

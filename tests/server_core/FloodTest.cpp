@@ -51,13 +51,13 @@ TEST_F(Flood, ASlowReaderKeepsTheSeatAndTheFlooderIsClosed)
         TearDown();
         SetUp();
         ServerLog::setLogLevel(LOGLEVEL_ERROR);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         // Far more than Bob's link and queue could hold as whole states.
         for (int i = 0; i < 400; ++i) {
             k.one(ann->client);
         }
         EXPECT_TRUE(ann->client.closedByServer(5000)) << "the flooder is closed";
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         ServerLog::setLogLevel(0);
         EXPECT_NE(out.find("Client " + std::to_string(ann->id) + " sent more than " +
                            std::to_string(Lobby::kRoomAnswersPerWindow) + " moves, OKs or reclaims in 10 s: closing it"),

@@ -20,7 +20,8 @@ TEST(LogAllowance, WritesALineThenACountOnceAMinute)
 {
     Clock::setManual(1000);
     ServerLog::setLogLevel(LOGLEVEL_INFO);
-    testing::internal::CaptureStdout();
+    ServerLog::setTimestamps(false);
+    testing::internal::CaptureStderr();
     LogAllowance allowance;
     allowance.log(LOGLEVEL_INFO, "first", Clock::now());
     for (int i = 0; i < 5; ++i) {
@@ -35,8 +36,8 @@ TEST(LogAllowance, WritesALineThenACountOnceAMinute)
     allowance.log(LOGLEVEL_INFO, "held", Clock::now());
     allowance.flush("client 7");
     allowance.flush("client 7");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "first\na minute on (6 more held back since the last line)\n1 more log lines about client 7 held back\n");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "<6>first\n<6>a minute on (6 more held back since the last line)\n<6>1 more log lines about client 7 held back\n");
     ServerLog::setLogLevel(0);
     Clock::useSystem();
 }
@@ -49,7 +50,7 @@ TEST_F(LogLimit, OneClientsFloodsCostALineEach)
     // Reclaim guesses and repeated identities on one connection.
     TestClient guesser(port_);
     ASSERT_TRUE(guesser.handshakeExtended());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     guesser.sendIdentity("Eve");
     guesser.sendIdentity("Eve");
     // Fewer than the room-answer allowance, which would close the guesser before its lines run out.
@@ -71,17 +72,17 @@ TEST_F(LogLimit, OneClientsFloodsCostALineEach)
     }
     TestClient last(port_, 0, "127.0.0.5");
     last.joinAs("late", rfbJoinModeNoSeat);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_LE(countOf(out, "unknown or expired seat token"), 1u) << out;
     EXPECT_LE(countOf(out, LogLines::kSecondIdentity), 1u) << out;
     EXPECT_LE(countOf(out, "ended by the peer"), 1u) << out;
     EXPECT_LT(out.size(), 2000u) << out;
 
     // Its end writes how many were held back.
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     guesser.close();
     EXPECT_TRUE(eventually([&] { return server_->openConnections() == 1; }));
-    out = testing::internal::GetCapturedStdout();
+    out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("more log lines about client "), std::string::npos) << out;
     ServerLog::setLogLevel(0);
 }

@@ -116,10 +116,10 @@ TEST_F(LoopMends, InputBreakingALimitClosesItsSenderAtOnce)
         const std::string source = "127.0.0." + std::to_string(host++);
         TestClient rogue(port_, 0, source.c_str());
         rogue.joinAs("Rogue", rfbJoinModeComputer);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         rogue.send(c.bytes);
         const bool closed = rogue.closedByServer(1000);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(closed) << c.what;
         EXPECT_NE(out.find(c.line), std::string::npos) << c.what << ": " << out;
     }
@@ -147,7 +147,7 @@ TEST_F(LoopMends, ChatIsLimitedPerSender)
     TestClient b(port_);
     seatOpponents(a, b);
     ServerLog::setLogLevel(LOGLEVEL_INFO);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 15; ++i) {
         a.sendChat("line " + std::to_string(i));
     }
@@ -160,7 +160,7 @@ TEST_F(LoopMends, ChatIsLimitedPerSender)
     Clock::advance(GameServer::kChatWindowSeconds);
     a.sendChat("next window");
     const std::vector<std::string> later = chatsHeard(b);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     ServerLog::setLogLevel(0);
 
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(GameServer::kChatLinesPerWindow));

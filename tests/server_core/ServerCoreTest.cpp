@@ -198,12 +198,14 @@ TEST_F(ServerCore, StartLogAlwaysNamesPort5001)
 {
     server_->stopServer();
     ServerLog::setLogLevel(LOGLEVEL_INFO);
-    testing::internal::CaptureStdout();
+    ServerLog::setTimestamps(false);
+    testing::internal::CaptureStderr();
     start();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(port_, 5001);
-    EXPECT_NE(out.find("Server Started running on 5001\n"), std::string::npos);
-    EXPECT_NE(out.find("------------------------\n0\n------------------------\n\n"), std::string::npos);
+    EXPECT_NE(out.find("<6>Server Started running on 5001\n"), std::string::npos) << out;
+    // The rule's own line feed ends an empty line, which carries its priority too.
+    EXPECT_NE(out.find("<6>------------------------\n<6>0\n<6>------------------------\n<6>\n"), std::string::npos) << out;
 }
 
 TEST_F(ServerCore, UnknownTypeByteClosesThatConnectionWhileTheOthersPlayOn)

@@ -1,11 +1,92 @@
 #include "OnlineFixture.h"
-#include "StandaloneFixture.h"
 
+#include "net/SocketClient.h"
 #include "server/LogLines.h"
+#include <fcntl.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sstream>
+#include <sys/wait.h>
 
 namespace {
+
+int unusedPort()
+{
+    SocketClient probe;
+    probe.Create();
+    probe.Bind(0, true);
+    return probe.localPort();
+}
+
+// cribbage-server started, killed and started again in one working directory, which keeps its
+// configuration, its log (standard error) and its room snapshots' file between runs.
+class ServerProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/crib-restart-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        gamePort_ = unusedPort();
+        httpPort_ = unusedPort();
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void writeConfig(const std::string& text) { std::ofstream(dir_ + "/serverconfig.conf") << text; }
+    void launch()
+    {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addchdir_np(&files, dir_.c_str());
+        posix_spawn_file_actions_addopen(&files, 1, "out.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, "err.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        std::string program = CRIB_SERVER_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &files, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+    }
+    // How the program ended (128 + the signal that ended it), or -1 while it runs on.
+    int exitStatus(int timeoutMs = 10000)
+    {
+        int status = 0;
+        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs)) {
+            return -1;
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    bool gamePortAnswers()
+    {
+        return eventually([&] {
+            TestClient probe(gamePort_);
+            return probe.connected() && probe.handshake();
+        }, 20000);
+    }
+    // The log of every run so far.
+    std::string log() const
+    {
+        std::ifstream in(dir_ + "/err.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string dir_;
+    int gamePort_ = -1;
+    int httpPort_ = -1;
+    pid_t pid_ = -1;
+};
 
 std::vector<int> cardIds(const RFBHandClass* hand)
 {
@@ -20,7 +101,7 @@ std::vector<int> cardIds(const RFBHandClass* hand)
 
 // The program with its room snapshots in its working directory, played by two people on the
 // extension over real sockets.
-class ServerRestart : public StandaloneServer {
+class ServerRestart : public ServerProgram {
 protected:
     std::string config() const
     {
@@ -31,8 +112,8 @@ protected:
     void startWithTwo()
     {
         writeConfig(config());
-        launch({});
-        ASSERT_TRUE(gamePortAnswers()) << file("err.txt");
+        launch();
+        ASSERT_TRUE(gamePortAnswers()) << log();
         seatTwo();
     }
     void seatTwo()
@@ -121,10 +202,10 @@ TEST_F(ServerRestart, ARoomKilledMidGameIsRestoredAsItWasAndEachPersonTakesTheir
     ASSERT_EQ(exitStatus(), 128 + SIGKILL);
     ann->client.close();
     bob->client.close();
-    launch({});
-    ASSERT_TRUE(gamePortAnswers()) << file("err.txt");
-    EXPECT_NE(file("out.txt").find(std::string(LogLines::kRoomsRestored) + "1 of 1\n"), std::string::npos)
-        << file("out.txt");
+    launch();
+    ASSERT_TRUE(gamePortAnswers()) << log();
+    EXPECT_NE(log().find(std::string(LogLines::kRoomsRestored) + "1 of 1\n"), std::string::npos)
+        << log();
 
     std::unique_ptr<Player> annBack = comeBack("Ann", *ann->token);
     ASSERT_EQ(annBack->reclaim, RfbReclaimResult::GivenBack);
@@ -181,12 +262,12 @@ TEST_F(ServerRestart, SigtermTellsEveryTableAndTheNextStartRestores)
             EXPECT_EQ(m->int32At(16), rfbChatFromOperator);
         }
     }
-    EXPECT_EQ(told, std::string(LogLines::kRestartNotice));
+    EXPECT_EQ(told, std::string(LogLines::kToldRestarting));
     EXPECT_EQ(exitStatus(), 0);
     EXPECT_EQ(storedRooms(), 1);
 
-    launch({});
-    ASSERT_TRUE(gamePortAnswers()) << file("err.txt");
+    launch();
+    ASSERT_TRUE(gamePortAnswers()) << log();
     std::unique_ptr<Player> annBack = comeBack("Ann", *ann->token);
     EXPECT_EQ(annBack->reclaim, RfbReclaimResult::GivenBack);
     EXPECT_EQ(annBack->stage(), STAGE_CUT);
@@ -207,9 +288,9 @@ TEST_F(ServerRestart, AnUnreadableSnapshotIsSkippedWithALevelOneLine)
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    launch({});
-    ASSERT_TRUE(gamePortAnswers()) << file("err.txt");
-    const std::string log = file("out.txt");
+    launch();
+    ASSERT_TRUE(gamePortAnswers()) << log();
+    const std::string log = this->log();
     for (const char* room : {"7", "8"}) {
         EXPECT_NE(log.find(std::string(LogLines::kSnapshotUnreadable) + room + "\n"), std::string::npos) << log;
     }

@@ -119,14 +119,14 @@ TEST_F(DoorTest, BadInputClosesTheConnectionWithALevelOneLine)
         ASSERT_TRUE(client->sendFrame(WsTestClient::kBinary, "ok"));
         EXPECT_EQ(readStream(*stream, 2), "ok");
         // What the door logs is taken apart from the test's own output.
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         for (const auto& frame : c.frames) {
             client->sendFrame(frame.opcode, frame.payload, frame.fin, c.masked, c.rsv);
         }
         const bool ended = client->closedByServer();
         const bool streamEnd = streamEnded(*stream);
         const bool released = eventually([&] { return m_door->openConnections() == 0; });
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended);
         EXPECT_TRUE(streamEnd);
         EXPECT_TRUE(released);
@@ -190,7 +190,7 @@ TEST_F(DoorTest, ABrowserThatFloodsOrDoesNotReadIsCutOff)
     ASSERT_EQ(deaf.upgrade(m_port), 101);
     auto deafStream = receiver.stream(1);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const std::string chunk(9000, 'f');
     for (std::size_t sent = 0; sent <= WebSocketStream::kMaxUnread + chunk.size(); sent += chunk.size()) {
         if (!flooding->sendFrame(WsTestClient::kBinary, chunk)) {
@@ -208,7 +208,7 @@ TEST_F(DoorTest, ABrowserThatFloodsOrDoesNotReadIsCutOff)
             return deafStream->read(&c, 1, n) == IoResult::Disconnected;
         },
         10000);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(floodEnded);
     EXPECT_TRUE(floodStreamEnded);
     EXPECT_TRUE(deafEnded);

@@ -108,7 +108,7 @@ check_control "$app_deb" cribbage "$arch" libc6 libstdc++6 libcivetweb1 libsdl2-
   libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 cribbage-data
 dpkg-deb -f "$app_deb" Depends | grep -q "cribbage-data (= $version)" || fail "cribbage does not ask for cribbage-data $version"
 check_control "$data_deb" cribbage-data all fonts-liberation2 fonts-comfortaa
-check_control "$server_deb" cribbage-server "$arch" libc6 libstdc++6 libcivetweb1
+check_control "$server_deb" cribbage-server "$arch" libc6 libstdc++6 libcivetweb1 libsqlite3-0
 if dpkg-deb -f "$server_deb" Depends | grep -q sdl; then fail "cribbage-server depends on SDL"; fi
 dpkg-deb -e "$server_deb" "$work/server-control"
 grep -qx /etc/cribbage/serverconfig.conf "$work/server-control/conffiles" ||

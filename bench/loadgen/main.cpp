@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -51,6 +52,11 @@ const char* const kUsage =
     "  --churn N            play mode: N more clients a second connect beside the steady players, join\n"
     "                       in mode 2 and leave at their first game state (join-to-state times shown)\n"
     "  --bot-level L        bot_level of a started server, normal, expert or master (default: the server's)\n"
+    "  --reclaim            play mode: players speak the extension, keep their seat tokens and, when the\n"
+    "                       connection is lost, come back a second later and ask for their seats again\n"
+    "  --snapshots on|off   room snapshots of a started server (default on, the server's default)\n"
+    "  --restart-at S       play mode with --reclaim: S seconds into the steady play, kill the started\n"
+    "                       server with SIGKILL and start it again; shows how many games went on\n"
     "  --help               this text\n"
     "  --version            the version\n";
 
@@ -77,6 +83,9 @@ struct Options {
     int threads = 8;
     int churn = 0;
     std::string botLevel;
+    bool reclaim = false;
+    bool snapshots = true;
+    int restartAt = 0;
 };
 
 struct Progress {
@@ -127,6 +136,10 @@ LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& g
         t.versionTimeouts += k.versionTimeouts;
         t.churnsDone += k.churnsDone;
         t.churnsFailed += k.churnsFailed;
+        t.connectionsLost += k.connectionsLost;
+        t.reclaimsGivenBack += k.reclaimsGivenBack;
+        t.reclaimsRefused += k.reclaimsRefused;
+        t.pairedAtLoss += k.pairedAtLoss;
     }
     return t;
 }
@@ -197,7 +210,37 @@ long metric(int httpPort, const std::string& token, const std::string& name)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + name.size() + 2);
 }
 
-int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken)
+// After a kill and a restart: the tables whose two people both came back into their games.
+void reportRestart(const std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::time_point killedAt,
+                   double restartSeconds)
+{
+    long pairedAtLoss = 0;
+    std::map<std::pair<int, int>, int> backAt;
+    steady_clock::time_point lastBack{};
+    steady_clock::time_point lastSeat{};
+    for (const auto& g : gens) {
+        lastSeat = std::max(lastSeat, g->lastSeatBackAt());
+        pairedAtLoss += g->counters().pairedAtLoss;
+        for (const std::pair<int, int>& table : g->resumedTables()) {
+            ++backAt[table];
+        }
+        lastBack = std::max(lastBack, g->lastResumedAt());
+    }
+    const long before = pairedAtLoss / 2;
+    const long resumed = std::count_if(backAt.begin(), backAt.end(), [](const auto& t) { return t.second >= 2; });
+    const LoadGenerator::Counters k = sum(gens);
+    std::printf("result: restart: server killed (SIGKILL) and answering again in %.2f s; games of two people "
+                "before=%ld resumed=%ld (%.1f%%)\n",
+                restartSeconds, before, resumed, before > 0 ? 100.0 * static_cast<double>(resumed) / static_cast<double>(before) : 0.0);
+    const auto since = [killedAt](steady_clock::time_point t) {
+        return t > killedAt ? duration<double>(t - killedAt).count() : 0.0;
+    };
+    std::printf("result: restart: connections lost=%ld seats given back=%ld refused=%ld; the last seat given back "
+                "%.2f s after the kill, the last player's first move after it answered %.2f s after\n",
+                k.connectionsLost, k.reclaimsGivenBack, k.reclaimsRefused, since(lastSeat), since(lastBack));
+}
+
+int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken, ServerProcess* restart)
 {
     // Several generators, each with its share of the clients on its own thread, so the clients'
     // side of a move never waits behind thousands of other clients' work.
@@ -207,6 +250,7 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
         gens.push_back(std::make_unique<LoadGenerator>(port));
         gens.back()->m_connectRate = std::max(1, o.rate / threads);
         gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
+        gens.back()->m_reclaim = o.reclaim;
     }
     for (int i = 0; i < o.clients; ++i) {
         int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (i % 2 == 0 ? 0 : 2);
@@ -236,11 +280,25 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     }
     auto steadyStart = steady_clock::now();
     const auto steadyEnd = steadyStart + seconds(o.duration);
+    steady_clock::time_point killedAt{};
+    double restartSeconds = 0;
+    if (restart != nullptr) {
+        runAll(gens, steadyStart + seconds(o.restartAt), p, false);
+        killedAt = steady_clock::now();
+        if (!restart->killAndRestart()) {
+            std::fprintf(stderr, "loadgen: the server did not answer again after its restart\n");
+            return 1;
+        }
+        restartSeconds = duration<double>(steady_clock::now() - killedAt).count();
+        std::printf("  killed the server and started it again (pid %d) in %.2f s\n", restart->pid(), restartSeconds);
+        std::fflush(stdout);
+        p.pid = restart->pid();
+    }
     // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
     do {
         runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
     } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
-    ProcSample after = ProcStats::sample(pid);
+    ProcSample after = ProcStats::sample(p.pid);
     const long roundsAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
     const long lateAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
@@ -280,7 +338,9 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
                     "now %ld)\n",
                     roundsAfter - roundsBefore, lateAfter - lateBefore, lateAfter);
     }
-    if (before.ok && after.ok) {
+    if (restart != nullptr) {
+        reportRestart(gens, killedAt, restartSeconds);
+    } else if (before.ok && after.ok) {
         std::printf("result: server cpu=%.2f cores (steady phase) rss=%ld MiB (peak %ld MiB) threads=%d (peak %d) "
                     "open_fds=%d (peak %d)\n",
                     (after.cpuSeconds - before.cpuSeconds) / steadySeconds, after.rssKiB / 1024, p.peakRssKiB / 1024,
@@ -425,12 +485,22 @@ bool parse(int argc, char** argv, Options& o)
             o.churn = std::max(0, std::atoi(v));
         } else if (a == "--threads" && (v = next())) {
             o.threads = std::max(1, std::atoi(v));
+        } else if (a == "--reclaim") {
+            o.reclaim = true;
+        } else if (a == "--snapshots" && (v = next()) && (std::string(v) == "on" || std::string(v) == "off")) {
+            o.snapshots = std::string(v) == "on";
+        } else if (a == "--restart-at" && (v = next())) {
+            o.restartAt = std::max(1, std::atoi(v));
         } else if (a == "--rate" && (v = next())) {
             o.rate = std::max(1, std::atoi(v));
         } else {
             std::fprintf(stderr, "loadgen: bad argument \"%s\"\n%s", a.c_str(), kUsage);
             return false;
         }
+    }
+    if (o.restartAt > 0 && (!o.reclaim || o.port >= 0 || o.restartAt >= o.duration)) {
+        std::fprintf(stderr, "loadgen: --restart-at needs --reclaim, a server it starts, and a time within --duration\n");
+        return false;
     }
     return o.mode == "0" || o.mode == "2" || o.mode == "mix";
 }
@@ -451,6 +521,9 @@ int main(int argc, char** argv)
         ServerProcess::Options so;
         so.program = o.server;
         so.botLevel = o.botLevel;
+        so.snapshots = o.snapshots;
+        // People who lose each other in a restart sit waiting for their seats, not for a computer.
+        so.maxWaitForOpponent = o.reclaim ? 60 : 0;
         so.maxConnections =
             o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100 + 10 * o.churn;
         if (o.exhaustLimit > 0) {
@@ -472,7 +545,7 @@ int main(int argc, char** argv)
     } else if (o.soakCycles > 0) {
         status = runSoak(o, port, pid);
     } else {
-        status = runPlay(o, port, pid, server.httpPort(), server.adminToken());
+        status = runPlay(o, port, pid, server.httpPort(), server.adminToken(), o.restartAt > 0 ? &server : nullptr);
     }
     if (server.pid() > 0) {
         const int exitStatus = server.stop();

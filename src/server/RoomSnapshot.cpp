@@ -15,6 +15,8 @@ constexpr std::size_t kLongestText = 1024;
 
 class Writer {
 public:
+    // About what a room in play takes, so the bytes are seldom moved.
+    Writer() { m_bytes.reserve(2048); }
     void u8(unsigned v) { m_bytes.push_back(static_cast<unsigned char>(v)); }
     void u64(std::uint64_t v)
     {
@@ -179,7 +181,9 @@ std::vector<unsigned char> RoomSnapshot::encode() const
     w.u8(singlePlayer ? 1 : 0);
     w.text(text1);
     w.text(text2);
-    std::vector<char> gameBytes(kGameBufferSize);
+    // Every change of a room is encoded on the loop: one buffer a thread, never cleared, since the
+    // encoding writes every byte it uses.
+    thread_local std::array<char, kGameBufferSize> gameBytes;
     const int used = game.getInBuff(gameBytes.data(), kGameBufferSize);
     w.bytes(gameBytes.data(), static_cast<std::size_t>(used));
     w.i32(game.lastThrowerId);

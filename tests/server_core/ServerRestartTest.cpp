@@ -1,5 +1,6 @@
 #include "OnlineFixture.h"
 
+#include "engine_services/TempFolder.h"
 #include "net/SocketClient.h"
 #include "server/LogLines.h"
 #include <fcntl.h>
@@ -22,27 +23,22 @@ int unusedPort()
     return probe.localPort();
 }
 
+// A child process, killed (if it still runs) and reaped with the object.
+struct Child {
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t pid = -1;
+};
+
 // cribbage-server started, killed and started again in one working directory, which keeps its
 // configuration, its log (standard error) and its room snapshots' file between runs.
 class ServerProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/crib-restart-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        gamePort_ = unusedPort();
-        httpPort_ = unusedPort();
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     void writeConfig(const std::string& text) { std::ofstream(dir_ + "/serverconfig.conf") << text; }
     void launch()
     {
@@ -82,10 +78,12 @@ protected:
         return text.str();
     }
 
-    std::string dir_;
-    int gamePort_ = -1;
-    int httpPort_ = -1;
-    pid_t pid_ = -1;
+    TempFolder folder_;
+    const std::string dir_ = folder_.path();
+    const int gamePort_ = unusedPort();
+    const int httpPort_ = unusedPort();
+    Child child_;
+    pid_t& pid_ = child_.pid;
 };
 
 std::vector<int> cardIds(const RFBHandClass* hand)

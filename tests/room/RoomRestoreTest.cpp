@@ -71,14 +71,15 @@ protected:
     }
 
     // A person seated by a join in mode 2, as the app seats one; their seat token, if any.
-    std::optional<RfbSeatToken> seat(Lobby& lobby, int clientId, const char* name, bool extension = true)
+    std::optional<RfbSeatToken> seat(Lobby& lobby, int clientId, const char* name, bool extension = true,
+                                     int mode = rfbJoinModeOpponent)
     {
         lobby.admit(clientId, extension);
         RfbClientIdentityMsg identity;
         identity.client = RfbClientInfo(clientId, name, "", 3);
         lobby.handle(clientId, identity);
         RfbRequestJoinRoomMsg join;
-        join.mode = rfbJoinModeOpponent;
+        join.mode = mode;
         lobby.handle(clientId, join);
         return tokenIn(lobby.takeSends(), clientId);
     }
@@ -245,6 +246,27 @@ TEST_F(RoomRestore, ASeatNoTokenCanClaimIsTheComputers)
     EXPECT_EQ(room->m_heldSeats.size(), 1u);
     EXPECT_EQ(room->m_bots.size(), 2u);
     EXPECT_EQ(reclaim(*after, 8, *annToken), RfbReclaimResult::GivenBack);
+}
+
+// A game against the computer is kept too: after a restart its person's seat is held like any
+// other, though a drop while the server runs holds none.
+TEST_F(RoomRestore, AGameAgainstTheComputerIsKeptAndItsSeatHeld)
+{
+    const std::optional<RfbSeatToken> token = seat(*before_, 4, "Ann", true, rfbJoinModeComputer);
+    ASSERT_TRUE(token);
+    const int roomId = before_->roomOf(4)->m_roomId;
+    ASSERT_EQ(sink_.rooms.count(roomId), 1u) << "kept from the moment its person sits down";
+    Clock::advance(settings_.maxWaitTimeForOpponent + 1);
+    before_->checkRooms();
+    before_->takeSends();
+    ASSERT_EQ(before_->room(roomId)->m_bots.size(), 1u);
+    ASSERT_EQ(sink_.rooms.count(roomId), 1u);
+    std::unique_ptr<Lobby> after = restart();
+    GameRoom* room = after->room(roomId);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->m_heldSeats.size(), 1u);
+    EXPECT_EQ(reclaim(*after, 7, *token), RfbReclaimResult::GivenBack);
+    EXPECT_EQ(after->roomOf(7), room);
 }
 
 // Bytes that are no snapshot are skipped, each with its line at level 1, and the rooms beside

@@ -248,8 +248,8 @@ step "/status and /metrics"
 admin_get /status "" >"$work/refused.txt"
 head -n 1 "$work/refused.txt" | grep -q ' 403 ' || { cat "$work/refused.txt"; fail "/status without the token did not answer 403"; }
 admin_get /status >"$work/status.txt"
-grep -qx "version=$version" "$work/status.txt" || { cat "$work/status.txt"; fail "/status does not end with the version"; }
-echo "/status: $(grep '^version=' "$work/status.txt")"
+grep -qx "Version: $version" "$work/status.txt" || { cat "$work/status.txt"; fail "/status does not end with the version"; }
+echo "/status: $(grep '^Version: ' "$work/status.txt")"
 admin_get /metrics >"$work/metrics.txt"
 head -n 1 "$work/metrics.txt" | grep -q ' 200 ' || { cat "$work/metrics.txt"; fail "/metrics did not answer 200"; }
 sed '1,/^$/d' "$work/metrics.txt" >"$work/metrics.body"
@@ -261,12 +261,16 @@ if grep -v '^#' "$work/metrics.body" | grep -v '^$' |
 fi
 # The deal just played shows: a game started, moves timed, bytes read.
 metric() { sed -n "s/^$1 //p" "$work/metrics.body"; }
-for name in cribbage_games_started_total cribbage_move_to_state_seconds_count cribbage_bytes_in_total; do
+for name in cribbage_games_started_total cribbage_move_to_state_seconds_count cribbage_received_bytes_total; do
   value=$(metric "$name")
   [ "${value%%.*}" -ge 1 ] 2>/dev/null || fail "/metrics: $name is \"$value\" after a deal"
   echo "/metrics: $name $value"
 done
 echo "/metrics: $(grep -c '^# TYPE ' "$work/metrics.body") metrics, $(grep -vc '^#' "$work/metrics.body") samples"
+# Prometheus' own linter finds nothing to say.
+lint=$(promtool check metrics <"$work/metrics.body" 2>&1) || { echo "$lint"; fail "promtool check metrics"; }
+[ -z "$lint" ] || { echo "$lint"; fail "promtool check metrics has remarks"; }
+echo "/metrics: promtool check metrics finds nothing"
 
 step "SIGTERM"
 started=$(date +%s%N)

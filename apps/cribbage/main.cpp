@@ -6,48 +6,23 @@
 #include "engine/Director.h"
 #include "engine/UserDefault.h"
 #include "server/GameServer.h"
+#include "util/ProgramOptions.h"
 #include "util/UtilityFuncsCPP.h"
-#include "util/Version.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
 
-void usage()
-{
-    std::printf(
-        "usage: cribbage [--server-port N] [--size WxH | --portrait]\n"
-        "       cribbage --help | --version\n"
-        "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--size WxH | --portrait]\n"
-        "  Plays cribbage in a window, against the computer or a person online. The window can be\n"
-        "  resized; the table always shows whole, laid out upright in a window taller than wide,\n"
-        "  with bars beside it where the shapes differ.\n"
-        "  --server-port N    let the in-process game server listen on 127.0.0.1 port N (0 to\n"
-        "                     65535; 0: a free one), stored as the setting \"serverPort\". Without\n"
-        "                     it the server opens no port: the table reaches it in memory. The\n"
-        "                     online server keeps its own settings, \"remoteServerHost\" and\n"
-        "                     \"remoteServerPort\" (default 5002)\n"
-        "  --size WxH         the window's first size in pixels (default 1280x720; a window larger\n"
-        "                     than the screen is made smaller, keeping its shape)\n"
-        "  --portrait         a phone held upright: --size 585x1266, a 390 x 844 point screen at\n"
-        "                     one and a half times\n"
-        "  --offscreen        draw with the software renderer into memory, no display needed; the\n"
-        "                     stored settings are neither read nor written\n"
-        "  --screenshot FILE  with --offscreen: save the last frame as a PNG\n"
-        "  --frames N         with --offscreen: frames of 0.05 s to draw first (default 20)\n"
-        "  --table            with --offscreen: tap \"Play\" after launch and show the game table\n");
-}
-
 struct Options {
     bool offscreen = false;
     bool table = false;
+    bool portrait = false;
     engine::Size size{1280.0f, 720.0f};
     std::string screenshot;
-    int frames = 20;
-    int serverPort = -1;
+    long long frames = 20;
+    long long serverPort = -1;
 };
 
 // "WxH" with each side from 1 to 16384 pixels.
@@ -73,52 +48,54 @@ bool parseSize(const std::string& text, engine::Size& size)
     return true;
 }
 
-// A port number: decimal digits only, 0 to 65535.
-bool parsePort(const std::string& text, int& port)
+// Nothing when the program is to go on; otherwise its exit status, after --help, --version or an
+// error, each in the style every program of ours shares.
+std::optional<int> parse(int argc, char** argv, Options& options)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
+    bool sized = false;
+    ProgramOptions parser("cribbage", "[--server-port N] [--size WxH | --portrait]\n"
+                                      "       cribbage --offscreen --screenshot FILE [--frames N] [--table] [--size WxH | --portrait]",
+                          "Plays cribbage in a window, against the computer or a person online. The window can be\n"
+                          "resized; the table always shows whole, laid out upright in a window taller than wide,\n"
+                          "with bars beside it where the shapes differ.");
+    parser.number("--server-port", "N",
+                  "let the in-process game server listen on 127.0.0.1 port N (0 to 65535;\n"
+                  "0: a free one), stored as the setting \"serverPort\". Without it the server\n"
+                  "opens no port: the table reaches it in memory. The online server keeps its\n"
+                  "own settings, \"remoteServerHost\" and \"remoteServerPort\" (default 5002)",
+                  0, 65535, options.serverPort);
+    parser.value("--size", "WxH",
+                 "the window's first size in pixels, each side 1 to 16384 (default 1280x720;\n"
+                 "a window larger than the screen is made smaller, keeping its shape)",
+                 [&](const std::string& text) { return sized = parseSize(text, options.size); });
+    parser.flag("--portrait", "a phone held upright: --size 585x1266, a 390 x 844 point screen at one\n"
+                              "and a half times",
+                options.portrait);
+    parser.flag("--offscreen", "draw with the software renderer into memory, no display needed; the\n"
+                               "stored settings are neither read nor written",
+                options.offscreen);
+    parser.text("--screenshot", "FILE", "with --offscreen: save the last frame as a PNG", options.screenshot);
+    parser.number("--frames", "N", "with --offscreen: frames of 0.05 s to draw first (1 to 100000; default 20)", 1,
+                  100000, options.frames);
+    parser.flag("--table", "with --offscreen: tap \"Play\" after launch and show the game table", options.table);
+    parser.epilogue("Exits with 0 when the window is closed (or the picture saved), 1 when it cannot be opened,\n"
+                    "and 2 for a bad argument.");
+    if (const std::optional<int> status = parser.parse(argc, argv)) {
+        return status;
     }
-    const int value = UtilityFuncsCPP::stringToInt(text);
-    if (value > 65535) {
-        return false;
+    if (options.portrait && sized) {
+        return parser.fail("--size and --portrait cannot be given together");
     }
-    port = value;
-    return true;
-}
-
-// False when the arguments are not understood.
-bool parse(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--offscreen") {
-            options.offscreen = true;
-        } else if (arg == "--table") {
-            options.table = true;
-        } else if (arg == "--portrait") {
-            options.size = engine::Size(585.0f, 1266.0f);
-        } else if (arg == "--size" && hasValue) {
-            if (!parseSize(argv[++i], options.size)) {
-                return false;
-            }
-        } else if (arg == "--screenshot" && hasValue) {
-            options.screenshot = argv[++i];
-        } else if (arg == "--frames" && hasValue) {
-            options.frames = UtilityFuncsCPP::stringToInt(argv[++i]);
-        } else if (arg == "--server-port" && hasValue) {
-            if (!parsePort(argv[++i], options.serverPort)) {
-                return false;
-            }
-        } else {
-            return false;
-        }
+    if (options.portrait) {
+        options.size = engine::Size(585.0f, 1266.0f);
     }
-    if (options.offscreen != !options.screenshot.empty() || options.frames < 1) {
-        return false;
+    if (options.offscreen != !options.screenshot.empty()) {
+        return parser.fail("--offscreen and --screenshot FILE go together");
     }
-    return !(options.table && !options.offscreen);
+    if (options.table && !options.offscreen) {
+        return parser.fail("--table needs --offscreen");
+    }
+    return std::nullopt;
 }
 
 void shutDown()
@@ -139,7 +116,7 @@ int runOffscreen(const Options& options, const engine::Size& size)
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     settings->useMemory();
     if (options.serverPort >= 0) {
-        settings->setIntegerForKey(AppDelegate::kServerPortKey, options.serverPort);
+        settings->setIntegerForKey(AppDelegate::kServerPortKey, static_cast<int>(options.serverPort));
     }
     settings->setIntegerForKey(AppDelegate::kServerHttpPortKey, 0);
     AppDelegate app;
@@ -162,27 +139,17 @@ int runOffscreen(const Options& options, const engine::Size& size)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            usage();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("cribbage %s\n", kCribVersion);
-            return 0;
-        }
-    }
     Options options;
-    if (!parse(argc, argv, options)) {
-        usage();
-        return 2;
+    if (const std::optional<int> status = parse(argc, argv, options)) {
+        return *status;
     }
     const engine::Size size = options.size;
     if (options.offscreen) {
         return runOffscreen(options, size);
     }
     if (options.serverPort >= 0) {
-        engine::UserDefault::getInstance()->setIntegerForKey(AppDelegate::kServerPortKey, options.serverPort);
+        engine::UserDefault::getInstance()->setIntegerForKey(AppDelegate::kServerPortKey,
+                                                             static_cast<int>(options.serverPort));
     }
     AppDelegate app;
     const int status = app.run("Cribbage", size);

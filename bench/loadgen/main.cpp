@@ -5,8 +5,8 @@
 #include "LoadGenerator.h"
 #include "ProcStats.h"
 #include "ServerProcess.h"
+#include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
-#include "util/Version.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -28,37 +29,6 @@
 namespace {
 
 using namespace std::chrono;
-
-const char* const kUsage =
-    "Usage: loadgen [options]\n"
-    "Play mode (default): N clients handshake, identify, ping each second, join, play every move\n"
-    "asked of them, confirm every show and chat now and then, for the given time.\n"
-    "  --clients N          clients (default 1000)\n"
-    "  --duration S         seconds of steady play after all have connected (default 60)\n"
-    "  --deals N            end the play sooner, once N deals are done (counted per client seat);\n"
-    "                       exit status 1 when fewer were done within the duration\n"
-    "  --mode 0|2|mix       join mode: 0 against the computer, 2 in pairs, mix half each (default mix)\n"
-    "  --soak CYCLES        soak mode instead: connect/handshake/disconnect cycles, half misbehaving\n"
-    "  --concurrency K      soak cycles in flight at once (default 200)\n"
-    "  --exhaust LIMIT      descriptor exhaustion: the server runs with an open-file limit of LIMIT,\n"
-    "                       2 x LIMIT clients connect, half leave, the rest must get in\n"
-    "  --port P --pid PID   drive a running server instead of starting one\n"
-    "  --server PATH        the cribbage-server program to start (default: the one installed beside\n"
-    "                       this program, else the one built with it)\n"
-    "  --max-connections M  max_connections of a started server (default clients + 100)\n"
-    "  --rate R             connection attempts per second (default 2000)\n"
-    "  --in-flight K        connections being set up at once (default 64)\n"
-    "  --threads T          play mode: client threads, each with its share of the clients (default 8)\n"
-    "  --churn N            play mode: N more clients a second connect beside the steady players, join\n"
-    "                       in mode 2 and leave at their first game state (join-to-state times shown)\n"
-    "  --bot-level L        bot_level of a started server, normal, expert or master (default: the server's)\n"
-    "  --reclaim            play mode: players speak the extension, keep their seat tokens and, when the\n"
-    "                       connection is lost, come back a second later and ask for their seats again\n"
-    "  --snapshots on|off   room snapshots of a started server (default on, the server's default)\n"
-    "  --restart-at S       play mode with --reclaim: S seconds into the steady play, kill the started\n"
-    "                       server with SIGKILL and start it again; shows how many games went on\n"
-    "  --help               this text\n"
-    "  --version            the version\n";
 
 std::string defaultServer()
 {
@@ -441,68 +411,99 @@ int runExhaust(const Options& o, ServerProcess& server)
     return later.ok && gen.liveClients() > 0 ? 0 : 1;
 }
 
-bool parse(int argc, char** argv, Options& o)
+// Nothing when the program is to go on; otherwise its exit status, after --help, --version or an
+// error, in the style every program of ours shares.
+std::optional<int> parse(int argc, char** argv, Options& o)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (a == "--version") {
-            // Named as it was run: the packages install it as cribbage-loadgen.
-            const std::string self = argv[0];
-            std::printf("%s %s\n", self.substr(self.find_last_of('/') + 1).c_str(), kCribVersion);
-            std::exit(0);
-        } else if ((a == "--clients") && (v = next())) {
-            o.clients = std::atoi(v);
-        } else if (a == "--duration" && (v = next())) {
-            o.duration = std::atoi(v);
-        } else if (a == "--deals" && (v = next())) {
-            o.deals = std::atol(v);
-        } else if (a == "--mode" && (v = next())) {
-            o.mode = v;
-        } else if (a == "--soak" && (v = next())) {
-            o.soakCycles = std::atoi(v);
-        } else if (a == "--concurrency" && (v = next())) {
-            o.concurrency = std::max(1, std::atoi(v));
-        } else if (a == "--exhaust" && (v = next())) {
-            o.exhaustLimit = std::atol(v);
-        } else if (a == "--port" && (v = next())) {
-            o.port = std::atoi(v);
-        } else if (a == "--pid" && (v = next())) {
-            o.pid = static_cast<pid_t>(std::atoi(v));
-        } else if (a == "--server" && (v = next())) {
-            o.server = v;
-        } else if (a == "--max-connections" && (v = next())) {
-            o.maxConnections = std::atoi(v);
-        } else if (a == "--in-flight" && (v = next())) {
-            o.inFlight = std::max(1, std::atoi(v));
-        } else if (a == "--bot-level" && (v = next())) {
-            o.botLevel = v;
-        } else if (a == "--churn" && (v = next())) {
-            o.churn = std::max(0, std::atoi(v));
-        } else if (a == "--threads" && (v = next())) {
-            o.threads = std::max(1, std::atoi(v));
-        } else if (a == "--reclaim") {
-            o.reclaim = true;
-        } else if (a == "--snapshots" && (v = next()) && (std::string(v) == "on" || std::string(v) == "off")) {
-            o.snapshots = std::string(v) == "on";
-        } else if (a == "--restart-at" && (v = next())) {
-            o.restartAt = std::max(1, std::atoi(v));
-        } else if (a == "--rate" && (v = next())) {
-            o.rate = std::max(1, std::atoi(v));
-        } else {
-            std::fprintf(stderr, "loadgen: bad argument \"%s\"\n%s", a.c_str(), kUsage);
-            return false;
-        }
+    // Named as it was run: the packages install it as cribbage-loadgen.
+    const std::string self = argv[0];
+    ProgramOptions parser(self.substr(self.find_last_of('/') + 1), "[options]",
+                          "Play mode (default): N clients handshake, identify, ping each second, join, play every move\n"
+                          "asked of them, confirm every show and chat now and then, for the given time.");
+    long long clients = o.clients, duration = o.duration, deals = o.deals, soak = o.soakCycles;
+    long long concurrency = o.concurrency, exhaust = o.exhaustLimit, port = o.port, pid = o.pid;
+    long long maxConnections = o.maxConnections, rate = o.rate, inFlight = o.inFlight, threads = o.threads;
+    long long churn = o.churn;
+    constexpr long long kMany = 10000000;
+    parser.number("--clients", "N", "clients (default 1000)", 0, kMany, clients);
+    parser.number("--duration", "S", "seconds of steady play after all have connected (default 60)", 0, kMany, duration);
+    parser.number("--deals", "N",
+                  "end the play sooner, once N deals are done (counted per client seat);\n"
+                  "exit status 1 when fewer were done within the duration",
+                  0, kMany, deals);
+    parser.value("--mode", "0|2|mix", "join mode: 0 against the computer, 2 in pairs, mix half each (default mix)",
+                 [&](const std::string& v) {
+                     o.mode = v;
+                     return v == "0" || v == "2" || v == "mix";
+                 });
+    parser.number("--soak", "CYCLES", "soak mode instead: connect/handshake/disconnect cycles, half misbehaving", 0,
+                  kMany, soak);
+    parser.number("--concurrency", "K", "soak cycles in flight at once (default 200)", 1, kMany, concurrency);
+    parser.number("--exhaust", "LIMIT",
+                  "descriptor exhaustion: the server runs with an open-file limit of LIMIT,\n"
+                  "2 x LIMIT clients connect, half leave, the rest must get in",
+                  1, kMany, exhaust);
+    parser.number("--port", "P", "with --pid: drive the running server on this game port instead of starting one", 1,
+                  65535, port);
+    parser.number("--pid", "PID", "the running server's process, read for its CPU, memory and descriptors", 1,
+                  4194304, pid);
+    parser.text("--server", "PATH",
+                "the cribbage-server program to start (default: the one installed beside\n"
+                "this program, else the one built with it)",
+                o.server);
+    parser.number("--max-connections", "M", "max_connections of a started server (default clients + 100)", 1, kMany,
+                  maxConnections);
+    parser.number("--rate", "R", "connection attempts per second (default 2000)", 1, kMany, rate);
+    parser.number("--in-flight", "K", "connections being set up at once (default 64)", 1, kMany, inFlight);
+    parser.number("--threads", "T", "play mode: client threads, each with its share of the clients (default 8)", 1,
+                  1024, threads);
+    parser.number("--churn", "N",
+                  "play mode: N more clients a second connect beside the steady players, join\n"
+                  "in mode 2 and leave at their first game state (join-to-state times shown)",
+                  0, kMany, churn);
+    parser.value("--bot-level", "L", "bot_level of a started server, normal, expert or master (default: the server's)",
+                 [&](const std::string& v) {
+                     o.botLevel = v;
+                     return v == "normal" || v == "expert" || v == "master";
+                 });
+    parser.flag("--reclaim",
+                "play mode: players speak the extension, keep their seat tokens and, when the\n"
+                "connection is lost, come back a second later and ask for their seats again",
+                o.reclaim);
+    parser.value("--snapshots", "on|off", "room snapshots of a started server (default on, the server's default)",
+                 [&](const std::string& v) {
+                     o.snapshots = v == "on";
+                     return v == "on" || v == "off";
+                 });
+    long long restartAt = o.restartAt;
+    parser.number("--restart-at", "S",
+                  "play mode with --reclaim: S seconds into the steady play, kill the started\n"
+                  "server with SIGKILL and start it again; shows how many games went on",
+                  1, kMany, restartAt);
+    if (const std::optional<int> status = parser.parse(argc, argv)) {
+        return status;
     }
+    if ((port > 0) != (pid > 0)) {
+        return parser.fail("--port and --pid go together");
+    }
+    o.clients = static_cast<int>(clients);
+    o.duration = static_cast<int>(duration);
+    o.deals = static_cast<long>(deals);
+    o.soakCycles = static_cast<int>(soak);
+    o.concurrency = static_cast<int>(concurrency);
+    o.exhaustLimit = static_cast<long>(exhaust);
+    o.port = static_cast<int>(port);
+    o.pid = static_cast<pid_t>(pid);
+    o.maxConnections = static_cast<int>(maxConnections);
+    o.rate = static_cast<int>(rate);
+    o.inFlight = static_cast<int>(inFlight);
+    o.threads = static_cast<int>(threads);
+    o.churn = static_cast<int>(churn);
+    o.restartAt = static_cast<int>(restartAt);
     if (o.restartAt > 0 && (!o.reclaim || o.port >= 0 || o.restartAt >= o.duration)) {
-        std::fprintf(stderr, "loadgen: --restart-at needs --reclaim, a server it starts, and a time within --duration\n");
-        return false;
+        return parser.fail("--restart-at needs --reclaim, a server it starts, and a time within --duration");
     }
-    return o.mode == "0" || o.mode == "2" || o.mode == "mix";
+    return std::nullopt;
 }
 
 } // namespace
@@ -510,8 +511,8 @@ bool parse(int argc, char** argv, Options& o)
 int main(int argc, char** argv)
 {
     Options o;
-    if (!parse(argc, argv, o)) {
-        return 2;
+    if (const std::optional<int> status = parse(argc, argv, o)) {
+        return *status;
     }
     raiseOpenFileLimit();
     ServerProcess server;

@@ -2,6 +2,7 @@
 
 #include "engine/DrawNode.h"
 #include "ui/VoSprite.h"
+#include "util/ServerLog.h"
 
 #include <cmath>
 #include <iostream>
@@ -98,7 +99,7 @@ void ProfilePicCell::setTickVisible(bool shown)
         return;
     }
     m_tick->setVisible(shown);
-    if (shown) {
+    if (shown && ServerLog::enabled(LOGLEVEL_DEBUG)) {
         std::cout << "asdfasdf" << std::endl;
     }
 }

@@ -1,6 +1,7 @@
 #include "model/RFBGameStateClass.h"
 
 #include "util/Random.h"
+#include "util/ServerLog.h"
 #include "util/WireBytes.h"
 
 #include <algorithm>
@@ -235,6 +236,10 @@ int RFBGameStateClass::parseFromBuff(char* buf, int len)
 
 void RFBGameStateClass::debugPrint() const
 {
+    // A trace of the debug level, like the server's.
+    if (!ServerLog::enabled(LOGLEVEL_DEBUG)) {
+        return;
+    }
     for (const RFBHandClass& h : hands)
         std::cout << "hand id:" << h.id << std::endl;
 }

@@ -52,6 +52,7 @@ public:
     // Replaces the record (all but lastThrowerId) with the encoded one and returns the bytes consumed,
     // or -1 (record unchanged) when the record runs past len.
     int parseFromBuff(char* buf, int len);
+    // "hand id:" and each hand's id, a line each on standard output, at the debug level only.
     void debugPrint() const;
 
     int numHands = 0;

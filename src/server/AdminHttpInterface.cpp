@@ -3,7 +3,6 @@
 #include "server/AdminDoor.h"
 #include "server/Lobby.h"
 #include "util/ServerLog.h"
-#include "util/Version.h"
 
 #include <civetweb.h>
 
@@ -146,6 +145,9 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     const AdminOperations& operations = admin->m_operations;
     if (!admin->m_door->admits(headersOf(*info)) || !isAuthorised(conn, operations.adminToken())) {
         ServerLog::log(LOGLEVEL_INFO, "admin request refused");
+        if (operations.refused) {
+            operations.refused();
+        }
         writeText(conn, kForbidden);
         return 403;
     }
@@ -159,8 +161,9 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
         return 200;
     }
     if (path == "/status") {
-        // The version comes last, so the report's other lines stay where its readers expect them.
-        writeText(conn, okAnswer(operations.status() + "version=" + kCribVersion + "\n"));
+        writeText(conn, okAnswer(operations.status()));
+    } else if (path == "/status.json") {
+        writeText(conn, okAnswer(operations.statusJson(), "application/json"));
     } else if (path == "/metrics") {
         writeText(conn, okAnswer(operations.metrics(), kMetricsType));
     } else if (path == "/chat") {

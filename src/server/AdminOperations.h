@@ -7,8 +7,9 @@
 // What the admin HTTP interface may ask of the server core, handed to it when it starts, so the
 // interface knows nothing of the core beyond these operations.
 struct AdminOperations {
-    // The "/status" text.
+    // The "/status" text, and the same facts as JSON for "/status.json".
     std::function<std::string()> status;
+    std::function<std::string()> statusJson;
     // The "/chat" text: the chat history of one room (every room for 0), at most `limit` lines in all.
     std::function<std::string(int roomId, std::size_t limit)> chatHistory;
     // Sends a chat line to every room and says to how many it went; a member that cannot take it
@@ -18,6 +19,8 @@ struct AdminOperations {
     std::function<std::string()> metrics;
     // The token a request must carry; empty: none is asked for.
     std::function<std::string()> adminToken;
+    // Counts a request refused with 403.
+    std::function<void()> refused;
     // "/die", called once its answer is written: asks the server to stop as on SIGTERM (inside the
     // app, ends the process with status 0).
     std::function<void()> shutDown;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 // One client of the server, from accept to close, as the connections know it: its link, the
@@ -64,6 +65,12 @@ public:
     std::chrono::steady_clock::time_point handshakeDeadline;
     // When its last ping arrived (the game clock); set at admission.
     time_t lastPingReceived = 0;
+    // When a read last brought bytes, that is when the loop found its socket readable; and, while
+    // the game state a card move of it led to is not yet written to it, when that move arrived.
+    std::chrono::steady_clock::time_point lastReadAt;
+    std::optional<std::chrono::steady_clock::time_point> moveArrivedAt;
+    // Messages put in its queue so far, those that took the place of an older one included.
+    std::uint64_t messagesQueued = 0;
     OutputQueue output;
     // Its place among the connections of its peer's address, given back when it goes.
     AddressLimit::Slot addressSlot;

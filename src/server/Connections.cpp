@@ -153,6 +153,9 @@ void Connections::receiveFrom(ClientConnection& connection)
     const std::size_t before = connection.inputSize();
     const IoResult result = connection.receive(m_scratch);
     m_metrics.bytesIn(connection.inputSize() - before);
+    if (connection.inputSize() > before) {
+        connection.lastReadAt = m_clock();
+    }
     if (result == IoResult::Disconnected || result == IoResult::Error) {
         // What a peer sent before it went is not acted on: it cannot see the answers.
         const bool admitted = connection.stage == ClientConnection::Stage::Admitted;
@@ -162,7 +165,7 @@ void Connections::receiveFrom(ClientConnection& connection)
         }
         debug(LogLines::kAfterClose);
         logAbout(connection, LOGLEVEL_INFO, "Connection of " + clientText(connection.id) + " ended by the peer");
-        markClosing(connection);
+        closeFor(connection, ConnectionClose::PeerClosed);
         return;
     }
     if (!connection.inputFull() && !connection.readWatched) {
@@ -207,10 +210,18 @@ void Connections::markClosing(ClientConnection& connection)
     wantPass();
 }
 
+void Connections::closeFor(ClientConnection& connection, ConnectionClose why)
+{
+    if (connection.stage == ClientConnection::Stage::Admitted) {
+        m_metrics.connectionClosed(why);
+    }
+    markClosing(connection);
+}
+
 void Connections::dropClient(int id)
 {
     if (ClientConnection* connection = find(id)) {
-        markClosing(*connection);
+        closeFor(*connection, ConnectionClose::Dropped);
         if (!m_inPass) {
             freeClosed();
             flushDirty();
@@ -294,7 +305,7 @@ void Connections::handleInput(ClientConnection& connection)
                 // the protocol, never acted on with what it did not give.
                 logAbout(connection, LOGLEVEL_ERROR, "Broken " + std::string(decoded.cut.frame->name) + " from " +
                                                          clientText(connection.id) + ": closing it");
-                markClosing(connection);
+                closeFor(connection, ConnectionClose::BrokenProtocol);
                 return;
             }
             connection.consumeInput(static_cast<std::size_t>(decoded.cut.length));
@@ -304,11 +315,13 @@ void Connections::handleInput(ClientConnection& connection)
                 debug(LogLines::kGotPingEnd);
             } else {
                 const bool isMove = std::holds_alternative<RfbCardMovedMsg>(*decoded.message);
-                const auto taken = std::chrono::steady_clock::now();
+                const std::uint64_t queued = connection.messagesQueued;
                 m_lobby.handle(connection.id, *decoded.message);
                 deliverSends();
-                if (isMove) {
-                    m_metrics.moveAnswered(std::chrono::steady_clock::now() - taken);
+                // Timed until what the move brought its sender is written (flushOne); a move that
+                // brought nothing is not timed.
+                if (isMove && !connection.moveArrivedAt && connection.messagesQueued != queued) {
+                    connection.moveArrivedAt = connection.lastReadAt;
                 }
             }
             break;
@@ -319,11 +332,11 @@ void Connections::handleInput(ClientConnection& connection)
         case FrameCut::UnknownType:
             logAbout(connection, LOGLEVEL_ERROR, LogLines::kUnknownType);
             logAbout(connection, LOGLEVEL_INFO, "Unknown message type from " + clientText(connection.id) + ": closing it");
-            markClosing(connection);
+            closeFor(connection, ConnectionClose::BrokenProtocol);
             return;
         case FrameCut::BadLength:
             logAbout(connection, LOGLEVEL_ERROR, "Bad payload length from " + clientText(connection.id) + ": closing it");
-            markClosing(connection);
+            closeFor(connection, ConnectionClose::BrokenProtocol);
             return;
         }
     }
@@ -419,7 +432,7 @@ void Connections::pingSome(std::size_t count)
             debug(LogLines::kPingTimeout);
             logAbout(*connection, LOGLEVEL_INFO, "No ping from " + clientText(connection->id) + " for " +
                                               std::to_string(kPingTimeout) + " s: closing it");
-            markClosing(*connection);
+            closeFor(*connection, ConnectionClose::Silent);
         } else {
             queue(*connection, ping, OutputQueue::Kind::Essential);
         }
@@ -433,6 +446,7 @@ void Connections::queue(ClientConnection& connection, std::string_view bytes, Ou
     }
     switch (connection.output.push(bytes.data(), bytes.size(), kind)) {
     case OutputQueue::Push::Queued:
+        ++connection.messagesQueued;
         markDirty(connection);
         if (connection.stage == ClientConnection::Stage::Admitted) {
             m_metrics.messageOut(bytes.data(), bytes.size());
@@ -440,16 +454,18 @@ void Connections::queue(ClientConnection& connection, std::string_view bytes, Ou
         break;
     case OutputQueue::Push::Replaced:
         // Counted once: the message it replaces, which will never go out, was counted for it.
+        ++connection.messagesQueued;
         markDirty(connection);
         break;
     case OutputQueue::Push::ChatDropped:
+        m_metrics.chatDropped(ChatDrop::RecipientBackedUp);
         ServerLog::log(LOGLEVEL_DEBUG, "Chat line dropped: " + clientText(connection.id) + " backed up");
         break;
     case OutputQueue::Push::Full:
         // Close, don't throw: this client goes, and whoever else the message was for still gets it.
         debug(LogLines::kSendFailedClosing);
         logAbout(connection, LOGLEVEL_INFO, "Output of " + clientText(connection.id) + " backed up: closing it");
-        markClosing(connection);
+        closeFor(connection, ConnectionClose::SlowReader);
         break;
     }
 }
@@ -465,7 +481,7 @@ void Connections::deliverSends()
             continue;
         }
         if (!send.message) {
-            markClosing(*connection);
+            closeFor(*connection, ConnectionClose::OverLimit);
             continue;
         }
         if (send.message.get() != last) {
@@ -532,6 +548,10 @@ void Connections::flushOne(ClientConnection& connection)
     m_metrics.bytesOut(sent);
     switch (result) {
     case IoResult::Done:
+        if (connection.moveArrivedAt) {
+            m_metrics.moveAnswered(m_clock() - *connection.moveArrivedAt);
+            connection.moveArrivedAt.reset();
+        }
         break;
     case IoResult::NotReady:
     case IoResult::Partial:
@@ -541,7 +561,7 @@ void Connections::flushOne(ClientConnection& connection)
     case IoResult::Disconnected:
     case IoResult::Error:
         logAbout(connection, LOGLEVEL_INFO, "Sending to " + clientText(connection.id) + " failed: closing it");
-        markClosing(connection);
+        closeFor(connection, ConnectionClose::SendFailed);
         break;
     }
 }

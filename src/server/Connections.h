@@ -18,6 +18,7 @@
 
 class Lobby;
 class ServerMetrics;
+enum class ConnectionClose;
 
 // The connection side of the server: one record per client (ClientConnection), the handshake,
 // framing and decoding (once, here), the input cap, the output queues and their flushing, pings
@@ -81,6 +82,9 @@ public:
     // When the next timer falls due: a client's ping, a room's check, a handshake's limit, or the
     // next second of the game clock. The loop sleeps until then when nothing else wakes it.
     SteadyTime nextDue(SteadyTime now) const;
+    // The clock that times a move from its arrival to the state it led to being written; tests
+    // hand in one they move.
+    void setMoveClock(std::function<SteadyTime()> clock) { m_clock = std::move(clock); }
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = 50;
@@ -96,6 +100,8 @@ private:
     void markDirty(ClientConnection& connection);
     // Marks a client to close; it is freed at the next free point.
     void markClosing(ClientConnection& connection);
+    // The same for an admitted client, counted under `why`.
+    void closeFor(ClientConnection& connection, ConnectionClose why);
     void handleInput(ClientConnection& connection);
     void handleVersion(ClientConnection& connection);
     void handleMessage(ClientConnection& connection, const char* bytes, int length);
@@ -121,6 +127,7 @@ private:
     ServerMetrics& m_metrics;
     Settings m_settings;
     std::function<void()> m_requestPass;
+    std::function<SteadyTime()> m_clock = [] { return std::chrono::steady_clock::now(); };
     // Refusals at max_connections come from everywhere at once: one allowance for them all.
     LogAllowance m_capRefusals;
     // Declared before the clients, whose slots give their places back to it as they go.

@@ -5,10 +5,14 @@
 
 namespace {
 
-// Shortest text that reads back as the same number: "0.0001", "0.25", "1".
+// Shortest text that reads back as the same number: "1e-05", "0.25", "1", "10".
 std::string number(double value)
 {
     char text[32] = {};
+    if (value >= 1 && value < 1e15 && value == static_cast<double>(static_cast<long long>(value))) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+        return text;
+    }
     for (int precision = 1; precision <= 17; ++precision) {
         std::snprintf(text, sizeof text, "%.*g", precision, value);
         if (std::strtod(text, nullptr) == value) {

@@ -192,6 +192,7 @@ bool GameRoom::holdSeat(int clientId, const std::string& name)
     m_gsBroadcastPending = true;
     ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(clientId) + " in room " +
                                       std::to_string(m_roomId) + " held for its return");
+    m_metrics.seatHeld();
     return true;
 }
 
@@ -231,6 +232,7 @@ bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
     ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(heldClientId) + " in room " +
                                       std::to_string(m_roomId) + " given back to client " +
                                       std::to_string(newClientId));
+    m_metrics.seatReclaimed();
     return true;
 }
 

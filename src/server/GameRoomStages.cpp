@@ -173,6 +173,7 @@ bool GameRoom::actForLatePerson()
         }
         ServerLog::log(LOGLEVEL_INFO, "Turn time limit passed: the computer acts for client " + std::to_string(id) +
                                           " in room " + std::to_string(m_roomId));
+        m_metrics.turnLimitPassed(false);
         m_lastActTime[id] = now;
         if (m_actedFor.count(id) == 0) {
             m_actedFor[id] = BotDetails::getIns()->getRandomPictureId(takenPictures());
@@ -196,6 +197,7 @@ bool GameRoom::confirmForLatePeople(time_t now, int limit)
         }
         ServerLog::log(LOGLEVEL_INFO, "Show time limit passed: the computer confirms for client " + std::to_string(id) +
                                           " in room " + std::to_string(m_roomId));
+        m_metrics.turnLimitPassed(true);
         m_currentGameState->setOkForHand(id, true);
         confirmed = true;
     }

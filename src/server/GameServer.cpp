@@ -5,6 +5,7 @@
 #include "server/AdminHttpInterface.h"
 #include "server/ComputerPool.h"
 #include "server/LogLines.h"
+#include "server/ProcessMetrics.h"
 #include "server/ServerConfig.h"
 #include "server/ServerLoop.h"
 #include "server/ServerMetrics.h"
@@ -147,9 +148,11 @@ AdminOperations GameServer::adminOperations()
 {
     AdminOperations operations;
     operations.status = [this] { return getServerStatus(); };
+    operations.statusJson = [this] { return StatusReport::json(getStatusFacts()); };
     operations.chatHistory = [this](int roomId, std::size_t limit) { return getAllChatHistory(roomId, limit); };
     operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
+    operations.refused = [] { ServerMetrics::instance().adminRequestRefused(); };
     operations.adminToken = [this] {
         std::lock_guard<std::mutex> hold(m_adminTokenLock);
         return m_adminToken;
@@ -388,12 +391,13 @@ int GameServer::broadcastChatInAllRooms(const std::string& text)
 
 std::string GameServer::getServerStatus()
 {
+    return StatusReport::text(getStatusFacts());
+}
+
+StatusFacts GameServer::getStatusFacts()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_lobby) {
-        Lobby idle(LobbySettings{}, ServerMetrics::instance());
-        return idle.status();
-    }
-    return m_lobby->status();
+    return m_lobby ? m_lobby->statusFacts() : StatusFacts{};
 }
 
 std::string GameServer::getAllChatHistory(int roomId, std::size_t limit)
@@ -404,11 +408,13 @@ std::string GameServer::getAllChatHistory(int roomId, std::size_t limit)
 
 std::string GameServer::getMetrics()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_lobby) {
-        return ServerMetrics::instance().render(ServerGauges{});
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        text = ServerMetrics::instance().render(m_lobby ? m_lobby->gauges(m_connections->openCount()) : ServerGauges{});
     }
-    return ServerMetrics::instance().render(m_lobby->gauges(m_connections->openCount()));
+    ProcessMetrics::render(text);
+    return text;
 }
 
 void GameServer::withLobby(const std::function<void(Lobby&)>& look)

@@ -108,7 +108,9 @@ public:
     void closeClient(int clientId);
     // A line from the operator to every room; the number of rooms it went to.
     int broadcastChatInAllRooms(const std::string& text);
+    // The "/status" text, and its facts (also "/status.json").
     std::string getServerStatus();
+    StatusFacts getStatusFacts();
     std::string getAllChatHistory(int roomId = 0, std::size_t limit = Lobby::kChatLinesShown);
     // The "/metrics" text: the process's counters and what the tables hold now.
     std::string getMetrics();

@@ -267,6 +267,7 @@ void Lobby::chatLine(int clientId, LobbyClient& client, const RfbChatMsg& messag
         client.chatDropLogged = false;
     }
     if (client.chatLinesInWindow >= kChatLinesPerWindow) {
+        m_metrics.chatDropped(ChatDrop::SenderOverLimit);
         // Once a window: a flood must not flood the log instead.
         if (!client.chatDropLogged) {
             ServerLog::log(LOGLEVEL_INFO, LogLines::kChatOverLimit);

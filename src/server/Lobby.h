@@ -2,6 +2,7 @@
 
 #include "net/OutputQueue.h"
 #include "net/RfbMessage.h"
+#include "server/StatusReport.h"
 #include "server/GameRoom.h"
 #include "server/LobbySettings.h"
 #include "server/LobbyClient.h"
@@ -80,6 +81,7 @@ public:
 
     // What the admin interface reports.
     std::string status() const;
+    StatusFacts statusFacts() const;
     // The chat history text: of room `roomId` alone, or of every room when it is 0, holding at
     // most `limit` lines in all, the latest ones.
     std::string chatHistory(int roomId = 0, std::size_t limit = kChatLinesShown) const;

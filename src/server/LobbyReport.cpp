@@ -24,29 +24,25 @@ void Lobby::sendRoomList(int clientId)
     m_sender.send(clientId, std::move(list));
 }
 
-std::string Lobby::status() const
+StatusFacts Lobby::statusFacts() const
 {
     ServerLog::log(LOGLEVEL_DEBUG, m_clients.empty() ? LogLines::kNoClients : LogLines::kSomeClients);
-    std::size_t identified = 0;
-    std::size_t seated = 0;
+    StatusFacts facts;
+    facts.clientsConnected = m_clients.size();
     for (const auto& [id, c] : m_clients) {
-        identified += c.identified ? 1 : 0;
-        seated += c.roomId != 0 ? 1 : 0;
+        facts.clientsIdentified += c.identified ? 1 : 0;
+        facts.clientsSeated += c.roomId != 0 ? 1 : 0;
     }
-    int singlePlayerRooms = 0;
+    facts.rooms = m_rooms.size();
     for (const auto& [roomId, r] : m_rooms) {
-        singlePlayerRooms += r->isSinglePlayerGame() ? 1 : 0;
+        facts.roomsAgainstTheComputer += r->isSinglePlayerGame() ? 1 : 0;
     }
-    // The names are those of the tables an earlier server kept; operators' tools read them.
-    std::string text;
-    text += "size of m_sockClientMap=" + std::to_string(m_clients.size()) + "\n";
-    text += "size of m_sockLastPingRecvTimeMap=" + std::to_string(m_clients.size()) + "\n";
-    text += "size of socketClientIdMap=" + std::to_string(identified) + "\n";
-    text += "size of clientIdRoomIdMap=" + std::to_string(seated) + "\n";
-    text += "size of roomIdRoomMap=" + std::to_string(m_rooms.size()) + "\n";
-    text += "size of clientIdClientMap=" + std::to_string(identified) + "\n\n";
-    text += "number of singlePlayer Rooms=" + std::to_string(singlePlayerRooms) + "\n";
-    return text;
+    return facts;
+}
+
+std::string Lobby::status() const
+{
+    return StatusReport::text(statusFacts());
 }
 
 std::string Lobby::chatHistory(int roomId, std::size_t limit) const

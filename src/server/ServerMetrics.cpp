@@ -67,6 +67,36 @@ void ServerMetrics::connectionRefused(ConnectionRefusal why)
     m_refused[static_cast<std::size_t>(why)].fetch_add(1, kRelaxed);
 }
 
+void ServerMetrics::connectionClosed(ConnectionClose why)
+{
+    m_closed[static_cast<std::size_t>(why)].fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::chatDropped(ChatDrop why)
+{
+    m_chatDropped[static_cast<std::size_t>(why)].fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::turnLimitPassed(bool show)
+{
+    m_turnLimitsPassed[show ? 1 : 0].fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::seatHeld()
+{
+    m_seatsHeld.fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::seatReclaimed()
+{
+    m_seatsReclaimed.fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::adminRequestRefused()
+{
+    m_adminRefused.fetch_add(1, kRelaxed);
+}
+
 void ServerMetrics::gameStarted()
 {
     m_gamesStarted.fetch_add(1, kRelaxed);
@@ -124,6 +154,36 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     sample(out, "cribbage_connections_refused_total", "reason=\"max_connections_per_address\"",
            m_refused[static_cast<std::size_t>(ConnectionRefusal::MaxConnectionsPerAddress)].load(kRelaxed));
 
+    family(out, "cribbage_connections_closed_total", "counter",
+           "Admitted client connections closed, by reason: peer_closed, silent (no ping in time), slow_reader (what it "
+           "must get no longer fitted its queue), broken_protocol, send_failed, over_limit (moves or seat returns too "
+           "fast), dropped (by the server or its operator).");
+    const char* const closeReasons[] = {"peer_closed", "silent", "slow_reader", "broken_protocol", "send_failed",
+                                        "over_limit", "dropped"};
+    for (std::size_t i = 0; i < m_closed.size(); ++i) {
+        sample(out, "cribbage_connections_closed_total", std::string("reason=\"") + closeReasons[i] + "\"",
+               m_closed[i].load(kRelaxed));
+    }
+    family(out, "cribbage_chat_lines_dropped_total", "counter",
+           "Chat lines not passed on: sender_over_limit (the sender's allowance was used up) or recipient_backed_up "
+           "(counted once per recipient that did not get it).");
+    sample(out, "cribbage_chat_lines_dropped_total", "reason=\"sender_over_limit\"",
+           m_chatDropped[static_cast<std::size_t>(ChatDrop::SenderOverLimit)].load(kRelaxed));
+    sample(out, "cribbage_chat_lines_dropped_total", "reason=\"recipient_backed_up\"",
+           m_chatDropped[static_cast<std::size_t>(ChatDrop::RecipientBackedUp)].load(kRelaxed));
+    family(out, "cribbage_turn_limits_passed_total", "counter",
+           "Times the computer acted for a person past a time limit: a cut, discard or pegging play (move) or a show's "
+           "confirmation (show).");
+    sample(out, "cribbage_turn_limits_passed_total", "kind=\"move\"", m_turnLimitsPassed[0].load(kRelaxed));
+    sample(out, "cribbage_turn_limits_passed_total", "kind=\"show\"", m_turnLimitsPassed[1].load(kRelaxed));
+    family(out, "cribbage_seats_held_total", "counter", "Seats of dropped people held for their return.");
+    sample(out, "cribbage_seats_held_total", "", m_seatsHeld.load(kRelaxed));
+    family(out, "cribbage_seats_reclaimed_total", "counter", "Held seats given back to their people.");
+    sample(out, "cribbage_seats_reclaimed_total", "", m_seatsReclaimed.load(kRelaxed));
+    family(out, "cribbage_admin_requests_refused_total", "counter",
+           "Admin requests refused with 403: no or a wrong token, or sent by a web page.");
+    sample(out, "cribbage_admin_requests_refused_total", "", m_adminRefused.load(kRelaxed));
+
     family(out, "cribbage_rooms", "gauge", "Rooms open.");
     sample(out, "cribbage_rooms", "", gauges.rooms);
     family(out, "cribbage_seats", "gauge",
@@ -138,13 +198,13 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     family(out, "cribbage_games_finished_total", "counter", "Games played to their end.");
     sample(out, "cribbage_games_finished_total", "", m_gamesFinished.load(kRelaxed));
 
-    byType(out, "cribbage_messages_in_total", "Messages taken from clients, by type.", m_messagesIn);
-    byType(out, "cribbage_messages_out_total", "Messages queued for clients, by type; a broadcast counts once per member.",
+    byType(out, "cribbage_messages_received_total", "Messages taken from clients, by type.", m_messagesIn);
+    byType(out, "cribbage_messages_sent_total", "Messages queued for clients, by type; a broadcast counts once per member.",
            m_messagesOut);
-    family(out, "cribbage_bytes_in_total", "counter", "Bytes read from client connections.");
-    sample(out, "cribbage_bytes_in_total", "", m_bytesIn.load(kRelaxed));
-    family(out, "cribbage_bytes_out_total", "counter", "Bytes written to client connections.");
-    sample(out, "cribbage_bytes_out_total", "", m_bytesOut.load(kRelaxed));
+    family(out, "cribbage_received_bytes_total", "counter", "Bytes read from client connections.");
+    sample(out, "cribbage_received_bytes_total", "", m_bytesIn.load(kRelaxed));
+    family(out, "cribbage_sent_bytes_total", "counter", "Bytes written to client connections.");
+    sample(out, "cribbage_sent_bytes_total", "", m_bytesOut.load(kRelaxed));
 
     family(out, "cribbage_room_check_rounds_total", "counter", "Rounds of room checks, each of every room once.");
     sample(out, "cribbage_room_check_rounds_total", "", m_roomRounds.load(kRelaxed));
@@ -153,7 +213,8 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     sample(out, "cribbage_room_check_rounds_late_total", "", m_roomRoundsLate.load(kRelaxed));
 
     family(out, "cribbage_move_to_state_seconds", "histogram",
-           "Time from taking a card move off its connection to queuing the game state it led to.");
+           "Time from the loop finding a card move's bytes on its socket to writing the game state it led to "
+           "onto that socket.");
     m_moveToState.render(out, "cribbage_move_to_state_seconds");
     return out;
 }
@@ -163,6 +224,18 @@ void ServerMetrics::reset()
     for (auto& counter : m_refused) {
         counter.store(0, kRelaxed);
     }
+    for (auto& counter : m_closed) {
+        counter.store(0, kRelaxed);
+    }
+    for (auto& counter : m_chatDropped) {
+        counter.store(0, kRelaxed);
+    }
+    for (auto& counter : m_turnLimitsPassed) {
+        counter.store(0, kRelaxed);
+    }
+    m_seatsHeld.store(0, kRelaxed);
+    m_seatsReclaimed.store(0, kRelaxed);
+    m_adminRefused.store(0, kRelaxed);
     m_gamesStarted.store(0, kRelaxed);
     m_gamesFinished.store(0, kRelaxed);
     for (std::size_t i = 0; i < m_messagesIn.size(); ++i) {

@@ -231,12 +231,14 @@ TEST_F(ClientGameManager, TheIdentityAnswerGivesTheClientIdAndStatesGoToAllThree
     EXPECT_TRUE(hud.applyNewState([&](const RFBGameStateClass& s) { controls = encode(s); }));
     EXPECT_EQ(controls, withMe);
 
-    // One without it is printed for debugging and still reaches all three.
+    // One without it is printed for debugging, at the debug level, and still reaches all three.
     Bytes withoutMe = encode(stateWithSeats({7, 66001}));
+    ServerLog::setLogLevel(LOGLEVEL_DEBUG);
     testing::internal::CaptureStdout();
     server.send(withoutMe);
     held = cardTableState();
     printed = testing::internal::GetCapturedStdout();
+    ServerLog::setLogLevel(0);
     EXPECT_EQ(held, withoutMe);
     EXPECT_NE(printed.find("hand id:7"), std::string::npos) << printed;
     EXPECT_TRUE(scoreBoard.applyNewData([&](const CribbageGameState& s, const RFBClientListClass&) { board = encode(s); }));

@@ -236,7 +236,7 @@ TEST_F(ClientWithServer, LeavingTheTableClosesTheConnectionAndTheServerLetsTheCl
     first.manager->closeServerConnection();
     // The server notices by its next ping at the latest.
     Clock::advance(2);
-    EXPECT_TRUE(eventually([&] { return server->getServerStatus().find("size of m_sockClientMap=0\n") == 0; }));
+    EXPECT_TRUE(eventually([&] { return server->getServerStatus().find("Clients connected: 0\n") == 0; }));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/RFBGameStateClass.h"
+#include "util/ServerLog.h"
 #include "util/Random.h"
 
 #include <gtest/gtest.h>
@@ -267,11 +268,18 @@ TEST(GameState, LookupsAndFlags)
     EXPECT_TRUE(s.scoreHands.empty());
 }
 
-TEST(GameState, DebugPrintListsHandIds)
+TEST(GameState, DebugPrintListsHandIdsAtTheDebugLevelOnly)
 {
     RFBGameStateClass s;
     s.createNewHandWithId(7, true, false);
+    const int level = ServerLog::getLogLevel();
+    ServerLog::setLogLevel(LOGLEVEL_DEBUG);
     testing::internal::CaptureStdout();
     s.debugPrint();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "hand id:-10\nhand id:-8\nhand id:-9\nhand id:-7\nhand id:7\n");
+    ServerLog::setLogLevel(LOGLEVEL_INFO);
+    testing::internal::CaptureStdout();
+    s.debugPrint();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ServerLog::setLogLevel(level);
 }

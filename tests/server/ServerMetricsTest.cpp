@@ -31,32 +31,66 @@ std::map<std::string, std::string> samplesOf(const std::string& text)
     return samples;
 }
 
+// Each bucket holds the durations up to its bound, the bound itself included: a table of durations
+// on both sides of bounds from the lowest to the highest.
 TEST(DurationHistogram, CountsEachDurationIntoTheFirstBucketThatHoldsIt)
 {
+    using std::chrono::nanoseconds;
+    using std::chrono::seconds;
+    struct Case {
+        nanoseconds duration;
+        const char* firstBucket; // the lowest bound that holds it
+    } cases[] = {
+        {nanoseconds(0), "1e-05"},
+        {microseconds(9), "1e-05"},
+        {microseconds(10), "1e-05"},
+        {nanoseconds(10001), "2.5e-05"},
+        {microseconds(100), "0.0001"},
+        {microseconds(101), "0.00025"},
+        {microseconds(900), "0.001"},
+        {milliseconds(30), "0.05"},
+        {milliseconds(2500), "2.5"},
+        {seconds(10), "10"},
+        {nanoseconds(10000000001), "+Inf"},
+        {seconds(3600), "+Inf"},
+    };
+    // The bounds as written, lowest first: those of an empty histogram.
+    std::vector<std::string> les;
+    {
+        std::string out;
+        DurationHistogram().render(out, "t");
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("t_bucket{le=\"", 0) == 0) {
+                les.push_back(line.substr(13, line.find('"', 13) - 13));
+            }
+        }
+    }
+    ASSERT_EQ(les.size(), DurationHistogram::kBounds.size() + 1);
+    for (const Case& c : cases) {
+        DurationHistogram histogram;
+        histogram.observe(c.duration);
+        std::string out;
+        histogram.render(out, "t");
+        const auto samples = samplesOf(out);
+        bool reached = false;
+        for (const std::string& le : les) {
+            reached = reached || le == c.firstBucket;
+            EXPECT_EQ(samples.at("t_bucket{le=\"" + le + "\"}"), reached ? "1" : "0")
+                << c.duration.count() << " ns in le=" << le;
+        }
+        EXPECT_TRUE(reached) << c.firstBucket;
+        EXPECT_EQ(samples.at("t_count"), "1");
+    }
+
     DurationHistogram histogram;
-    for (const auto d : {microseconds(50), microseconds(100), microseconds(101), microseconds(900),
-                         std::chrono::duration_cast<microseconds>(milliseconds(30)),
-                         std::chrono::duration_cast<microseconds>(milliseconds(2500))}) {
-        histogram.observe(d);
+    for (const Case& c : cases) {
+        histogram.observe(c.duration);
     }
     std::string out;
     histogram.render(out, "t");
-    const auto samples = samplesOf(out);
-    struct Bucket {
-        const char* le;
-        const char* cumulative;
-    } buckets[] = {
-        {"0.0001", "2"}, {"0.00025", "3"}, {"0.0005", "3"}, {"0.001", "4"}, {"0.0025", "4"}, {"0.005", "4"},
-        {"0.01", "4"},   {"0.025", "4"},   {"0.05", "5"},   {"0.1", "5"},   {"0.25", "5"},   {"1", "5"},
-        {"+Inf", "6"},
-    };
-    for (const Bucket& b : buckets) {
-        EXPECT_EQ(samples.at(std::string("t_bucket{le=\"") + b.le + "\"}"), b.cumulative) << b.le;
-    }
-    EXPECT_EQ(samples.at("t_count"), "6");
-    EXPECT_EQ(samples.at("t_sum"), "2.531151");
-    EXPECT_EQ(samples.size(), std::size(buckets) + 2);
-
+    EXPECT_EQ(samplesOf(out).at("t_bucket{le=\"+Inf\"}"), std::to_string(std::size(cases)));
+    EXPECT_EQ(samplesOf(out).at("t_sum"), "3622.531130002");
     histogram.reset();
     out.clear();
     histogram.render(out, "t");
@@ -102,14 +136,20 @@ TEST(ServerMetrics, RendersEveryFamilyWithHelpAndTypeBeforeItsSamples)
     const std::map<std::string, std::string> expected = {
         {"cribbage_connections_open", "gauge"},
         {"cribbage_connections_refused_total", "counter"},
+        {"cribbage_connections_closed_total", "counter"},
+        {"cribbage_chat_lines_dropped_total", "counter"},
+        {"cribbage_turn_limits_passed_total", "counter"},
+        {"cribbage_seats_held_total", "counter"},
+        {"cribbage_seats_reclaimed_total", "counter"},
+        {"cribbage_admin_requests_refused_total", "counter"},
         {"cribbage_rooms", "gauge"},
         {"cribbage_seats", "gauge"},
         {"cribbage_games_started_total", "counter"},
         {"cribbage_games_finished_total", "counter"},
-        {"cribbage_messages_in_total", "counter"},
-        {"cribbage_messages_out_total", "counter"},
-        {"cribbage_bytes_in_total", "counter"},
-        {"cribbage_bytes_out_total", "counter"},
+        {"cribbage_messages_received_total", "counter"},
+        {"cribbage_messages_sent_total", "counter"},
+        {"cribbage_received_bytes_total", "counter"},
+        {"cribbage_sent_bytes_total", "counter"},
         {"cribbage_room_check_rounds_total", "counter"},
         {"cribbage_room_check_rounds_late_total", "counter"},
         {"cribbage_move_to_state_seconds", "histogram"},
@@ -142,6 +182,16 @@ TEST(ServerMetrics, CountsWhatItIsToldAndShowsTheGaugesItIsGiven)
     metrics.bytesIn(7);
     metrics.bytesOut(1000);
     metrics.moveAnswered(milliseconds(3));
+    metrics.connectionClosed(ConnectionClose::SlowReader);
+    metrics.connectionClosed(ConnectionClose::Silent);
+    metrics.connectionClosed(ConnectionClose::Silent);
+    metrics.chatDropped(ChatDrop::RecipientBackedUp);
+    metrics.turnLimitPassed(false);
+    metrics.turnLimitPassed(true);
+    metrics.turnLimitPassed(true);
+    metrics.seatHeld();
+    metrics.seatReclaimed();
+    metrics.adminRequestRefused();
 
     ServerGauges gauges;
     gauges.connections = 5;
@@ -162,20 +212,30 @@ TEST(ServerMetrics, CountsWhatItIsToldAndShowsTheGaugesItIsGiven)
         {"cribbage_seats{kind=\"waiting\"}", "6"},
         {"cribbage_games_started_total", "2"},
         {"cribbage_games_finished_total", "1"},
-        {"cribbage_messages_in_total{type=\"rfbPing\"}", "1"},
-        {"cribbage_messages_in_total{type=\"rfbGameState\"}", "0"},
-        {"cribbage_messages_in_total{type=\"other\"}", "1"},
-        {"cribbage_messages_in_total{type=\"rfbReclaimSeat\"}", "1"},
-        {"cribbage_messages_out_total{type=\"rfbTurnLimit\"}", "0"},
-        {"cribbage_messages_out_total{type=\"rfbGameState\"}", "2"},
-        {"cribbage_messages_out_total{type=\"rfbPing\"}", "1"},
-        {"cribbage_messages_out_total{type=\"other\"}", "0"},
-        {"cribbage_bytes_in_total", "27"},
-        {"cribbage_bytes_out_total", "1000"},
+        {"cribbage_messages_received_total{type=\"rfbPing\"}", "1"},
+        {"cribbage_messages_received_total{type=\"rfbGameState\"}", "0"},
+        {"cribbage_messages_received_total{type=\"other\"}", "1"},
+        {"cribbage_messages_received_total{type=\"rfbReclaimSeat\"}", "1"},
+        {"cribbage_messages_sent_total{type=\"rfbTurnLimit\"}", "0"},
+        {"cribbage_messages_sent_total{type=\"rfbGameState\"}", "2"},
+        {"cribbage_messages_sent_total{type=\"rfbPing\"}", "1"},
+        {"cribbage_messages_sent_total{type=\"other\"}", "0"},
+        {"cribbage_received_bytes_total", "27"},
+        {"cribbage_sent_bytes_total", "1000"},
         {"cribbage_move_to_state_seconds_bucket{le=\"0.0025\"}", "0"},
         {"cribbage_move_to_state_seconds_bucket{le=\"0.005\"}", "1"},
         {"cribbage_move_to_state_seconds_count", "1"},
         {"cribbage_move_to_state_seconds_sum", "0.003"},
+        {"cribbage_connections_closed_total{reason=\"slow_reader\"}", "1"},
+        {"cribbage_connections_closed_total{reason=\"silent\"}", "2"},
+        {"cribbage_connections_closed_total{reason=\"peer_closed\"}", "0"},
+        {"cribbage_chat_lines_dropped_total{reason=\"recipient_backed_up\"}", "1"},
+        {"cribbage_chat_lines_dropped_total{reason=\"sender_over_limit\"}", "0"},
+        {"cribbage_turn_limits_passed_total{kind=\"move\"}", "1"},
+        {"cribbage_turn_limits_passed_total{kind=\"show\"}", "2"},
+        {"cribbage_seats_held_total", "1"},
+        {"cribbage_seats_reclaimed_total", "1"},
+        {"cribbage_admin_requests_refused_total", "1"},
     };
     for (const auto& [name, value] : expected) {
         ASSERT_EQ(samples.count(name), 1u) << name;
@@ -184,7 +244,7 @@ TEST(ServerMetrics, CountsWhatItIsToldAndShowsTheGaugesItIsGiven)
     // Every type the protocol names has its own series in both directions.
     for (const char* type : {"rfbPing", "rfbClientIdentity", "rfbGameState", "rfbCardMovedToHand", "rfbOk",
                              "rfbRequestRoomList", "rfbRoomList", "rfbRequestJoinRoom", "rfbClientList", "rfbChat"}) {
-        for (const char* direction : {"in", "out"}) {
+        for (const char* direction : {"received", "sent"}) {
             EXPECT_EQ(samples.count(std::string("cribbage_messages_") + direction + "_total{type=\"" + type + "\"}"), 1u)
                 << direction << " " << type;
         }

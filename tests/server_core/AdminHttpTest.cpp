@@ -56,26 +56,32 @@ protected:
 
 TEST_F(AdminHttp, StatusOfAnEmptyServer)
 {
-    const std::string text = "size of m_sockClientMap=0\nsize of m_sockLastPingRecvTimeMap=0\n"
-                             "size of socketClientIdMap=0\nsize of clientIdRoomIdMap=0\nsize of roomIdRoomMap=0\n"
-                             "size of clientIdClientMap=0\n\nnumber of singlePlayer Rooms=0\n"
-                             "version=" + std::string(kCribVersion) + "\n";
+    const std::string text = "Clients connected: 0\nClients identified: 0\nClients seated: 0\nRooms: 0\n"
+                             "Rooms against the computer: 0\nVersion: " + std::string(kCribVersion) + "\n";
     EXPECT_EQ(request("/status"), "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                       std::to_string(text.size()) + "\r\n\r\n" + text);
 }
 
-TEST_F(AdminHttp, StatusCountsClientsRoomsAndSinglePlayerRooms)
+// The same facts in words and as JSON.
+TEST_F(AdminHttp, StatusCountsClientsRoomsAndRoomsAgainstTheComputer)
 {
     seatTwo();
     TestClient solo(port_);
     solo.joinAs("Solo", rfbJoinModeComputer);
     ASSERT_TRUE(solo.expect(rfbClientList));
+    TestClient watcher(port_);
+    ASSERT_TRUE(watcher.handshake());
+    ASSERT_TRUE(eventually([&] { return server_->getStatusFacts().clientsConnected == 4; }));
     const std::string answer = request("/status");
-    EXPECT_NE(answer.find("size of m_sockClientMap=3\nsize of m_sockLastPingRecvTimeMap=3\n"
-                          "size of socketClientIdMap=3\nsize of clientIdRoomIdMap=3\nsize of roomIdRoomMap=2\n"
-                          "size of clientIdClientMap=3\n\nnumber of singlePlayer Rooms=1\n"),
+    EXPECT_NE(answer.find("\r\n\r\nClients connected: 4\nClients identified: 3\nClients seated: 3\nRooms: 2\n"
+                          "Rooms against the computer: 1\nVersion: "),
               std::string::npos)
         << answer;
+    EXPECT_EQ(request("/status.json"),
+              AdminHttpInterface::okAnswer("{\"clients_connected\":4,\"clients_identified\":3,\"clients_seated\":3,"
+                                           "\"rooms\":2,\"rooms_against_the_computer\":1,\"version\":\"" +
+                                               std::string(kCribVersion) + "\"}\n",
+                                           "application/json"));
 }
 
 TEST_F(AdminHttp, ChatHistoryOfEveryRoom)

@@ -27,7 +27,7 @@ int openDescriptors()
 
 bool statusStartsWithSockets(GameServer* server, int n)
 {
-    return server->getServerStatus().find("size of m_sockClientMap=" + std::to_string(n) + "\n") == 0;
+    return server->getServerStatus().find("Clients connected: " + std::to_string(n) + "\n") == 0;
 }
 
 // Ten connections that never send their version text are open while two real clients connect,
@@ -108,7 +108,7 @@ TEST_F(ConnectionMends, DroppedConnectionsGiveBackDescriptorsAndRecords)
     advance(2, *w);
     EXPECT_TRUE(eventually([&] { return openDescriptors() <= before; }, 5000)) << openDescriptors() << " > " << before;
     EXPECT_TRUE(eventually([&] { return statusStartsWithSockets(server_, 1); }));
-    EXPECT_NE(server_->getServerStatus().find("size of roomIdRoomMap=0\n"), std::string::npos);
+    EXPECT_NE(server_->getServerStatus().find("Rooms: 0\n"), std::string::npos);
     GameServer::setHandshakeTimeLimit(std::chrono::milliseconds(3000));
 }
 
@@ -269,7 +269,7 @@ TEST_F(ConnectionMends, BadInputLeavesOtherRoomsAlone)
     EXPECT_EQ(m->chat().text, "fine");
     // The rogue's close is noticed at once: only the two players keep a seat.
     EXPECT_TRUE(eventually(
-        [this] { return server_->getServerStatus().find("size of clientIdRoomIdMap=2\n") != std::string::npos; }));
+        [this] { return server_->getServerStatus().find("Clients seated: 2\n") != std::string::npos; }));
 }
 
 // An identity whose record is shorter than its 40 bytes is a broken message: the sender is closed
@@ -289,7 +289,7 @@ TEST_F(ConnectionMends, ShortIdentityRecordClosesTheSenderUnidentified)
         EXPECT_FALSE(rogue.next(100).has_value()) << length;
         EXPECT_TRUE(eventually([this] { return statusStartsWithSockets(server_, 1); })) << length;
     }
-    EXPECT_NE(server_->getServerStatus().find("size of clientIdClientMap=1\n"), std::string::npos);
+    EXPECT_NE(server_->getServerStatus().find("Clients identified: 1\n"), std::string::npos);
     a.sendChat("still here");
     std::optional<WireMessage> m = a.expect(rfbChat);
     ASSERT_TRUE(m);

@@ -220,7 +220,7 @@ TEST_F(LoopMends, ABackedUpPlayerLosesChatNotTheirSeat)
     ASSERT_TRUE(last) << chats << " " << server_->getServerStatus();
     EXPECT_EQ(last->getGameStage(), annSees->getGameStage()) << "Bob saw the latest state";
     EXPECT_EQ(last->getHandByID(idA)->getNumCards(), annSees->getHandByID(idA)->getNumCards());
-    EXPECT_NE(server_->getServerStatus().find("size of clientIdRoomIdMap=2\n"), std::string::npos);
+    EXPECT_NE(server_->getServerStatus().find("Clients seated: 2\n"), std::string::npos);
 }
 
 // Connections wait in the listen queue while the core is busy: the backlog is the system's
@@ -269,7 +269,7 @@ TEST_F(LoopMends, AClosedConnectionsSlotIsFreeAtOnce)
     b.joinAs("b", rfbJoinModeNoSeat);
     a.close();
     // The clock stands still: no ping pass is needed to notice.
-    EXPECT_TRUE(eventually([this] { return server_->getServerStatus().find("size of m_sockClientMap=1\n") == 0; }));
+    EXPECT_TRUE(eventually([this] { return server_->getServerStatus().find("Clients connected: 1\n") == 0; }));
     TestClient c(port_);
     EXPECT_GT(c.joinAs("c", rfbJoinModeNoSeat), 0);
 }

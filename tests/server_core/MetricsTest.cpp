@@ -3,6 +3,11 @@
 #include "model/HandIds.h"
 #include "server/ServerMetrics.h"
 
+#include "util/Version.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -179,12 +184,12 @@ TEST_F(Metrics, CountConnectionsSeatsGamesMessagesAndBytesOfAKnownSequence)
         {"cribbage_seats{kind=\"waiting\"}", 0},
         {"cribbage_games_started_total", 2},
         {"cribbage_games_finished_total", 1},
-        {"cribbage_bytes_in_total", static_cast<double>(bytesSent)},
-        {"cribbage_bytes_out_total", static_cast<double>(bytesReceived)},
+        {"cribbage_received_bytes_total", static_cast<double>(bytesSent)},
+        {"cribbage_sent_bytes_total", static_cast<double>(bytesReceived)},
         {"cribbage_move_to_state_seconds_count", 2},
         {"cribbage_move_to_state_seconds_bucket{le=\"+Inf\"}", 2},
-        {"cribbage_messages_in_total{type=\"other\"}", 0},
-        {"cribbage_messages_out_total{type=\"other\"}", 0},
+        {"cribbage_messages_received_total{type=\"other\"}", 0},
+        {"cribbage_messages_sent_total{type=\"other\"}", 0},
     };
     for (const auto& [name, value] : expected) {
         ASSERT_EQ(values.count(name), 1u) << name;
@@ -204,8 +209,8 @@ TEST_F(Metrics, CountConnectionsSeatsGamesMessagesAndBytesOfAKnownSequence)
                  {rfbClientList, "rfbClientList"},
                  {rfbChat, "rfbChat"}};
     for (const Type& t : types) {
-        EXPECT_EQ(values.at(std::string("cribbage_messages_in_total{type=\"") + t.name + "\"}"), sent[t.type]) << t.name;
-        EXPECT_EQ(values.at(std::string("cribbage_messages_out_total{type=\"") + t.name + "\"}"), received[t.type])
+        EXPECT_EQ(values.at(std::string("cribbage_messages_received_total{type=\"") + t.name + "\"}"), sent[t.type]) << t.name;
+        EXPECT_EQ(values.at(std::string("cribbage_messages_sent_total{type=\"") + t.name + "\"}"), received[t.type])
             << t.name;
     }
     EXPECT_EQ(sent[rfbRequestRoomList], 7);
@@ -249,6 +254,55 @@ TEST_F(Metrics, AreServedUnderTheAdminInterfacesRules)
     server_->useSettings(ServerConfig::getInst());
     EXPECT_EQ(without.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u);
     EXPECT_EQ(with.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(samples().at("cribbage_admin_requests_refused_total"), 3) << "two pages and a request without the token";
+}
+
+// What Prometheus' own client libraries export for every process, the build, and the closes by
+// reason; promtool, Prometheus' linter, finds nothing to say of the whole text.
+TEST_F(Metrics, ProcessSeriesBuildAndClosesByReasonPassPromtool)
+{
+    {
+        TestClient leaver(port_);
+        leaver.joinAs("Leaver", rfbJoinModeNoSeat);
+    }
+    TestClient breaker(port_);
+    breaker.joinAs("Breaker", rfbJoinModeNoSeat);
+    breaker.send(std::string(1, static_cast<char>(99)));
+    ASSERT_TRUE(breaker.closedByServer());
+    ASSERT_TRUE(eventually([&] { return server_->openConnections() == 0; }));
+    // Enough CPU time for the system's clock ticks to show it.
+    while (std::clock() < CLOCKS_PER_SEC / 20) {
+    }
+    const auto values = samples();
+    EXPECT_EQ(values.at("cribbage_connections_closed_total{reason=\"peer_closed\"}"), 1);
+    EXPECT_EQ(values.at("cribbage_connections_closed_total{reason=\"broken_protocol\"}"), 1);
+    EXPECT_EQ(values.at("cribbage_connections_closed_total{reason=\"silent\"}"), 0);
+    EXPECT_EQ(values.at("cribbage_build_info{version=\"" + std::string(kCribVersion) + "\"}"), 1);
+    EXPECT_GT(values.at("process_resident_memory_bytes"), 1e6);
+    EXPECT_GE(values.at("process_virtual_memory_bytes"), values.at("process_resident_memory_bytes"));
+    EXPECT_GT(values.at("process_open_fds"), 2);
+    EXPECT_GE(values.at("process_max_fds"), values.at("process_open_fds"));
+    EXPECT_GT(values.at("process_cpu_seconds_total"), 0);
+    const double started = values.at("process_start_time_seconds");
+    const double wall = static_cast<double>(std::time(nullptr));
+    EXPECT_LE(started, wall + 1);
+    EXPECT_GT(started, wall - 24 * 3600) << "a test process is younger than a day";
+
+    if (std::system("command -v promtool >/dev/null") != 0) {
+        GTEST_SKIP() << "promtool (Debian's prometheus package) is not installed";
+    }
+    const std::string path = ::testing::TempDir() + "metrics.txt";
+    std::ofstream(path) << server_->getMetrics();
+    FILE* lint = ::popen(("promtool check metrics <" + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(lint, nullptr);
+    std::string said;
+    char buf[512];
+    while (const std::size_t n = std::fread(buf, 1, sizeof buf, lint)) {
+        said.append(buf, n);
+    }
+    EXPECT_EQ(::pclose(lint), 0) << said;
+    EXPECT_EQ(said, "");
+    std::remove(path.c_str());
 }
 
 } // namespace

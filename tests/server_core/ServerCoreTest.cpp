@@ -168,7 +168,7 @@ TEST_F(ServerCore, SilentClientIsDroppedAfterFiftySecondsAndItsSeatGoesToTheComp
     std::optional<WireMessage> notice = a.expect(rfbChat);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->chat().text, "Bob left: the computer plays for Bob");
-    EXPECT_TRUE(eventually([&] { return server_->getServerStatus().find("size of m_sockClientMap=2\n") == 0; }));
+    EXPECT_TRUE(eventually([&] { return server_->getServerStatus().find("Clients connected: 2\n") == 0; }));
 }
 
 TEST_F(ServerCore, FortyRoomsGiveARoomListOfTheThirtySevenLowest)
@@ -228,7 +228,7 @@ TEST_F(ServerCore, UnknownTypeByteClosesThatConnectionWhileTheOthersPlayOn)
     std::optional<WireMessage> m = b.expect(rfbChat);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->chat().text, "still here");
-    EXPECT_TRUE(eventually([&] { return server_->getServerStatus().find("size of roomIdRoomMap=1\n") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return server_->getServerStatus().find("Rooms: 1\n") != std::string::npos; }));
 }
 
 // Moves and OKs drive the room: the cut is taken from the table by the mover only.

@@ -106,7 +106,7 @@ TEST_F(StreamClients, AClientOnTheInMemoryPairIsServedLikeOneOnTcp)
     EXPECT_GE(std::get<RfbClientIdentityMsg>(got[0]).client.clientId, Connections::kFirstStreamId);
     EXPECT_TRUE(std::holds_alternative<RfbRoomListMsg>(got[1]));
     EXPECT_TRUE(std::holds_alternative<RfbGameStateMsg>(got[2]));
-    EXPECT_NE(server_->getServerStatus().find("size of clientIdRoomIdMap=1\n"), std::string::npos);
+    EXPECT_NE(server_->getServerStatus().find("Clients seated: 1\n"), std::string::npos);
 }
 
 TEST_F(StreamClients, StreamsCountAgainstMaxConnectionsAndBrokenInputClosesThem)

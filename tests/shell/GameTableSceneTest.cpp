@@ -23,7 +23,7 @@ namespace {
 
 int connectedClients()
 {
-    return serverCount("size of m_sockClientMap");
+    return serverCount("Clients connected");
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(pumpUntil([] {
             ServerConnection* connection = SceneManager::getInst()->m_gameManager->getConnection();
             return connection != nullptr && connection->getState() == ServerConnection::kStateHandshaken &&
-                   serverCount("size of clientIdRoomIdMap") == 1;
+                   serverCount("Clients seated") == 1;
         }));
     }
 

@@ -162,7 +162,7 @@ TEST_F(SeatNotices, AnAppWithAnOnlineServerAndItsOwnServerOnOneMachineEachReachT
     EXPECT_NE(ownPort, remotePort);
 
     play();
-    EXPECT_EQ(serverCount("size of m_sockClientMap"), 0) << "the table sits at the online server";
+    EXPECT_EQ(serverCount("Clients connected"), 0) << "the table sits at the online server";
     EXPECT_FALSE(SceneManager::getInst()->m_gameManager->getConnection()->usedLocalFallback());
     driver->step(5);
     EXPECT_NE(statusLine(), ConnectionStatusLayer::kOfflineNotice);
@@ -170,7 +170,7 @@ TEST_F(SeatNotices, AnAppWithAnOnlineServerAndItsOwnServerOnOneMachineEachReachT
     // A second copy whose online server is gone finds its own server instead.
     useRemote(freePort());
     bob.open();
-    ASSERT_TRUE(pumpUntil([] { return serverCount("size of clientIdRoomIdMap") == 1; }));
+    ASSERT_TRUE(pumpUntil([] { return serverCount("Clients seated") == 1; }));
     EXPECT_TRUE(bob.manager->getConnection()->usedLocalFallback());
     EXPECT_TRUE(bob.offline());
 }
@@ -181,7 +181,7 @@ TEST_F(SeatNotices, AnOnlineServerGoneAtTheNextPlayLeadsToAGameAgainstTheCompute
     useRemote(remotePort);
     launchAs("Bo", 3);
     play();
-    ASSERT_EQ(serverCount("size of m_sockClientMap"), 0);
+    ASSERT_EQ(serverCount("Clients connected"), 0);
 
     SceneManager::getInst()->changeScene(SCENE_MAIN_MENU);
     driver->step(5);

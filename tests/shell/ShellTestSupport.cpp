@@ -280,7 +280,7 @@ engine::Node* ShellTest::nextTap(GameStateStage stage)
 int serverCount(const std::string& name)
 {
     const std::string status = GameServer::inst()->getServerStatus();
-    const std::string key = name + "=";
+    const std::string key = name + ": ";
     const std::size_t at = status.find(key);
     return at == std::string::npos ? -1 : std::stoi(status.substr(at + key.size()));
 }

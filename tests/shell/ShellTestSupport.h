@@ -65,7 +65,7 @@ private:
     std::string m_dir;
 };
 
-// A count from the in-process server's status report, such as "size of m_sockClientMap".
+// A count from the in-process server's status report, such as "Clients connected".
 int serverCount(const std::string& name);
 // A port on 127.0.0.1 that nothing listens on at the moment.
 int freePort();

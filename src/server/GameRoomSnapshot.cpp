@@ -33,7 +33,7 @@ RoomSnapshot GameRoom::snapshot(time_t now) const
     s.singlePlayer = m_isSinglePlayerGame;
     s.text1 = std::string(m_roomText1, strnlen(m_roomText1, sizeof m_roomText1));
     s.text2 = std::string(m_roomText2, strnlen(m_roomText2, sizeof m_roomText2));
-    s.game = *m_currentGameState;
+    s.setGame(*m_currentGameState);
     s.players = m_players;
     for (const Bot& bot : m_bots) {
         s.computers.push_back({bot.id, bot.name, static_cast<int>(bot.level), bot.profilePicId});
@@ -67,7 +67,8 @@ void GameRoom::restore(const RoomSnapshot& s, time_t now)
     std::snprintf(m_roomText1, sizeof m_roomText1, "%s", s.text1.c_str());
     std::snprintf(m_roomText2, sizeof m_roomText2, "%s", s.text2.c_str());
     m_currentGameState = std::make_unique<CribbageGameState>();
-    static_cast<RFBGameStateClass&>(*m_currentGameState) = s.game;
+    // Read whole once already (RoomSnapshot::decode), so it reads here too.
+    s.gameInto(*m_currentGameState);
     m_players = s.players;
     m_bots.clear();
     for (const RoomSnapshot::Computer& c : s.computers) {

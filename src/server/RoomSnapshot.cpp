@@ -143,11 +143,12 @@ bool knownStage(int stage)
     }
 }
 
-// What the room relies on: at most two seats, computer players of a known level, each held seat
-// kept by one of them.
+// What the room relies on: a game of a known stage, at most two seats, computer players of a
+// known level, each held seat kept by one of them.
 bool consistent(const RoomSnapshot& s)
 {
-    if (s.players.size() + s.computers.size() > 2 || !knownStage(s.game.getGameStage())) {
+    RFBGameStateClass game;
+    if (!s.gameInto(game) || s.players.size() + s.computers.size() > 2 || !knownStage(game.getGameStage())) {
         return false;
     }
     for (const RoomSnapshot::Computer& computer : s.computers) {
@@ -169,6 +170,28 @@ bool consistent(const RoomSnapshot& s)
 
 } // namespace
 
+void RoomSnapshot::setGame(const RFBGameStateClass& state)
+{
+    // Every change of a room is encoded on the loop: one buffer a thread, never cleared, since the
+    // encoding writes every byte it uses.
+    thread_local std::array<char, kGameBufferSize> buffer;
+    const int used = state.getInBuff(buffer.data(), kGameBufferSize);
+    game.assign(buffer.data(), buffer.data() + used);
+    lastThrowerId = state.lastThrowerId;
+}
+
+bool RoomSnapshot::gameInto(RFBGameStateClass& state) const
+{
+    std::vector<char> bytes = game;
+    RFBGameStateClass read = state;
+    if (bytes.empty() || read.parseFromBuff(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size())) {
+        return false;
+    }
+    read.lastThrowerId = lastThrowerId;
+    state = std::move(read);
+    return true;
+}
+
 std::vector<unsigned char> RoomSnapshot::encode() const
 {
     Writer w;
@@ -181,12 +204,8 @@ std::vector<unsigned char> RoomSnapshot::encode() const
     w.u8(singlePlayer ? 1 : 0);
     w.text(text1);
     w.text(text2);
-    // Every change of a room is encoded on the loop: one buffer a thread, never cleared, since the
-    // encoding writes every byte it uses.
-    thread_local std::array<char, kGameBufferSize> gameBytes;
-    const int used = game.getInBuff(gameBytes.data(), kGameBufferSize);
-    w.bytes(gameBytes.data(), static_cast<std::size_t>(used));
-    w.i32(game.lastThrowerId);
+    w.bytes(game.data(), game.size());
+    w.i32(lastThrowerId);
     w.u32(static_cast<std::uint32_t>(players.size()));
     for (int id : players) {
         w.i32(id);
@@ -251,12 +270,9 @@ std::optional<RoomSnapshot> RoomSnapshot::decode(const unsigned char* data, std:
     s.singlePlayer = r.flag();
     s.text1 = r.text();
     s.text2 = r.text();
-    std::vector<unsigned char> gameBytes = r.bytes(kGameBufferSize);
-    if (!r.ok() || s.game.parseFromBuff(reinterpret_cast<char*>(gameBytes.data()), static_cast<int>(gameBytes.size())) !=
-                       static_cast<int>(gameBytes.size())) {
-        return std::nullopt;
-    }
-    s.game.lastThrowerId = r.i32();
+    const std::vector<unsigned char> gameBytes = r.bytes(kGameBufferSize);
+    s.game.assign(gameBytes.begin(), gameBytes.end());
+    s.lastThrowerId = r.i32();
     // No count is more than the bytes left, and a short entry ends the loop at once.
     for (std::size_t n = r.length(SIZE_MAX); n > 0 && r.ok(); --n) {
         s.players.push_back(r.i32());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CribbageGameState.h"
+#include "model/RFBGameStateClass.h"
 
 #include <array>
 #include <cstdint>
@@ -59,7 +59,11 @@ struct RoomSnapshot {
     bool singlePlayer = false;
     std::string text1;
     std::string text2;
-    CribbageGameState game;
+    // The game-state record in its wire encoding, kept as bytes so that taking a snapshot makes
+    // no game (a new one shuffles a deck), and the seat owed the last-card point, which the
+    // encoding leaves out.
+    std::vector<char> game;
+    int lastThrowerId = -1;
     // Seated people (client ids, in seat order) and computer players.
     std::vector<int> players;
     std::vector<Computer> computers;
@@ -78,6 +82,10 @@ struct RoomSnapshot {
     // The deal's seed and its commitment where the room has them, as the room writes them;
     // empty when it has none.
     std::vector<unsigned char> deal;
+
+    void setGame(const RFBGameStateClass& state);
+    // The game the bytes hold, into `state`; false, with `state` unchanged, when they hold none.
+    bool gameInto(RFBGameStateClass& state) const;
 
     std::vector<unsigned char> encode() const;
     // Nothing when the bytes are not a whole snapshot of a version this build reads.

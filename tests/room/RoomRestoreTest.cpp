@@ -299,6 +299,23 @@ TEST_F(RoomRestore, AnUnreadableSnapshotIsSkippedWithALevelOneLine)
     EXPECT_GT(after.roomOf(11)->m_roomId, good + 3);
 }
 
+// Taking a room's snapshot makes no game of its own: nothing is drawn from the chance the deals
+// share, so a server plays the same with snapshots as without.
+TEST_F(RoomRestore, TakingASnapshotDrawsNothingFromTheGamesChance)
+{
+    seat(*before_, 4, "Ann");
+    seat(*before_, 5, "Bob");
+    GameRoom* room = before_->roomOf(4);
+    Random::seed(21);
+    const int expected = Random::below(1 << 30);
+    Random::seed(21);
+    const int saves = sink_.saves;
+    before_->broadCastGameStateInRoom(room);
+    before_->takeSends();
+    EXPECT_EQ(sink_.saves, saves + 1);
+    EXPECT_EQ(Random::below(1 << 30), expected);
+}
+
 // A room's snapshots come with every change it has, each numbered after the one before (the sink
 // checks), once a call however many changes the call made; a game against nobody but the
 // computer players, after its person left, is no longer kept.

@@ -4,6 +4,23 @@
 
 namespace {
 
+// A game between seat 5 and the computer's seat 66003, in `stage`, with a card in hand and one
+// laid, a score and a turn.
+RFBGameStateClass pegging(GameStateStage stage)
+{
+    RFBGameStateClass game;
+    game.createNewHandWithId(5, true, false);
+    game.createNewHandWithId(66003, true, true);
+    game.MoveCard(game.getHandByID(HAND_DECK)->cards[0].id, HAND_DECK, 5, false, true);
+    game.MoveCard(game.getHandByID(HAND_DECK)->cards[0].id, HAND_DECK, HAND_TABLE, true, true);
+    game.getHandByID(5)->score = 37;
+    game.setGameStage(stage);
+    game.setCurrentTurnPlayerId(66003);
+    game.setCribberId_(5);
+    game.lastThrowerId = 5;
+    return game;
+}
+
 // A room in the middle of a pegging between a person and a computer player that keeps the seat of
 // a person who dropped.
 RoomSnapshot pegging()
@@ -13,15 +30,7 @@ RoomSnapshot pegging()
     s.sequence = 42;
     s.text1 = "Table";
     s.text2 = "two";
-    s.game.createNewHandWithId(5, true, false);
-    s.game.createNewHandWithId(66003, true, true);
-    s.game.MoveCard(s.game.getHandByID(HAND_DECK)->cards[0].id, HAND_DECK, 5, false, true);
-    s.game.MoveCard(s.game.getHandByID(HAND_DECK)->cards[0].id, HAND_DECK, HAND_TABLE, true, true);
-    s.game.getHandByID(5)->score = 37;
-    s.game.setGameStage(STAGE_PEGGING);
-    s.game.setCurrentTurnPlayerId(66003);
-    s.game.setCribberId_(5);
-    s.game.lastThrowerId = 5;
+    s.setGame(pegging(STAGE_PEGGING));
     s.players = {5};
     s.computers = {{66003, "Ann (computer)", 2, 4}};
     s.heldSeats = {{9, 66003, 1, 12, "Ann"}};
@@ -50,13 +59,18 @@ TEST(RoomSnapshot, BytesGiveBackTheRoom)
     EXPECT_EQ(back->sequence, 42u);
     EXPECT_EQ(back->text1, "Table");
     EXPECT_EQ(back->text2, "two");
-    EXPECT_EQ(back->game.hands, s.game.hands);
-    EXPECT_EQ(back->game.oldHands, s.game.oldHands);
-    EXPECT_EQ(back->game.scoreHands, s.game.scoreHands);
-    EXPECT_EQ(back->game.getGameStage(), STAGE_PEGGING);
-    EXPECT_EQ(back->game.getCurrentTurnPlayerId(), 66003);
-    EXPECT_EQ(back->game.getCribberId_(), 5);
-    EXPECT_EQ(back->game.lastThrowerId, 5);
+    RFBGameStateClass before;
+    ASSERT_TRUE(s.gameInto(before));
+    EXPECT_EQ(before.getHandByID(5)->score, 37);
+    RFBGameStateClass game;
+    ASSERT_TRUE(back->gameInto(game));
+    EXPECT_EQ(game.hands, before.hands);
+    EXPECT_EQ(game.oldHands, before.oldHands);
+    EXPECT_EQ(game.scoreHands, before.scoreHands);
+    EXPECT_EQ(game.getGameStage(), STAGE_PEGGING);
+    EXPECT_EQ(game.getCurrentTurnPlayerId(), 66003);
+    EXPECT_EQ(game.getCribberId_(), 5);
+    EXPECT_EQ(game.lastThrowerId, 5);
     EXPECT_EQ(back->players, std::vector<int>{5});
     ASSERT_EQ(back->computers.size(), 1u);
     EXPECT_EQ(back->computers[0].name, "Ann (computer)");
@@ -110,7 +124,7 @@ TEST(RoomSnapshot, RefusesARoomItCouldNotSeat)
     RoomSnapshot nobodyKeepsTheSeat = pegging();
     nobodyKeepsTheSeat.heldSeats[0].botId = 66004;
     RoomSnapshot unknownStage = pegging();
-    unknownStage.game.setGameStage(static_cast<GameStateStage>(12));
+    unknownStage.setGame(pegging(static_cast<GameStateStage>(12)));
     for (const RoomSnapshot* s : {&threeSeats, &nobodyKeepsTheSeat, &unknownStage}) {
         const std::vector<unsigned char> bytes = s->encode();
         EXPECT_FALSE(RoomSnapshot::decode(bytes.data(), bytes.size()));

@@ -214,6 +214,11 @@ int runStandaloneServer(int argc, char** argv)
             if (!keeper->flush(kSnapshotFlushLimit)) {
                 ServerLog::log(LOGLEVEL_ERROR, "Room snapshots not all written before the stop: " + keeper->storeName());
             }
+            const SnapshotWriter::Counts counts = keeper->writer().counts();
+            ServerLog::log(LOGLEVEL_INFO, "Room snapshots of this run: " + std::to_string(counts.written) +
+                                              " written, " + std::to_string(counts.replaced) +
+                                              " replaced by a newer one first, " +
+                                              std::to_string(counts.failedBatches) + " batches failed");
         });
     }
     std::unique_ptr<WebDoor> web;

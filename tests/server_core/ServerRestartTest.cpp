@@ -263,6 +263,7 @@ TEST_F(ServerRestart, SigtermTellsEveryTableAndTheNextStartRestores)
     EXPECT_EQ(told, std::string(LogLines::kToldRestarting));
     EXPECT_EQ(exitStatus(), 0);
     EXPECT_EQ(storedRooms(), 1);
+    EXPECT_NE(log().find("Room snapshots of this run: "), std::string::npos) << log();
 
     launch();
     ASSERT_TRUE(gamePortAnswers()) << log();

@@ -31,6 +31,9 @@ constexpr auto kCycleDeadline = seconds(15);
 // can look established here while the server never saw it: with no version text by then, the
 // client connects again.
 constexpr auto kVersionWait = seconds(5);
+// A player coming back tries as the app does: after a second, then every second for a minute.
+constexpr auto kComeBackPause = seconds(1);
+constexpr int kComeBackAttempts = 60;
 
 microseconds chatPause()
 {
@@ -133,9 +136,9 @@ void LoadGenerator::onWritable(Client& c)
             epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
             ::close(c.fd);
             c.fd = -1;
-            if (c.attempts < kMaxConnectAttempts) {
+            if (c.attempts < (c.comingBack ? kComeBackAttempts : kMaxConnectAttempts)) {
                 c.state = State::Waiting;
-                c.nextAttempt = SteadyClock::now() + kConnectRetryPause;
+                c.nextAttempt = SteadyClock::now() + (c.comingBack ? kComeBackPause : kConnectRetryPause);
                 m_retries.push_back(static_cast<std::size_t>(c.index));
             } else {
                 ++m_counters.connectFailures;
@@ -190,6 +193,10 @@ void LoadGenerator::finish(Client& c, bool intended)
         --m_connecting;
     }
     const bool soak = c.behaviour != Behaviour::Player && c.behaviour != Behaviour::Churner;
+    if (m_reclaim && !intended && c.behaviour == Behaviour::Player && c.token && c.state == State::Running) {
+        comeBack(c);
+        return;
+    }
     if (c.behaviour == Behaviour::Churner) {
         ++(intended ? m_counters.churnsDone : m_counters.churnsFailed);
     } else if (soak) {
@@ -207,6 +214,39 @@ void LoadGenerator::finish(Client& c, bool intended)
     c.in.shrink_to_fit();
     c.out.clear();
     c.out.shrink_to_fit();
+}
+
+void LoadGenerator::comeBack(Client& c)
+{
+    if (!m_lostOne) {
+        // What this generator's clients held when the server went: counted before any of them
+        // notices.
+        m_lostOne = true;
+        m_counters.pairedAtLoss = std::count_if(m_clients.begin(), m_clients.end(), [](const Client& k) { return k.paired; });
+    }
+    ++m_counters.connectionsLost;
+    dropSocket(c);
+    c.moveInFlight = false;
+    c.paired = false;
+    c.seatBack = false;
+    c.resumed = false;
+    c.lastStage = -1;
+    c.comingBack = true;
+    c.attempts = 0;
+    c.state = State::Waiting;
+    c.nextAttempt = SteadyClock::now() + kComeBackPause + milliseconds(Random::below(250));
+    m_retries.push_back(static_cast<std::size_t>(c.index));
+}
+
+std::vector<std::pair<int, int>> LoadGenerator::resumedTables() const
+{
+    std::vector<std::pair<int, int>> tables;
+    for (const Client& c : m_clients) {
+        if (c.resumed) {
+            tables.push_back(c.table);
+        }
+    }
+    return tables;
 }
 
 void LoadGenerator::closeClients(int n)
@@ -276,8 +316,9 @@ void LoadGenerator::onVersion(Client& c)
     if (c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) {
         ++m_counters.connected;
     }
-    const std::string version = extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
-    c.extension = extension;
+    // Players who prove keys or come back for their seats speak the extension.
+    c.extension = extension || (m_reclaim && c.behaviour == Behaviour::Player);
+    const std::string version = c.extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
     RfbClientIdentityMsg record;
     record.client.clientId = 5;
     std::snprintf(record.client.name, sizeof record.client.name, "load%d", c.index);
@@ -285,6 +326,15 @@ void LoadGenerator::onVersion(Client& c)
     record.client.profilePicId = static_cast<unsigned char>(c.index % 256);
     const std::string identity = MessageCodec::encoded(record);
 
+    if (c.comingBack) {
+        RfbReclaimSeatMsg reclaim;
+        reclaim.token = *c.token;
+        const std::string hello = version + identity + MessageCodec::encoded(reclaim);
+        queue(c, hello.data(), static_cast<int>(hello.size()));
+        c.nextPing = SteadyClock::now() + kPingInterval;
+        c.nextChat = SteadyClock::now() + chatPause();
+        return;
+    }
     switch (c.behaviour) {
     case Behaviour::Player:
     case Behaviour::Churner:
@@ -388,6 +438,18 @@ void LoadGenerator::onMessage(Client& c, const RfbMessage& message)
             std::fprintf(m_recordedLog, "%d %d\n", recorded->gameNumber, recorded->dealNumber);
             std::fflush(m_recordedLog);
         }
+    } else if (const auto* token = std::get_if<RfbSeatTokenMsg>(&message)) {
+        c.token = token->token;
+    } else if (const auto* answer = std::get_if<RfbReclaimResultMsg>(&message)) {
+        c.comingBack = false;
+        if (answer->result == RfbReclaimResult::GivenBack) {
+            ++m_counters.reclaimsGivenBack;
+            c.seatBack = true;
+            m_lastSeatBackAt = SteadyClock::now();
+        } else {
+            ++m_counters.reclaimsRefused;
+            finish(c, true);
+        }
     }
 }
 
@@ -398,6 +460,25 @@ void LoadGenerator::onGameState(Client& c, const RFBGameStateClass& state)
         const auto took = duration_cast<microseconds>(SteadyClock::now() - c.moveSentAt).count();
         m_latencies.push_back(static_cast<std::uint32_t>(took));
         c.moveInFlight = false;
+        if (c.seatBack && !c.resumed) {
+            c.resumed = true;
+            m_lastResumedAt = SteadyClock::now();
+        }
+    }
+    if (m_reclaim) {
+        // The two seats of the table, and whether both are people's.
+        std::vector<int> seats;
+        bool people = true;
+        for (const RFBHandClass& hand : state.hands) {
+            if (hand.IsPlayer()) {
+                seats.push_back(hand.getId());
+                people = people && !hand.IsBot();
+            }
+        }
+        c.paired = seats.size() == 2 && people;
+        if (seats.size() == 2) {
+            c.table = {std::min(seats[0], seats[1]), std::max(seats[0], seats[1])};
+        }
     }
     const int stage = state.getGameStage();
     if (stage != c.lastStage) {
@@ -499,15 +580,20 @@ void LoadGenerator::sendChat(Client& c)
     queue(c, chat.data(), static_cast<int>(chat.size()));
 }
 
-void LoadGenerator::retryConnect(Client& c)
+void LoadGenerator::dropSocket(Client& c)
 {
-    ++m_counters.versionTimeouts;
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
     c.fd = -1;
     c.in.clear();
     c.out.clear();
     c.wantWrite = false;
+}
+
+void LoadGenerator::retryConnect(Client& c)
+{
+    ++m_counters.versionTimeouts;
+    dropSocket(c);
     --m_connecting;
     c.state = State::Waiting;
     c.nextAttempt = SteadyClock::now();

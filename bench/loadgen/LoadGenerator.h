@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Many protocol clients on one epoll loop: non-blocking sockets, each client a small state
@@ -52,6 +53,12 @@ public:
         // With player keys: keys the server accepted, and deals it said were recorded.
         long keysAccepted = 0;
         long dealsRecorded = 0;
+        // With m_reclaim: connections lost and come back for, the answers to the seat tokens, and
+        // the players seated with another person when this generator lost its first connection.
+        long connectionsLost = 0;
+        long reclaimsGivenBack = 0;
+        long reclaimsRefused = 0;
+        long pairedAtLoss = 0;
     };
 
     explicit LoadGenerator(int port);
@@ -91,6 +98,17 @@ public:
     // m_recordedLog, when set, as a line "GAME DEAL", flushed at once.
     bool m_keys = false;
     std::FILE* m_recordedLog = nullptr;
+    // Players speak the extension, keep their seat token, and after a lost connection come back
+    // as the app does (a second later, then every second) with identity and rfbReclaimSeat.
+    bool m_reclaim = false;
+    // With m_reclaim: for every player back in its game (given its seat back, then a move of its
+    // own answered), the ids of the two seats of its table as it last saw them, lowest first; the
+    // two people of a table name the same pair once both are back.
+    std::vector<std::pair<int, int>> resumedTables() const;
+    // When the last player came back into its game; the epoch when none did.
+    SteadyClock::time_point lastResumedAt() const { return m_lastResumedAt; }
+    // When the last player was given its seat back.
+    SteadyClock::time_point lastSeatBackAt() const { return m_lastSeatBackAt; }
 
 private:
     enum class State { Waiting, Connecting, AwaitVersion, Running, Done };
@@ -119,6 +137,14 @@ private:
         // On the extension, with a key to prove; the join waits for the key's answer.
         bool extension = false;
         std::optional<PlayerKey> key;
+        // With m_reclaim: the latest seat token, whether the last state seated it with another
+        // person, whether it is on its way back, back with its seat, and back in play.
+        std::optional<RfbSeatToken> token;
+        bool paired = false;
+        bool comingBack = false;
+        bool seatBack = false;
+        bool resumed = false;
+        std::pair<int, int> table{0, 0};
     };
 
     void startConnect(Client& c);
@@ -138,7 +164,11 @@ private:
     void sendJoin(Client& c);
     void finish(Client& c, bool intended);
     void retryConnect(Client& c);
+    // Closes the client's socket and forgets its buffers, to connect it again.
+    void dropSocket(Client& c);
     void timers(SteadyClock::time_point now);
+    // A player with a seat token whose connection was lost: connects again to ask for its seat.
+    void comeBack(Client& c);
     void updateInterest(Client& c);
 
     int m_port;
@@ -152,4 +182,7 @@ private:
     std::vector<std::uint32_t> m_latencies;
     std::vector<std::uint32_t> m_joinLatencies;
     double m_churnCredit = 0;
+    bool m_lostOne = false;
+    SteadyClock::time_point m_lastResumedAt{};
+    SteadyClock::time_point m_lastSeatBackAt{};
 };

@@ -37,6 +37,9 @@ ServerProcess::~ServerProcess()
     stop();
     if (!m_dir.empty()) {
         std::remove((m_dir + "/serverconfig.conf").c_str());
+        for (const char* snapshots : {"/cribbage-rooms.sqlite", "/cribbage-rooms.sqlite-wal", "/cribbage-rooms.sqlite-shm"}) {
+            std::remove((m_dir + snapshots).c_str());
+        }
         std::remove(m_logPath.c_str());
         if (!m_recordsDatabase.empty() && m_recordsDatabase[0] != '/') {
             for (const char* end : {"", "-wal", "-shm", ".backup"}) {
@@ -94,7 +97,28 @@ bool ServerProcess::start(const Options& options)
         if (!options.botLevel.empty()) {
             conf << "bot_level=" << options.botLevel << "\n";
         }
+        if (!options.snapshots) {
+            conf << "snapshot_database=\n";
+        }
     }
+    m_options = options;
+    std::remove(m_logPath.c_str());
+    return launch();
+}
+
+bool ServerProcess::killAndRestart()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    return launch();
+}
+
+bool ServerProcess::launch()
+{
+    const Options& options = m_options;
     m_pid = fork();
     if (m_pid < 0) {
         return false;
@@ -103,7 +127,8 @@ bool ServerProcess::start(const Options& options)
         if (chdir(m_dir.c_str()) != 0) {
             _exit(127);
         }
-        int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Every run of the same server writes on in the same log.
+        int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(log, 1);
         dup2(log, 2);
         if (options.openFileLimit > 0) {
@@ -114,7 +139,7 @@ bool ServerProcess::start(const Options& options)
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (portAnswers(m_gamePort)) {
             return true;
         }

@@ -18,6 +18,8 @@ public:
         std::string recordsDatabase;
         // Lowers the child's open-file limit (soft and hard) when above 0.
         long openFileLimit = 0;
+        // Room snapshots in its folder (the server's default); false keeps none.
+        bool snapshots = true;
     };
 
     ServerProcess() = default;
@@ -29,6 +31,9 @@ public:
     bool start(const Options& options);
     // SIGTERM, then the exit status (or -1).
     int stop();
+    // SIGKILL, then the same program started again in the same folder, on the same ports, with
+    // the same settings; false when it does not answer again.
+    bool killAndRestart();
 
     pid_t pid() const { return m_pid; }
     int gamePort() const { return m_gamePort; }
@@ -43,6 +48,10 @@ public:
     static int freePort();
 
 private:
+    // Starts the child in m_dir and waits until its game port answers.
+    bool launch();
+
+    Options m_options;
     pid_t m_pid = -1;
     int m_gamePort = -1;
     int m_httpPort = -1;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ struct Options {
     std::string records;
     bool keys = false;
     std::string recorded;
+    bool reclaim = false;
+    bool snapshots = true;
+    int restartAt = 0;
 };
 
 struct Progress {
@@ -107,6 +111,10 @@ LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& g
         t.churnsFailed += k.churnsFailed;
         t.keysAccepted += k.keysAccepted;
         t.dealsRecorded += k.dealsRecorded;
+        t.connectionsLost += k.connectionsLost;
+        t.reclaimsGivenBack += k.reclaimsGivenBack;
+        t.reclaimsRefused += k.reclaimsRefused;
+        t.pairedAtLoss += k.pairedAtLoss;
     }
     return t;
 }
@@ -177,7 +185,37 @@ long metric(int httpPort, const std::string& token, const std::string& name)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + name.size() + 2);
 }
 
-int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken)
+// After a kill and a restart: the tables whose two people both came back into their games.
+void reportRestart(const std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::time_point killedAt,
+                   double restartSeconds)
+{
+    long pairedAtLoss = 0;
+    std::map<std::pair<int, int>, int> backAt;
+    steady_clock::time_point lastBack{};
+    steady_clock::time_point lastSeat{};
+    for (const auto& g : gens) {
+        lastSeat = std::max(lastSeat, g->lastSeatBackAt());
+        pairedAtLoss += g->counters().pairedAtLoss;
+        for (const std::pair<int, int>& table : g->resumedTables()) {
+            ++backAt[table];
+        }
+        lastBack = std::max(lastBack, g->lastResumedAt());
+    }
+    const long before = pairedAtLoss / 2;
+    const long resumed = std::count_if(backAt.begin(), backAt.end(), [](const auto& t) { return t.second >= 2; });
+    const LoadGenerator::Counters k = sum(gens);
+    std::printf("result: restart: server killed (SIGKILL) and answering again in %.2f s; games of two people "
+                "before=%ld resumed=%ld (%.1f%%)\n",
+                restartSeconds, before, resumed, before > 0 ? 100.0 * static_cast<double>(resumed) / static_cast<double>(before) : 0.0);
+    const auto since = [killedAt](steady_clock::time_point t) {
+        return t > killedAt ? duration<double>(t - killedAt).count() : 0.0;
+    };
+    std::printf("result: restart: connections lost=%ld seats given back=%ld refused=%ld; the last seat given back "
+                "%.2f s after the kill, the last player's first move after it answered %.2f s after\n",
+                k.connectionsLost, k.reclaimsGivenBack, k.reclaimsRefused, since(lastSeat), since(lastBack));
+}
+
+int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken, ServerProcess* restart)
 {
     // Several generators, each with its share of the clients on its own thread, so the clients'
     // side of a move never waits behind thousands of other clients' work.
@@ -197,6 +235,7 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
         gens.back()->m_recordedLog = recorded.get();
         gens.back()->m_connectRate = std::max(1, o.rate / threads);
         gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
+        gens.back()->m_reclaim = o.reclaim;
     }
     for (int i = 0; i < o.clients; ++i) {
         int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (i % 2 == 0 ? 0 : 2);
@@ -230,11 +269,25 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     // A scraper watching the server can line its window up with the steady phase.
     std::printf("steady: begins after %.1f s of connecting\n", duration<double>(steadyStart - p.start).count());
     std::fflush(stdout);
+    steady_clock::time_point killedAt{};
+    double restartSeconds = 0;
+    if (restart != nullptr) {
+        runAll(gens, steadyStart + seconds(o.restartAt), p, false);
+        killedAt = steady_clock::now();
+        if (!restart->killAndRestart()) {
+            std::fprintf(stderr, "loadgen: the server did not answer again after its restart\n");
+            return 1;
+        }
+        restartSeconds = duration<double>(steady_clock::now() - killedAt).count();
+        std::printf("  killed the server and started it again (pid %d) in %.2f s\n", restart->pid(), restartSeconds);
+        std::fflush(stdout);
+        p.pid = restart->pid();
+    }
     // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
     do {
         runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
     } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
-    ProcSample after = ProcStats::sample(pid);
+    ProcSample after = ProcStats::sample(p.pid);
     const long roundsAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
     const long lateAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
     const long recordsAfter = metric(httpPort, adminToken, "cribbage_records_written_total");
@@ -285,7 +338,9 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
                     recordsAfter - recordsBefore, static_cast<double>(recordsAfter - recordsBefore) / steadySeconds,
                     recordFailures);
     }
-    if (before.ok && after.ok) {
+    if (restart != nullptr) {
+        reportRestart(gens, killedAt, restartSeconds);
+    } else if (before.ok && after.ok) {
         std::printf("result: server cpu=%.2f cores (steady phase) rss=%ld MiB (peak %ld MiB) threads=%d (peak %d) "
                     "open_fds=%d (peak %d)\n",
                     (after.cpuSeconds - before.cpuSeconds) / steadySeconds, after.rssKiB / 1024, p.peakRssKiB / 1024,
@@ -451,6 +506,20 @@ std::optional<int> parse(int argc, char** argv, Options& o)
                 o.keys);
     parser.text("--recorded", "FILE", "with --keys: each recorded deal the server announces, as a line GAME DEAL",
                 o.recorded);
+    parser.flag("--reclaim",
+                "play mode: players speak the extension, keep their seat tokens and, when the\n"
+                "connection is lost, come back a second later and ask for their seats again",
+                o.reclaim);
+    parser.value("--snapshots", "on|off", "room snapshots of a started server (default on, the server's default)",
+                 [&](const std::string& v) {
+                     o.snapshots = v == "on";
+                     return v == "on" || v == "off";
+                 });
+    long long restartAt = o.restartAt;
+    parser.number("--restart-at", "S",
+                  "play mode with --reclaim: S seconds into the steady play, kill the started\n"
+                  "server with SIGKILL and start it again; shows how many games went on",
+                  1, kMany, restartAt);
     if (const std::optional<int> status = parser.parse(argc, argv)) {
         return status;
     }
@@ -470,6 +539,10 @@ std::optional<int> parse(int argc, char** argv, Options& o)
     o.inFlight = static_cast<int>(inFlight);
     o.threads = static_cast<int>(threads);
     o.churn = static_cast<int>(churn);
+    o.restartAt = static_cast<int>(restartAt);
+    if (o.restartAt > 0 && (!o.reclaim || o.port >= 0 || o.restartAt >= o.duration)) {
+        return parser.fail("--restart-at needs --reclaim, a server it starts, and a time within --duration");
+    }
     return std::nullopt;
 }
 
@@ -490,6 +563,9 @@ int main(int argc, char** argv)
         so.program = o.server;
         so.botLevel = o.botLevel;
         so.recordsDatabase = o.records;
+        so.snapshots = o.snapshots;
+        // People who lose each other in a restart sit waiting for their seats, not for a computer.
+        so.maxWaitForOpponent = o.reclaim ? 60 : 0;
         so.maxConnections =
             o.maxConnections > 0 ? o.maxConnections : std::max(o.clients, o.concurrency) + 100 + 10 * o.churn;
         if (o.exhaustLimit > 0) {
@@ -511,7 +587,7 @@ int main(int argc, char** argv)
     } else if (o.soakCycles > 0) {
         status = runSoak(o, port, pid);
     } else {
-        status = runPlay(o, port, pid, server.httpPort(), server.adminToken());
+        status = runPlay(o, port, pid, server.httpPort(), server.adminToken(), o.restartAt > 0 ? &server : nullptr);
     }
     if (server.pid() > 0) {
         const int exitStatus = server.stop();

@@ -3,7 +3,10 @@
 // the computer play on a clock moved by hand, each answering its game states as the load
 // generator's players do: cut, discard, a legal card on its turn, OK at every show.
 //
-//   bench_lobby [CLIENTS] [SECONDS_OF_GAME_CLOCK] [normal|expert]
+// With "snapshots", every change of a room with a person in it is also taken as its room snapshot
+// and handed to a sink that only counts them: what the snapshots cost the loop.
+//
+//   bench_lobby [CLIENTS] [SECONDS_OF_GAME_CLOCK] [normal|expert] [snapshots]
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
 #include "server/Lobby.h"
@@ -86,6 +89,19 @@ bool answer(int id, const RFBGameStateClass& state, RfbMessage& reply)
     }
 }
 
+// Counts what the lobby hands on, as the snapshot writer's queue would take it.
+struct CountingSink : RoomSnapshotSink {
+    void saveRoom(int, std::uint64_t, std::vector<unsigned char> bytes) override
+    {
+        ++saved;
+        bytes_ += bytes.size();
+    }
+    void removeRoom(int) override { ++removed; }
+    long saved = 0;
+    long removed = 0;
+    std::size_t bytes_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +118,11 @@ int main(int argc, char** argv)
     settings.botLevel = &level;
     Lobby lobby(settings, ServerMetrics::instance());
     lobby.setRoomCheckLimits({1u << 30, std::chrono::hours(1)});
+    CountingSink sink;
+    const bool snapshots = argc > 4 && std::strcmp(argv[4], "snapshots") == 0;
+    if (snapshots) {
+        lobby.useSnapshots(&sink);
+    }
 
     long in = 0;
     long out = 0;
@@ -145,5 +166,11 @@ int main(int argc, char** argv)
                 expert ? "expert" : "normal", seconds, took);
     std::printf("result: messages in=%ld out=%ld, %.0f messages a second (in and out), %.0f in a second\n", in, out,
                 static_cast<double>(in + out) / took, static_cast<double>(in) / took);
+    if (snapshots) {
+        std::printf("result: snapshots handed on=%ld (%.0f a second, %.0f bytes each), rooms removed=%ld\n", sink.saved,
+                    static_cast<double>(sink.saved) / took,
+                    sink.saved > 0 ? static_cast<double>(sink.bytes_) / static_cast<double>(sink.saved) : 0.0,
+                    sink.removed);
+    }
     return 0;
 }

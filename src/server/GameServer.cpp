@@ -104,6 +104,9 @@ ServerStartResult GameServer::startServer(bool localOnly)
         m_loop = std::move(loop);
         m_lobby = std::make_unique<Lobby>(lobbySettingsOf(config), ServerMetrics::instance());
         m_lobby->setRoomCheckLimits(m_roomCheckLimits);
+        if (m_prepareLobby) {
+            m_prepareLobby(*m_lobby);
+        }
         Connections::Settings settings;
         settings.maxConnections = config.m_maxConnections;
         settings.maxConnectionsPerAddress = config.m_maxConnectionsPerAddress;
@@ -215,6 +218,12 @@ bool GameServer::acceptLoopEnded() const
     return m_loop && m_loop->acceptEnded();
 }
 
+void GameServer::onLobbyMade(std::function<void(Lobby&)> prepare)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_prepareLobby = std::move(prepare);
+}
+
 void GameServer::stopServer()
 {
     stopServer({});
@@ -235,6 +244,9 @@ void GameServer::stopServer(const std::vector<StopStep>& beforeFree)
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = false;
+    if (m_lobby) {
+        m_lobby->useSnapshots(nullptr);
+    }
     m_pool.reset();
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);

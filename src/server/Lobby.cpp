@@ -477,6 +477,9 @@ void Lobby::roomChanged(GameRoom* r)
     const int roomId = r->m_roomId;
     // A room nobody is in stays while a seat in it is held for its person's return.
     if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
+        if (r->m_snapshotStored && m_snapshots != nullptr) {
+            m_snapshots->removeRoom(roomId);
+        }
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
         m_roomIndex.erase(roomId);
@@ -600,11 +603,13 @@ void Lobby::broadCastGameStateInRoom(GameRoom* r)
 {
     observeForRecords(*r);
     m_sender.gameState(r);
+    snapshotLater(r);
 }
 
 void Lobby::broadCastClientListInRoom(GameRoom* r)
 {
     m_sender.clientList(r);
+    snapshotLater(r);
 }
 
 void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::string& text, int senderId)
@@ -624,5 +629,6 @@ int Lobby::broadcastChatInAllRooms(const std::string& text)
 
 std::vector<LobbySend> Lobby::takeSends()
 {
+    takeSnapshots();
     return std::exchange(m_sends, {});
 }

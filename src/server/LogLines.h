@@ -100,6 +100,11 @@ constexpr const char* kChatOverLimit = "Chat lines dropped: sender over its limi
 // What every table is told, as the server's chat line, when the server stops (SIGTERM, "/die").
 constexpr const char* kToldRestarting = "The server is restarting: your game goes on in a moment";
 
+// Room snapshots. Level 1: a snapshot that cannot be read, followed by the room's id and this
+// line's end; level 2: how many rooms a start restored.
+constexpr const char* kSnapshotUnreadable = "Room snapshot could not be read, skipped: room ";
+constexpr const char* kRoomsRestored = "Rooms restored from snapshots: ";
+
 // The status report (level 3).
 constexpr const char* kNoClients = "m_sockClientMap.size() zero";
 constexpr const char* kSomeClients = "m_sockClientMap.size() not zero";

@@ -164,6 +164,8 @@ const ServerSetting kSettings[] = {
     {"web_allowed_origins", "", false, false, false, setText<&C::m_webAllowedOrigins>, getText<&C::m_webAllowedOrigins>},
     {"records_database", "cribbage.sqlite", false, false, false, setText<&C::m_recordsDatabase>,
      getText<&C::m_recordsDatabase>},
+    {"snapshot_database", "cribbage-rooms.sqlite", false, false, false, setText<&C::m_snapshotDatabase>,
+     getText<&C::m_snapshotDatabase>},
 };
 
 const ServerSetting* findSetting(const std::string& key)

@@ -109,6 +109,9 @@ public:
     // The stand-alone server's records (players, games, deals, ratings): one SQLite file, relative
     // to the working folder (the service's state folder); empty keeps no records.
     std::string m_recordsDatabase = "cribbage.sqlite";
+    // The stand-alone server's room snapshots, "snapshot_database": a SQLite file (a relative
+    // path is taken from the working directory); empty keeps none.
+    std::string m_snapshotDatabase = "cribbage-rooms.sqlite";
 
 private:
     ServerConfig() = default;

@@ -5,8 +5,10 @@
 #include "records/SqliteError.h"
 #include "server/RecordWriter.h"
 #include "server/ServerMetrics.h"
+#include "server/LogLines.h"
 #include "server/ServerConfig.h"
 #include "server/SettingsReload.h"
+#include "server/SnapshotKeeper.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
 #include "util/ServerLog.h"
@@ -77,6 +79,9 @@ constexpr std::chrono::seconds kDrainBound{2};
 // Set by "/die" before it raises SIGTERM, so the log says who asked.
 std::atomic<bool> g_dieAsked{false};
 
+// How long the stop waits for the room snapshots to be written; systemd allows ten seconds.
+constexpr std::chrono::milliseconds kSnapshotFlushLimit{5000};
+
 // The one way the stand-alone server stops (SIGINT, SIGTERM, "/die", a lost port): no new client is
 // let in, every table is told, what is queued goes out (for a short while at most), the browsers'
 // port closes, the core ends, `beforeExit` runs, and the admin interface goes last.
@@ -95,6 +100,7 @@ void stop(GameServer* server, std::unique_ptr<WebDoor>& web, const std::vector<G
     }
     web.reset();
     server->stopServer(beforeExit);
+    server->onLobbyMade(nullptr);
     server->stopHttpInterface();
     std::fflush(stdout);
 }
@@ -173,9 +179,10 @@ int runStandaloneServer(int argc, char** argv)
                  "the configuration file (default: serverconfig.conf in the working directory, else " +
                      installedConfigPath() + ")",
                  configPath);
-    options.epilogue("Exits with 0 after SIGINT, SIGTERM or /die, 1 when a port cannot be opened or is lost, and 2\n"
-                     "for a bad argument or a fault in the configuration, which is named with its file, line and key,\n"
-                     "or a records database that cannot be used.");
+    options.epilogue("Exits with 0 after SIGINT, SIGTERM or /die, 1 when a port or the room snapshots' file cannot\n"
+                     "be opened or a port is lost, and 2 for a bad argument or a fault in the configuration, which\n"
+                     "is named with its file, line and key, or a records database that cannot be used. The tables of\n"
+                     "the last run go on where they were: the server restores them from snapshot_database at start.");
     if (const std::optional<int> status = options.parse(argc, argv)) {
         return *status;
     }
@@ -222,9 +229,33 @@ int runStandaloneServer(int argc, char** argv)
         g_dieAsked = true;
         kill(getpid(), SIGTERM);
     });
+    // Before the game port opens: the rooms of the last run are there before any of their people,
+    // and the stop writes out the last of their snapshots.
+    std::unique_ptr<SnapshotKeeper> snapshots;
+    if (!config.m_snapshotDatabase.empty()) {
+        std::string fault;
+        snapshots = SnapshotKeeper::openFile(config.m_snapshotDatabase, fault);
+        if (!snapshots) {
+            ServerLog::log(LOGLEVEL_ERROR, "Room snapshots cannot be kept: " + fault +
+                                               " (snapshot_database= keeps none)");
+            return 1;
+        }
+        server->onLobbyMade([keeper = snapshots.get()](Lobby& lobby) { keeper->prepare(lobby); });
+        beforeExit.push_back([keeper = snapshots.get()] {
+            if (!keeper->flush(kSnapshotFlushLimit)) {
+                ServerLog::log(LOGLEVEL_ERROR, "Room snapshots not all written before the stop: " + keeper->storeName());
+            }
+            const SnapshotWriter::Counts counts = keeper->writer().counts();
+            ServerLog::log(LOGLEVEL_INFO, "Room snapshots of this run: " + std::to_string(counts.written) +
+                                              " written, " + std::to_string(counts.replaced) +
+                                              " replaced by a newer one first, " +
+                                              std::to_string(counts.failedBatches) + " batches failed");
+        });
+    }
     std::unique_ptr<WebDoor> web;
     if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
         server->stopServer();
+        server->onLobbyMade(nullptr);
         server->stopHttpInterface();
         return 1;
     }

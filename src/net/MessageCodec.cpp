@@ -234,6 +234,37 @@ int write(const RfbTurnLimitMsg& m, Out out)
     return total;
 }
 
+int write(const RfbGoToServerMsg& m, Out out)
+{
+    const int hostLength = static_cast<int>(m.host.size());
+    const int total = sz_rfbGoToServerHeader + hostLength;
+    if (hostLength > rfbMaxServerHostLength || !holds(out, total) || !header<RfbGoToServerMsg>(out, hostLength)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, m.ticket.data(), m.ticket.size());
+    WireBytes::putInt32(out.data() + 8 + sz_rfbTicket, m.port);
+    std::memcpy(out.data() + sz_rfbGoToServerHeader, m.host.data(), m.host.size());
+    return total;
+}
+
+int write(const RfbPresentTicketMsg& m, Out out)
+{
+    if (!header<RfbPresentTicketMsg>(out)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, m.ticket.data(), m.ticket.size());
+    return sz_rfbPresentTicketMsg;
+}
+
+int write(const RfbTicketResultMsg& m, Out out)
+{
+    if (!header<RfbTicketResultMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, static_cast<int>(m.result));
+    return sz_rfbTicketResultMsg;
+}
+
 // --- readers: false, the record unchanged, when the bytes are not one whole message ---
 
 bool read(In in, RfbPingMsg&) { return holds(in, sz_rfbPingMsg); }
@@ -382,6 +413,41 @@ bool read(In in, RfbTurnLimitMsg& m)
         entries.push_back({WireBytes::getInt32(at), WireBytes::getInt32(at + 4), WireBytes::getInt32(at + 8)});
     }
     m.entries = std::move(entries);
+    return true;
+}
+
+bool read(In in, RfbGoToServerMsg& m)
+{
+    if (!holds(in, sz_rfbGoToServerHeader)) {
+        return false;
+    }
+    const int hostLength = WireBytes::getInt32(in.data() + 4);
+    if (hostLength < 1 || hostLength > rfbMaxServerHostLength ||
+        hostLength > static_cast<int>(in.size()) - sz_rfbGoToServerHeader) {
+        return false;
+    }
+    std::memcpy(m.ticket.data(), in.data() + 8, m.ticket.size());
+    m.port = WireBytes::getInt32(in.data() + 8 + sz_rfbTicket);
+    m.host.assign(in.data() + sz_rfbGoToServerHeader, static_cast<std::size_t>(hostLength));
+    return true;
+}
+
+bool read(In in, RfbPresentTicketMsg& m)
+{
+    if (!holds(in, sz_rfbPresentTicketMsg)) {
+        return false;
+    }
+    std::memcpy(m.ticket.data(), in.data() + 8, m.ticket.size());
+    return true;
+}
+
+bool read(In in, RfbTicketResultMsg& m)
+{
+    if (!holds(in, sz_rfbTicketResultMsg)) {
+        return false;
+    }
+    const int result = WireBytes::getInt32(in.data() + 8);
+    m.result = result >= 1 && result <= 3 ? static_cast<RfbTicketResult>(result) : RfbTicketResult::Refused;
     return true;
 }
 

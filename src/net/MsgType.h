@@ -24,4 +24,9 @@ enum MsgType {
     rfbCutAtPlace = 33,
     rfbChatFrom = 34,
     rfbTurnLimit = 35,
+
+    // Many servers as one (docs/protocol.md, "Many servers"): extension only.
+    rfbGoToServer = 50,
+    rfbPresentTicket = 51,
+    rfbTicketResult = 52,
 };

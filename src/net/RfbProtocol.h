@@ -46,6 +46,13 @@ constexpr int sz_rfbChatFromName = 16;
 constexpr int sz_rfbTurnLimitHeader = 12;
 constexpr int sz_rfbTurnLimitEntry = 12;
 
+// Many servers as one: a one-time ticket, and the longest server host name a redirect carries.
+constexpr int sz_rfbTicket = 32;
+constexpr int sz_rfbGoToServerHeader = 8 + sz_rfbTicket + 4;
+constexpr int rfbMaxServerHostLength = 255;
+constexpr int sz_rfbPresentTicketMsg = 8 + sz_rfbTicket;
+constexpr int sz_rfbTicketResultMsg = 12;
+
 // One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
 constexpr int sz_rfbRoomEntry = 264;
 constexpr int sz_rfbRoomText = 128;

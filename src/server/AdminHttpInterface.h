@@ -8,8 +8,9 @@
 class AdminDoor;
 struct mg_context;
 
-// The admin HTTP interface: "/die", "/status", "/chat", "/broadcastchat" and "/metrics", chosen by
-// the exact path; any other path is claimed and gets no answer. A request the door refuses (see AdminDoor)
+// The admin HTTP interface: "/die", "/status", "/chat", "/broadcastchat", "/metrics" and "/health"
+// (200 while the server takes players, 503 otherwise; it asks for no token), chosen by the exact
+// path; any other path is claimed and gets no answer. A request the door refuses (see AdminDoor)
 // gets 403, and so does one without the token when an admin token is configured: it must carry
 // the header X-Admin-Token or the query variable "token" with that value. A request silent for
 // two seconds is dropped. It reaches the server only through the operations it was started with.

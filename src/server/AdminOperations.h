@@ -16,6 +16,8 @@ struct AdminOperations {
     std::function<int(const std::string&)> broadcastChat;
     // Every metric in the monitoring text format, the "/metrics" text.
     std::function<std::string()> metrics;
+    // Whether the server takes players, for a balancer's checks ("/health"), and what to say.
+    std::function<bool(std::string& report)> health;
     // The token a request must carry; empty: none is asked for.
     std::function<std::string()> adminToken;
     // Ends the process with exit status 1; never returns.

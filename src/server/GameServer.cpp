@@ -3,6 +3,7 @@
 
 #include "net/MemoryPipe.h"
 #include "server/AdminHttpInterface.h"
+#include "server/Cluster.h"
 #include "server/ComputerPool.h"
 #include "server/LogLines.h"
 #include "server/ServerConfig.h"
@@ -119,8 +120,18 @@ ServerStartResult GameServer::startServer(bool localOnly)
             });
             m_lobby->useThinker(m_pool.get());
         }
+        if (!config.m_clusterRedis.empty()) {
+            ClusterSettings cluster;
+            cluster.redis = *HostAndPort::parse(config.m_clusterRedis);
+            cluster.address = config.m_clusterAddress.empty() ? HostAndPort{"127.0.0.1", m_loop->port()}
+                                                               : *HostAndPort::parse(config.m_clusterAddress);
+            cluster.leaseSeconds = config.m_clusterLeaseSeconds;
+            m_cluster = std::make_unique<Cluster>(cluster, *m_lobby, [theLoop] { theLoop->requestPass(); });
+            m_lobby->usePeers(m_cluster.get());
+        }
     }
     const bool started = m_loop->start();
+    m_ready = started;
     ServerLog::log(LOGLEVEL_DEBUG, started ? LogLines::kThreadCreated : LogLines::kThreadNotCreated);
     return result;
 }
@@ -145,6 +156,7 @@ AdminOperations GameServer::adminOperations()
     operations.chatHistory = [this](int roomId, std::size_t limit) { return getAllChatHistory(roomId, limit); };
     operations.broadcastChat = [this](const std::string& text) { return broadcastChatInAllRooms(text); };
     operations.metrics = [this] { return getMetrics(); };
+    operations.health = [this](std::string& report) { return isReady(report); };
     operations.adminToken = [this] {
         std::lock_guard<std::mutex> hold(m_adminTokenLock);
         return m_adminToken;
@@ -179,10 +191,17 @@ bool GameServer::acceptLoopEnded() const
 
 void GameServer::stopServer()
 {
+    m_ready = false;
     if (m_loop) {
         m_loop->stop();
     }
+    std::unique_ptr<Cluster> cluster;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lobby) {
+        m_lobby->usePeers(nullptr);
+    }
+    // Its goodbye to Redis waits for nothing the lock guards: it goes after the lock.
+    cluster = std::move(m_cluster);
     m_pool.reset();
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);
@@ -286,6 +305,11 @@ void GameServer::runPass()
         std::lock_guard<std::mutex> hold(m_decisionsLock);
         decisions.swap(m_decisions);
     }
+    if (m_cluster) {
+        // What the other servers answered, played before this pass's own work.
+        m_cluster->onPass();
+        m_connections->afterLobbyCall();
+    }
     // Played like a person's move, before the pass sends what it led to.
     for (const ComputerDecision& decision : decisions) {
         m_lobby->playDecision(decision);
@@ -367,6 +391,17 @@ void GameServer::withLobby(const std::function<void(Lobby&)>& look)
         m_connections->afterLobbyCall();
         wakeWorkers();
     }
+}
+
+bool GameServer::isReady(std::string& report)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool ready = m_ready && m_loop && !m_loop->acceptEnded();
+    report = ready ? "ready\n" : "not ready\n";
+    if (m_cluster) {
+        report += m_cluster->report();
+    }
+    return ready;
 }
 
 std::size_t GameServer::openConnections()

@@ -8,6 +8,7 @@
 
 #include <asio/ip/tcp.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class AdminHttpInterface;
+class Cluster;
 class ComputerPool;
 class ServerConfig;
 class ServerLoop;
@@ -100,6 +102,9 @@ public:
     void withLobby(const std::function<void(Lobby&)>& look);
     // Clients open, in their handshake or admitted.
     std::size_t openConnections();
+    // Whether the core runs and takes players (what "/health" answers a balancer), with a line or
+    // two on how it stands.
+    bool isReady(std::string& report);
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = Connections::kPingTimeout;
@@ -136,4 +141,8 @@ private:
     std::unique_ptr<Connections> m_connections;
     // The computer's workers, when it thinks off the loop; they go before the loop they post to.
     std::unique_ptr<ComputerPool> m_pool;
+    // With cluster_redis: this server as one of many sharing Redis; null otherwise.
+    std::unique_ptr<Cluster> m_cluster;
+    // From the end of a start to the beginning of a stop.
+    std::atomic<bool> m_ready{false};
 };

@@ -128,6 +128,8 @@ void Lobby::handle(int clientId, const RfbMessage& message)
         reclaimSeat(clientId, *c, *reclaim);
     } else if (const auto* cut = std::get_if<RfbCutAtPlaceMsg>(&message)) {
         cutAtPlace(clientId, *c, *cut);
+    } else if (const auto* ticket = std::get_if<RfbPresentTicketMsg>(&message)) {
+        presentTicket(clientId, *c, *ticket);
     }
 }
 
@@ -187,11 +189,71 @@ void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRo
         return;
     }
     debug(LogLines::kJoiningAs);
+    client.awaitingPeers = false;
+    // A person who can follow a redirect and finds nobody waiting here may be met elsewhere.
+    if (m_peers != nullptr && client.extension && client.roomId == 0 && message.mode == rfbJoinModeOpponent &&
+        message.roomId == 0 && m_waitingRooms.empty() && m_peers->lookElsewhere(clientId)) {
+        client.awaitingPeers = true;
+        return;
+    }
+    seatNow(clientId, client, message.mode, message.roomId);
+}
+
+void Lobby::seatHere(int clientId)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        c->awaitingPeers = false;
+        seatNow(clientId, *c, rfbJoinModeOpponent, 0);
+    }
+}
+
+bool Lobby::sendElsewhere(int clientId, const RfbGoToServerMsg& message)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr || !c->awaitingPeers) {
+        return false;
+    }
+    c->awaitingPeers = false;
+    m_sender.send(clientId, message);
+    return true;
+}
+
+void Lobby::presentTicket(int clientId, LobbyClient& client, const RfbPresentTicketMsg& message)
+{
+    // The ticket is a secret: no log line names it.
+    if (!client.identified || client.roomId != 0 || client.awaitingPeers) {
+        m_sender.send(clientId, RfbTicketResultMsg{RfbTicketResult::NotFromHere});
+        return;
+    }
+    if (m_peers == nullptr) {
+        m_sender.send(clientId, RfbTicketResultMsg{RfbTicketResult::Refused});
+        return;
+    }
+    client.awaitingPeers = true;
+    m_peers->checkTicket(clientId, message.ticket);
+}
+
+void Lobby::ticketChecked(int clientId, RfbTicketResult result, int roomId)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr || !c->awaitingPeers) {
+        return;
+    }
+    c->awaitingPeers = false;
+    m_sender.send(clientId, RfbTicketResultMsg{result});
+    if (result == RfbTicketResult::Seated) {
+        seatNow(clientId, *c, rfbJoinModeOpponent, roomId);
+    }
+}
+
+void Lobby::seatNow(int clientId, LobbyClient& client, int mode, int roomId)
+{
     // A client seated twice would stay a member of its first room for good; it leaves it first.
     if (client.roomId != 0) {
         leaveRoom(clientId, client, false);
     }
-    GameRoom* r = getFreeRoomAndAddPlayer(message.roomId, message.mode == rfbJoinModeOpponent, clientId);
+    GameRoom* r = getFreeRoomAndAddPlayer(roomId, mode == rfbJoinModeOpponent, clientId);
     takeNameUnlikeOthers(clientId, client, *r);
     r->knowPerson(clientId, client.info.name, client.info.profilePicId);
     client.roomId = r->m_roomId;
@@ -449,17 +511,25 @@ void Lobby::roomChanged(GameRoom* r)
 {
     const int roomId = r->m_roomId;
     // A room nobody is in stays while a seat in it is held for its person's return.
+    const bool wasWaiting = m_waitingRooms.count(roomId) != 0;
     if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
+        if (wasWaiting && m_peers != nullptr) {
+            m_peers->waitingChanged(roomId, false);
+        }
         m_roomIndex.erase(roomId);
         m_rooms.erase(roomId);
         return;
     }
-    if (!r->isSinglePlayerGame() && r->getNumClients() == 1 && r->m_bots.empty()) {
+    const bool waiting = !r->isSinglePlayerGame() && r->getNumClients() == 1 && r->m_bots.empty();
+    if (waiting) {
         m_waitingRooms.insert(roomId);
     } else {
         m_waitingRooms.erase(roomId);
+    }
+    if (waiting != wasWaiting && m_peers != nullptr) {
+        m_peers->waitingChanged(roomId, waiting);
     }
 }
 

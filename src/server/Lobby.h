@@ -5,6 +5,7 @@
 #include "server/GameRoom.h"
 #include "server/LobbySettings.h"
 #include "server/LobbyClient.h"
+#include "server/LobbyPeers.h"
 #include "server/RoomCheckSlice.h"
 #include "server/RoomSender.h"
 #include "server/SeatTokens.h"
@@ -56,6 +57,20 @@ public:
     // An answer of the thinker: played in its room if the game there is still the one it was
     // worked out from, and the room is sent the result.
     void playDecision(const ComputerDecision& decision);
+    // The other servers of a cluster (LobbyPeers.h); null: this server alone, as by default.
+    void usePeers(LobbyPeers* peers) { m_peers = peers; }
+    // The peers' answers. Nobody waits elsewhere (or they could not tell): the client that asked
+    // for an opponent is seated here.
+    void seatHere(int clientId);
+    // Somebody waits on another server: the client that asked is sent there. False, nothing sent,
+    // when it no longer waits for the answer (gone, seated meanwhile).
+    bool sendElsewhere(int clientId, const RfbGoToServerMsg& message);
+    // A presented ticket checked: answered, and when it is good the client is seated as a join
+    // for an opponent in room `roomId` would seat it, without asking the peers again.
+    void ticketChecked(int clientId, RfbTicketResult result, int roomId);
+    // Two-player rooms where one person waits alone, by id.
+    const std::set<int>& waitingRooms() const { return m_waitingRooms; }
+
     // A line from the operator to every room, in ascending room id order.
     // Sends the operator's line to every room; the number of rooms it went to.
     int broadcastChatInAllRooms(const std::string& text);
@@ -112,6 +127,9 @@ private:
     void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
     void sendRoomList(int clientId);
     void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);
+    // Seats an identified client as a join in `mode` for room `roomId` does.
+    void seatNow(int clientId, LobbyClient& client, int mode, int roomId);
+    void presentTicket(int clientId, LobbyClient& client, const RfbPresentTicketMsg& message);
     // Gives the client a name unlike everybody else's at its new table.
     void takeNameUnlikeOthers(int clientId, LobbyClient& client, const GameRoom& r);
     void moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move);
@@ -140,6 +158,7 @@ private:
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
     ComputerThinker* m_thinker = nullptr;
+    LobbyPeers* m_peers = nullptr;
     LobbyClients m_clients;
     // Every room, owned, in ascending id order for the walks whose order the peers and the
     // operator see; the index finds a room by id for each message, at any number of rooms.

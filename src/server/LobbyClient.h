@@ -16,6 +16,9 @@ struct LobbyClient {
     bool identified = false;
     // The room it sits in; 0 for none.
     int roomId = 0;
+    // It asked for an opponent and the lobby's peers look for one on another server; it is seated
+    // when they answer.
+    bool awaitingPeers = false;
     time_t chatWindowStart = 0;
     int chatLinesInWindow = 0;
     bool chatDropLogged = false;

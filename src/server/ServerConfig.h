@@ -101,6 +101,12 @@ public:
     // Threads that work out the computer players' moves, "computer_workers"; 0 decides them on
     // the loop itself, -1 (absent) takes a number from the machine.
     int m_computerWorkers = -1;
+    // Many servers as one: the Redis they share, HOST:PORT (empty: this server alone); where
+    // clients reach this server itself (empty: 127.0.0.1 and the game port); and the seconds its
+    // registration lasts unless renewed.
+    std::string m_clusterRedis;
+    std::string m_clusterAddress;
+    int m_clusterLeaseSeconds = 5;
 
 private:
     ServerConfig() = default;

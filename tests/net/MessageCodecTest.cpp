@@ -54,8 +54,16 @@ std::vector<RfbMessage> oneOfEach()
     from.text = "well played";
     RfbTurnLimitMsg limits;
     limits.entries = {{7, 12, 30}, {8, 3, 20}};
+    RfbGoToServerMsg goTo;
+    goTo.ticket.fill(0x5A);
+    goTo.port = 7001;
+    goTo.host = "game-a.example.org";
+    RfbPresentTicketMsg present;
+    present.ticket.fill(0x5A);
+    RfbTicketResultMsg ticketResult;
+    ticketResult.result = RfbTicketResult::Unavailable;
     return {RfbPingMsg{}, identity, state, move, RfbOkMsg{}, RfbRequestRoomListMsg{}, rooms, join, list, chat,
-            reclaim,      result,   token, cut,  from,       limits};
+            reclaim,      result,   token, cut,  from,       limits, goTo, present, ticketResult};
 }
 
 } // namespace

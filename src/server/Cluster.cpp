@@ -1,0 +1,248 @@
+#include "server/Cluster.h"
+
+#include "server/Lobby.h"
+#include "util/ServerLog.h"
+#include "util/SystemRandom.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// Takes the oldest entry of the waiting list that another live server put there, removing it and
+// the entries of servers whose lease ran out on the way, and makes the ticket that lets the
+// person it is given to into that server. One script, so two servers never take the same entry.
+// KEYS[1] the waiting list; ARGV: this server's id, the key prefix, the ticket's key, its life in ms.
+// Answers {entry, address} or nothing.
+constexpr const char* kTakeWaitingScript = R"lua(
+local entries = redis.call('ZRANGE', KEYS[1], 0, 63)
+for _, entry in ipairs(entries) do
+  local id = string.match(entry, '^(%S+) ')
+  if id ~= ARGV[1] then
+    redis.call('ZREM', KEYS[1], entry)
+    local address = id and redis.call('GET', ARGV[2] .. 'lease:' .. id)
+    if address then
+      redis.call('SET', ARGV[3], entry, 'PX', ARGV[4])
+      return {entry, address}
+    end
+  end
+end
+return false
+)lua";
+
+// Spends a ticket made for this server: its entry, or 0 when it names another server (left for
+// it), or nothing when it is unknown, spent or expired. KEYS[1] the ticket; ARGV[1] this server's id.
+constexpr const char* kSpendTicketScript = R"lua(
+local entry = redis.call('GET', KEYS[1])
+if not entry then return false end
+if string.sub(entry, 1, #ARGV[1] + 1) ~= ARGV[1] .. ' ' then return 0 end
+redis.call('DEL', KEYS[1])
+return entry
+)lua";
+
+// Takes every entry of this server off the waiting list. KEYS[1] the list; ARGV[1] this server's id.
+constexpr const char* kForgetOwnScript = R"lua(
+local prefix = ARGV[1] .. ' '
+for _, entry in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do
+  if string.sub(entry, 1, #prefix) == prefix then redis.call('ZREM', KEYS[1], entry) end
+end
+return 1
+)lua";
+
+std::string hex(const unsigned char* bytes, std::size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// A ticket is kept in Redis only as its hash, so whoever reads Redis cannot use one.
+std::string ticketKey(const RfbTicket& ticket)
+{
+    unsigned char hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, ticket.data(), ticket.size(), nullptr, 0);
+    return std::string(Cluster::kPrefix) + "ticket:" + hex(hash, sizeof hash);
+}
+
+std::string newServerId()
+{
+    unsigned char bytes[8];
+    if (!SystemRandom::fill(bytes, sizeof bytes)) {
+        // Unlikely to be shared, and only an id: the time and the process will do.
+        return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" + std::to_string(getpid());
+    }
+    return hex(bytes, sizeof bytes);
+}
+
+long long nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+const std::string kWaitingKey = std::string(Cluster::kPrefix) + "waiting";
+
+// The room id of a waiting-list entry ("<server id> <room id>"), or 0.
+int roomOfEntry(const std::string& entry)
+{
+    const std::size_t space = entry.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(entry.c_str() + space + 1);
+}
+
+} // namespace
+
+Cluster::Cluster(ClusterSettings settings, Lobby& lobby, std::function<void()> wake)
+    : m_settings(std::move(settings)), m_lobby(lobby), m_id(newServerId()),
+      m_redis(std::make_unique<RedisLink>(m_settings.redis.host, m_settings.redis.port, std::move(wake)))
+{
+    if (sodium_init() < 0) {
+        ServerLog::log(LOGLEVEL_ERROR, "libsodium could not start: tickets cannot be checked");
+    }
+    ServerLog::log(LOGLEVEL_INFO, "Cluster: server " + m_id + " at " + m_settings.address.text() + " shares Redis at " +
+                                      m_settings.redis.text() + ", lease " + std::to_string(m_settings.leaseSeconds) + " s");
+    renewLease();
+}
+
+Cluster::~Cluster()
+{
+    // The others stop sending people here at once instead of when the lease runs out.
+    m_redis->sendAndWait({{"DEL", leaseKey(m_id)}, {"EVAL", kForgetOwnScript, "1", kWaitingKey, m_id}},
+                         std::chrono::milliseconds(RedisLink::kTimeoutMs));
+}
+
+std::string Cluster::leaseKey(const std::string& serverId) const
+{
+    return std::string(kPrefix) + "lease:" + serverId;
+}
+
+std::string Cluster::waitingEntry(int roomId) const
+{
+    return m_id + " " + std::to_string(roomId);
+}
+
+std::string Cluster::report() const
+{
+    return "cluster server " + m_id + " at " + m_settings.address.text() + ", Redis at " + m_settings.redis.text() +
+           (redisUp() ? " up" : " unreachable") + "\n";
+}
+
+void Cluster::onPass()
+{
+    m_redis->runAnswers();
+    const std::uint64_t comebacks = m_redis->comebacks();
+    if (comebacks != m_comebacksSeen) {
+        m_comebacksSeen = comebacks;
+        renewLease();
+        advertiseAll();
+    }
+    if (std::chrono::steady_clock::now() >= m_nextRenewal) {
+        renewLease();
+    }
+}
+
+void Cluster::renewLease()
+{
+    // A third of the lease, so two renewals can go astray before the others count it gone.
+    const auto every = std::chrono::milliseconds(std::max(1000, m_settings.leaseSeconds * 1000 / 3));
+    m_nextRenewal = std::chrono::steady_clock::now() + every;
+    const std::string lease = std::to_string(m_settings.leaseSeconds * 1000);
+    m_redis->send({{"SET", leaseKey(m_id), m_settings.address.text(), "PX", lease}}, [this](std::vector<RedisReply> replies) {
+        if (!replies[0].failed() && !m_everRegistered) {
+            m_everRegistered = true;
+            ServerLog::log(LOGLEVEL_INFO, "Cluster: server " + m_id + " registered");
+        }
+    });
+}
+
+void Cluster::advertiseAll()
+{
+    std::vector<RedisCommand> commands{{"EVAL", kForgetOwnScript, "1", kWaitingKey, m_id}};
+    const std::string now = std::to_string(nowMilliseconds());
+    for (int roomId : m_lobby.waitingRooms()) {
+        commands.push_back({"ZADD", kWaitingKey, "NX", now, waitingEntry(roomId)});
+    }
+    m_redis->send(std::move(commands), nullptr);
+}
+
+void Cluster::waitingChanged(int roomId, bool waiting)
+{
+    if (!m_redis->up()) {
+        // Put right by advertiseAll() once Redis is back.
+        return;
+    }
+    if (waiting) {
+        m_redis->send({{"ZADD", kWaitingKey, "NX", std::to_string(nowMilliseconds()), waitingEntry(roomId)}}, nullptr);
+    } else {
+        m_redis->send({{"ZREM", kWaitingKey, waitingEntry(roomId)}}, nullptr);
+    }
+}
+
+bool Cluster::lookElsewhere(int clientId)
+{
+    if (!m_redis->up()) {
+        return false;
+    }
+    RfbTicket ticket{};
+    if (!SystemRandom::fill(ticket.data(), ticket.size())) {
+        return false;
+    }
+    m_redis->send({{"EVAL", kTakeWaitingScript, "1", kWaitingKey, m_id, kPrefix, ticketKey(ticket),
+                    std::to_string(kTicketMilliseconds)}},
+                  [this, clientId, ticket](std::vector<RedisReply> replies) {
+                      const RedisReply& reply = replies[0];
+                      std::optional<HostAndPort> there;
+                      if (reply.kind == RedisReply::Kind::Array && reply.items.size() == 2) {
+                          there = HostAndPort::parse(reply.items[1].text);
+                      }
+                      if (!there) {
+                          m_lobby.seatHere(clientId);
+                          return;
+                      }
+                      RfbGoToServerMsg message;
+                      message.ticket = ticket;
+                      message.host = there->host;
+                      message.port = there->port;
+                      if (m_lobby.sendElsewhere(clientId, message)) {
+                          ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " sent to " + there->text() +
+                                                            " to room " + std::to_string(roomOfEntry(reply.items[0].text)) +
+                                                            " there, where somebody waits");
+                      } else {
+                          // Gone meanwhile: the person there still waits for somebody.
+                          m_redis->send({{"ZADD", kWaitingKey, "NX", std::to_string(nowMilliseconds()), reply.items[0].text},
+                                         {"DEL", ticketKey(ticket)}},
+                                        nullptr);
+                      }
+                  });
+    return true;
+}
+
+void Cluster::checkTicket(int clientId, const RfbTicket& ticket)
+{
+    if (!m_redis->up()) {
+        ServerLog::log(LOGLEVEL_INFO, "Ticket of client " + std::to_string(clientId) +
+                                          " not checked: Redis cannot be reached");
+        m_lobby.ticketChecked(clientId, RfbTicketResult::Unavailable, 0);
+        return;
+    }
+    m_redis->send({{"EVAL", kSpendTicketScript, "1", ticketKey(ticket), m_id}}, [this, clientId](std::vector<RedisReply> replies) {
+        const RedisReply& reply = replies[0];
+        if (reply.failed()) {
+            ServerLog::log(LOGLEVEL_INFO, "Ticket of client " + std::to_string(clientId) +
+                                              " not checked: Redis cannot be reached");
+            m_lobby.ticketChecked(clientId, RfbTicketResult::Unavailable, 0);
+        } else if (reply.kind == RedisReply::Kind::Text) {
+            m_lobby.ticketChecked(clientId, RfbTicketResult::Seated, roomOfEntry(reply.text));
+        } else {
+            ServerLog::log(LOGLEVEL_INFO, "Ticket of client " + std::to_string(clientId) +
+                                              " refused: unknown, spent, expired or for another server");
+            m_lobby.ticketChecked(clientId, RfbTicketResult::Refused, 0);
+        }
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "net/RfbMessage.h"
+
+// The other servers of a cluster as the lobby sees them: where it asks before it seats a person
+// who wants an opponent and finds nobody waiting here, to whom it hands a presented ticket, and
+// whom it tells which of its rooms have one person waiting. Every call comes on the lobby's
+// thread, and every answer goes back to the lobby on that thread (Lobby::seatHere,
+// Lobby::sendElsewhere, Lobby::ticketChecked). Without peers the lobby seats everybody here.
+class LobbyPeers {
+public:
+    virtual ~LobbyPeers() = default;
+
+    // A person on the extension wants an opponent and nobody waits here: true when the peers look
+    // for one elsewhere (the lobby then waits for their answer), false to seat them here at once.
+    virtual bool lookElsewhere(int clientId) = 0;
+    // A ticket a client presented in place of a join.
+    virtual void checkTicket(int clientId, const RfbTicket& ticket) = 0;
+    // Room `roomId` has one person waiting for an opponent, or no longer has.
+    virtual void waitingChanged(int roomId, bool waiting) = 0;
+};

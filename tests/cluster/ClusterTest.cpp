@@ -1,0 +1,164 @@
+#include "ClusterProcesses.h"
+
+#include "net/MessageCodec.h"
+
+namespace {
+
+std::optional<RfbMessage> decoded(const WireMessage& m)
+{
+    return MessageCodec::decode(std::span<const char>(m.bytes.data(), m.bytes.size()));
+}
+
+std::optional<RfbGoToServerMsg> goToOf(const std::optional<WireMessage>& m)
+{
+    if (!m) {
+        return std::nullopt;
+    }
+    const std::optional<RfbMessage> message = decoded(*m);
+    const auto* goTo = message ? std::get_if<RfbGoToServerMsg>(&*message) : nullptr;
+    return goTo ? std::optional<RfbGoToServerMsg>(*goTo) : std::nullopt;
+}
+
+// The result a server gave a presented ticket, or -1 when none came.
+int ticketResult(TestClient& client)
+{
+    const std::optional<WireMessage> m = client.expect(rfbTicketResult);
+    return m ? m->int32At(8) : -1;
+}
+
+// Handshake (extended), identity and a ticket in place of the join, as a client sent elsewhere does.
+void presentTicket(TestClient& client, const std::string& name, const RfbTicket& ticket)
+{
+    ASSERT_TRUE(client.handshakeExtended());
+    client.sendIdentity(name);
+    client.send(MessageCodec::encoded(RfbPresentTicketMsg{ticket}));
+    ASSERT_TRUE(client.expect(rfbClientIdentity));
+}
+
+// The names in the next client list.
+std::vector<std::string> namesInNextList(TestClient& client)
+{
+    std::vector<std::string> names;
+    if (std::optional<WireMessage> list = client.expect(rfbClientList)) {
+        for (const RfbClientInfo& info : list->clientList().clients) {
+            names.emplace_back(info.name);
+        }
+    }
+    return names;
+}
+
+// Handshake (extended), identity, room list and a join for an opponent.
+void askForOpponent(TestClient& client, const std::string& name)
+{
+    ASSERT_TRUE(client.handshakeExtended());
+    client.sendIdentity(name);
+    client.sendRoomListRequest();
+    client.sendJoin(rfbJoinModeOpponent);
+    ASSERT_TRUE(client.expect(rfbClientIdentity));
+    ASSERT_TRUE(client.expect(rfbRoomList));
+}
+
+class Cluster : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(redis_.start()) << "redis-server did not answer";
+        a_ = std::make_unique<GameServerProcess>(redis_.address());
+        b_ = std::make_unique<GameServerProcess>(redis_.address());
+        ASSERT_TRUE(a_->start()) << a_->log();
+        ASSERT_TRUE(b_->start()) << b_->log();
+        ASSERT_TRUE(eventually([&] { return leases() == 2; }, 10000)) << a_->log() << b_->log();
+    }
+    int leases()
+    {
+        const std::string keys = redis_.command({"KEYS", "crib:lease:*"});
+        return static_cast<int>(std::count(keys.begin(), keys.end(), ' '));
+    }
+    // Ann waits on server A; true once the cluster's waiting list holds her room.
+    void annWaitsOnA(TestClient& ann)
+    {
+        askForOpponent(ann, "Ann");
+        ASSERT_TRUE(ann.expect(rfbGameState));
+        ASSERT_TRUE(eventually([&] { return redis_.command({"ZCARD", "crib:waiting"}) == "1"; }));
+    }
+
+    RedisProcess redis_;
+    std::unique_ptr<GameServerProcess> a_;
+    std::unique_ptr<GameServerProcess> b_;
+};
+
+TEST_F(Cluster, APersonArrivingOnAnotherServerIsSentToTheOneWhereSomebodyWaitsAndTheyMeet)
+{
+    TestClient ann(a_->gamePort());
+    annWaitsOnA(ann);
+
+    TestClient bob(b_->gamePort());
+    askForOpponent(bob, "Bob");
+    const std::optional<RfbGoToServerMsg> goTo = goToOf(bob.expect(rfbGoToServer));
+    ASSERT_TRUE(goTo) << b_->log();
+    EXPECT_EQ(goTo->host, "127.0.0.1");
+    EXPECT_EQ(goTo->port, a_->gamePort());
+    EXPECT_EQ(redis_.command({"ZCARD", "crib:waiting"}), "0") << "Ann's place is taken once";
+    // Only the ticket's hash is kept.
+    const std::string tickets = redis_.command({"KEYS", "crib:ticket:*"});
+    EXPECT_EQ(std::count(tickets.begin(), tickets.end(), ' '), 1);
+    std::string plain(goTo->ticket.begin(), goTo->ticket.end());
+    EXPECT_EQ(redis_.command({"KEYS", "*"}).find(plain), std::string::npos);
+
+    TestClient there(goTo->port);
+    presentTicket(there, "Bob", goTo->ticket);
+    EXPECT_EQ(ticketResult(there), static_cast<int>(RfbTicketResult::Seated));
+    ASSERT_TRUE(there.expect(rfbSeatToken));
+    const std::vector<std::string> names = namesInNextList(there);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_TRUE(eventually([&] { return namesInNextList(ann).size() == 2; }));
+
+    // The same ticket again, and one nobody made: refused, and the holder may join as usual.
+    TestClient again(a_->gamePort());
+    presentTicket(again, "Eve", goTo->ticket);
+    EXPECT_EQ(ticketResult(again), static_cast<int>(RfbTicketResult::Refused));
+    RfbTicket forged = goTo->ticket;
+    forged[0] ^= 1;
+    TestClient forger(a_->gamePort());
+    presentTicket(forger, "Mallory", forged);
+    EXPECT_EQ(ticketResult(forger), static_cast<int>(RfbTicketResult::Refused));
+    forger.sendJoin(rfbJoinModeComputer);
+    EXPECT_TRUE(forger.expect(rfbGameState));
+    EXPECT_NE(a_->log().find("refused: unknown, spent, expired or for another server"), std::string::npos);
+}
+
+TEST_F(Cluster, ATicketIsGoodOnlyOnTheServerItNamesAndATicketFromAClientSeatedAlreadyChangesNothing)
+{
+    TestClient ann(a_->gamePort());
+    annWaitsOnA(ann);
+    TestClient bob(b_->gamePort());
+    askForOpponent(bob, "Bob");
+    const std::optional<RfbGoToServerMsg> goTo = goToOf(bob.expect(rfbGoToServer));
+    ASSERT_TRUE(goTo);
+
+    // Presented on B, which did not get it: refused there, and still good on A.
+    TestClient wrong(b_->gamePort());
+    presentTicket(wrong, "Bob", goTo->ticket);
+    EXPECT_EQ(ticketResult(wrong), static_cast<int>(RfbTicketResult::Refused));
+    TestClient there(a_->gamePort());
+    presentTicket(there, "Bob", goTo->ticket);
+    EXPECT_EQ(ticketResult(there), static_cast<int>(RfbTicketResult::Seated));
+
+    // One seated already presents a ticket: nothing changes.
+    there.send(MessageCodec::encoded(RfbPresentTicketMsg{goTo->ticket}));
+    EXPECT_EQ(ticketResult(there), static_cast<int>(RfbTicketResult::NotFromHere));
+}
+
+TEST_F(Cluster, AClientOfTheBaseProtocolIsPairedOnItsOwnServerAndNeverSentAway)
+{
+    TestClient ann(a_->gamePort());
+    annWaitsOnA(ann);
+    TestClient cy(b_->gamePort());
+    cy.joinAs("Cy", rfbJoinModeOpponent);
+    std::optional<WireMessage> state = cy.expect(rfbGameState);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(namesInNextList(cy), (std::vector<std::string>{"Cy"}));
+    EXPECT_EQ(redis_.command({"ZCARD", "crib:waiting"}), "2") << "both wait, each on their own server";
+}
+
+} // namespace

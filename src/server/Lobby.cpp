@@ -33,12 +33,13 @@ Lobby::Lobby(LobbySettings settings, ServerMetrics& metrics)
 {
 }
 
-void Lobby::admit(int clientId, bool extension)
+void Lobby::admit(int clientId, bool extension, bool onTcp)
 {
     LobbyClient& client = m_clients[clientId];
     client = LobbyClient{};
     client.info = RfbClientInfo(clientId);
     client.extension = extension;
+    client.onTcp = onTcp;
 }
 
 LobbyClient* Lobby::client(int clientId)
@@ -191,7 +192,7 @@ void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRo
     debug(LogLines::kJoiningAs);
     client.awaitingPeers = false;
     // A person who can follow a redirect and finds nobody waiting here may be met elsewhere.
-    if (m_peers != nullptr && client.extension && client.roomId == 0 && message.mode == rfbJoinModeOpponent &&
+    if (m_peers != nullptr && client.extension && client.onTcp && client.roomId == 0 && message.mode == rfbJoinModeOpponent &&
         message.roomId == 0 && m_waitingRooms.empty() && m_peers->lookElsewhere(clientId)) {
         client.awaitingPeers = true;
         return;

@@ -37,8 +37,9 @@ public:
     Lobby(const Lobby&) = delete;
     Lobby& operator=(const Lobby&) = delete;
 
-    // A client whose version text matched; `extension`: it answered the extended text.
-    void admit(int clientId, bool extension);
+    // A client whose version text matched; `extension`: it answered the extended text;
+    // `onTcp`: it came on a TCP connection of its own, so it can be sent to another server.
+    void admit(int clientId, bool extension, bool onTcp = false);
     // A client that is gone: out of its room, whose members are told. A person on the extension
     // who played somebody else has the seat held for their return.
     void leave(int clientId);

@@ -1,6 +1,8 @@
 #include "ClusterProcesses.h"
 
+#include "net/CallbackResponseHandler.h"
 #include "net/MessageCodec.h"
+#include "net/ServerConnection.h"
 
 namespace {
 
@@ -159,6 +161,98 @@ TEST_F(Cluster, AClientOfTheBaseProtocolIsPairedOnItsOwnServerAndNeverSentAway)
     ASSERT_TRUE(state);
     EXPECT_EQ(namesInNextList(cy), (std::vector<std::string>{"Cy"}));
     EXPECT_EQ(redis_.command({"ZCARD", "crib:waiting"}), "2") << "both wait, each on their own server";
+}
+
+TEST_F(Cluster, TheAppFollowsARedirectBySelfAndPlaysWhereSomebodyWaitsWhileItsReconnectsStayWithTheFirstServer)
+{
+    TestClient ann(a_->gamePort());
+    annWaitsOnA(ann);
+
+    std::vector<std::vector<std::string>> lists;
+    int identities = 0;
+    CallbackResponseHandler handler([](MsgType, char*, int) {},
+                                    [&](const RfbMessage& message, char*, int) {
+                                        if (std::holds_alternative<RfbClientIdentityMsg>(message)) {
+                                            ++identities;
+                                        } else if (const auto* list = std::get_if<RfbClientListMsg>(&message)) {
+                                            std::vector<std::string> names;
+                                            for (const RfbClientInfo& info : list->list.clients) {
+                                                names.emplace_back(info.name);
+                                            }
+                                            lists.push_back(names);
+                                        }
+                                    });
+    ServerConnection app("127.0.0.1", b_->gamePort(), false);
+    for (MsgType type : {rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList, rfbSeatToken, rfbChatFrom,
+                         rfbTurnLimit, rfbSocketDisconnected}) {
+        app.registerForOnServerResponse(type, &handler);
+    }
+    app.initialize();
+    ASSERT_TRUE(eventually([&] {
+        app.update();
+        return app.getState() == ServerConnection::kStateHandshaken;
+    }));
+    RfbClientInfo bob(0, "Bob", "", 2);
+    app.RequestClientInfo(&bob);
+    app.requestRoomList();
+    app.requestJoinRoom(0, rfbJoinModeOpponent);
+    ASSERT_TRUE(eventually([&] {
+        app.update();
+        return !lists.empty();
+    }, 5000)) << b_->log();
+    EXPECT_EQ(lists.back(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(identities, 2) << "one answer from each server";
+    EXPECT_EQ(app.redirectedTo(), a_->address());
+    EXPECT_EQ(app.connectedPort(), b_->gamePort());
+    EXPECT_EQ(app.getState(), ServerConnection::kStateHandshaken);
+}
+
+TEST_F(Cluster, WithRedisStoppedEachServerPlaysOnAloneAndOnceItIsBackTheyMeetAgain)
+{
+    TestClient ann(a_->gamePort());
+    annWaitsOnA(ann);
+    redis_.stop();
+    ASSERT_TRUE(eventually([&] { return a_->log().find("cannot be reached") != std::string::npos; }, 5000));
+    EXPECT_NE(a_->log().find("this server keeps its own games going and moves nobody"), std::string::npos);
+
+    // Nobody is sent anywhere: Dan is seated on B, Cy meets Ann on A.
+    TestClient dan(b_->gamePort());
+    askForOpponent(dan, "Dan");
+    std::optional<WireMessage> first = dan.next();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->type, rfbGoToServer);
+    EXPECT_EQ(namesInNextList(dan), (std::vector<std::string>{"Dan"}));
+    TestClient cy(a_->gamePort());
+    askForOpponent(cy, "Cy");
+    EXPECT_EQ(namesInNextList(cy), (std::vector<std::string>{"Ann", "Cy"}));
+    // A ticket cannot be told good or bad: the answer says so, and the holder joins here.
+    TestClient holder(a_->gamePort());
+    presentTicket(holder, "Hal", RfbTicket{});
+    EXPECT_EQ(ticketResult(holder), static_cast<int>(RfbTicketResult::Unavailable));
+
+    // Back: the leases and Dan's wait are in Redis again, and a newcomer on A is sent to Dan.
+    ASSERT_TRUE(redis_.start());
+    ASSERT_TRUE(eventually([&] { return leases() == 2; }, 10000)) << a_->log();
+    EXPECT_TRUE(eventually([&] { return redis_.command({"ZCARD", "crib:waiting"}) == "1"; }, 5000));
+    EXPECT_NE(a_->log().find("is back"), std::string::npos);
+    TestClient eve(a_->gamePort());
+    askForOpponent(eve, "Eve");
+    const std::optional<RfbGoToServerMsg> goTo = goToOf(eve.expect(rfbGoToServer));
+    ASSERT_TRUE(goTo);
+    EXPECT_EQ(goTo->port, b_->gamePort());
+}
+
+TEST_F(Cluster, HealthSaysReadyWhileTheServerTakesPlayersAndAsksNoToken)
+{
+    const std::string answer = httpAnswer(a_->httpPort(), "GET /health HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer;
+    EXPECT_NE(answer.find("ready\n"), std::string::npos);
+    EXPECT_NE(answer.find(" up\n"), std::string::npos) << "Redis reached";
+    // Any other path still wants the token.
+    EXPECT_NE(httpAnswer(a_->httpPort(), "GET /status HTTP/1.0\r\n\r\n").find("403"), std::string::npos);
+    // Stopping: the lease goes at once, not when it runs out.
+    EXPECT_EQ(a_->stop(), 0);
+    EXPECT_EQ(leases(), 1);
 }
 
 } // namespace

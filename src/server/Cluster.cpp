@@ -2,9 +2,8 @@
 
 #include "server/Lobby.h"
 #include "util/ServerLog.h"
+#include "util/Sha256.h"
 #include "util/SystemRandom.h"
-
-#include <sodium.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +65,8 @@ std::string hex(const unsigned char* bytes, std::size_t count)
 // A ticket is kept in Redis only as its hash, so whoever reads Redis cannot use one.
 std::string ticketKey(const RfbTicket& ticket)
 {
-    unsigned char hash[crypto_generichash_BYTES];
-    crypto_generichash(hash, sizeof hash, ticket.data(), ticket.size(), nullptr, 0);
-    return std::string(Cluster::kPrefix) + "ticket:" + hex(hash, sizeof hash);
+    const Sha256::Digest hash = Sha256::of(ticket.data(), ticket.size());
+    return std::string(Cluster::kPrefix) + "ticket:" + hex(hash.data(), hash.size());
 }
 
 std::string newServerId()
@@ -102,9 +100,6 @@ Cluster::Cluster(ClusterSettings settings, Lobby& lobby, std::function<void()> w
     : m_settings(std::move(settings)), m_lobby(lobby), m_id(newServerId()),
       m_redis(std::make_unique<RedisLink>(m_settings.redis.host, m_settings.redis.port, std::move(wake)))
 {
-    if (sodium_init() < 0) {
-        ServerLog::log(LOGLEVEL_ERROR, "libsodium could not start: tickets cannot be checked");
-    }
     ServerLog::log(LOGLEVEL_INFO, "Cluster: server " + m_id + " at " + m_settings.address.text() + " shares Redis at " +
                                       m_settings.redis.text() + ", lease " + std::to_string(m_settings.leaseSeconds) + " s");
     renewLease();

@@ -4,9 +4,12 @@
 #include "model/CribbageGameState.h"
 #include "server/ComputerThinking.h"
 #include "server/LobbySettings.h"
+#include "server/RoomSnapshot.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,7 +110,25 @@ public:
     void setThinker(ComputerThinker* thinker) { m_thinker = thinker; }
     bool applyDecision(const ComputerDecision& decision);
 
+    // The room as a snapshot holds it, its clocks counted back from `now`; the seat tokens are
+    // the lobby's to add (GameRoomSnapshot.cpp, as the three below).
+    RoomSnapshot snapshot(time_t now) const;
+    // The room a snapshot holds, its clocks counted back from `now`.
+    void restore(const RoomSnapshot& snapshot, time_t now);
+    // After a restart nobody is connected: each seated person whose seat `keep` allows is held
+    // from `now` for seat_hold_seconds, under the id of the computer player that keeps it, and
+    // every seat held already starts its hold again. Other people's seats are the computer's.
+    // Returns each seat that is known by a new id, as (old id, new id).
+    std::vector<std::pair<int, int>> holdEverySeat(time_t now, const std::function<bool(int clientId)>& keep);
+    // A seated person, or a seat held for one.
+    bool hasPerson() const { return !m_players.empty() || !m_heldSeats.empty(); }
+
     int m_roomId = 0;
+    // Room snapshots: the last one's number, whether one waits to be taken, and whether the store
+    // holds one (which goes when the room does).
+    std::uint64_t m_snapshotSequence = 0;
+    bool m_snapshotPending = false;
+    bool m_snapshotStored = false;
     bool m_gsBroadcastPending = false;
     bool m_clListBroadcastPending = false;
     bool m_isSinglePlayerGame = false;

@@ -5,24 +5,31 @@
 #include <climits>
 #include <vector>
 
+SeatTokens::Hash SeatTokens::hashOf(const RfbSeatToken& token)
+{
+    return Sha256::of(token.data(), token.size());
+}
+
 std::optional<RfbSeatToken> SeatTokens::issue(int roomId, int clientId)
 {
     forgetSeat(roomId, clientId);
     RfbSeatToken token;
+    Hash hash;
     // 256 random bits never repeat in practice; a repeat is drawn again rather than trusted.
     do {
         if (!SystemRandom::fill(token.data(), token.size())) {
             return std::nullopt;
         }
-    } while (m_seats.count(token) != 0);
-    m_seats[token] = {roomId, clientId};
-    m_bySeat[{roomId, clientId}] = token;
+        hash = hashOf(token);
+    } while (m_seats.count(hash) != 0);
+    m_seats[hash] = {roomId, clientId};
+    m_bySeat[{roomId, clientId}] = hash;
     return token;
 }
 
 std::optional<SeatTokens::Seat> SeatTokens::find(const RfbSeatToken& token) const
 {
-    auto found = m_seats.find(token);
+    auto found = m_seats.find(hashOf(token));
     if (found == m_seats.end()) {
         return std::nullopt;
     }
@@ -31,11 +38,33 @@ std::optional<SeatTokens::Seat> SeatTokens::find(const RfbSeatToken& token) cons
 
 void SeatTokens::forget(const RfbSeatToken& token)
 {
-    auto found = m_seats.find(token);
+    forgetHash(hashOf(token));
+}
+
+void SeatTokens::forgetHash(const Hash& hash)
+{
+    auto found = m_seats.find(hash);
     if (found != m_seats.end()) {
         m_bySeat.erase({found->second.roomId, found->second.clientId});
         m_seats.erase(found);
     }
+}
+
+std::optional<SeatTokens::Hash> SeatTokens::hashOfSeat(int roomId, int clientId) const
+{
+    auto found = m_bySeat.find({roomId, clientId});
+    if (found == m_bySeat.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void SeatTokens::adopt(const Hash& hash, int roomId, int clientId)
+{
+    forgetSeat(roomId, clientId);
+    forgetHash(hash);
+    m_seats[hash] = {roomId, clientId};
+    m_bySeat[{roomId, clientId}] = hash;
 }
 
 void SeatTokens::forgetSeat(int roomId, int clientId)
@@ -53,10 +82,10 @@ void SeatTokens::renameSeat(int roomId, int fromId, int toId)
     if (found == m_bySeat.end()) {
         return;
     }
-    const RfbSeatToken token = found->second;
+    const Hash hash = found->second;
     m_bySeat.erase(found);
-    m_seats[token].clientId = toId;
-    m_bySeat[{roomId, toId}] = token;
+    m_seats[hash].clientId = toId;
+    m_bySeat[{roomId, toId}] = hash;
 }
 
 void SeatTokens::forgetInRoomUnless(int roomId, const std::function<bool(int clientId)>& keep)

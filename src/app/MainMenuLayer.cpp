@@ -3,7 +3,6 @@
 #include "app/AdsHelper.h"
 #include "app/EditUserNamePopup.h"
 #include "app/MenuLayout.h"
-#include "app/SelectProfilePicPopup.h"
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
 #include "engine/Application.h"
@@ -16,13 +15,13 @@
 #include "engine/Label.h"
 #include "engine/UserDefault.h"
 #include "model/BotLevel.h"
-#include "screens/ScreenNavigator.h"
 #include "server/ServerConfig.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/PopupManager.h"
-#include "ui/VoContainer.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -55,24 +54,20 @@ bool MainMenuLayer::init()
 
     const std::string font = config->getFontName("arial");
     engine::log("heyheyheyhey %s", font.c_str());
-    m_playButton = VoUI::getButtonWithText("Play", font.c_str(), FONTSIZE_XLARGE);
-    m_changeNameButton = VoUI::getButtonWithText("Change Name", font.c_str(), FONTSIZE_XLARGE);
-    m_changePicButton = VoUI::getButtonWithText("Change ProfilePic", font.c_str(), FONTSIZE_XLARGE);
-    if (m_playButton == nullptr || m_changeNameButton == nullptr || m_changePicButton == nullptr) {
-        return false;
-    }
-    VoContainer* column = VoContainer::create();
-    m_column = column;
-    for (engine::ControlButton* button : {m_playButton, m_changeNameButton, m_changePicButton}) {
+    m_entries = mainMenuEntries();
+    for (const MenuEntry& entry : m_entries) {
+        engine::ControlButton* button = VoUI::getButtonWithText(entry.label.c_str(), font.c_str(), FONTSIZE_LARGE);
+        if (button == nullptr) {
+            return false;
+        }
         button->addTargetWithActionForControlEvents(this, &MainMenuLayer::menuButtonReleased,
                                                     engine::Control::EventType::TOUCH_UP_INSIDE);
-        column->addChild(button);
+        addChild(button);
+        if (m_entryButtons.size() < 2) {
+            addAnimationToNode(button, SlideUp);
+        }
+        m_entryButtons.push_back(button);
     }
-    addAnimationToNode(m_playButton, SlideUp);
-    addAnimationToNode(m_changeNameButton, SlideUp);
-    VoUI::EqualizeSizes(m_playButton, m_changeNameButton, m_changePicButton, nullptr);
-    column->alignItemsVerticallyWithPadding(0.0f);
-    addChild(column);
 
     m_rateUsButton = engine::MenuItemImage::create("start_screen/rate_us_button.png", "start_screen/rate_us_button.png",
                                                    this, &MainMenuLayer::rateUsClicked);
@@ -97,7 +92,7 @@ bool MainMenuLayer::init()
 void MainMenuLayer::relayout()
 {
     const engine::Size win = GameConfig::Ins()->m_winSize;
-    const MenuLayout layout = MenuLayout::forArea(win);
+    const MenuLayout layout = MenuLayout::forArea(win, static_cast<int>(m_entryButtons.size()));
     setContentSize(win);
     if (m_background != nullptr) {
         const engine::Size bg = m_background->getContentSize();
@@ -107,7 +102,19 @@ void MainMenuLayer::relayout()
         }
         m_background->setPosition(win.width / 2.0f, win.height / 2.0f);
     }
-    m_column->setPosition(layout.column);
+    for (std::size_t i = 0; i < m_entryButtons.size() && i < layout.entries.size(); ++i) {
+        engine::ControlButton* button = m_entryButtons[i];
+        engine::Label* title = button->getTitleLabel();
+        // A text too wide for the button is drawn smaller, never past its edges.
+        const float room = layout.entrySize.width * 0.9f;
+        const float width = title->getContentSize().width;
+        const float roomHigh = layout.entrySize.height * 0.8f;
+        const float height = title->getContentSize().height;
+        title->setScale(std::min({1.0f, width > 0.0f ? room / width : 1.0f, height > 0.0f ? roomHigh / height : 1.0f}));
+        button->setMargins(0, 0);
+        button->setPreferredSize(layout.entrySize);
+        button->setPosition(layout.entries[i]);
+    }
     if (m_rateUsButton != nullptr) {
         m_rateUsButton->setPosition(layout.rateUs);
     }
@@ -139,23 +146,36 @@ void MainMenuLayer::onKeyReleased(int keyCode, engine::Event*)
 
 void MainMenuLayer::menuButtonReleased(engine::Ref* sender)
 {
-    UserPreferences* preferences = UserPreferences::getInstance();
-    if (preferences->getUserName().empty()) {
+    for (std::size_t i = 0; i < m_entryButtons.size(); ++i) {
+        if (m_entryButtons[i] == sender) {
+            runEntry(m_entries[i]);
+            return;
+        }
+    }
+}
+
+void MainMenuLayer::runEntry(const MenuEntry& entry)
+{
+    if (entry.needsName && UserPreferences::getInstance()->getUserName().empty()) {
         EditUserNamePopup* popup = EditUserNamePopup::create();
-        if (popup != nullptr && sender != m_changeNameButton) {
+        if (popup != nullptr) {
             // Once named, the player goes on to what the button was pressed for.
-            popup->setOnNamed([this, sender] { menuButtonReleased(sender); });
+            popup->setOnNamed([this, action = entry.action] { action(*this); });
         }
         PopupManager::getInstance()->addPopup(popup);
-    } else if (sender == m_changePicButton) {
-        PopupManager::getInstance()->addPopup(SelectProfilePicPopup::create());
-    } else if (sender == m_playButton && m_navigator != nullptr) {
-        preferences->setIsSinglePlayerPreferred(false);
-        m_navigator->showGameTable();
-    } else if (sender == m_changeNameButton) {
-        PopupManager::getInstance()->addPopup(EditUserNamePopup::create());
-        AdsHelper::Ins()->checkAndShowAds();
+        return;
     }
+    entry.action(*this);
+}
+
+engine::ControlButton* MainMenuLayer::entryButton(std::string_view label) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].label == label) {
+            return m_entryButtons[i];
+        }
+    }
+    return nullptr;
 }
 
 void MainMenuLayer::rateUsClicked(engine::Ref*)

@@ -128,6 +128,7 @@ void SceneManager::showGameTable()
     hud->setExpectedWait(ServerConfig::getInst().m_maxWaitTimeForOpponent + 1);
     m_ownedGameManager = std::make_unique<GameManager>();
     m_gameManager = m_ownedGameManager.get();
+    hud->setFindsOpponent(!m_gameManager->playsComputer());
     m_gameManager->setLocalServer(m_localServer);
     m_pump = GameManagerPump::create(m_gameManager, m_localServerFrame);
     if (m_pump == nullptr) {

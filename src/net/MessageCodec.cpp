@@ -451,6 +451,149 @@ bool read(In in, RfbTicketResultMsg& m)
     return true;
 }
 
+// --- the friend tables and the rematch ---
+
+template <class T>
+bool writeInt(Out out, int value)
+{
+    if (!header<T>(out)) {
+        return false;
+    }
+    WireBytes::putInt32(out.data() + 8, value);
+    return true;
+}
+
+int write(const RfbFriendTableMsg& m, Out out)
+{
+    return writeInt<RfbFriendTableMsg>(out, static_cast<int>(m.action)) ? sz_rfbFriendTableMsg : -1;
+}
+
+int write(const RfbFriendCodeMsg& m, Out out)
+{
+    if (!writeInt<RfbFriendCodeMsg>(out, static_cast<int>(m.state))) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 12, m.secondsLeft);
+    putText(out.data() + 16, m.code, sz_rfbFriendCodeField);
+    return sz_rfbFriendCodeMsg;
+}
+
+int write(const RfbJoinByCodeMsg& m, Out out)
+{
+    if (!header<RfbJoinByCodeMsg>(out)) {
+        return -1;
+    }
+    putText(out.data() + 8, m.code, sz_rfbFriendCodeField);
+    return sz_rfbJoinByCodeMsg;
+}
+
+int write(const RfbJoinByCodeResultMsg& m, Out out)
+{
+    if (!writeInt<RfbJoinByCodeResultMsg>(out, static_cast<int>(m.result))) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 12, m.waitSeconds);
+    return sz_rfbJoinByCodeResultMsg;
+}
+
+int write(const RfbRematchMsg& m, Out out)
+{
+    return writeInt<RfbRematchMsg>(out, m.again ? 1 : 0) ? sz_rfbRematchMsg : -1;
+}
+
+int write(const RfbMatchStateMsg& m, Out out)
+{
+    if (!writeInt<RfbMatchStateMsg>(out, static_cast<int>(m.stage))) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 12, m.secondsLeft);
+    char* at = out.data() + 16;
+    for (const RfbMatchSeat& seat : m.seats) {
+        WireBytes::putInt32(at, seat.seatId);
+        WireBytes::putInt32(at + 4, seat.gamesWon);
+        WireBytes::putInt32(at + 8, seat.asked ? 1 : 0);
+        at += 12;
+    }
+    return sz_rfbMatchStateMsg;
+}
+
+bool read(In in, RfbFriendTableMsg& m)
+{
+    if (!holds(in, sz_rfbFriendTableMsg)) {
+        return false;
+    }
+    // Any other number asks for a table, as 1 does.
+    switch (WireBytes::getInt32(in.data() + 8)) {
+    case 2:
+        m.action = RfbFriendTableAction::Cancel;
+        break;
+    case 3:
+        m.action = RfbFriendTableAction::PlayComputer;
+        break;
+    default:
+        m.action = RfbFriendTableAction::Open;
+        break;
+    }
+    return true;
+}
+
+bool read(In in, RfbFriendCodeMsg& m)
+{
+    if (!holds(in, sz_rfbFriendCodeMsg)) {
+        return false;
+    }
+    const int state = WireBytes::getInt32(in.data() + 8);
+    m.state = state >= 1 && state <= 3 ? static_cast<RfbFriendCodeState>(state) : RfbFriendCodeState::Closed;
+    m.secondsLeft = WireBytes::getInt32(in.data() + 12);
+    m.code = fieldText(in.data() + 16, sz_rfbFriendCodeField);
+    return true;
+}
+
+bool read(In in, RfbJoinByCodeMsg& m)
+{
+    if (!holds(in, sz_rfbJoinByCodeMsg)) {
+        return false;
+    }
+    m.code = fieldText(in.data() + 8, sz_rfbFriendCodeField);
+    return true;
+}
+
+bool read(In in, RfbJoinByCodeResultMsg& m)
+{
+    if (!holds(in, sz_rfbJoinByCodeResultMsg)) {
+        return false;
+    }
+    const int result = WireBytes::getInt32(in.data() + 8);
+    m.result = result >= 1 && result <= 6 ? static_cast<RfbJoinByCodeResult>(result) : RfbJoinByCodeResult::Wrong;
+    m.waitSeconds = WireBytes::getInt32(in.data() + 12);
+    return true;
+}
+
+bool read(In in, RfbRematchMsg& m)
+{
+    if (!holds(in, sz_rfbRematchMsg)) {
+        return false;
+    }
+    m.again = WireBytes::getInt32(in.data() + 8) != 0;
+    return true;
+}
+
+bool read(In in, RfbMatchStateMsg& m)
+{
+    if (!holds(in, sz_rfbMatchStateMsg)) {
+        return false;
+    }
+    const int stage = WireBytes::getInt32(in.data() + 8);
+    m.stage = stage == 1 || stage == 2 ? static_cast<RfbMatchStage>(stage) : RfbMatchStage::Playing;
+    m.secondsLeft = WireBytes::getInt32(in.data() + 12);
+    const char* at = in.data() + 16;
+    for (RfbMatchSeat& seat : m.seats) {
+        seat = {WireBytes::getInt32(at), WireBytes::getInt32(at + 4), WireBytes::getInt32(at + 8) != 0};
+        at += 12;
+    }
+    return true;
+}
+
 using DecodeFn = std::optional<RfbMessage> (*)(In);
 
 // A record to decode into. A game state made from nothing deals itself a shuffled deck, drawing

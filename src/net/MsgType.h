@@ -24,6 +24,13 @@ enum MsgType {
     rfbCutAtPlace = 33,
     rfbChatFrom = 34,
     rfbTurnLimit = 35,
+    // Tables for a friend by code, and the rematch.
+    rfbFriendTable = 36,
+    rfbFriendCode = 37,
+    rfbJoinByCode = 38,
+    rfbJoinByCodeResult = 39,
+    rfbRematch = 40,
+    rfbMatchState = 41,
 
     // Many servers as one (docs/protocol.md, "Many servers"): extension only.
     rfbGoToServer = 50,

@@ -213,12 +213,112 @@ struct RfbTicketResultMsg {
     RfbTicketResult result = RfbTicketResult::Refused;
 };
 
+// What rfbFriendTable asks for, at its offset 8.
+enum class RfbFriendTableAction {
+    // A table that waits for one friend, and its code; asked again at one's own table whose code
+    // ended, a new code for it.
+    Open = 1,
+    // Leave the table before the friend came.
+    Cancel = 2,
+    // The code ends and the computer takes the seat.
+    PlayComputer = 3,
+};
+
+// How a friend's code stands, at offset 8 of rfbFriendCode.
+enum class RfbFriendCodeState {
+    Open = 1,
+    // Its time ran out before anybody gave it; the table still waits for its creator's choice.
+    Expired = 2,
+    // The friend gave it and sat down.
+    Joined = 3,
+    // The creator cancelled or chose the computer. Also what any unknown number reads as.
+    Closed = 4,
+};
+
+// The answer to rfbJoinByCode, at offset 8 of rfbJoinByCodeResult.
+enum class RfbJoinByCodeResult {
+    // Seated at the friend's table; its game state and client list follow.
+    Joined = 1,
+    // No table has or had that code. Also what any unknown number reads as.
+    Wrong = 2,
+    // The code's time ran out, or its table was cancelled.
+    Expired = 3,
+    // Somebody gave the code already.
+    Used = 4,
+    // Too many codes that led nowhere: the seconds at offset 12 must pass first.
+    TooManyTries = 5,
+    // Not identified, or seated already; nothing changed.
+    NotFromHere = 6,
+};
+
+// How the match at a table between two people stands, at offset 8 of rfbMatchState.
+enum class RfbMatchStage {
+    // A game is under way; the games won so far.
+    Playing = 0,
+    // A game ended: each may ask for another within the seconds left.
+    Asking = 1,
+    // No rematch: the table is closed and nobody sits at it any more.
+    Ended = 2,
+};
+
+// One seat of rfbMatchState.
+struct RfbMatchSeat {
+    int seatId = 0;
+    int gamesWon = 0;
+    bool asked = false;
+
+    bool operator==(const RfbMatchSeat&) const = default;
+};
+
+// rfbFriendTable: what is asked at 8.
+struct RfbFriendTableMsg {
+    RFB_MESSAGE_ROW(rfbFriendTable, "rfbFriendTable", sz_rfbFriendTableMsg, false, 0, MessageWay::ToServer, true);
+    RfbFriendTableAction action = RfbFriendTableAction::Open;
+};
+
+// rfbFriendCode: 8 its state, 12 seconds left while open, 16 the code (8 bytes, zero-filled).
+struct RfbFriendCodeMsg {
+    RFB_MESSAGE_ROW(rfbFriendCode, "rfbFriendCode", sz_rfbFriendCodeMsg, false, 0, MessageWay::ToClient, true);
+    RfbFriendCodeState state = RfbFriendCodeState::Open;
+    int secondsLeft = 0;
+    std::string code;
+};
+
+// rfbJoinByCode: the code at 8 (8 bytes, zero-filled).
+struct RfbJoinByCodeMsg {
+    RFB_MESSAGE_ROW(rfbJoinByCode, "rfbJoinByCode", sz_rfbJoinByCodeMsg, false, 0, MessageWay::ToServer, true);
+    std::string code;
+};
+
+// rfbJoinByCodeResult: 8 the answer, 12 the seconds to wait before the next try (TooManyTries).
+struct RfbJoinByCodeResultMsg {
+    RFB_MESSAGE_ROW(rfbJoinByCodeResult, "rfbJoinByCodeResult", sz_rfbJoinByCodeResultMsg, false, 0, MessageWay::ToClient, true);
+    RfbJoinByCodeResult result = RfbJoinByCodeResult::Wrong;
+    int waitSeconds = 0;
+};
+
+// rfbRematch: at 8, 1 for another game (against the computer: at once), 0 for none.
+struct RfbRematchMsg {
+    RFB_MESSAGE_ROW(rfbRematch, "rfbRematch", sz_rfbRematchMsg, false, 0, MessageWay::ToServer, true);
+    bool again = true;
+};
+
+// rfbMatchState: 8 the stage, 12 seconds left to ask, then two seats of 12 bytes at 16 and 28:
+// seat id, games won, asked (0 or 1).
+struct RfbMatchStateMsg {
+    RFB_MESSAGE_ROW(rfbMatchState, "rfbMatchState", sz_rfbMatchStateMsg, false, 0, MessageWay::ToClient, true);
+    RfbMatchStage stage = RfbMatchStage::Playing;
+    int secondsLeft = 0;
+    std::array<RfbMatchSeat, 2> seats{};
+};
+
 // One decoded message of any type. The order of the alternatives is the order of the table.
 using RfbMessage = std::variant<RfbPingMsg, RfbClientIdentityMsg, RfbGameStateMsg, RfbCardMovedMsg, RfbOkMsg,
                                 RfbRequestRoomListMsg, RfbRoomListMsg, RfbRequestJoinRoomMsg, RfbClientListMsg,
                                 RfbChatMsg, RfbReclaimSeatMsg, RfbReclaimResultMsg, RfbSeatTokenMsg, RfbCutAtPlaceMsg,
-                                RfbChatFromMsg, RfbTurnLimitMsg, RfbGoToServerMsg, RfbPresentTicketMsg,
-                                RfbTicketResultMsg>;
+                                RfbChatFromMsg, RfbTurnLimitMsg, RfbFriendTableMsg, RfbFriendCodeMsg,
+                                RfbJoinByCodeMsg, RfbJoinByCodeResultMsg, RfbRematchMsg, RfbMatchStateMsg,
+                                RfbGoToServerMsg, RfbPresentTicketMsg, RfbTicketResultMsg>;
 
 // The type byte of a decoded message.
 inline MsgType typeOf(const RfbMessage& message)

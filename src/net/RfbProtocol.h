@@ -45,6 +45,18 @@ constexpr int sz_rfbChatFromHeader = 36;
 constexpr int sz_rfbChatFromName = 16;
 constexpr int sz_rfbTurnLimitHeader = 12;
 constexpr int sz_rfbTurnLimitEntry = 12;
+constexpr int sz_rfbFriendTableMsg = 12;
+constexpr int sz_rfbFriendCodeMsg = 24;
+constexpr int sz_rfbJoinByCodeMsg = 16;
+constexpr int sz_rfbJoinByCodeResultMsg = 16;
+constexpr int sz_rfbRematchMsg = 12;
+constexpr int sz_rfbMatchStateMsg = 40;
+// The code field of rfbFriendCode and rfbJoinByCode: the code's letters, zero-filled.
+constexpr int sz_rfbFriendCodeField = 8;
+// A friend's table is found by a code of this many characters from this alphabet, which leaves
+// out the letters and digits easily taken for one another (I, L, O, 0, 1).
+constexpr int rfbFriendCodeLength = 5;
+constexpr const char* rfbFriendCodeAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
 
 // Many servers as one: a one-time ticket, and the longest server host name a redirect carries.
 constexpr int sz_rfbTicket = 32;

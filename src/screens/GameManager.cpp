@@ -86,7 +86,8 @@ void GameManager::triggerConnection()
     if (m_phase != Phase::Idle) {
         return;
     }
-    connect(m_remoteHost, m_remotePort, true, false);
+    // The computer is the device's own: a game against it never waits for a network.
+    connect(m_remoteHost, m_remotePort, true, m_singlePlayer);
 }
 
 void GameManager::connect(const std::string& host, int port, bool localFallback, bool localOnly)
@@ -186,7 +187,7 @@ void GameManager::askToBeSeated(ServerConnection& server)
     server.requestRoomList();
     // Nobody else can reach the in-process server, so a player whose online server did not answer
     // is told so and plays the computer at once.
-    const bool offline = server.usedLocalFallback() && !m_remoteHost.empty();
+    const bool offline = !m_singlePlayer && server.usedLocalFallback() && !m_remoteHost.empty();
     if (offline) {
         setLink(GameView::Link::Offline);
     }
@@ -263,8 +264,8 @@ void GameManager::reconnectOnce()
 {
     m_firstConnection = !m_reachedServer;
     if (!m_reachedServer) {
-        // Before any server was reached, both are tried as at first.
-        connect(m_remoteHost, m_remotePort, true, false);
+        // Before any server was reached, it is tried as at first.
+        connect(m_remoteHost, m_remotePort, true, m_singlePlayer);
     } else if (m_reachedLocalLink) {
         connect(m_remoteHost, m_remotePort, true, true);
     } else {

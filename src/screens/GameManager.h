@@ -81,6 +81,9 @@ public:
     void resumePings();
     // Whether a lost connection is being made again.
     bool isReconnecting() const { return m_reconnecting; }
+    // Whether this table plays the computer on the device's own server rather than looking for a
+    // person online (the stored preference when the manager was made).
+    bool playsComputer() const { return m_singlePlayer; }
 
     // The pauses between reconnect tries, for every game manager made after the call; tests shorten
     // them.

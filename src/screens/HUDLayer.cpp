@@ -148,6 +148,10 @@ void HUDLayer::gameViewChanged(const GameView& view, Change change)
         gameStateFromServer(view.state);
     } else if (change == Change::Clients) {
         m_clientList = view.clients;
+    } else if (change == Change::Link && view.link == GameView::Link::Offline && m_waiting) {
+        // Offline, the computer sits down at once: nobody is being looked for.
+        m_waiting = false;
+        ActivityIndicator::hide();
     }
 }
 
@@ -211,6 +215,10 @@ void HUDLayer::ClientListFromServer(RFBClientListClass& list)
 
 void HUDLayer::onEnter()
 {
+    if (!m_findsOpponent) {
+        VoLayer::onEnter();
+        return;
+    }
     const int seconds = m_expectedWait > 0 ? m_expectedWait : static_cast<int>(Random::next() % 10 + 15);
     m_countdown.start(Clock::now(), seconds);
     m_waitingText = m_countdown.textAt(Clock::now());

@@ -65,6 +65,9 @@ public:
     // Seconds the server is expected to take to find an opponent; without it the waiting message
     // expects 15 to 24 seconds. Set before the layer enters the scene.
     void setExpectedWait(int seconds) { m_expectedWait = seconds; }
+    // Whether the table waits for a person (the waiting message shows) or plays the computer at
+    // once (it never shows). Set before the layer enters the scene.
+    void setFindsOpponent(bool finds) { m_findsOpponent = finds; }
 
     void positionAll();
     // Places the buttons and the note again for the window's shape.
@@ -119,6 +122,7 @@ private:
     bool m_newState = false;
     RFBClientListClass m_clientList;
     int m_expectedWait = 0;
+    bool m_findsOpponent = true;
     WaitingCountdown m_countdown;
     // The waiting message is up, showing this text.
     bool m_waiting = false;

@@ -280,16 +280,19 @@ void GameRoom::expireHeldSeats()
 
 bool GameRoom::shouldAddBot() const
 {
-    if (m_players.size() != 1 || !m_bots.empty() || !m_waitingPlayers.empty()) {
+    // A table opened for a friend waits for them, not for the computer.
+    if (m_players.size() != 1 || !m_bots.empty() || !m_waitingPlayers.empty() || m_match.forFriend) {
         return false;
     }
-    return Clock::now() - m_firstPlayerTime > m_settings.maxWaitTimeForOpponent;
+    // A room opened for a game against the computer waits for nobody.
+    return m_isSinglePlayerGame || Clock::now() - m_firstPlayerTime > m_settings.maxWaitTimeForOpponent;
 }
 
 void GameRoom::startGame()
 {
     m_metrics.gameStarted();
     m_currentGameState = std::make_unique<CribbageGameState>();
+    m_match.newGame();
     CribbageGameState& game = *m_currentGameState;
     game.setGameStage(STAGE_NEW_GAME);
     for (int id : m_players) {

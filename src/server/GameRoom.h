@@ -5,6 +5,7 @@
 #include "server/ComputerThinking.h"
 #include "server/LobbySettings.h"
 #include "server/RoomSnapshot.h"
+#include "server/RoomMatch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -154,6 +155,8 @@ public:
         std::string name;
     };
     std::vector<HeldSeat> m_heldSeats;
+    // A friend's code, the games won here and the question of another game.
+    RoomMatch m_match;
 
 private:
     bool isMoveAllowed(int clientId, int cardId, int fromHandId, int toHandId);

@@ -355,7 +355,8 @@ bool GameRoom::runStage(time_t elapsed)
         game.setOkForAll(false);
         break;
     case STAGE_GAME_OVER:
-        if (!okGiven(elapsed, 10)) {
+        // Two people asked whether they want another game answer that instead.
+        if (m_match.asking || !okGiven(elapsed, 10)) {
             return false;
         }
         startGame();

@@ -97,7 +97,9 @@ void Lobby::handle(int clientId, const RfbMessage& message)
                                 std::holds_alternative<RfbCardMovedMsg>(message) ||
                                 std::holds_alternative<RfbOkMsg>(message) ||
                                 std::holds_alternative<RfbReclaimSeatMsg>(message) ||
-                                std::holds_alternative<RfbCutAtPlaceMsg>(message);
+                                std::holds_alternative<RfbCutAtPlaceMsg>(message) ||
+                                std::holds_alternative<RfbFriendTableMsg>(message) ||
+                                std::holds_alternative<RfbRematchMsg>(message);
     if (answeredToRoom && !withinAnswerLimit(clientId, *c)) {
         return;
     }
@@ -131,6 +133,12 @@ void Lobby::handle(int clientId, const RfbMessage& message)
         cutAtPlace(clientId, *c, *cut);
     } else if (const auto* ticket = std::get_if<RfbPresentTicketMsg>(&message)) {
         presentTicket(clientId, *c, *ticket);
+    } else if (const auto* table = std::get_if<RfbFriendTableMsg>(&message)) {
+        friendTable(clientId, *c, *table);
+    } else if (const auto* code = std::get_if<RfbJoinByCodeMsg>(&message)) {
+        joinByCode(clientId, *c, *code);
+    } else if (const auto* again = std::get_if<RfbRematchMsg>(&message)) {
+        rematch(clientId, *c, *again);
     }
 }
 
@@ -467,7 +475,8 @@ GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, i
     };
     if (wantsOpponent) {
         GameRoom* wanted = wantedRoomId != 0 ? room(wantedRoomId) : nullptr;
-        if (wanted != nullptr && !wanted->isFull() && !wanted->isSinglePlayerGame()) {
+        // A friend's table is found by its code alone.
+        if (wanted != nullptr && !wanted->isFull() && !wanted->isSinglePlayerGame() && !wanted->m_match.forFriend) {
             return seatIn(wanted);
         }
         // The index holds exactly the two-player rooms with one client and no computer player.
@@ -476,13 +485,18 @@ GameRoom* Lobby::getFreeRoomAndAddPlayer(int wantedRoomId, bool wantsOpponent, i
             return seatIn(room(*m_waitingRooms.begin()));
         }
     }
-    auto owned = std::make_unique<GameRoom>(0, !wantsOpponent, m_settings, m_metrics);
+    return seatIn(newRoom(!wantsOpponent));
+}
+
+GameRoom* Lobby::newRoom(bool singlePlayer)
+{
+    auto owned = std::make_unique<GameRoom>(0, singlePlayer, m_settings, m_metrics);
     GameRoom* r = owned.get();
     r->setThinker(m_thinker);
     r->setRoomId(m_nextRoomId++);
     m_rooms[r->m_roomId] = std::move(owned);
     m_roomIndex[r->m_roomId] = r;
-    return seatIn(r);
+    return r;
 }
 
 void Lobby::leaveRoom(int clientId, LobbyClient& client, bool holdForReturn)
@@ -523,7 +537,7 @@ void Lobby::roomChanged(GameRoom* r)
         m_rooms.erase(roomId);
         return;
     }
-    const bool waiting = !r->isSinglePlayerGame() && r->getNumClients() == 1 && r->m_bots.empty();
+    const bool waiting = !r->isSinglePlayerGame() && !r->m_match.forFriend && r->getNumClients() == 1 && r->m_bots.empty();
     if (waiting) {
         m_waitingRooms.insert(roomId);
     } else {
@@ -606,6 +620,9 @@ void Lobby::checkRoom(GameRoom* r)
     forgetStaleTokens(r);
     if (changed) {
         broadCastGameStateInRoom(r);
+    }
+    if (!followMatch(r)) {
+        return;
     }
     m_sender.notices(r);
     // A computer player sat down, or a waiting player was promoted.

@@ -2,6 +2,7 @@
 
 #include "net/OutputQueue.h"
 #include "net/RfbMessage.h"
+#include "server/FriendCodes.h"
 #include "server/GameRoom.h"
 #include "server/LobbySettings.h"
 #include "server/LobbyClient.h"
@@ -155,6 +156,24 @@ private:
     void giveSeatToken(int clientId, int roomId);
     // Forgets the room's tokens for seats that are neither held nor occupied by their person.
     void forgetStaleTokens(GameRoom* room);
+    // A new room with no computer player, under the next id.
+    GameRoom* newRoom(bool singlePlayer);
+
+    // Tables for a friend by code, and another game at the same table (LobbyFriends.cpp).
+    void friendTable(int clientId, LobbyClient& client, const RfbFriendTableMsg& message);
+    void openFriendTable(int clientId, LobbyClient& client);
+    void joinByCode(int clientId, LobbyClient& client, const RfbJoinByCodeMsg& message);
+    void answerCode(int clientId, RfbFriendCodeState state, const std::string& code = "", int secondsLeft = 0);
+    // Ends the code of a friend's table, if it still works, for `why`.
+    void endCode(GameRoom* room, FriendCodes::Standing why);
+    void rematch(int clientId, LobbyClient& client, const RfbRematchMsg& message);
+    void startRematch(GameRoom* room);
+    void sendMatchState(GameRoom* room, RfbMatchStage stage);
+    // At each room check: a friend's code that ran out, the end of a game between two people and
+    // the question of another. False when the table closed, and the room is gone.
+    bool followMatch(GameRoom* room);
+    // Nobody sits at the table any more; its members are told and it is removed.
+    void closeTable(GameRoom* room);
 
     LobbySettings m_settings;
     ServerMetrics& m_metrics;
@@ -170,6 +189,7 @@ private:
     std::set<int> m_waitingRooms;
     int m_nextRoomId = 1;
     SeatTokens m_seatTokens;
+    FriendCodes m_friendCodes;
     // The round of room checks in progress.
     SpreadRound m_roomRound;
     time_t m_lastRoomCheckTime = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RfbClientInfo.h"
+#include "server/CodeGuesses.h"
 #include "server/LogAllowance.h"
 
 #include <ctime>
@@ -29,6 +30,8 @@ struct LobbyClient {
     // current window, and when that window began.
     time_t answerWindowStart = 0;
     int answersInWindow = 0;
+    // Friends' codes it gave that led nowhere.
+    CodeGuesses guesses;
     // What it makes the log say: a line, then a count once a minute.
     LogAllowance log;
 };

@@ -11,6 +11,7 @@ LobbySettings lobbySettingsOf(const ServerConfig& config)
     settings.showTimeLimit = config.m_showTimeLimit;
     settings.timeLimitsAgainstComputer = config.m_timeLimitsAgainstComputer;
     settings.seatHoldSeconds = config.m_seatHoldSeconds;
+    settings.friendCodeSeconds = config.m_friendCodeSeconds;
     settings.sendAllCards = config.m_sendAllCards;
     // The app's menu changes the level while the server runs.
     settings.botLevel = &config.m_botLevel;

@@ -21,6 +21,8 @@ struct LobbySettings {
     bool timeLimitsAgainstComputer = false;
     // Seconds a dropped person's seat is kept for their return; 0 hands it to the computer at once.
     int seatHoldSeconds = 120;
+    // Seconds the code of a table opened for a friend works.
+    int friendCodeSeconds = 600;
     // Every client is sent the whole game instead of what its seat may see.
     bool sendAllCards = false;
     // How the computer plays; null plays the expert.

@@ -161,6 +161,8 @@ const ServerSetting kSettings[] = {
      getFlag<&C::m_timeLimitsAgainstComputer>},
     {"seat_hold_seconds", "120", false, false, false, setNumber<&C::m_seatHoldSeconds, 0, INT_MAX>,
      getNumber<&C::m_seatHoldSeconds>},
+    {"friend_code_seconds", "600", false, false, false, setNumber<&C::m_friendCodeSeconds, 1, INT_MAX>,
+     getNumber<&C::m_friendCodeSeconds>},
     {"send_all_cards", "0", false, false, false, setFlag<&C::m_sendAllCards>, getFlag<&C::m_sendAllCards>},
     {"bot_level", "expert", false, false, false, setBotLevel, getBotLevel},
     {"computer_workers", "-1", false, false, false, setNumber<&C::m_computerWorkers, -1, 64>,

@@ -85,6 +85,8 @@ public:
     bool m_timeLimitsAgainstComputer = false;
     // Seconds a dropped person's seat is kept for their return; 0 hands it to the computer at once.
     int m_seatHoldSeconds = 120;
+    // Seconds the code of a table opened for a friend works.
+    int m_friendCodeSeconds = 600;
     // Send every client the whole game, the other hand and the deck included, instead of only
     // what its seat may see.
     bool m_sendAllCards = false;

@@ -136,6 +136,8 @@ TEST_F(ClientWithServer, WithNoRemoteServerThePlayerIsSeatedAgainstTheComputerLo
 {
     // The connection's texts are notable events of the log.
     ServerLog::setLogLevel(LOGLEVEL_INFO);
+    // Online play tries the remote server first; a game against the computer never does.
+    UserPreferences::getInstance()->setIsSinglePlayerPreferred(false);
     testing::internal::CaptureStdout();
     auto managerOwned = clienttest::tableManager(&first.cards, &first.status, &first.scoreBoard, &first.hud);
         GameManager& manager = *managerOwned;

@@ -53,6 +53,9 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
         {rfbReclaimSeat, 40, false, true, false, true}, {rfbReclaimResult, 12, false, false, true, true},
         {rfbSeatToken, 40, false, false, true, true},   {rfbCutAtPlace, 12, false, true, false, true},
         {rfbChatFrom, 36, true, false, true, true},     {rfbTurnLimit, 12, true, false, true, true},
+        {rfbFriendTable, 12, false, true, false, true}, {rfbFriendCode, 24, false, false, true, true},
+        {rfbJoinByCode, 16, false, true, false, true},  {rfbJoinByCodeResult, 16, false, false, true, true},
+        {rfbRematch, 12, false, true, false, true},     {rfbMatchState, 40, false, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.type);
@@ -77,7 +80,7 @@ TEST(MessageFraming, TableHoldsEveryWireTypeWithItsHeaderAndDirections)
             }
         }
     }
-    for (int t : {0, 10, 14, 20, 21, 24, 29, 36, 255, -1, 256 + 11}) {
+    for (int t : {0, 10, 14, 20, 21, 24, 29, 56, 255, -1, 256 + 11}) {
         EXPECT_EQ(MessageFraming::frameFor(t), nullptr) << t;
         EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Server, t, true), nullptr) << t;
         EXPECT_EQ(MessageFraming::frameFor(FrameReceiver::Client, t, true), nullptr) << t;

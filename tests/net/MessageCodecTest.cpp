@@ -54,6 +54,23 @@ std::vector<RfbMessage> oneOfEach()
     from.text = "well played";
     RfbTurnLimitMsg limits;
     limits.entries = {{7, 12, 30}, {8, 3, 20}};
+    RfbFriendTableMsg friendTable;
+    friendTable.action = RfbFriendTableAction::PlayComputer;
+    RfbFriendCodeMsg code;
+    code.state = RfbFriendCodeState::Open;
+    code.secondsLeft = 600;
+    code.code = "K7QZ2";
+    RfbJoinByCodeMsg byCode;
+    byCode.code = "K7QZ2";
+    RfbJoinByCodeResultMsg byCodeResult;
+    byCodeResult.result = RfbJoinByCodeResult::TooManyTries;
+    byCodeResult.waitSeconds = 42;
+    RfbRematchMsg rematch;
+    rematch.again = false;
+    RfbMatchStateMsg match;
+    match.stage = RfbMatchStage::Asking;
+    match.secondsLeft = 30;
+    match.seats = {RfbMatchSeat{7, 2, true}, RfbMatchSeat{8, 1, false}};
     RfbGoToServerMsg goTo;
     goTo.ticket.fill(0x5A);
     goTo.port = 7001;
@@ -62,8 +79,10 @@ std::vector<RfbMessage> oneOfEach()
     present.ticket.fill(0x5A);
     RfbTicketResultMsg ticketResult;
     ticketResult.result = RfbTicketResult::Unavailable;
-    return {RfbPingMsg{}, identity, state, move, RfbOkMsg{}, RfbRequestRoomListMsg{}, rooms, join, list, chat,
-            reclaim,      result,   token, cut,  from,       limits, goTo, present, ticketResult};
+    return {RfbPingMsg{}, identity,   state,  move,         RfbOkMsg{}, RfbRequestRoomListMsg{}, rooms,
+            join,         list,       chat,   reclaim,      result,     token,                   cut,
+            from,         limits,     friendTable, code,    byCode,     byCodeResult,            rematch,
+            match,        goTo,       present, ticketResult};
 }
 
 } // namespace
@@ -123,6 +142,44 @@ TEST(MessageCodec, TheBytesOfTheBaseMessagesStayAsTheyWere)
     EXPECT_EQ(MessageCodec::encoded(chat).size(), 19u);
     RfbRoomListMsg empty;
     EXPECT_EQ(MessageCodec::encoded(empty), std::string(1, '\x12') + std::string(11, '\0'));
+}
+
+// The friend tables' messages byte for byte, as docs/protocol.md lays them out.
+TEST(MessageCodec, TheFriendTableMessagesLieAsDocumented)
+{
+    RfbFriendTableMsg open;
+    EXPECT_EQ(MessageCodec::encoded(open), std::string("\x24\0\0\0\0\0\0\0\x01\0\0\0", 12));
+    RfbFriendCodeMsg code;
+    code.secondsLeft = 600;
+    code.code = "AB3CD";
+    EXPECT_EQ(MessageCodec::encoded(code),
+              std::string("\x25\0\0\0\0\0\0\0\x01\0\0\0\x58\x02\0\0AB3CD\0\0\0", 24));
+    RfbJoinByCodeMsg join;
+    join.code = "AB3CD";
+    EXPECT_EQ(MessageCodec::encoded(join), std::string("\x26\0\0\0\0\0\0\0AB3CD\0\0\0", 16));
+    RfbJoinByCodeResultMsg result;
+    result.result = RfbJoinByCodeResult::Expired;
+    EXPECT_EQ(MessageCodec::encoded(result), std::string("\x27\0\0\0\0\0\0\0\x03\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(MessageCodec::encoded(RfbRematchMsg{}), std::string("\x28\0\0\0\0\0\0\0\x01\0\0\0", 12));
+    RfbMatchStateMsg match;
+    match.stage = RfbMatchStage::Ended;
+    match.seats = {RfbMatchSeat{9, 1, true}, RfbMatchSeat{66001, 0, false}};
+    const std::string bytes = MessageCodec::encoded(match);
+    ASSERT_EQ(bytes.size(), 40u);
+    EXPECT_EQ(WireBytes::getInt32(bytes.data() + 8), 2);
+    EXPECT_EQ(WireBytes::getInt32(bytes.data() + 16), 9);
+    EXPECT_EQ(WireBytes::getInt32(bytes.data() + 20), 1);
+    EXPECT_EQ(WireBytes::getInt32(bytes.data() + 24), 1);
+    EXPECT_EQ(WireBytes::getInt32(bytes.data() + 28), 66001);
+    EXPECT_EQ(WireBytes::getInt32(bytes.data() + 36), 0);
+
+    // Numbers nobody defined read as the safe answer of each field.
+    std::string odd = MessageCodec::encoded(result);
+    WireBytes::putInt32(odd.data() + 8, 77);
+    EXPECT_EQ(MessageCodec::decodeAs<RfbJoinByCodeResultMsg>(odd.data(), 16)->result, RfbJoinByCodeResult::Wrong);
+    odd = MessageCodec::encoded(code);
+    WireBytes::putInt32(odd.data() + 8, -1);
+    EXPECT_EQ(MessageCodec::decodeAs<RfbFriendCodeMsg>(odd.data(), 24)->state, RfbFriendCodeState::Closed);
 }
 
 TEST(MessageCodec, BrokenMessagesDecodeToNothing)

@@ -64,23 +64,29 @@ TEST_F(Seating, StartGameSeatsPeopleThenComputerPlayersOnAFreshGame)
     EXPECT_EQ(room.m_lastChangeTime, kStart + 5);
 }
 
-TEST_F(Seating, ComputerOpponentArrivesAtTheFirstCheckPastTheWaitAndTheGameStartsAtOnce)
+// A room opened for a game against the computer seats it at its first check; a room that looks for
+// a person seats it at the first check past the wait.
+TEST_F(Seating, ComputerOpponentArrivesAtOnceOrAtTheFirstCheckPastTheWaitAndTheGameStartsAtOnce)
 {
-    GameRoom room(0, true, settings_, metrics());
-    room.addPlayer(A);
-    for (int second = 1; second <= 30; ++second) {
+    for (const bool singlePlayer : {true, false}) {
+        const int wait = singlePlayer ? 0 : 30;
+        const time_t start = Clock::now();
+        GameRoom room(0, singlePlayer, settings_, metrics());
+        room.addPlayer(A);
+        for (int second = 1; second <= wait; ++second) {
+            Clock::advance(1);
+            serverRoomCheck(room);
+            ASSERT_TRUE(room.m_bots.empty()) << "after " << second << " s";
+            ASSERT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_IDLE);
+        }
         Clock::advance(1);
         serverRoomCheck(room);
-        ASSERT_TRUE(room.m_bots.empty()) << "after " << second << " s";
-        ASSERT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_IDLE);
+        ASSERT_EQ(room.m_bots.size(), 1u) << singlePlayer;
+        EXPECT_EQ(room.m_bots[0].name, "Computer");
+        EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_NEW_GAME);
+        EXPECT_EQ(room.m_lastChangeTime, start + wait + 1);
+        EXPECT_FALSE(room.shouldAddBot());
     }
-    Clock::advance(1);
-    serverRoomCheck(room);
-    ASSERT_EQ(room.m_bots.size(), 1u);
-    EXPECT_EQ(room.m_bots[0].name, "Computer");
-    EXPECT_EQ(room.getCurrentGameState()->getGameStage(), STAGE_NEW_GAME);
-    EXPECT_EQ(room.m_lastChangeTime, kStart + 31);
-    EXPECT_FALSE(room.shouldAddBot());
 }
 
 TEST_F(Seating, NoComputerPlayerWhileSomebodyWaitsOrTheSeatsAreTaken)

@@ -4,6 +4,7 @@
 
 #include "model/HandIds.h"
 #include "model/RfbCardClass.h"
+#include "net/MessageCodec.h"
 
 #include <netinet/tcp.h>
 #include <memory>
@@ -74,9 +75,25 @@ struct Player {
             turnLimits = entries;
             break;
         }
+        case rfbFriendCode:
+            friendCode = MessageCodec::decodeAs<RfbFriendCodeMsg>(m.bytes.data(), static_cast<int>(m.bytes.size()));
+            break;
+        case rfbJoinByCodeResult:
+            joinResult = MessageCodec::decodeAs<RfbJoinByCodeResultMsg>(m.bytes.data(), static_cast<int>(m.bytes.size()));
+            break;
+        case rfbMatchState:
+            match = MessageCodec::decodeAs<RfbMatchStateMsg>(m.bytes.data(), static_cast<int>(m.bytes.size()));
+            break;
         default:
             break;
         }
+    }
+
+    // Sends one record of the extension's and reads what it brought.
+    void say(const RfbMessage& message)
+    {
+        client.send(MessageCodec::encoded(message));
+        sync();
     }
 
     const RFBHandClass* own() const { return state ? state->getHandByID(id) : nullptr; }
@@ -148,6 +165,10 @@ struct Player {
     std::optional<RfbSeatToken> token;
     std::optional<RfbReclaimResult> reclaim;
     std::vector<RfbTurnLimitEntry> turnLimits;
+    // The latest friend's code, answer to a code and state of the match.
+    std::optional<RfbFriendCodeMsg> friendCode;
+    std::optional<RfbJoinByCodeResultMsg> joinResult;
+    std::optional<RfbMatchStateMsg> match;
     std::set<GameStateStage> stagesSeen;
     // The type of every message received, in order.
     std::vector<int> types;

@@ -6,6 +6,7 @@
 #include "engine/ControlButton.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "engine/UserDefault.h"
 #include "screens/CardLayer.h"
 #include "screens/CardSprite.h"
 #include "screens/ConnectionStatusLayer.h"
@@ -39,12 +40,13 @@ protected:
         driver->step(20);
     }
 
-    // "Play" on the menu, then waits until the server has answered the identity and seated us.
-    void play()
+    // An entry of the menu ("Play online" unless told), then waits until the server has answered
+    // the identity and seated us.
+    void play(const char* entry = "Play online")
     {
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        driver->tapNode(menu->m_playButton);
+        driver->tapNode(menu->entryButton(entry));
         ASSERT_NE(SceneManager::getInst()->m_gameManager, nullptr);
         ASSERT_TRUE(pumpUntil([] {
             ServerConnection* connection = SceneManager::getInst()->m_gameManager->getConnection();
@@ -137,6 +139,27 @@ TEST_F(GameTableSceneTest, TheWaitExpectedIsTheServersAndCountsDown)
     // The player's own seat is already theirs.
     EXPECT_EQ(scenes()->m_scoreBoardLayer->getBottomPicture()->getNameLabel()->getString(), "Bo");
     EXPECT_EQ(scenes()->m_scoreBoardLayer->getBottomPicture()->getProfilePicId(), 3);
+}
+
+TEST_F(GameTableSceneTest, PlayTheComputerStartsAtOnceOnTheDevicesOwnServer)
+{
+    // An online server that does not answer is not tried: the computer is the device's own.
+    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
+    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", freePort());
+    play("Play the computer");
+    EXPECT_TRUE(UserPreferences::getInstance()->getIsSinglePlayerPreferred());
+    EXPECT_EQ(ActivityIndicator::current(), nullptr) << "nobody is looked for";
+    const time_t start = Clock::now();
+    bool quiet = true;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            quiet = quiet && ActivityIndicator::current() == nullptr;
+            return scenes()->m_hudLayer->getShownStage() != STAGE_IDLE;
+        },
+        10));
+    EXPECT_TRUE(quiet) << "no waiting message at any moment";
+    EXPECT_LE(Clock::now() - start, 3) << "the computer sits down at the room's next check";
+    EXPECT_NE(scenes()->m_gameManager->getView().link, GameView::Link::Offline) << "not an online game that failed";
 }
 
 TEST_F(GameTableSceneTest, LeavingClosesTheConnectionAndTheNextPlayOpensANewOne)

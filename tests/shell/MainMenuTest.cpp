@@ -2,6 +2,8 @@
 
 #include "app/EditUserNamePopup.h"
 #include "app/MainMenuLayer.h"
+#include "app/MenuEntry.h"
+#include "app/MenuLayout.h"
 #include "app/ProfilePicCell.h"
 #include "app/SceneManager.h"
 #include "app/SelectProfilePicPopup.h"
@@ -24,11 +26,8 @@ using engine::Vec2;
 
 namespace {
 
-engine::ControlButton* MainMenuLayer::*const kButtons[] = {
-    &MainMenuLayer::m_playButton,
-    &MainMenuLayer::m_changeNameButton,
-    &MainMenuLayer::m_changePicButton,
-};
+// Every entry of the menu that needs a name.
+const char* const kNamedEntries[] = {"Play the computer", "Play online", "Change Name", "Change ProfilePic"};
 
 }  // namespace
 
@@ -45,7 +44,7 @@ protected:
 
     EditUserNamePopup* openNamePopup()
     {
-        driver->tapNode(menu->m_changeNameButton);
+        driver->tapNode(menu->entryButton("Change Name"));
         return findFirst<EditUserNamePopup>();
     }
 
@@ -58,24 +57,56 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     const engine::Rect bg = menu->m_background->getBoundingBox();
     EXPECT_NEAR(bg.size.width, win.width, 0.5f);
     EXPECT_NEAR(bg.size.height, win.height, 0.5f);
-    const Vec2 play = engine::TestDriver::worldCentre(menu->m_playButton);
-    const Vec2 name = engine::TestDriver::worldCentre(menu->m_changeNameButton);
-    const Vec2 picture = engine::TestDriver::worldCentre(menu->m_changePicButton);
+    const Vec2 play = engine::TestDriver::worldCentre(menu->entryButton("Play online"));
+    const Vec2 name = engine::TestDriver::worldCentre(menu->entryButton("Change Name"));
+    const Vec2 picture = engine::TestDriver::worldCentre(menu->entryButton("Change ProfilePic"));
     EXPECT_NEAR(play.x, win.width / 2.0f, 0.5f);
     EXPECT_GT(play.y, name.y);
     EXPECT_GT(name.y, picture.y);
-    EXPECT_NEAR(name.y, win.height / 2.0f, 0.5f) << "the column is centred on the window";
-    EXPECT_EQ(menu->m_playButton->getContentSize(), menu->m_changePicButton->getContentSize());
+    EXPECT_LT(name.y, win.height * 0.82f);
+    EXPECT_GT(picture.y, win.height * 0.27f);
+    EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Change ProfilePic")->getContentSize());
     const Vec2 rate = engine::TestDriver::worldCentre(menu->m_rateUsButton);
     EXPECT_NEAR(rate.x, win.width * 0.7f, 0.5f);
     EXPECT_NEAR(rate.y, win.height * 0.2f, 0.5f);
     EXPECT_TRUE(driver->log().contains("heyheyheyhey fonts/arial.ttf"));
 }
 
+// Up to nine entries, in either shape of window: each inside the window, none over another or
+// over the two small buttons below them, all of one size, in the table's order.
+TEST(MenuLayoutTest, UpToNineEntriesFitInBothShapesOfWindow)
+{
+    for (const engine::Size win : {engine::Size(1280.0f, 720.0f), engine::Size(512.0f, 1024.0f), engine::Size(512.0f, 1280.0f)}) {
+        for (int count = 1; count <= kMaxMenuEntries; ++count) {
+            const MenuLayout layout = MenuLayout::forArea(win, count);
+            ASSERT_EQ(layout.entries.size(), static_cast<std::size_t>(count));
+            EXPECT_GE(layout.entrySize.height, 56.0f) << "a finger's height";
+            std::vector<engine::Rect> boxes;
+            for (const Vec2& centre : layout.entries) {
+                const engine::Rect box(centre.x - layout.entrySize.width / 2.0f, centre.y - layout.entrySize.height / 2.0f,
+                                       layout.entrySize.width, layout.entrySize.height);
+                EXPECT_GE(box.getMinX(), 0.0f);
+                EXPECT_LE(box.getMaxX(), win.width);
+                EXPECT_LE(box.getMaxY(), win.height);
+                EXPECT_GT(box.getMinY(), layout.rateUs.y + 30.0f) << count << " entries in " << win.width << "x" << win.height;
+                EXPECT_GT(box.getMinY(), layout.levelButton.y + 36.0f);
+                for (const engine::Rect& other : boxes) {
+                    EXPECT_FALSE(box.intersectsRect(other)) << count << " entries in " << win.width << "x" << win.height;
+                }
+                boxes.push_back(box);
+            }
+            // Down the first column first.
+            if (count > 1) {
+                EXPECT_GT(layout.entries[0].y, layout.entries[1].y);
+            }
+        }
+    }
+}
+
 TEST_F(MainMenuTest, WithoutANameEveryButtonOpensTheNamePopup)
 {
-    for (auto button : kButtons) {
-        driver->tapNode(menu->*button);
+    for (const char* label : kNamedEntries) {
+        driver->tapNode(menu->entryButton(label));
         EXPECT_NE(findFirst<EditUserNamePopup>(), nullptr);
         EXPECT_EQ(findFirst<SelectProfilePicPopup>(), nullptr);
         EXPECT_EQ(findFirst<CardLayer>(), nullptr) << "no table without a name";
@@ -115,7 +146,7 @@ TEST_F(MainMenuTest, TheNameIsStoredAsItIsTypedAndOkClosesThePopup)
 
 TEST_F(MainMenuTest, AnEmptyNameIsRefusedWithAWordAndReturnGoesOnToTheGame)
 {
-    driver->tapNode(menu->m_playButton);
+    driver->tapNode(menu->entryButton("Play online"));
     EditUserNamePopup* popup = findFirst<EditUserNamePopup>();
     ASSERT_NE(popup, nullptr);
     driver->step(20);
@@ -173,7 +204,7 @@ TEST_F(MainMenuTest, AClearedNameKeepsPlayOnTheNamePopup)
     EXPECT_EQ(PopupManager::getInstance()->getNumOfActivePopups(), 0);
 
     driver->step(20);
-    driver->tapNode(menu->m_playButton);
+    driver->tapNode(menu->entryButton("Play online"));
     EXPECT_NE(findFirst<EditUserNamePopup>(), nullptr);
     EXPECT_EQ(findFirst<CardLayer>(), nullptr);
 }
@@ -181,7 +212,7 @@ TEST_F(MainMenuTest, AClearedNameKeepsPlayOnTheNamePopup)
 TEST_F(MainMenuTest, WithANameChangeProfilePicOpensThePicturePopup)
 {
     UserPreferences::getInstance()->setUsername("Bo");
-    driver->tapNode(menu->m_changePicButton);
+    driver->tapNode(menu->entryButton("Change ProfilePic"));
     EXPECT_NE(findFirst<SelectProfilePicPopup>(), nullptr);
     EXPECT_EQ(findFirst<EditUserNamePopup>(), nullptr);
 }
@@ -193,7 +224,7 @@ protected:
     {
         UserPreferences::getInstance()->setUsername("Bo");
         UserPreferences::getInstance()->setProfilePicId(storedId);
-        driver->tapNode(menu->m_changePicButton);
+        driver->tapNode(menu->entryButton("Change ProfilePic"));
         SelectProfilePicPopup* popup = findFirst<SelectProfilePicPopup>();
         driver->step(20);
         return popup;

@@ -41,7 +41,7 @@ protected:
     {
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        driver->tapNode(menu->m_playButton);
+        driver->tapNode(menu->entryButton("Play online"));
         ASSERT_NE(manager(), nullptr);
         ASSERT_TRUE(pumpUntil([&] {
             const GameView& view = manager()->getView();

@@ -409,7 +409,7 @@ protected:
         driver->step(30);
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        fingerTap(menu->m_playButton);
+        fingerTap(menu->entryButton("Play online"));
         driver->step();
         ASSERT_NE(SceneManager::getInst()->m_hudLayer, nullptr);
     }
@@ -430,8 +430,8 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
     expectTextReadable();
     std::vector<Rect> boxes;
     for (const engine::Node* button :
-         {static_cast<const engine::Node*>(menu->m_playButton), static_cast<const engine::Node*>(menu->m_changeNameButton),
-          static_cast<const engine::Node*>(menu->m_changePicButton), static_cast<const engine::Node*>(menu->m_levelButton),
+         {static_cast<const engine::Node*>(menu->entryButton("Play online")), static_cast<const engine::Node*>(menu->entryButton("Change Name")),
+          static_cast<const engine::Node*>(menu->entryButton("Change ProfilePic")), static_cast<const engine::Node*>(menu->m_levelButton),
           static_cast<const engine::Node*>(menu->m_rateUsButton)}) {
         expectTappable(button, button->getDescription());
         for (const Rect& other : boxes) {
@@ -440,7 +440,7 @@ TEST_P(PhoneTable, TheMenuFitsAndAnswersAFinger)
         boxes.push_back(worldBox(button));
     }
     // A finger on the name box starts the text input (a phone's keyboard), and typing reaches it.
-    fingerTap(menu->m_changeNameButton);
+    fingerTap(menu->entryButton("Change Name"));
     driver->step(10);
     expectTextReadable();
     const std::vector<engine::EditBox*> nameBoxes = driver->findAll<engine::EditBox>();
@@ -564,7 +564,7 @@ TEST_F(PhoneTableTurned, ThePopupsFitThePhone)
     driver->step(30);
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    fingerTap(menu->m_changePicButton);
+    fingerTap(menu->entryButton("Change ProfilePic"));
     expectPopupFits("picture");
     // A finger drags the pictures along, as the mouse does.
     auto* pictures = findFirst<SelectProfilePicPopup>();

@@ -93,7 +93,7 @@ TEST_F(Reconnect, CutMidDealTheAppReconnectsByItselfAndGoesOnFromItsSeat)
 {
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    driver->tapNode(menu->m_playButton);
+    driver->tapNode(menu->entryButton("Play online"));
     ASSERT_TRUE(pumpUntil([&] { return manager()->getMyClientId() != GameManager::kPlaceholderClientId; }));
     UserPreferences::getInstance()->setUsername("Ann");
     ann.open();

@@ -78,7 +78,7 @@ TEST_P(ScreenshotTest, TheMenuShowsItsButtonsOnTheFelt)
     const engine::Size win = driver->director()->getWinSize();
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.9f))));
     EXPECT_TRUE(greenFelt(driver->pixelAt(Vec2(win.width * 0.1f, win.height * 0.1f))));
-    for (engine::ControlButton* button : {menu->m_playButton, menu->m_changeNameButton, menu->m_changePicButton}) {
+    for (engine::ControlButton* button : {menu->entryButton("Play online"), menu->entryButton("Change Name"), menu->entryButton("Change ProfilePic")}) {
         const engine::Rect box = button->getBoundingBox();
         // Beside the text, inside the rim.
         const Vec2 inside = button->getParent()->convertToWorldSpace(
@@ -115,7 +115,7 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     driver->step(30);
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    driver->tapNode(menu->m_changeNameButton);
+    driver->tapNode(menu->entryButton("Change Name"));
     EditUserNamePopup* name = findFirst<EditUserNamePopup>();
     ASSERT_NE(name, nullptr);
     driver->step(30);
@@ -134,7 +134,7 @@ TEST_P(ScreenshotTest, TheProfilePopupsStandOverTheMenu)
     expectTitleClear(name);
     PopupManager::getInstance()->removePopup(name);
 
-    driver->tapNode(menu->m_changePicButton);
+    driver->tapNode(menu->entryButton("Change ProfilePic"));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
     ASSERT_NE(pictures, nullptr);
     driver->step(30);
@@ -169,10 +169,10 @@ TEST_P(ScreenshotTest, NothingBehindAPopupCanBeReadThroughIt)
     ASSERT_NE(menu, nullptr);
     // The picture popup's panel lies over the menu's buttons: where a button's red shows beside the
     // panel's words before, the panel's own colour shows after.
-    const Vec2 probe = engine::TestDriver::worldCentre(menu->m_changeNameButton) -
-                       Vec2(menu->m_changeNameButton->getContentSize().width * 0.42f, 0.0f);
+    const Vec2 probe = engine::TestDriver::worldCentre(menu->entryButton("Change Name")) -
+                       Vec2(menu->entryButton("Change Name")->getContentSize().width * 0.42f, 0.0f);
     ASSERT_TRUE(redButton(driver->pixelAt(probe)));
-    driver->tapNode(menu->m_changePicButton);
+    driver->tapNode(menu->entryButton("Change ProfilePic"));
     SelectProfilePicPopup* pictures = findFirst<SelectProfilePicPopup>();
     ASSERT_NE(pictures, nullptr);
     driver->step(30);

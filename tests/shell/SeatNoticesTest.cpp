@@ -79,7 +79,7 @@ protected:
     {
         MainMenuLayer* menu = findFirst<MainMenuLayer>();
         ASSERT_NE(menu, nullptr);
-        driver->tapNode(menu->m_playButton);
+        driver->tapNode(menu->entryButton("Play online"));
         ASSERT_TRUE(pumpUntil([] {
             GameManager* manager = SceneManager::getInst()->m_gameManager;
             ServerConnection* connection = manager != nullptr ? manager->getConnection() : nullptr;

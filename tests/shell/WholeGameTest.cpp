@@ -114,7 +114,7 @@ TEST_P(WholeGameTest, APlayerPlaysAWholeGameAgainstTheComputerFromPlayToTheEnd)
     shot("menu");
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(driver->tapNode(menu->m_playButton));
+    ASSERT_TRUE(driver->tapNode(menu->entryButton("Play online")));
     HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
     ASSERT_NE(hud, nullptr);
 

@@ -1,5 +1,5 @@
 // web_desktop_player --port N [--name NAME] [--timeout SECONDS]: the desktop app on the offscreen
-// director, with the online server at 127.0.0.1:N, taps "Play" and plays one deal as a player
+// director, with the online server at 127.0.0.1:N, taps "Play online" and plays one deal as a player
 // does: the OK whenever it shows, and a pulsing card in the cut, the discard and the count.
 // Prints each stage the table shows; exits 0 once a whole deal has been shown (the crib's show,
 // then the next deal or the game's end), 1 when none was within the time, 2 on bad arguments.
@@ -86,8 +86,8 @@ int play(int port, const std::string& name, int timeoutSeconds)
     UserPreferences::getInstance()->setUsername(name);
     driver.step(30);
     auto menu = driver.findAll<MainMenuLayer>();
-    if (menu.empty() || !driver.tapNode(menu.front()->m_playButton)) {
-        std::printf("no menu to tap \"Play\" on\n");
+    if (menu.empty() || !driver.tapNode(menu.front()->entryButton("Play online"))) {
+        std::printf("no menu to tap \"Play online\" on\n");
         return 1;
     }
     std::vector<GameStateStage> seen;

@@ -207,6 +207,7 @@ bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
     if (bot == m_bots.end()) {
         return false;
     }
+    resumeAfterRestore();
     m_bots.erase(bot);
     m_players.insert(m_players.begin() + static_cast<std::ptrdiff_t>(std::min(held->place, m_players.size())),
                      newClientId);

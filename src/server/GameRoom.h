@@ -121,6 +121,11 @@ public:
     // every seat held already starts its hold again. Other people's seats are the computer's.
     // Returns each seat that is known by a new id, as (old id, new id).
     std::vector<std::pair<int, int>> holdEverySeat(time_t now, const std::function<bool(int clientId)>& keep);
+    // Whether the room was restored and waits for its first person back: until then its game
+    // stands still. resumeAfterRestore moves its clocks on by the wait, so each runs on from
+    // where it stood.
+    bool waitsForReturn() const { return m_restoredAt != 0; }
+    void resumeAfterRestore();
     // A seated person, or a seat held for one.
     bool hasPerson() const { return !m_players.empty() || !m_heldSeats.empty(); }
 
@@ -213,4 +218,6 @@ private:
     ComputerThinker* m_thinker = nullptr;
     // A question to the thinker is out and not answered yet.
     bool m_thinking = false;
+    // When holdEverySeat held the seats of a restored room; 0 once a person is back.
+    time_t m_restoredAt = 0;
 };

@@ -1,6 +1,7 @@
 #include "server/GameRoom.h"
 
 #include "model/BotDetails.h"
+#include "util/Clock.h"
 #include "util/ServerLog.h"
 
 #include <algorithm>
@@ -22,6 +23,10 @@ time_t since(time_t now, std::int64_t ago)
 
 RoomSnapshot GameRoom::snapshot(time_t now) const
 {
+    // A room that waits for its people has clocks that stand still since it was restored.
+    if (waitsForReturn()) {
+        now = m_restoredAt;
+    }
     RoomSnapshot s;
     s.roomId = m_roomId;
     s.sequence = m_snapshotSequence;
@@ -120,9 +125,25 @@ std::vector<std::pair<int, int>> GameRoom::holdEverySeat(time_t now, const std::
             renamed.emplace_back(clientId, renameHeldSeat(clientId));
         }
     }
+    m_restoredAt = m_heldSeats.empty() ? 0 : now;
     if (!m_heldSeats.empty()) {
         ServerLog::log(LOGLEVEL_INFO, "Room " + std::to_string(m_roomId) + " restored with " +
                                           std::to_string(m_heldSeats.size()) + " seats held for their return");
     }
     return renamed;
+}
+
+void GameRoom::resumeAfterRestore()
+{
+    if (!waitsForReturn()) {
+        return;
+    }
+    const time_t waited = Clock::now() - m_restoredAt;
+    m_restoredAt = 0;
+    for (time_t* clock : {&m_firstPlayerTime, &m_waitingPlayerTime, &m_lastChangeTime, &m_stageSince}) {
+        *clock += *clock != 0 ? waited : 0;
+    }
+    for (auto& [id, when] : m_lastActTime) {
+        when += waited;
+    }
 }

@@ -55,6 +55,10 @@ double stageWait(GameStateStage stage)
 bool GameRoom::periodicCheck()
 {
     expireHeldSeats();
+    // After a restart the game waits for its people rather than the computer playing it alone.
+    if (waitsForReturn()) {
+        return false;
+    }
     const time_t elapsed = Clock::now() - m_lastChangeTime;
     if (!m_bots.empty() && elapsed > 1.5 && computerTurn()) {
         return true;

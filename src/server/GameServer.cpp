@@ -99,6 +99,9 @@ ServerStartResult GameServer::startServer(bool localOnly)
         m_loop = std::move(loop);
         m_lobby = std::make_unique<Lobby>(lobbySettingsOf(config), ServerMetrics::instance());
         m_lobby->setRoomCheckLimits(m_roomCheckLimits);
+        if (m_prepareLobby) {
+            m_prepareLobby(*m_lobby);
+        }
         Connections::Settings settings;
         settings.maxConnections = config.m_maxConnections;
         settings.maxConnectionsPerAddress = config.m_maxConnectionsPerAddress;
@@ -189,6 +192,12 @@ bool GameServer::acceptLoopEnded() const
     return m_loop && m_loop->acceptEnded();
 }
 
+void GameServer::onLobbyMade(std::function<void(Lobby&)> prepare)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_prepareLobby = std::move(prepare);
+}
+
 void GameServer::stopServer()
 {
     m_ready = false;
@@ -199,6 +208,7 @@ void GameServer::stopServer()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_lobby) {
         m_lobby->usePeers(nullptr);
+        m_lobby->useSnapshots(nullptr);
     }
     // Its goodbye to Redis waits for nothing the lock guards: it goes after the lock.
     cluster = std::move(m_cluster);

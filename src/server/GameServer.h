@@ -76,6 +76,11 @@ public:
     // computer's level alone is read live from its setting, which is made to be changed while
     // the core runs.
     void useSettings(const ServerConfig& config);
+    // Called with the lobby of every start, under the server lock, before the game port takes
+    // anybody: the stand-alone program restores its rooms there and hands the lobby the sink of
+    // its snapshots. stopServer takes the sink away again before the rooms go, so a stop removes
+    // no room from the store.
+    void onLobbyMade(std::function<void(Lobby&)> prepare);
     // How many room checks a pass takes; tests set budgets of nothing or of hours.
     void setRoomCheckLimits(const RoomCheckSlice::Limits& limits);
 
@@ -134,6 +139,7 @@ private:
     std::string m_adminToken;
     int m_httpPort = -1;
     RoomCheckSlice::Limits m_roomCheckLimits;
+    std::function<void(Lobby&)> m_prepareLobby;
     // While the core runs: the loop, the game and the clients. The clients' sockets belong to
     // the loop's io_context, so they go first.
     std::unique_ptr<ServerLoop> m_loop;

@@ -528,6 +528,9 @@ void Lobby::roomChanged(GameRoom* r)
     // A room nobody is in stays while a seat in it is held for its person's return.
     const bool wasWaiting = m_waitingRooms.count(roomId) != 0;
     if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
+        if (r->m_snapshotStored && m_snapshots != nullptr) {
+            m_snapshots->removeRoom(roomId);
+        }
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
         if (wasWaiting && m_peers != nullptr) {
@@ -649,11 +652,13 @@ void Lobby::playDecision(const ComputerDecision& decision)
 void Lobby::broadCastGameStateInRoom(GameRoom* r)
 {
     m_sender.gameState(r);
+    snapshotLater(r);
 }
 
 void Lobby::broadCastClientListInRoom(GameRoom* r)
 {
     m_sender.clientList(r);
+    snapshotLater(r);
 }
 
 void Lobby::broadCastChatInRoom(GameRoom* r, int word1, int word2, const std::string& text, int senderId)
@@ -673,5 +678,6 @@ int Lobby::broadcastChatInAllRooms(const std::string& text)
 
 std::vector<LobbySend> Lobby::takeSends()
 {
+    takeSnapshots();
     return std::exchange(m_sends, {});
 }

@@ -9,6 +9,7 @@
 #include "server/LobbyPeers.h"
 #include "server/RoomCheckSlice.h"
 #include "server/RoomSender.h"
+#include "server/RoomSnapshotSink.h"
 #include "server/SeatTokens.h"
 #include "server/SpreadRound.h"
 
@@ -59,6 +60,17 @@ public:
     // An answer of the thinker: played in its room if the game there is still the one it was
     // worked out from, and the room is sent the result.
     void playDecision(const ComputerDecision& decision);
+    // With a sink, every change of a room with a person in it hands the sink the room's snapshot,
+    // once a call, when the call's sends are taken; a room gone, or with no person left, is
+    // removed from it. Null: no snapshots.
+    void useSnapshots(RoomSnapshotSink* sink) { m_snapshots = sink; }
+    // A room from its snapshot, taken before a restart: nobody is connected yet, so each person's
+    // seat is held for seat_hold_seconds from now for their token to claim (the computer plays it
+    // meanwhile), and a seat no token can claim is the computer's. False, with nothing kept, for
+    // a room id in use or a room with no seat left to hold. New rooms get ids above it.
+    bool restoreRoom(const RoomSnapshot& snapshot);
+    // New rooms get ids above `roomId` (the ids of snapshots that could not be read stay theirs).
+    void keepRoomIdsAbove(int roomId);
     // The other servers of a cluster (LobbyPeers.h); null: this server alone, as by default.
     void usePeers(LobbyPeers* peers) { m_peers = peers; }
     // The peers' answers. Nobody waits elsewhere (or they could not tell): the client that asked
@@ -150,6 +162,9 @@ private:
     // is brought up to date, and a room nobody is in any more, with no seat held, is removed.
     void roomChanged(GameRoom* room);
     void checkRoom(GameRoom* room);
+    // A room whose snapshot must be taken at the end of this call; taking them (LobbySnapshots.cpp).
+    void snapshotLater(GameRoom* room);
+    void takeSnapshots();
 
     void answerReclaim(int clientId, RfbReclaimResult result);
     // A seat token for a person on the extension who just took a seat.
@@ -196,4 +211,7 @@ private:
     RoomCheckSlice m_roomSlice;
     std::vector<LobbySend> m_sends;
     RoomSender m_sender;
+    RoomSnapshotSink* m_snapshots = nullptr;
+    // Rooms changed in this call whose snapshots are taken at its end, each once.
+    std::vector<int> m_snapshotsDue;
 };

@@ -98,6 +98,13 @@ constexpr const char* kToldServerFull = "The server is full. Please try again la
 constexpr const char* kToldTooManyFromAddress = "Too many connections from your address. Close one and try again.";
 constexpr const char* kChatOverLimit = "Chat lines dropped: sender over its limit";
 
+// Room snapshots. Level 1: a snapshot that cannot be read, followed by the room's id and this
+// line's end; level 2: how many rooms a start restored.
+constexpr const char* kSnapshotUnreadable = "Room snapshot could not be read, skipped: room ";
+constexpr const char* kRoomsRestored = "Rooms restored from snapshots: ";
+// What every table is told, as a line from the operator, when the server stops to restart.
+constexpr const char* kRestartNotice = "The server is restarting: your game goes on in a moment";
+
 // The status report (level 3).
 constexpr const char* kNoClients = "m_sockClientMap.size() zero";
 constexpr const char* kSomeClients = "m_sockClientMap.size() not zero";

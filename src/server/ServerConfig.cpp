@@ -172,6 +172,8 @@ const ServerSetting kSettings[] = {
      getText<&C::m_webListenAddress>},
     {"web_root", "", false, false, false, setText<&C::m_webRoot>, getText<&C::m_webRoot>},
     {"web_allowed_origins", "", false, false, false, setText<&C::m_webAllowedOrigins>, getText<&C::m_webAllowedOrigins>},
+    {"snapshot_database", "cribbage-rooms.sqlite", false, false, false, setText<&C::m_snapshotDatabase>,
+     getText<&C::m_snapshotDatabase>},
     {"cluster_redis", "", false, false, false, setHostAndPort<&C::m_clusterRedis>, getText<&C::m_clusterRedis>},
     {"cluster_address", "", false, false, false, setHostAndPort<&C::m_clusterAddress>, getText<&C::m_clusterAddress>},
     {"cluster_lease_seconds", "5", false, false, false, setNumber<&C::m_clusterLeaseSeconds, 2, 3600>,

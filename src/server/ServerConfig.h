@@ -103,6 +103,9 @@ public:
     // Threads that work out the computer players' moves, "computer_workers"; 0 decides them on
     // the loop itself, -1 (absent) takes a number from the machine.
     int m_computerWorkers = -1;
+    // The stand-alone server's room snapshots, "snapshot_database": a SQLite file (a relative
+    // path is taken from the working directory); empty keeps none.
+    std::string m_snapshotDatabase = "cribbage-rooms.sqlite";
     // Many servers as one: the Redis they share, HOST:PORT (empty: this server alone); where
     // clients reach this server itself (empty: 127.0.0.1 and the game port); and the seconds its
     // registration lasts unless renewed.

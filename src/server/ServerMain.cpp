@@ -2,7 +2,9 @@
 
 #include "server/AdminToken.h"
 #include "server/GameServer.h"
+#include "server/LogLines.h"
 #include "server/ServerConfig.h"
+#include "server/SnapshotKeeper.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
 #include "util/ServerLog.h"
@@ -10,12 +12,14 @@
 #include "util/Version.h"
 #include "webdoor/WebDoor.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -116,12 +120,27 @@ void reloadSettings(ServerConfig& config, GameServer& server, bool madeToken)
     ServiceNotify::send("READY=1");
 }
 
-void stop(GameServer* server, std::unique_ptr<WebDoor>& web)
+// How long the tables have to hear that the server restarts before their connections close.
+constexpr std::chrono::milliseconds kNoticeTime{250};
+// How long the stop waits for the room snapshots to be written; systemd allows ten seconds.
+constexpr std::chrono::milliseconds kSnapshotFlushLimit{5000};
+
+void stop(GameServer* server, std::unique_ptr<WebDoor>& web, SnapshotKeeper* snapshots)
 {
     ServiceNotify::send("STOPPING=1");
+    if (snapshots != nullptr) {
+        // The games are kept: every table hears that they go on, while its connections still
+        // take the line.
+        server->broadcastChatInAllRooms(LogLines::kRestartNotice);
+        std::this_thread::sleep_for(kNoticeTime);
+    }
     // The browsers first, so none of them is left talking to a server that has stopped.
     web.reset();
+    if (snapshots != nullptr && !snapshots->flush(kSnapshotFlushLimit)) {
+        ServerLog::log(LOGLEVEL_ERROR, "Room snapshots not all written before the stop: " + snapshots->storeName());
+    }
     server->stopServer();
+    server->onLobbyMade(nullptr);
     server->stopHttpInterface();
     std::fflush(stdout);
 }
@@ -179,8 +198,10 @@ int runStandaloneServer(int argc, char** argv)
                  "the configuration file (default: serverconfig.conf in the working directory, else " +
                      installedConfigPath() + ")",
                  configPath);
-    options.epilogue("Exits with 0 after SIGINT or SIGTERM, 1 when a port cannot be opened or is lost, and 2 for\n"
-                     "a bad argument or a fault in the configuration, which is named with its file, line and key.");
+    options.epilogue("Exits with 0 after SIGINT or SIGTERM, 1 when a port or the room snapshots' file cannot be\n"
+                     "opened or a port is lost, and 2 for a bad argument or a fault in the configuration, which is\n"
+                     "named with its file, line and key. The tables of the last run go on where they were: the\n"
+                     "server restores them from snapshot_database at start.");
     if (const std::optional<int> status = options.parse(argc, argv)) {
         return *status;
     }
@@ -213,9 +234,22 @@ int runStandaloneServer(int argc, char** argv)
     if (madeToken && !makeAdminToken(config)) {
         return 1;
     }
+    // Before the game port opens: the rooms of the last run are there before any of their people.
+    std::unique_ptr<SnapshotKeeper> snapshots;
+    if (!config.m_snapshotDatabase.empty()) {
+        std::string fault;
+        snapshots = SnapshotKeeper::openFile(config.m_snapshotDatabase, fault);
+        if (!snapshots) {
+            ServerLog::log(LOGLEVEL_ERROR, "Room snapshots cannot be kept: " + fault +
+                                               " (snapshot_database= keeps none)");
+            return 1;
+        }
+        server->onLobbyMade([keeper = snapshots.get()](Lobby& lobby) { keeper->prepare(lobby); });
+    }
     std::unique_ptr<WebDoor> web;
     if (!server->startServer(false).ok() || (config.m_webListenPort != 0 && !(web = openWebPort(config, *server)))) {
         server->stopServer();
+        server->onLobbyMade(nullptr);
         server->stopHttpInterface();
         return 1;
     }
@@ -229,11 +263,11 @@ int runStandaloneServer(int argc, char** argv)
             continue;
         }
         if (signal == SIGINT || signal == SIGTERM) {
-            stop(server, web);
+            stop(server, web, snapshots.get());
             return 0;
         }
         if (server->acceptLoopEnded()) {
-            stop(server, web);
+            stop(server, web, snapshots.get());
             return 1;
         }
     }

@@ -154,7 +154,9 @@ void ServerConnection::presentTicket()
     if (m_identitySent) {
         send(RfbClientIdentityMsg{*m_identitySent});
     }
-    if (m_extension) {
+    if (m_extension && m_reclaimSent) {
+        send(RfbReclaimSeatMsg{*m_reclaimSent});
+    } else if (m_extension) {
         send(RfbPresentTicketMsg{ticket});
     } else {
         onTicketResult(RfbTicketResult::Refused);
@@ -370,6 +372,7 @@ void ServerConnection::requestRoomList()
 void ServerConnection::requestJoinRoom(int roomId, int mode)
 {
     m_joinSent = RfbRequestJoinRoomMsg{mode, roomId};
+    m_reclaimSent.reset();
     send(*m_joinSent);
 }
 
@@ -394,6 +397,7 @@ bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
     if (!m_extension) {
         return false;
     }
+    m_reclaimSent = token;
     send(RfbReclaimSeatMsg{token});
     return true;
 }

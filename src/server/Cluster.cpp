@@ -1,6 +1,9 @@
 #include "server/Cluster.h"
 
+#include "server/ClusterKeys.h"
 #include "server/Lobby.h"
+#include "server/RoomSnapshot.h"
+#include "server/SeatTokens.h"
 #include "util/ServerLog.h"
 #include "util/Sha256.h"
 #include "util/SystemRandom.h"
@@ -51,32 +54,40 @@ end
 return 1
 )lua";
 
-std::string hex(const unsigned char* bytes, std::size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
 // A ticket is kept in Redis only as its hash, so whoever reads Redis cannot use one.
+// Where a seat is, by the hex of its token's hash: {"live", address} when its server is there;
+// when its server is gone, the room moved to this server under a new id in one step, so exactly
+// one server takes it over: {"taken", old home, bytes}, the room's seats naming this server from
+// now on; nothing when no seat has the token. ARGV: the prefix, the hash, this server's home, the
+// room id here.
+constexpr const char* kFindSeatScript = R"lua(
+local p = ARGV[1]
+local where = redis.call('GET', p .. 'seat:' .. ARGV[2])
+if not where then return false end
+local home, room = string.match(where, '^(%S+) (%S+)$')
+if not home or home == ARGV[3] then return false end
+local address = redis.call('GET', p .. 'lease:' .. home)
+if address then return {'live', address} end
+local key = p .. 'room:' .. home .. ':' .. room
+local bytes = redis.call('GET', key)
+if not bytes then return false end
+local seats = p .. 'seats:' .. home .. ':' .. room
+local mine = p .. 'seats:' .. ARGV[3] .. ':' .. ARGV[4]
+for _, hash in ipairs(redis.call('SMEMBERS', seats)) do
+  redis.call('SET', p .. 'seat:' .. hash, ARGV[3] .. ' ' .. ARGV[4])
+  redis.call('SADD', mine, hash)
+end
+redis.call('DEL', seats, key)
+redis.call('SREM', p .. 'rooms:' .. home, room)
+redis.call('SET', p .. 'room:' .. ARGV[3] .. ':' .. ARGV[4], bytes)
+redis.call('SADD', p .. 'rooms:' .. ARGV[3], ARGV[4])
+return {'taken', home, bytes}
+)lua";
+
 std::string ticketKey(const RfbTicket& ticket)
 {
     const Sha256::Digest hash = Sha256::of(ticket.data(), ticket.size());
-    return std::string(Cluster::kPrefix) + "ticket:" + hex(hash.data(), hash.size());
-}
-
-std::string newServerId()
-{
-    unsigned char bytes[8];
-    if (!SystemRandom::fill(bytes, sizeof bytes)) {
-        // Unlikely to be shared, and only an id: the time and the process will do.
-        return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" + std::to_string(getpid());
-    }
-    return hex(bytes, sizeof bytes);
+    return ClusterKeys::ticket(ClusterKeys::hex(hash.data(), hash.size()));
 }
 
 long long nowMilliseconds()
@@ -85,7 +96,7 @@ long long nowMilliseconds()
         .count();
 }
 
-const std::string kWaitingKey = std::string(Cluster::kPrefix) + "waiting";
+const std::string kWaitingKey = ClusterKeys::waiting();
 
 // The room id of a waiting-list entry ("<server id> <room id>"), or 0.
 int roomOfEntry(const std::string& entry)
@@ -97,10 +108,10 @@ int roomOfEntry(const std::string& entry)
 } // namespace
 
 Cluster::Cluster(ClusterSettings settings, Lobby& lobby, std::function<void()> wake)
-    : m_settings(std::move(settings)), m_lobby(lobby), m_id(newServerId()),
+    : m_settings(std::move(settings)), m_lobby(lobby), m_id(m_settings.address.text()),
       m_redis(std::make_unique<RedisLink>(m_settings.redis.host, m_settings.redis.port, std::move(wake)))
 {
-    ServerLog::log(LOGLEVEL_INFO, "Cluster: server " + m_id + " at " + m_settings.address.text() + " shares Redis at " +
+    ServerLog::log(LOGLEVEL_INFO, "Cluster: server " + m_id + " shares Redis at " +
                                       m_settings.redis.text() + ", lease " + std::to_string(m_settings.leaseSeconds) + " s");
     renewLease();
 }
@@ -114,7 +125,7 @@ Cluster::~Cluster()
 
 std::string Cluster::leaseKey(const std::string& serverId) const
 {
-    return std::string(kPrefix) + "lease:" + serverId;
+    return ClusterKeys::lease(serverId);
 }
 
 std::string Cluster::waitingEntry(int roomId) const
@@ -124,7 +135,7 @@ std::string Cluster::waitingEntry(int roomId) const
 
 std::string Cluster::report() const
 {
-    return "cluster server " + m_id + " at " + m_settings.address.text() + ", Redis at " + m_settings.redis.text() +
+    return "cluster server " + m_id + ", Redis at " + m_settings.redis.text() +
            (redisUp() ? " up" : " unreachable") + "\n";
 }
 
@@ -188,7 +199,7 @@ bool Cluster::lookElsewhere(int clientId)
     if (!SystemRandom::fill(ticket.data(), ticket.size())) {
         return false;
     }
-    m_redis->send({{"EVAL", kTakeWaitingScript, "1", kWaitingKey, m_id, kPrefix, ticketKey(ticket),
+    m_redis->send({{"EVAL", kTakeWaitingScript, "1", kWaitingKey, m_id, ClusterKeys::kPrefix, ticketKey(ticket),
                     std::to_string(kTicketMilliseconds)}},
                   [this, clientId, ticket](std::vector<RedisReply> replies) {
                       const RedisReply& reply = replies[0];
@@ -240,4 +251,74 @@ void Cluster::checkTicket(int clientId, const RfbTicket& ticket)
             m_lobby.ticketChecked(clientId, RfbTicketResult::Refused, 0);
         }
     });
+}
+
+bool Cluster::reclaimElsewhere(int clientId, const RfbSeatToken& token)
+{
+    if (!m_redis->up()) {
+        // Perhaps a seat on a server that is gone: the person tries again, and once Redis is back
+        // the seat is found.
+        ServerLog::log(LOGLEVEL_INFO, "Seat of client " + std::to_string(clientId) +
+                                          " not looked for on the other servers: Redis cannot be reached");
+        m_lobby.reclaimAnswered(clientId, RfbReclaimResult::StillConnected);
+        return true;
+    }
+    const SeatTokens::Hash hash = SeatTokens::hashOf(token);
+    const int roomId = m_lobby.reserveRoomId();
+    m_redis->send({{"EVAL", kFindSeatScript, "0", ClusterKeys::kPrefix, ClusterKeys::hex(hash.data(), hash.size()), m_id,
+                    std::to_string(roomId)}},
+                  [this, clientId, token, roomId](std::vector<RedisReply> replies) {
+                      const RedisReply& reply = replies[0];
+                      const std::string what = reply.kind == RedisReply::Kind::Array && !reply.items.empty()
+                                                   ? reply.items[0].text
+                                                   : std::string();
+                      if (reply.failed()) {
+                          m_lobby.reclaimAnswered(clientId, RfbReclaimResult::StillConnected);
+                      } else if (what == "live" && reply.items.size() == 2) {
+                          sendToSeat(clientId, reply.items[1].text);
+                      } else if (what == "taken" && reply.items.size() == 3) {
+                          takeOver(clientId, token, roomId, reply.items[1].text, reply.items[2].text);
+                      } else {
+                          m_lobby.reclaimAnswered(clientId, RfbReclaimResult::NotKept);
+                      }
+                  });
+    return true;
+}
+
+void Cluster::sendToSeat(int clientId, const std::string& address)
+{
+    const std::optional<HostAndPort> there = HostAndPort::parse(address);
+    RfbGoToServerMsg message;
+    // The seat token lets the person in there; the ticket is only the message's.
+    if (!there || !SystemRandom::fill(message.ticket.data(), message.ticket.size())) {
+        m_lobby.reclaimAnswered(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    message.host = there->host;
+    message.port = there->port;
+    if (m_lobby.sendElsewhere(clientId, message)) {
+        ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " sent to " + there->text() +
+                                          ", which holds its seat");
+    }
+}
+
+void Cluster::takeOver(int clientId, const RfbSeatToken& token, int roomId, const std::string& from,
+                       const std::string& bytes)
+{
+    std::optional<RoomSnapshot> snapshot =
+        RoomSnapshot::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (!snapshot) {
+        ServerLog::log(LOGLEVEL_ERROR, "Room taken over from " + from + " skipped: its snapshot cannot be read");
+        m_lobby.reclaimAnswered(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    const int before = snapshot->roomId;
+    snapshot->roomId = roomId;
+    if (!m_lobby.takeOverRoom(*snapshot)) {
+        m_lobby.reclaimAnswered(clientId, RfbReclaimResult::NotKept);
+        return;
+    }
+    ServerLog::log(LOGLEVEL_INFO, "Room " + std::to_string(before) + " of " + from + ", which is gone, taken over as room " +
+                                      std::to_string(roomId));
+    m_lobby.reclaimAgain(clientId, token);
 }

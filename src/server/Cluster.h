@@ -21,8 +21,6 @@ class Lobby;
 // are answered "unavailable", and once Redis is back the lease and the waiting list catch up.
 class Cluster : public LobbyPeers {
 public:
-    // Keys in Redis, all under one prefix.
-    static constexpr const char* kPrefix = "crib:";
     // How long a ticket may take from the server that made it to the one it names.
     static constexpr int kTicketMilliseconds = 30000;
 
@@ -45,6 +43,7 @@ public:
     bool lookElsewhere(int clientId) override;
     void checkTicket(int clientId, const RfbTicket& ticket) override;
     void waitingChanged(int roomId, bool waiting) override;
+    bool reclaimElsewhere(int clientId, const RfbSeatToken& token) override;
 
 private:
     std::string leaseKey(const std::string& serverId) const;
@@ -53,11 +52,15 @@ private:
     void renewLease();
     // The waiting list made to hold exactly this server's waiting rooms.
     void advertiseAll();
+    // The seat of a reclaim is on the live server at `address`: the person is sent there.
+    void sendToSeat(int clientId, const std::string& address);
+    // The room of a reclaim, whose server `from` is gone, moved here in Redis: it is restored as
+    // room `roomId` and the reclaim handled again.
+    void takeOver(int clientId, const RfbSeatToken& token, int roomId, const std::string& from, const std::string& bytes);
 
     ClusterSettings m_settings;
     Lobby& m_lobby;
-    // Made at each start: a server that comes back is a new server, and its old rooms are
-    // anybody's to take over.
+    // Its home, the address clients reach it at: its lease and its rooms go by it.
     std::string m_id;
     std::chrono::steady_clock::time_point m_nextRenewal{};
     std::uint64_t m_comebacksSeen = 0;

@@ -1,5 +1,6 @@
 #include "server/ClusterSettings.h"
 
+#include "server/ServerConfig.h"
 #include "util/UtilityFuncsCPP.h"
 
 std::string HostAndPort::text() const
@@ -27,4 +28,18 @@ std::optional<HostAndPort> HostAndPort::parse(const std::string& text)
         return std::nullopt;
     }
     return HostAndPort{host, static_cast<int>(port)};
+}
+
+std::optional<ClusterSettings> clusterSettingsOf(const ServerConfig& config, int gamePort)
+{
+    const std::optional<HostAndPort> redis = HostAndPort::parse(config.m_clusterRedis);
+    if (!redis) {
+        return std::nullopt;
+    }
+    ClusterSettings settings;
+    settings.redis = *redis;
+    const std::optional<HostAndPort> address = HostAndPort::parse(config.m_clusterAddress);
+    settings.address = address ? *address : HostAndPort{"127.0.0.1", gamePort};
+    settings.leaseSeconds = config.m_clusterLeaseSeconds;
+    return settings;
 }

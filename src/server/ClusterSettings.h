@@ -13,6 +13,8 @@ struct HostAndPort {
     static std::optional<HostAndPort> parse(const std::string& text);
 };
 
+class ServerConfig;
+
 // How a server takes part in a cluster of servers that share one Redis.
 struct ClusterSettings {
     // The Redis every server of the cluster uses ("cluster_redis").
@@ -24,3 +26,7 @@ struct ClusterSettings {
     // gone and its rooms may be taken over ("cluster_lease_seconds").
     int leaseSeconds = 5;
 };
+
+// The settings of "cluster_redis", "cluster_address" and "cluster_lease_seconds"; the address
+// without "cluster_address" is 127.0.0.1 and `gamePort`. Nothing without "cluster_redis".
+std::optional<ClusterSettings> clusterSettingsOf(const ServerConfig& config, int gamePort);

@@ -123,13 +123,8 @@ ServerStartResult GameServer::startServer(bool localOnly)
             });
             m_lobby->useThinker(m_pool.get());
         }
-        if (!config.m_clusterRedis.empty()) {
-            ClusterSettings cluster;
-            cluster.redis = *HostAndPort::parse(config.m_clusterRedis);
-            cluster.address = config.m_clusterAddress.empty() ? HostAndPort{"127.0.0.1", m_loop->port()}
-                                                               : *HostAndPort::parse(config.m_clusterAddress);
-            cluster.leaseSeconds = config.m_clusterLeaseSeconds;
-            m_cluster = std::make_unique<Cluster>(cluster, *m_lobby, [theLoop] { theLoop->requestPass(); });
+        if (const std::optional<ClusterSettings> cluster = clusterSettingsOf(config, m_loop->port())) {
+            m_cluster = std::make_unique<Cluster>(*cluster, *m_lobby, [theLoop] { theLoop->requestPass(); });
             m_lobby->usePeers(m_cluster.get());
         }
     }

@@ -228,6 +228,24 @@ bool Lobby::sendElsewhere(int clientId, const RfbGoToServerMsg& message)
     return true;
 }
 
+void Lobby::reclaimAgain(int clientId, const RfbSeatToken& token)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        // Still flagged, so the peers are not asked a second time.
+        reclaimSeat(clientId, *c, RfbReclaimSeatMsg{token});
+    }
+}
+
+void Lobby::reclaimAnswered(int clientId, RfbReclaimResult result)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        c->awaitingPeers = false;
+        answerReclaim(clientId, result);
+    }
+}
+
 void Lobby::presentTicket(int clientId, LobbyClient& client, const RfbPresentTicketMsg& message)
 {
     // The ticket is a secret: no log line names it.
@@ -368,6 +386,13 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     const std::optional<SeatTokens::Seat> seat = m_seatTokens.find(message.token);
     GameRoom* r = seat ? room(seat->roomId) : nullptr;
     const std::string who = "Seat not given back to client " + std::to_string(clientId);
+    if (r == nullptr && !seat && m_peers != nullptr && client.extension && client.onTcp && !client.awaitingPeers &&
+        m_peers->reclaimElsewhere(clientId, message.token)) {
+        // Perhaps a seat of another server of the cluster, or of one that is gone.
+        client.awaitingPeers = true;
+        return;
+    }
+    client.awaitingPeers = false;
     if (r == nullptr) {
         client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
         m_seatTokens.forget(message.token);

@@ -82,6 +82,17 @@ public:
     // A presented ticket checked: answered, and when it is good the client is seated as a join
     // for an opponent in room `roomId` would seat it, without asking the peers again.
     void ticketChecked(int clientId, RfbTicketResult result, int roomId);
+    // A room id no room has or will get, for a room taken over from another server.
+    int reserveRoomId() { return m_nextRoomId++; }
+    // A room of a server that is gone, taken over here under the id its snapshot carries (one
+    // from reserveRoomId()): restored as after a restart, every seat held for its token. False
+    // when the snapshot holds no seat to hold.
+    bool takeOverRoom(const RoomSnapshot& snapshot) { return restoreRoom(snapshot); }
+    // The peers found where a seat is (or took its room over here): the client's reclaim is
+    // handled again, here, as if it had just come.
+    void reclaimAgain(int clientId, const RfbSeatToken& token);
+    // The peers' answer to a reclaim they looked for: `result` to the client.
+    void reclaimAnswered(int clientId, RfbReclaimResult result);
     // Two-player rooms where one person waits alone, by id.
     const std::set<int>& waitingRooms() const { return m_waitingRooms; }
 

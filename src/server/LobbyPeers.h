@@ -18,4 +18,9 @@ public:
     virtual void checkTicket(int clientId, const RfbTicket& ticket) = 0;
     // Room `roomId` has one person waiting for an opponent, or no longer has.
     virtual void waitingChanged(int roomId, bool waiting) = 0;
+    // A person on the extension asks for a seat back with a token this server does not know:
+    // true when the peers look for the seat elsewhere (the lobby then waits for their answer:
+    // Lobby::sendElsewhere, Lobby::takeOverRoom and Lobby::reclaimAgain, or
+    // Lobby::reclaimAnswered), false to answer at once that it was not kept.
+    virtual bool reclaimElsewhere(int clientId, const RfbSeatToken& token) = 0;
 };

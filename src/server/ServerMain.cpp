@@ -4,6 +4,7 @@
 #include "server/GameServer.h"
 #include "server/LogLines.h"
 #include "server/ServerConfig.h"
+#include "server/RedisSnapshotStore.h"
 #include "server/SnapshotKeeper.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
@@ -236,12 +237,16 @@ int runStandaloneServer(int argc, char** argv)
     }
     // Before the game port opens: the rooms of the last run are there before any of their people.
     std::unique_ptr<SnapshotKeeper> snapshots;
-    if (!config.m_snapshotDatabase.empty()) {
+    // In a cluster the rooms are kept in its Redis, where the others can take them over.
+    const std::optional<ClusterSettings> cluster = clusterSettingsOf(config, config.m_gameServerPort);
+    if (cluster || !config.m_snapshotDatabase.empty()) {
         std::string fault;
-        snapshots = SnapshotKeeper::openFile(config.m_snapshotDatabase, fault);
+        snapshots = cluster ? SnapshotKeeper::open(std::make_unique<RedisSnapshotStore>(*cluster), fault)
+                            : SnapshotKeeper::openFile(config.m_snapshotDatabase, fault);
         if (!snapshots) {
             ServerLog::log(LOGLEVEL_ERROR, "Room snapshots cannot be kept: " + fault +
-                                               " (snapshot_database= keeps none)");
+                                               (cluster ? " (is Redis at " + cluster->redis.text() + " running?)"
+                                                        : std::string(" (snapshot_database= keeps none)")));
             return 1;
         }
         server->onLobbyMade([keeper = snapshots.get()](Lobby& lobby) { keeper->prepare(lobby); });

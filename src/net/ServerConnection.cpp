@@ -154,8 +154,9 @@ void ServerConnection::presentTicket()
     if (m_identitySent) {
         send(RfbClientIdentityMsg{*m_identitySent});
     }
-    if (m_extension && m_reclaimSent) {
-        send(RfbReclaimSeatMsg{*m_reclaimSent});
+    const bool joined = !m_seatRequest || std::holds_alternative<RfbRequestJoinRoomMsg>(*m_seatRequest);
+    if (m_extension && !joined) {
+        send(*m_seatRequest);
     } else if (m_extension) {
         send(RfbPresentTicketMsg{ticket});
     } else {
@@ -353,6 +354,10 @@ void ServerConnection::send(const char* bytes, int length)
 
 void ServerConnection::send(const RfbMessage& message)
 {
+    if (std::holds_alternative<RfbRequestJoinRoomMsg>(message) || std::holds_alternative<RfbReclaimSeatMsg>(message) ||
+        std::holds_alternative<RfbJoinByCodeMsg>(message)) {
+        m_seatRequest = message;
+    }
     // A message too long for any buffer encodes to nothing, and nothing of it goes out.
     const std::string bytes = MessageCodec::encoded(message);
     send(bytes.data(), static_cast<int>(bytes.size()));
@@ -372,7 +377,6 @@ void ServerConnection::requestRoomList()
 void ServerConnection::requestJoinRoom(int roomId, int mode)
 {
     m_joinSent = RfbRequestJoinRoomMsg{mode, roomId};
-    m_reclaimSent.reset();
     send(*m_joinSent);
 }
 
@@ -397,7 +401,6 @@ bool ServerConnection::sendReclaimSeat(const RfbSeatToken& token)
     if (!m_extension) {
         return false;
     }
-    m_reclaimSent = token;
     send(RfbReclaimSeatMsg{token});
     return true;
 }

@@ -31,8 +31,8 @@
 //
 // A server of a cluster may send a person who asked for an opponent to another server where
 // somebody waits (rfbGoToServer): the connection then goes there by itself, identifies itself
-// again and presents the ticket in place of the join (or, when it asked for a seat back, asks for
-// it there again); a ticket refused there is followed by the room list and the join as at first. Its handlers see the new server's identity answer and what
+// again and presents the ticket in place of the join (or, when it asked for a seat back or gave a
+// friend's code, sends that there again); a ticket refused there is followed by the room list and the join as at first. Its handlers see the new server's identity answer and what
 // follows, nothing of the move itself. connectedHost() stays the server first reached (the
 // cluster's balancer), where a reconnect goes.
 //
@@ -165,9 +165,10 @@ private:
     // on its way there.
     std::optional<RfbClientInfo> m_identitySent;
     std::optional<RfbRequestJoinRoomMsg> m_joinSent;
-    // The last request for a seat was a reclaim with this token: where a redirect leads, the
-    // same reclaim is sent (the token lets the person in there), not the ticket.
-    std::optional<RfbSeatToken> m_reclaimSent;
+    // The last request for a seat (a join, a reclaim, a friend's code): where a redirect leads, a
+    // join becomes the ticket, and anything else is sent again as it was (the seat token or the
+    // code lets the person in there).
+    std::optional<RfbMessage> m_seatRequest;
     std::optional<RfbTicket> m_ticket;
     std::string m_redirectedTo;
 

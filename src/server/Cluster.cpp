@@ -84,6 +84,30 @@ redis.call('SADD', p .. 'rooms:' .. ARGV[3], ARGV[4])
 return {'taken', home, bytes}
 )lua";
 
+// Deletes a key only while it holds the value given. KEYS[1] the key; ARGV[1] the value.
+constexpr const char* kDeleteIfScript = R"lua(
+if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0
+)lua";
+
+// Where a friend's table is: {address, "<home> <room id>"} while its server is there, else nothing.
+// KEYS[1] the code's key; ARGV[1] the prefix.
+constexpr const char* kFindCodeScript = R"lua(
+local where = redis.call('GET', KEYS[1])
+if not where then return false end
+local home = string.match(where, '^(%S+) ')
+local address = home and redis.call('GET', ARGV[1] .. 'lease:' .. home)
+if not address then return false end
+return {address, where}
+)lua";
+
+// A friend's code is the key to its table: Redis keeps its hash only.
+std::string codeKey(const std::string& code)
+{
+    const Sha256::Digest hash = Sha256::of(code.data(), code.size());
+    return ClusterKeys::friendCode(ClusterKeys::hex(hash.data(), hash.size()));
+}
+
 std::string ticketKey(const RfbTicket& ticket)
 {
     const Sha256::Digest hash = Sha256::of(ticket.data(), ticket.size());
@@ -321,4 +345,45 @@ void Cluster::takeOver(int clientId, const RfbSeatToken& token, int roomId, cons
     ServerLog::log(LOGLEVEL_INFO, "Room " + std::to_string(before) + " of " + from + ", which is gone, taken over as room " +
                                       std::to_string(roomId));
     m_lobby.reclaimAgain(clientId, token);
+}
+
+void Cluster::codeChanged(const std::string& code, int roomId, int seconds)
+{
+    if (seconds > 0) {
+        m_redis->send({{"SET", codeKey(code), waitingEntry(roomId), "NX", "PX", std::to_string(seconds * 1000LL)}}, nullptr);
+    } else {
+        m_redis->send({{"EVAL", kDeleteIfScript, "1", codeKey(code), waitingEntry(roomId)}}, nullptr);
+    }
+}
+
+bool Cluster::codeElsewhere(int clientId, const std::string& code)
+{
+    if (!m_redis->up()) {
+        return false;
+    }
+    m_redis->send({{"EVAL", kFindCodeScript, "1", codeKey(code), ClusterKeys::kPrefix}},
+                  [this, clientId, code](std::vector<RedisReply> replies) {
+                      const RedisReply& reply = replies[0];
+                      const std::string where = reply.kind == RedisReply::Kind::Array && reply.items.size() == 2
+                                                    ? reply.items[1].text
+                                                    : std::string();
+                      if (where.empty() || where.rfind(m_id + " ", 0) == 0) {
+                          m_lobby.joinByCodeHere(clientId, code);
+                          return;
+                      }
+                      const std::optional<HostAndPort> there = HostAndPort::parse(reply.items[0].text);
+                      RfbGoToServerMsg message;
+                      // The code lets the friend in there; the ticket is only the message's.
+                      if (!there || !SystemRandom::fill(message.ticket.data(), message.ticket.size())) {
+                          m_lobby.joinByCodeHere(clientId, code);
+                          return;
+                      }
+                      message.host = there->host;
+                      message.port = there->port;
+                      if (m_lobby.sendElsewhere(clientId, message)) {
+                          ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " sent to " + there->text() +
+                                                            ", where the friend's table is");
+                      }
+                  });
+    return true;
 }

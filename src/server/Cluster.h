@@ -44,6 +44,8 @@ public:
     void checkTicket(int clientId, const RfbTicket& ticket) override;
     void waitingChanged(int roomId, bool waiting) override;
     bool reclaimElsewhere(int clientId, const RfbSeatToken& token) override;
+    void codeChanged(const std::string& code, int roomId, int seconds) override;
+    bool codeElsewhere(int clientId, const std::string& code) override;
 
 private:
     std::string leaseKey(const std::string& serverId) const;

@@ -24,6 +24,9 @@ inline std::string room(const std::string& home, int roomId)
 inline std::string rooms(const std::string& home) { return kPrefix + std::string("rooms:") + home; }
 // Where the seat of a token is, "<home> <room id>", by the hex of the token's hash; and the
 // hashes of a room's seats.
+// Where the friend's table of a code is, "<home> <room id>", by the hex of the code's hash, for as
+// long as the code works.
+inline std::string friendCode(const std::string& hashHex) { return kPrefix + std::string("friend:") + hashHex; }
 inline std::string seat(const std::string& hashHex) { return kPrefix + std::string("seat:") + hashHex; }
 inline std::string seats(const std::string& home, int roomId)
 {

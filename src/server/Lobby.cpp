@@ -237,6 +237,17 @@ void Lobby::reclaimAgain(int clientId, const RfbSeatToken& token)
     }
 }
 
+void Lobby::joinByCodeHere(int clientId, const std::string& code)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        // Still flagged, so the peers are not asked a second time.
+        RfbJoinByCodeMsg message;
+        message.code = code;
+        joinByCode(clientId, *c, message);
+    }
+}
+
 void Lobby::reclaimAnswered(int clientId, RfbReclaimResult result)
 {
     LobbyClient* c = client(clientId);

@@ -91,6 +91,8 @@ public:
     // The peers found where a seat is (or took its room over here): the client's reclaim is
     // handled again, here, as if it had just come.
     void reclaimAgain(int clientId, const RfbSeatToken& token);
+    // No table of the cluster has the friend's code the client gave: answered here as such.
+    void joinByCodeHere(int clientId, const std::string& code);
     // The peers' answer to a reclaim they looked for: `result` to the client.
     void reclaimAnswered(int clientId, RfbReclaimResult result);
     // Two-player rooms where one person waits alone, by id.

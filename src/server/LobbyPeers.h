@@ -2,6 +2,8 @@
 
 #include "net/RfbMessage.h"
 
+#include <string>
+
 // The other servers of a cluster as the lobby sees them: where it asks before it seats a person
 // who wants an opponent and finds nobody waiting here, to whom it hands a presented ticket, and
 // whom it tells which of its rooms have one person waiting. Every call comes on the lobby's
@@ -23,4 +25,10 @@ public:
     // Lobby::sendElsewhere, Lobby::takeOverRoom and Lobby::reclaimAgain, or
     // Lobby::reclaimAnswered), false to answer at once that it was not kept.
     virtual bool reclaimElsewhere(int clientId, const RfbSeatToken& token) = 0;
+    // The friend's table of room `roomId` has the code `code` for `seconds` from now, or (0) no
+    // longer has it.
+    virtual void codeChanged(const std::string& code, int roomId, int seconds) = 0;
+    // A person on the extension gives a friend's code no table here has: true when the peers
+    // look for it elsewhere (answered with Lobby::sendElsewhere, or Lobby::joinByCodeHere).
+    virtual bool codeElsewhere(int clientId, const std::string& code) = 0;
 };

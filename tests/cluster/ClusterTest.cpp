@@ -242,6 +242,52 @@ TEST_F(Cluster, WithRedisStoppedEachServerPlaysOnAloneAndOnceItIsBackTheyMeetAga
     EXPECT_EQ(goTo->port, b_->gamePort());
 }
 
+TEST_F(Cluster, AFriendsCodeMadeOnOneServerIsJoinedThroughAnother)
+{
+    TestClient ann(a_->gamePort());
+    ASSERT_TRUE(ann.handshakeExtended());
+    ann.sendIdentity("Ann");
+    ann.send(MessageCodec::encoded(RfbFriendTableMsg{RfbFriendTableAction::Open}));
+    std::optional<WireMessage> shown = ann.expect(rfbFriendCode);
+    ASSERT_TRUE(shown);
+    const std::optional<RfbMessage> code = decoded(*shown);
+    ASSERT_TRUE(code);
+    const std::string text = std::get<RfbFriendCodeMsg>(*code).code;
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(eventually([&] {
+        const std::string keys = redis_.command({"KEYS", "crib:friend:*"});
+        return std::count(keys.begin(), keys.end(), ' ') == 1;
+    }));
+    EXPECT_EQ(redis_.command({"KEYS", "*"}).find(text), std::string::npos) << "only the code's hash is kept";
+
+    RfbJoinByCodeMsg join;
+    join.code = text;
+    TestClient bob(b_->gamePort());
+    ASSERT_TRUE(bob.handshakeExtended());
+    bob.sendIdentity("Bob");
+    bob.send(MessageCodec::encoded(join));
+    const std::optional<RfbGoToServerMsg> goTo = goToOf(bob.expect(rfbGoToServer));
+    ASSERT_TRUE(goTo) << b_->log();
+    EXPECT_EQ(goTo->port, a_->gamePort());
+    TestClient there(goTo->port);
+    ASSERT_TRUE(there.handshakeExtended());
+    there.sendIdentity("Bob");
+    there.send(MessageCodec::encoded(join));
+    std::optional<WireMessage> result = there.expect(rfbJoinByCodeResult);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->int32At(8), static_cast<int>(RfbJoinByCodeResult::Joined));
+    EXPECT_EQ(namesInNextList(there), (std::vector<std::string>{"Ann", "Bob"}));
+    // Used: gone from Redis, and a code nobody made is wrong on any server.
+    EXPECT_TRUE(eventually([&] { return redis_.command({"KEYS", "crib:friend:*"}).empty(); }));
+    TestClient eve(b_->gamePort());
+    ASSERT_TRUE(eve.handshakeExtended());
+    eve.sendIdentity("Eve");
+    eve.send(MessageCodec::encoded(join));
+    result = eve.expect(rfbJoinByCodeResult);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->int32At(8), static_cast<int>(RfbJoinByCodeResult::Wrong));
+}
+
 TEST_F(Cluster, HealthSaysReadyWhileTheServerTakesPlayersAndAsksNoToken)
 {
     const std::string answer = httpAnswer(a_->httpPort(), "GET /health HTTP/1.0\r\n\r\n");

@@ -106,7 +106,7 @@ void LoadGenerator::startConnect(Client& c)
     setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(m_port));
+    addr.sin_port = htons(static_cast<uint16_t>(c.port > 0 ? c.port : m_port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int r = ::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     c.state = State::Connecting;
@@ -133,6 +133,16 @@ void LoadGenerator::onWritable(Client& c)
             epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
             ::close(c.fd);
             c.fd = -1;
+            if (c.reconnecting) {
+                // The server it was sent to is not there (gone before its lease ran out): back to
+                // the first port, a second later, as the app's backoff does.
+                c.port = 0;
+                c.attempts = 0;
+                c.state = State::Waiting;
+                c.nextAttempt = SteadyClock::now() + seconds(1);
+                m_retries.push_back(static_cast<std::size_t>(c.index));
+                return;
+            }
             if (c.attempts < kMaxConnectAttempts) {
                 c.state = State::Waiting;
                 c.nextAttempt = SteadyClock::now() + kConnectRetryPause;
@@ -169,7 +179,9 @@ void LoadGenerator::flush(Client& c)
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 break;
             }
-            finish(c, false);
+            if (!reconnect(c)) {
+                finish(c, false);
+            }
             return;
         }
         c.out.erase(c.out.begin(), c.out.begin() + n);
@@ -241,7 +253,9 @@ void LoadGenerator::onReadable(Client& c)
         // its job; a polite cycle that is dropped before its reply failed.
         const bool expected = c.behaviour == Behaviour::WrongVersion || c.behaviour == Behaviour::Silent ||
                               c.behaviour == Behaviour::OversizedLength;
-        finish(c, expected);
+        if (!reconnect(c)) {
+            finish(c, expected);
+        }
         return;
     }
     if (c.state == State::AwaitVersion) {
@@ -263,18 +277,20 @@ void LoadGenerator::onVersion(Client& c)
 {
     // A server may offer the extension; these clients speak the base protocol and answer with its
     // text, which declines it.
-    if (RfbProtocol::versionOf(c.in.data()) == ProtocolVersion::Other) {
+    const ProtocolVersion offered = RfbProtocol::versionOf(c.in.data());
+    if (offered == ProtocolVersion::Other) {
         ++m_counters.protocolErrors;
         finish(c, false);
         return;
     }
+    c.extension = m_extension && offered == ProtocolVersion::Extended && c.behaviour == Behaviour::Player;
     c.in.erase(c.in.begin(), c.in.begin() + sz_rfbProtocolVersionMsg);
     --m_connecting;
     c.state = State::Running;
-    if (c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) {
+    if ((c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) && !c.reconnecting && c.ask == Client::Ask::Join) {
         ++m_counters.connected;
     }
-    const std::string version = RfbProtocol::versionMessage();
+    const std::string version = c.extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
     RfbClientIdentityMsg record;
     record.client.clientId = 5;
     std::snprintf(record.client.name, sizeof record.client.name, "load%d", c.index);
@@ -290,6 +306,11 @@ void LoadGenerator::onVersion(Client& c)
         join.mode = c.joinMode;
         std::string hello =
             version + identity + MessageCodec::encoded(RfbRequestRoomListMsg{}) + MessageCodec::encoded(join);
+        if (c.extension && c.ask == Client::Ask::Reclaim) {
+            hello = version + identity + MessageCodec::encoded(RfbReclaimSeatMsg{c.token});
+        } else if (c.extension && c.ask == Client::Ask::Ticket) {
+            hello = version + identity + MessageCodec::encoded(RfbPresentTicketMsg{c.ticket});
+        }
         queue(c, hello.data(), static_cast<int>(hello.size()));
         c.joinSentAt = SteadyClock::now();
         c.nextPing = SteadyClock::now() + kPingInterval;
@@ -324,7 +345,7 @@ bool LoadGenerator::drainMessages(Client& c)
     std::size_t pos = 0;
     while (c.state == State::Running && pos < c.in.size()) {
         const std::span<const char> input(c.in.data() + pos, c.in.size() - pos);
-        const MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, false);
+        const MessageCodec::Decoded decoded = MessageCodec::decodeFirst(FrameReceiver::Client, input, c.extension);
         if (decoded.cut.kind == FrameCut::Incomplete) {
             break;
         }
@@ -362,9 +383,100 @@ void LoadGenerator::onMessage(Client& c, const RfbMessage& message)
         if (c.behaviour == Behaviour::Polite) {
             finish(c, true);
         }
-    } else if (std::holds_alternative<RfbChatMsg>(message)) {
+    } else if (std::holds_alternative<RfbChatMsg>(message) || std::holds_alternative<RfbChatFromMsg>(message)) {
         ++m_counters.chatsReceived;
+    } else if (const auto* token = std::get_if<RfbSeatTokenMsg>(&message)) {
+        c.token = token->token;
+        c.hasToken = true;
+    } else if (const auto* goTo = std::get_if<RfbGoToServerMsg>(&message)) {
+        follow(c, *goTo);
+    } else if (const auto* reclaim = std::get_if<RfbReclaimResultMsg>(&message)) {
+        if (reclaim->result == RfbReclaimResult::GivenBack) {
+            if (c.reconnecting) {
+                ++m_counters.seatsResumed;
+                const auto now = SteadyClock::now();
+                m_resumes.push_back({static_cast<std::uint64_t>(duration_cast<milliseconds>(c.lostAt.time_since_epoch()).count()),
+                                     static_cast<std::uint32_t>(duration_cast<microseconds>(now - c.lostAt).count())});
+            }
+            c.reconnecting = false;
+            c.ask = Client::Ask::Join;
+        } else if (reclaim->result == RfbReclaimResult::StillConnected) {
+            c.nextReclaim = SteadyClock::now() + seconds(1);
+        } else {
+            ++m_counters.seatsLost;
+            c.reconnecting = false;
+            c.hasToken = false;
+            c.ask = Client::Ask::Join;
+            sendJoin(c);
+        }
+    } else if (const auto* ticket = std::get_if<RfbTicketResultMsg>(&message)) {
+        c.ask = Client::Ask::Join;
+        if (ticket->result != RfbTicketResult::Seated) {
+            sendJoin(c);
+        }
     }
+}
+
+void LoadGenerator::sendJoin(Client& c)
+{
+    RfbRequestJoinRoomMsg join;
+    join.mode = c.joinMode;
+    const std::string bytes = MessageCodec::encoded(RfbRequestRoomListMsg{}) + MessageCodec::encoded(join);
+    queue(c, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void LoadGenerator::follow(Client& c, const RfbGoToServerMsg& goTo)
+{
+    ++m_counters.redirects;
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+    c.fd = -1;
+    c.in.clear();
+    c.out.clear();
+    c.wantWrite = false;
+    c.moveInFlight = false;
+    c.port = goTo.port;
+    c.ask = c.ask == Client::Ask::Reclaim ? Client::Ask::Reclaim : Client::Ask::Ticket;
+    c.ticket = goTo.ticket;
+    c.attempts = 0;
+    c.lastStage = -1;
+    // A redirect that leads nowhere goes back to the first port.
+    c.reconnecting = c.reconnecting || c.ask == Client::Ask::Reclaim;
+    c.state = State::Waiting;
+    c.nextAttempt = SteadyClock::now();
+    m_retries.push_back(static_cast<std::size_t>(c.index));
+}
+
+bool LoadGenerator::reconnect(Client& c)
+{
+    if (c.behaviour != Behaviour::Player || !c.extension || !c.hasToken ||
+        (c.state != State::Running && !c.reconnecting) || c.state == State::Done) {
+        return false;
+    }
+    if (c.state == State::Connecting || c.state == State::AwaitVersion) {
+        --m_connecting;
+    }
+    if (!c.reconnecting) {
+        ++m_counters.connectionsLost;
+        c.lostAt = SteadyClock::now();
+    }
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+    c.fd = -1;
+    c.in.clear();
+    c.out.clear();
+    c.wantWrite = false;
+    c.moveInFlight = false;
+    c.lastStage = -1;
+    c.reconnecting = true;
+    c.ask = Client::Ask::Reclaim;
+    c.port = 0;
+    c.attempts = 0;
+    c.state = State::Waiting;
+    // The app's first try comes a second after the loss.
+    c.nextAttempt = SteadyClock::now() + seconds(1);
+    m_retries.push_back(static_cast<std::size_t>(c.index));
+    return true;
 }
 
 void LoadGenerator::onGameState(Client& c, const RFBGameStateClass& state)
@@ -373,6 +485,8 @@ void LoadGenerator::onGameState(Client& c, const RFBGameStateClass& state)
     if (c.moveInFlight) {
         const auto took = duration_cast<microseconds>(SteadyClock::now() - c.moveSentAt).count();
         m_latencies.push_back(static_cast<std::uint32_t>(took));
+        m_timed.push_back({static_cast<std::uint64_t>(duration_cast<milliseconds>(SteadyClock::now().time_since_epoch()).count()),
+                           static_cast<std::uint32_t>(took)});
         c.moveInFlight = false;
     }
     const int stage = state.getGameStage();
@@ -495,6 +609,12 @@ void LoadGenerator::timers(SteadyClock::time_point now)
                     c.nextPing = now + kPingInterval;
                 }
                 sendPing(c);
+            }
+            if (c.state == State::Running && c.reconnecting && c.ask == Client::Ask::Reclaim &&
+                c.nextReclaim != SteadyClock::time_point{} && now >= c.nextReclaim) {
+                c.nextReclaim = {};
+                const std::string again = MessageCodec::encoded(RfbReclaimSeatMsg{c.token});
+                queue(c, again.data(), static_cast<int>(again.size()));
             }
             if (c.state == State::Running && now >= c.nextChat) {
                 c.nextChat = now + chatPause();

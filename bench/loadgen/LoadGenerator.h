@@ -46,6 +46,17 @@ public:
         long versionTimeouts = 0;
         long churnsDone = 0;
         long churnsFailed = 0;
+        // On the extension (m_extension): connections lost while seated, seats given back after
+        // one, seats not kept, and redirects followed to another server.
+        long connectionsLost = 0;
+        long seatsResumed = 0;
+        long seatsLost = 0;
+        long redirects = 0;
+    };
+    // One move answered: when (steady clock, ms) and how long it took (us).
+    struct Timed {
+        std::uint64_t atMs = 0;
+        std::uint32_t us = 0;
     };
 
     explicit LoadGenerator(int port);
@@ -71,6 +82,11 @@ public:
     const Counters& counters() const { return m_counters; }
     // Move-to-state times in microseconds, in the order measured.
     const std::vector<std::uint32_t>& latencies() const { return m_latencies; }
+    // The same moves with the moment each was answered, for figures over time.
+    const std::vector<Timed>& timedLatencies() const { return m_timed; }
+    // Each seat given back after a lost connection: when it was lost (steady clock, ms) and how
+    // long it took to get it back (us).
+    const std::vector<Timed>& resumes() const { return m_resumes; }
     // A churner's join-to-first-state times in microseconds.
     const std::vector<std::uint32_t>& joinLatencies() const { return m_joinLatencies; }
 
@@ -80,6 +96,10 @@ public:
     int m_maxConnecting = 64;
     // Churners started per second while run() runs; 0 for none.
     double m_churnRate = 0;
+    // Players answer the extended version text as the app does: they keep their seat token,
+    // follow redirects to other servers of a cluster, and after a lost connection connect again
+    // (to the first port) and ask for their seat back.
+    bool m_extension = false;
 
 private:
     enum class State { Waiting, Connecting, AwaitVersion, Running, Done };
@@ -105,6 +125,17 @@ private:
         bool moveInFlight = false;
         int lastStage = -1;
         bool okSent = false;
+        // The extension: where it connects now (0: the first port), what it asks for once the
+        // version texts are through, its seat token and the redirect's ticket.
+        int port = 0;
+        enum class Ask { Join, Reclaim, Ticket } ask = Ask::Join;
+        bool extension = false;
+        bool hasToken = false;
+        RfbSeatToken token{};
+        RfbTicket ticket{};
+        bool reconnecting = false;
+        SteadyClock::time_point lostAt{};
+        SteadyClock::time_point nextReclaim{};
     };
 
     void startConnect(Client& c);
@@ -125,6 +156,14 @@ private:
     void retryConnect(Client& c);
     void timers(SteadyClock::time_point now);
     void updateInterest(Client& c);
+    // A seated player on the extension whose connection ended: it connects again to ask for its
+    // seat back. False when it is not such a player.
+    bool reconnect(Client& c);
+    // To the server a redirect names, asking there for what it asked here.
+    void follow(Client& c, const RfbGoToServerMsg& goTo);
+    void sendJoin(Client& c);
+    std::vector<Timed> m_timed;
+    std::vector<Timed> m_resumes;
 
     int m_port;
     int m_epoll;

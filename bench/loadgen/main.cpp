@@ -17,9 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +54,13 @@ const char* const kUsage =
     "  --churn N            play mode: N more clients a second connect beside the steady players, join\n"
     "                       in mode 2 and leave at their first game state (join-to-state times shown)\n"
     "  --bot-level L        bot_level of a started server, normal, expert or master (default: the server's)\n"
+    "  --processes P        play mode: spread the clients over P processes (each has its own descriptor\n"
+    "                       limit) and report their figures as one (default 1)\n"
+    "  --extension          play mode: answer the extended version text as the app does: keep the seat\n"
+    "                       token, follow redirects to other servers, and after a lost connection connect\n"
+    "                       again and ask for the seat back (seats given back and how soon are shown)\n"
+    "  --windows S          also show the move-to-state p99 of each S seconds of the steady phase\n"
+    "  --ready-file PATH    write the steady phase's start (steady clock, ms) to PATH when it begins\n"
     "  --help               this text\n"
     "  --version            the version\n";
 
@@ -77,6 +87,10 @@ struct Options {
     int threads = 8;
     int churn = 0;
     std::string botLevel;
+    int processes = 1;
+    bool extension = false;
+    int windowSeconds = 0;
+    std::string readyFile;
 };
 
 struct Progress {
@@ -197,67 +211,277 @@ long metric(int httpPort, const std::string& token, const std::string& name)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + name.size() + 2);
 }
 
-int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken)
+// What one process's players did: the counters when the steady phase began and at its end, its
+// move-to-state times (with when each was answered) and its seats given back after a loss.
+struct PlayResult {
+    LoadGenerator::Counters atStart;
+    LoadGenerator::Counters end;
+    std::vector<std::uint32_t> steadyLatencies;
+    std::vector<std::uint32_t> joinLatencies;
+    std::vector<LoadGenerator::Timed> timed;
+    std::vector<LoadGenerator::Timed> resumes;
+    int live = 0;
+    double rampSeconds = 0;
+};
+
+void add(LoadGenerator::Counters& t, const LoadGenerator::Counters& k)
+{
+    long* to = reinterpret_cast<long*>(&t);
+    const long* from = reinterpret_cast<const long*>(&k);
+    for (std::size_t i = 0; i < sizeof t / sizeof(long); ++i) {
+        to[i] += from[i];
+    }
+}
+
+// This process's share of the players: connected (at most two minutes), then `betweenPhases`,
+// then the steady phase.
+PlayResult playShare(const Options& o, int port, int clients, int firstIndex, Progress& p,
+                     const std::function<void()>& betweenPhases)
 {
     // Several generators, each with its share of the clients on its own thread, so the clients'
     // side of a move never waits behind thousands of other clients' work.
-    const int threads = std::max(1, std::min(o.threads, o.clients));
+    const int threads = std::max(1, std::min(o.threads, clients));
     std::vector<std::unique_ptr<LoadGenerator>> gens;
     for (int t = 0; t < threads; ++t) {
         gens.push_back(std::make_unique<LoadGenerator>(port));
-        gens.back()->m_connectRate = std::max(1, o.rate / threads);
+        gens.back()->m_connectRate = std::max(1, o.rate / threads / std::max(1, o.processes));
         gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
+        gens.back()->m_extension = o.extension;
     }
-    for (int i = 0; i < o.clients; ++i) {
-        int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (i % 2 == 0 ? 0 : 2);
+    for (int i = 0; i < clients; ++i) {
+        const int n = firstIndex + i;
+        int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (n % 2 == 0 ? 0 : 2);
         gens[static_cast<std::size_t>(i % threads)]->addClient(LoadGenerator::Behaviour::Player, mode);
     }
-    Progress p;
-    p.pid = pid;
-    p.start = steady_clock::now();
-    std::printf("play: %d clients on %d threads, join mode %s, %d s steady\n", o.clients, threads, o.mode.c_str(),
-                o.duration);
-    std::fflush(stdout);
-    // Connect everybody (at most two minutes), then measure the steady phase on its own.
+    PlayResult r;
     runAll(gens, steady_clock::now() + seconds(120), p, true);
-    const double rampSeconds = duration<double>(steady_clock::now() - p.start).count();
-    const LoadGenerator::Counters atStart = sum(gens);
+    r.rampSeconds = duration<double>(steady_clock::now() - p.start).count();
+    betweenPhases();
+    r.atStart = sum(gens);
     std::vector<std::size_t> latencyStart;
+    std::vector<std::size_t> joinStart;
+    std::vector<std::size_t> timedStart;
     for (const auto& g : gens) {
         latencyStart.push_back(g->latencies().size());
-    }
-    ProcSample before = ProcStats::sample(pid);
-    const long roundsBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
-    const long lateBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
-    std::vector<std::size_t> joinStart;
-    for (const auto& g : gens) {
         joinStart.push_back(g->joinLatencies().size());
-        g->m_churnRate = static_cast<double>(o.churn) / static_cast<double>(gens.size());
+        timedStart.push_back(g->timedLatencies().size());
+        g->m_churnRate = static_cast<double>(o.churn) / static_cast<double>(gens.size()) / std::max(1, o.processes);
     }
-    auto steadyStart = steady_clock::now();
-    const auto steadyEnd = steadyStart + seconds(o.duration);
+    const auto steadyEnd = steady_clock::now() + seconds(o.duration);
     // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
     do {
         runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
     } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
+    r.end = sum(gens);
+    for (std::size_t g = 0; g < gens.size(); ++g) {
+        const auto& l = gens[g]->latencies();
+        r.steadyLatencies.insert(r.steadyLatencies.end(), l.begin() + static_cast<std::ptrdiff_t>(latencyStart[g]), l.end());
+        const auto& j = gens[g]->joinLatencies();
+        r.joinLatencies.insert(r.joinLatencies.end(), j.begin() + static_cast<std::ptrdiff_t>(joinStart[g]), j.end());
+        const auto& t = gens[g]->timedLatencies();
+        r.timed.insert(r.timed.end(), t.begin() + static_cast<std::ptrdiff_t>(timedStart[g]), t.end());
+        const auto& z = gens[g]->resumes();
+        r.resumes.insert(r.resumes.end(), z.begin(), z.end());
+        r.live += gens[g]->liveClients();
+    }
+    return r;
+}
+
+template <class T>
+void writeVector(FILE* f, const std::vector<T>& v)
+{
+    const std::uint64_t n = v.size();
+    std::fwrite(&n, sizeof n, 1, f);
+    std::fwrite(v.data(), sizeof(T), v.size(), f);
+}
+
+template <class T>
+bool readVector(FILE* f, std::vector<T>& v)
+{
+    std::uint64_t n = 0;
+    if (std::fread(&n, sizeof n, 1, f) != 1) {
+        return false;
+    }
+    const std::size_t at = v.size();
+    v.resize(at + n);
+    return std::fread(v.data() + at, sizeof(T), n, f) == n;
+}
+
+void writeResult(const std::string& path, const PlayResult& r)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return;
+    }
+    std::fwrite(&r.atStart, sizeof r.atStart, 1, f);
+    std::fwrite(&r.end, sizeof r.end, 1, f);
+    std::fwrite(&r.live, sizeof r.live, 1, f);
+    std::fwrite(&r.rampSeconds, sizeof r.rampSeconds, 1, f);
+    writeVector(f, r.steadyLatencies);
+    writeVector(f, r.joinLatencies);
+    writeVector(f, r.timed);
+    writeVector(f, r.resumes);
+    std::fclose(f);
+}
+
+// Adds a process's result to `all`; false when its file cannot be read whole.
+bool readResult(const std::string& path, PlayResult& all)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    PlayResult r;
+    bool ok = std::fread(&r.atStart, sizeof r.atStart, 1, f) == 1 && std::fread(&r.end, sizeof r.end, 1, f) == 1 &&
+              std::fread(&r.live, sizeof r.live, 1, f) == 1 && std::fread(&r.rampSeconds, sizeof r.rampSeconds, 1, f) == 1 &&
+              readVector(f, all.steadyLatencies) && readVector(f, all.joinLatencies) && readVector(f, all.timed) &&
+              readVector(f, all.resumes);
+    std::fclose(f);
+    if (ok) {
+        add(all.atStart, r.atStart);
+        add(all.end, r.end);
+        all.live += r.live;
+        all.rampSeconds = std::max(all.rampSeconds, r.rampSeconds);
+    }
+    return ok;
+}
+
+// The players spread over `o.processes` processes (the descriptor limit is per process): each
+// connects its share, they all begin the steady phase together, and their figures come back
+// here as one.
+PlayResult playInProcesses(const Options& o, int port, Progress& p, const std::function<void()>& betweenPhases)
+{
+    char dir[] = "/tmp/crib-loadgen-XXXXXX";
+    PlayResult all;
+    if (mkdtemp(dir) == nullptr) {
+        return all;
+    }
+    struct Child {
+        pid_t pid = -1;
+        int ready = -1;
+        int go = -1;
+        std::string result;
+    };
+    std::vector<Child> children;
+    int first = 0;
+    for (int i = 0; i < o.processes; ++i) {
+        const int share = o.clients / o.processes + (i < o.clients % o.processes ? 1 : 0);
+        int ready[2];
+        int go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) {
+            break;
+        }
+        Child child;
+        child.result = std::string(dir) + "/part-" + std::to_string(i);
+        child.pid = fork();
+        if (child.pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            Progress own;
+            own.pid = -1;
+            own.start = p.start;
+            const PlayResult r = playShare(o, port, share, first, own, [&] {
+                const char byte = 'R';
+                (void)!::write(ready[1], &byte, 1);
+                char started = 0;
+                (void)!::read(go[0], &started, 1);
+            });
+            writeResult(child.result, r);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        child.ready = ready[0];
+        child.go = go[1];
+        children.push_back(child);
+        first += share;
+    }
+    // Every process connected (or gave up): the steady phase begins for all at once.
+    for (Child& child : children) {
+        char byte = 0;
+        (void)!::read(child.ready, &byte, 1);
+    }
+    betweenPhases();
+    for (Child& child : children) {
+        const char byte = 'G';
+        (void)!::write(child.go, &byte, 1);
+    }
+    // The server's figures are sampled here meanwhile.
+    const auto until = steady_clock::now() + seconds(o.duration + 130);
+    for (Child& child : children) {
+        while (waitpid(child.pid, nullptr, WNOHANG) == 0 && steady_clock::now() < until) {
+            ProcSample s = ProcStats::sample(p.pid);
+            p.peakRssKiB = std::max(p.peakRssKiB, s.rssKiB);
+            p.peakThreads = std::max(p.peakThreads, s.threads);
+            p.peakFds = std::max(p.peakFds, s.openFds);
+            std::this_thread::sleep_for(milliseconds(250));
+        }
+        ::close(child.ready);
+        ::close(child.go);
+        if (!readResult(child.result, all)) {
+            std::fprintf(stderr, "loadgen: the figures of process %d are missing\n", static_cast<int>(child.pid));
+        }
+        std::remove(child.result.c_str());
+    }
+    ::rmdir(dir);
+    return all;
+}
+
+// The 99th percentile of the moves answered in each window of `window` seconds from `start`.
+void printWindows(const std::vector<LoadGenerator::Timed>& timed, std::uint64_t startMs, int windowSeconds)
+{
+    if (timed.empty()) {
+        return;
+    }
+    std::map<std::uint64_t, std::vector<std::uint32_t>> windows;
+    for (const LoadGenerator::Timed& t : timed) {
+        windows[(t.atMs - std::min(t.atMs, startMs)) / (static_cast<std::uint64_t>(windowSeconds) * 1000)].push_back(t.us);
+    }
+    for (auto& [w, v] : windows) {
+        std::printf("result: window %3llu-%3llu s: moves=%zu p99=%.2f ms max=%.2f ms\n",
+                    static_cast<unsigned long long>(w * windowSeconds), static_cast<unsigned long long>((w + 1) * windowSeconds),
+                    v.size(), percentile(v, 0.99), percentile(v, 1.0));
+    }
+}
+
+int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken)
+{
+    Progress p;
+    p.pid = pid;
+    p.start = steady_clock::now();
+    std::printf("play: %d clients in %d process(es) of %d threads, join mode %s%s, %d s steady\n", o.clients,
+                std::max(1, o.processes), o.threads, o.mode.c_str(), o.extension ? " (extension)" : "", o.duration);
+    std::fflush(stdout);
+    ProcSample before;
+    long roundsBefore = -1;
+    long lateBefore = -1;
+    steady_clock::time_point steadyStart;
+    const auto atSteadyStart = [&] {
+        before = ProcStats::sample(pid);
+        roundsBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
+        lateBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
+        steadyStart = steady_clock::now();
+        if (!o.readyFile.empty()) {
+            // For a script that acts during the steady phase (the cluster bench kills a server).
+            FILE* f = std::fopen(o.readyFile.c_str(), "w");
+            if (f != nullptr) {
+                std::fprintf(f, "%lld\n", static_cast<long long>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count()));
+                std::fclose(f);
+            }
+        }
+    };
+    const PlayResult r = o.processes > 1 ? playInProcesses(o, port, p, atSteadyStart)
+                                         : playShare(o, port, o.clients, 0, p, atSteadyStart);
     ProcSample after = ProcStats::sample(pid);
     const long roundsAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
     const long lateAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
-    const LoadGenerator::Counters k = sum(gens);
-    std::vector<std::uint32_t> steadyLatencies;
-    std::vector<std::uint32_t> joinLatencies;
-    int live = 0;
-    for (std::size_t g = 0; g < gens.size(); ++g) {
-        const auto& l = gens[g]->latencies();
-        steadyLatencies.insert(steadyLatencies.end(), l.begin() + static_cast<std::ptrdiff_t>(latencyStart[g]), l.end());
-        const auto& j = gens[g]->joinLatencies();
-        joinLatencies.insert(joinLatencies.end(), j.begin() + static_cast<std::ptrdiff_t>(joinStart[g]), j.end());
-        live += gens[g]->liveClients();
-    }
+    const LoadGenerator::Counters& k = r.end;
+    const LoadGenerator::Counters& atStart = r.atStart;
     std::printf("result: clients=%d connected=%ld (in %.1f s) connect_failures=%ld version_timeouts=%ld "
                 "live_at_end=%d\n",
-                o.clients, k.connected, rampSeconds, k.connectFailures, k.versionTimeouts, live);
+                o.clients, k.connected, r.rampSeconds, k.connectFailures, k.versionTimeouts, r.live);
     std::printf("result: steady %.0f s: deals_completed=%ld games_completed=%ld (counted once per client seat; "
                 "whole run deals=%ld games=%ld)\n",
                 steadySeconds, k.dealsCompleted - atStart.dealsCompleted, k.gamesCompleted - atStart.gamesCompleted,
@@ -267,13 +491,27 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
                 k.protocolErrors, k.unexpectedDisconnects, k.movesSent, k.oksSent, k.chatsSent, k.chatsReceived,
                 k.gameStates);
     std::printf("result: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
-                steadyLatencies.size(), percentile(steadyLatencies, 0.5), percentile(steadyLatencies, 0.99),
-                percentile(steadyLatencies, 1.0));
+                r.steadyLatencies.size(), percentile(r.steadyLatencies, 0.5), percentile(r.steadyLatencies, 0.99),
+                percentile(r.steadyLatencies, 1.0));
+    if (o.extension) {
+        std::vector<std::uint32_t> resumeTimes;
+        for (const LoadGenerator::Timed& t : r.resumes) {
+            resumeTimes.push_back(t.us);
+        }
+        std::printf("result: extension: redirects=%ld connections_lost=%ld seats_given_back=%ld seats_not_kept=%ld "
+                    "back_after median=%.0f ms max=%.0f ms\n",
+                    k.redirects, k.connectionsLost, k.seatsResumed, k.seatsLost, percentile(resumeTimes, 0.5),
+                    percentile(resumeTimes, 1.0));
+    }
+    if (o.windowSeconds > 0) {
+        printWindows(r.timed, static_cast<std::uint64_t>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count()),
+                     o.windowSeconds);
+    }
     if (o.churn > 0) {
         std::printf("result: churn %d/s: churns_done=%ld churns_failed=%ld join_to_state median=%.2f ms p99=%.2f ms "
                     "max=%.2f ms\n",
-                    o.churn, k.churnsDone, k.churnsFailed, percentile(joinLatencies, 0.5),
-                    percentile(joinLatencies, 0.99), percentile(joinLatencies, 1.0));
+                    o.churn, k.churnsDone, k.churnsFailed, percentile(r.joinLatencies, 0.5),
+                    percentile(r.joinLatencies, 0.99), percentile(r.joinLatencies, 1.0));
     }
     if (roundsBefore >= 0 && roundsAfter >= 0) {
         std::printf("result: room check rounds (steady phase) %ld, late %ld (cribbage_room_check_rounds_late_total "
@@ -292,7 +530,9 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
     }
     std::fflush(stdout);
     const bool dealsDone = o.deals == 0 || k.dealsCompleted >= o.deals;
-    return k.protocolErrors == 0 && k.unexpectedDisconnects == 0 && dealsDone ? 0 : 1;
+    // On the extension a lost connection that got its seat back is no fault.
+    const long lost = k.unexpectedDisconnects;
+    return k.protocolErrors == 0 && lost == 0 && dealsDone ? 0 : 1;
 }
 
 // Waits until the server's descriptors settle at or below `target`, at most `limit`.
@@ -421,6 +661,14 @@ bool parse(int argc, char** argv, Options& o)
             o.inFlight = std::max(1, std::atoi(v));
         } else if (a == "--bot-level" && (v = next())) {
             o.botLevel = v;
+        } else if (a == "--processes" && (v = next())) {
+            o.processes = std::max(1, std::atoi(v));
+        } else if (a == "--extension") {
+            o.extension = true;
+        } else if (a == "--windows" && (v = next())) {
+            o.windowSeconds = std::max(0, std::atoi(v));
+        } else if (a == "--ready-file" && (v = next())) {
+            o.readyFile = v;
         } else if (a == "--churn" && (v = next())) {
             o.churn = std::max(0, std::atoi(v));
         } else if (a == "--threads" && (v = next())) {

@@ -60,6 +60,7 @@ const char* const kUsage =
     "                       token, follow redirects to other servers, and after a lost connection connect\n"
     "                       again and ask for the seat back (seats given back and how soon are shown)\n"
     "  --windows S          also show the move-to-state p99 of each S seconds of the steady phase\n"
+    "  --split S            also show the move-to-state times before and after S seconds of the steady phase\n"
     "  --ready-file PATH    write the steady phase's start (steady clock, ms) to PATH when it begins\n"
     "  --help               this text\n"
     "  --version            the version\n";
@@ -90,6 +91,7 @@ struct Options {
     int processes = 1;
     bool extension = false;
     int windowSeconds = 0;
+    int splitSeconds = 0;
     std::string readyFile;
 };
 
@@ -121,26 +123,23 @@ double percentile(std::vector<std::uint32_t> v, double q)
     return v[i] / 1000.0;
 }
 
+void add(LoadGenerator::Counters& t, const LoadGenerator::Counters& k)
+{
+    // Every field is a count of the same type.
+    static_assert(sizeof(LoadGenerator::Counters) % sizeof(long) == 0);
+    long* to = reinterpret_cast<long*>(&t);
+    const long* from = reinterpret_cast<const long*>(&k);
+    for (std::size_t i = 0; i < sizeof t / sizeof(long); ++i) {
+        to[i] += from[i];
+    }
+}
+
 // The sum of the generators' counters; read only while no generator runs.
 LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& gens)
 {
     LoadGenerator::Counters t;
     for (const auto& g : gens) {
-        const LoadGenerator::Counters& k = g->counters();
-        t.connected += k.connected;
-        t.connectFailures += k.connectFailures;
-        t.protocolErrors += k.protocolErrors;
-        t.unexpectedDisconnects += k.unexpectedDisconnects;
-        t.dealsCompleted += k.dealsCompleted;
-        t.gamesCompleted += k.gamesCompleted;
-        t.movesSent += k.movesSent;
-        t.oksSent += k.oksSent;
-        t.chatsSent += k.chatsSent;
-        t.chatsReceived += k.chatsReceived;
-        t.gameStates += k.gameStates;
-        t.versionTimeouts += k.versionTimeouts;
-        t.churnsDone += k.churnsDone;
-        t.churnsFailed += k.churnsFailed;
+        add(t, g->counters());
     }
     return t;
 }
@@ -223,15 +222,6 @@ struct PlayResult {
     int live = 0;
     double rampSeconds = 0;
 };
-
-void add(LoadGenerator::Counters& t, const LoadGenerator::Counters& k)
-{
-    long* to = reinterpret_cast<long*>(&t);
-    const long* from = reinterpret_cast<const long*>(&k);
-    for (std::size_t i = 0; i < sizeof t / sizeof(long); ++i) {
-        to[i] += from[i];
-    }
-}
 
 // This process's share of the players: connected (at most two minutes), then `betweenPhases`,
 // then the steady phase.
@@ -503,6 +493,19 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
                     k.redirects, k.connectionsLost, k.seatsResumed, k.seatsLost, percentile(resumeTimes, 0.5),
                     percentile(resumeTimes, 1.0));
     }
+    if (o.splitSeconds > 0) {
+        const auto startMs = static_cast<std::uint64_t>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count());
+        std::vector<std::uint32_t> first;
+        std::vector<std::uint32_t> second;
+        for (const LoadGenerator::Timed& t : r.timed) {
+            (t.atMs < startMs + static_cast<std::uint64_t>(o.splitSeconds) * 1000 ? first : second).push_back(t.us);
+        }
+        std::printf("result: first %d s: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
+                    o.splitSeconds, first.size(), percentile(first, 0.5), percentile(first, 0.99), percentile(first, 1.0));
+        std::printf("result: after %d s: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
+                    o.splitSeconds, second.size(), percentile(second, 0.5), percentile(second, 0.99),
+                    percentile(second, 1.0));
+    }
     if (o.windowSeconds > 0) {
         printWindows(r.timed, static_cast<std::uint64_t>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count()),
                      o.windowSeconds);
@@ -667,6 +670,8 @@ bool parse(int argc, char** argv, Options& o)
             o.extension = true;
         } else if (a == "--windows" && (v = next())) {
             o.windowSeconds = std::max(0, std::atoi(v));
+        } else if (a == "--split" && (v = next())) {
+            o.splitSeconds = std::max(0, std::atoi(v));
         } else if (a == "--ready-file" && (v = next())) {
             o.readyFile = v;
         } else if (a == "--churn" && (v = next())) {

@@ -55,7 +55,8 @@ return 1
 )lua";
 
 // A ticket is kept in Redis only as its hash, so whoever reads Redis cannot use one.
-// Where a seat is, by the hex of its token's hash: {"live", address} when its server is there;
+// Where a seat is, by the hex of its token's hash: {"here"} when this server took its room over a
+// moment ago (for the other person of the room); {"live", address} when its server is there;
 // when its server is gone, the room moved to this server under a new id in one step, so exactly
 // one server takes it over: {"taken", old home, bytes}, the room's seats naming this server from
 // now on; nothing when no seat has the token. ARGV: the prefix, the hash, this server's home, the
@@ -65,7 +66,8 @@ local p = ARGV[1]
 local where = redis.call('GET', p .. 'seat:' .. ARGV[2])
 if not where then return false end
 local home, room = string.match(where, '^(%S+) (%S+)$')
-if not home or home == ARGV[3] then return false end
+if not home then return false end
+if home == ARGV[3] then return {'here'} end
 local address = redis.call('GET', p .. 'lease:' .. home)
 if address then return {'live', address} end
 local key = p .. 'room:' .. home .. ':' .. room
@@ -298,6 +300,9 @@ bool Cluster::reclaimElsewhere(int clientId, const RfbSeatToken& token)
                                                    : std::string();
                       if (reply.failed()) {
                           m_lobby.reclaimAnswered(clientId, RfbReclaimResult::StillConnected);
+                      } else if (what == "here") {
+                          // Its room came here with the answer before this one, on this thread.
+                          m_lobby.reclaimAgain(clientId, token);
                       } else if (what == "live" && reply.items.size() == 2) {
                           sendToSeat(clientId, reply.items[1].text);
                       } else if (what == "taken" && reply.items.size() == 3) {

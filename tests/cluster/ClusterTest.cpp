@@ -160,7 +160,8 @@ TEST_F(Cluster, AClientOfTheBaseProtocolIsPairedOnItsOwnServerAndNeverSentAway)
     std::optional<WireMessage> state = cy.expect(rfbGameState);
     ASSERT_TRUE(state);
     EXPECT_EQ(namesInNextList(cy), (std::vector<std::string>{"Cy"}));
-    EXPECT_EQ(redis_.command({"ZCARD", "crib:waiting"}), "2") << "both wait, each on their own server";
+    EXPECT_TRUE(eventually([&] { return redis_.command({"ZCARD", "crib:waiting"}) == "2"; }))
+        << "both wait, each on their own server";
 }
 
 TEST_F(Cluster, TheAppFollowsARedirectBySelfAndPlaysWhereSomebodyWaitsWhileItsReconnectsStayWithTheFirstServer)

@@ -36,8 +36,12 @@ int count(const std::string& members)
     return static_cast<int>(std::count(members.begin(), members.end(), ' '));
 }
 
-TEST(ClusterTakeover, TheRoomsOfAServerThatDiedGoToExactlyOneOfTheServersItsPlayersComeBackTo)
+// Both people of the room come back at once: each to another server, or both to the same one.
+class ClusterTakeover : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClusterTakeover, TheRoomsOfAServerThatDiedGoToExactlyOneOfTheServersItsPlayersComeBackTo)
 {
+    const bool sameServer = GetParam();
     RedisProcess redis;
     ASSERT_TRUE(redis.start());
     GameServerProcess a(redis.address());
@@ -65,7 +69,7 @@ TEST(ClusterTakeover, TheRoomsOfAServerThatDiedGoToExactlyOneOfTheServersItsPlay
     // Both come back at once, each to another server: one takes the room over, the other is sent
     // to it.
     TestClient annOnB(b.gamePort());
-    TestClient bobOnC(c.gamePort());
+    TestClient bobOnC(sameServer ? b.gamePort() : c.gamePort());
     reclaim(annOnB, "Ann", annToken);
     reclaim(bobOnC, "Bob", bobToken);
     // Each is given the seat back where they came, or sent to the server that took the room over.
@@ -88,9 +92,16 @@ TEST(ClusterTakeover, TheRoomsOfAServerThatDiedGoToExactlyOneOfTheServersItsPlay
         return answer ? answer->int32At(8) : -1;
     };
     EXPECT_EQ(answerOf(annOnB, "Ann", annToken, b.gamePort()), static_cast<int>(RfbReclaimResult::GivenBack)) << b.log();
-    EXPECT_EQ(answerOf(bobOnC, "Bob", bobToken, c.gamePort()), static_cast<int>(RfbReclaimResult::GivenBack)) << c.log();
-    ASSERT_EQ(takers.size(), 1u) << "one took the room over, the other was sent there";
-    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(answerOf(bobOnC, "Bob", bobToken, sameServer ? b.gamePort() : c.gamePort()),
+              static_cast<int>(RfbReclaimResult::GivenBack))
+        << c.log();
+    if (sameServer) {
+        ASSERT_EQ(followed.size(), 0u) << "both given their seats back where they came";
+        takers = {b.gamePort()};
+    } else {
+        ASSERT_EQ(takers.size(), 1u) << "one took the room over, the other was sent there";
+        ASSERT_EQ(followed.size(), 1u);
+    }
     GameServerProcess& taker = takers[0] == b.gamePort() ? b : c;
     GameServerProcess& other = takers[0] == b.gamePort() ? c : b;
     TestClient& takerClient = takers[0] == b.gamePort() ? annOnB : bobOnC;
@@ -108,5 +119,8 @@ TEST(ClusterTakeover, TheRoomsOfAServerThatDiedGoToExactlyOneOfTheServersItsPlay
     EXPECT_EQ(after->getGameStage(), before->getGameStage());
     EXPECT_EQ(after->hands.size(), before->hands.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(ComingBack, ClusterTakeover, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ToOneServer" : "ToTwoServers"; });
 
 } // namespace

@@ -6,6 +6,7 @@
 # server with SIGKILL and plays 30 s more. Prints the move-to-state times, each server's CPU and the
 # load average, then how many of the killed server's games went on again within 10 s of the kill
 # and the others' times through the takeover. Never part of the test run.
+# CRIB_BENCH_KEEP=1 keeps the folder with every log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 players=${1:-100000}
@@ -21,7 +22,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  if [ -n "${CRIB_BENCH_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 

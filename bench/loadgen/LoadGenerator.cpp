@@ -425,9 +425,8 @@ void LoadGenerator::sendJoin(Client& c)
     queue(c, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-void LoadGenerator::follow(Client& c, const RfbGoToServerMsg& goTo)
+void LoadGenerator::dropSocket(Client& c)
 {
-    ++m_counters.redirects;
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
     c.fd = -1;
@@ -435,6 +434,12 @@ void LoadGenerator::follow(Client& c, const RfbGoToServerMsg& goTo)
     c.out.clear();
     c.wantWrite = false;
     c.moveInFlight = false;
+}
+
+void LoadGenerator::follow(Client& c, const RfbGoToServerMsg& goTo)
+{
+    ++m_counters.redirects;
+    dropSocket(c);
     c.port = goTo.port;
     c.ask = c.ask == Client::Ask::Reclaim ? Client::Ask::Reclaim : Client::Ask::Ticket;
     c.ticket = goTo.ticket;
@@ -460,13 +465,7 @@ bool LoadGenerator::reconnect(Client& c)
         ++m_counters.connectionsLost;
         c.lostAt = SteadyClock::now();
     }
-    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-    ::close(c.fd);
-    c.fd = -1;
-    c.in.clear();
-    c.out.clear();
-    c.wantWrite = false;
-    c.moveInFlight = false;
+    dropSocket(c);
     c.lastStage = -1;
     c.reconnecting = true;
     c.ask = Client::Ask::Reclaim;
@@ -583,12 +582,7 @@ void LoadGenerator::sendChat(Client& c)
 void LoadGenerator::retryConnect(Client& c)
 {
     ++m_counters.versionTimeouts;
-    epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
-    ::close(c.fd);
-    c.fd = -1;
-    c.in.clear();
-    c.out.clear();
-    c.wantWrite = false;
+    dropSocket(c);
     --m_connecting;
     c.state = State::Waiting;
     c.nextAttempt = SteadyClock::now();

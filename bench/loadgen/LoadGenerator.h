@@ -162,6 +162,8 @@ private:
     // To the server a redirect names, asking there for what it asked here.
     void follow(Client& c, const RfbGoToServerMsg& goTo);
     void sendJoin(Client& c);
+    // Closes the client's socket and forgets what was on its way either way.
+    void dropSocket(Client& c);
     std::vector<Timed> m_timed;
     std::vector<Timed> m_resumes;
 

@@ -314,20 +314,27 @@ bool Cluster::reclaimElsewhere(int clientId, const RfbSeatToken& token)
     return true;
 }
 
-void Cluster::sendToSeat(int clientId, const std::string& address)
+bool Cluster::sendWithoutTicket(int clientId, const std::string& address, const std::string& why)
 {
     const std::optional<HostAndPort> there = HostAndPort::parse(address);
     RfbGoToServerMsg message;
-    // The seat token lets the person in there; the ticket is only the message's.
+    // What the person asked for (a seat token, a code) lets them in there; the ticket is only the
+    // message's.
     if (!there || !SystemRandom::fill(message.ticket.data(), message.ticket.size())) {
-        m_lobby.reclaimAnswered(clientId, RfbReclaimResult::NotKept);
-        return;
+        return false;
     }
     message.host = there->host;
     message.port = there->port;
     if (m_lobby.sendElsewhere(clientId, message)) {
-        ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " sent to " + there->text() +
-                                          ", which holds its seat");
+        ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " sent to " + there->text() + ", " + why);
+    }
+    return true;
+}
+
+void Cluster::sendToSeat(int clientId, const std::string& address)
+{
+    if (!sendWithoutTicket(clientId, address, "which holds its seat")) {
+        m_lobby.reclaimAnswered(clientId, RfbReclaimResult::NotKept);
     }
 }
 
@@ -376,18 +383,8 @@ bool Cluster::codeElsewhere(int clientId, const std::string& code)
                           m_lobby.joinByCodeHere(clientId, code);
                           return;
                       }
-                      const std::optional<HostAndPort> there = HostAndPort::parse(reply.items[0].text);
-                      RfbGoToServerMsg message;
-                      // The code lets the friend in there; the ticket is only the message's.
-                      if (!there || !SystemRandom::fill(message.ticket.data(), message.ticket.size())) {
+                      if (!sendWithoutTicket(clientId, reply.items[0].text, "where the friend's table is")) {
                           m_lobby.joinByCodeHere(clientId, code);
-                          return;
-                      }
-                      message.host = there->host;
-                      message.port = there->port;
-                      if (m_lobby.sendElsewhere(clientId, message)) {
-                          ServerLog::log(LOGLEVEL_INFO, "Client " + std::to_string(clientId) + " sent to " + there->text() +
-                                                            ", where the friend's table is");
                       }
                   });
     return true;

@@ -54,6 +54,9 @@ private:
     void renewLease();
     // The waiting list made to hold exactly this server's waiting rooms.
     void advertiseAll();
+    // Sends the person to the server at `address` with a ticket nobody checks (they ask there for
+    // what they asked here); false when the address is no HOST:PORT or no ticket could be made.
+    bool sendWithoutTicket(int clientId, const std::string& address, const std::string& why);
     // The seat of a reclaim is on the live server at `address`: the person is sent there.
     void sendToSeat(int clientId, const std::string& address);
     // The room of a reclaim, whose server `from` is gone, moved here in Redis: it is restored as

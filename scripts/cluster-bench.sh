@@ -43,7 +43,8 @@ redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no --d
 pids+=($!)
 for _ in $(seq 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
 
-per_server=$(( players / servers + 1000 ))
+# Room for a share of the players of a server that dies, too.
+per_server=$(( players / (servers - 1) + 1000 ))
 game_ports=(); http_ports=(); server_pids=()
 for n in $(seq 1 $servers); do
   dir=$work/s$n; mkdir -p "$dir"

@@ -110,6 +110,9 @@ public:
     // Whether the core runs and takes players (what "/health" answers a balancer), with a line or
     // two on how it stands.
     bool isReady(std::string& report);
+    // The server is about to stop: "/health" answers 503 from now on, so a balancer sends it
+    // nobody new while its tables hear the notice and its snapshots are written.
+    void stopTakingPlayers() { m_ready = false; }
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = Connections::kPingTimeout;

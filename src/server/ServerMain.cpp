@@ -129,6 +129,7 @@ constexpr std::chrono::milliseconds kSnapshotFlushLimit{5000};
 void stop(GameServer* server, std::unique_ptr<WebDoor>& web, SnapshotKeeper* snapshots)
 {
     ServiceNotify::send("STOPPING=1");
+    server->stopTakingPlayers();
     if (snapshots != nullptr) {
         // The games are kept: every table hears that they go on, while its connections still
         // take the line.

@@ -32,7 +32,7 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # CivetWeb's admin port. The page's own server is the lobby alone (app/PageServer).
 set(CRIB_NATIVE_ONLY_SOURCES server/GameServer.cpp server/ServerLoop.cpp server/TcpLink.cpp
   server/AdminHttpInterface.cpp server/ServerMain.cpp server/SqliteSnapshotStore.cpp server/SnapshotWriter.cpp
-  server/SnapshotKeeper.cpp server/Cluster.cpp server/RedisLink.cpp)
+  server/SnapshotKeeper.cpp server/Cluster.cpp server/RedisLink.cpp server/RedisSnapshotStore.cpp)
 # Libraries of the native build that the browser has no use for: the admin and web ports, and the
 # room snapshots' file.
 set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads SQLite::SQLite3 PkgConfig::CRIB_HIREDIS)

@@ -84,6 +84,14 @@ protected:
         ASSERT_TRUE(eventually([&] { return redis_.command({"ZCARD", "crib:waiting"}) == "1"; }));
     }
 
+    // Ann waits on A, Bob asks for an opponent on B: where B sends him.
+    std::optional<RfbGoToServerMsg> bobSentToAnn(TestClient& ann, TestClient& bob)
+    {
+        annWaitsOnA(ann);
+        askForOpponent(bob, "Bob");
+        return goToOf(bob.expect(rfbGoToServer));
+    }
+
     RedisProcess redis_;
     std::unique_ptr<GameServerProcess> a_;
     std::unique_ptr<GameServerProcess> b_;
@@ -92,11 +100,8 @@ protected:
 TEST_F(Cluster, APersonArrivingOnAnotherServerIsSentToTheOneWhereSomebodyWaitsAndTheyMeet)
 {
     TestClient ann(a_->gamePort());
-    annWaitsOnA(ann);
-
     TestClient bob(b_->gamePort());
-    askForOpponent(bob, "Bob");
-    const std::optional<RfbGoToServerMsg> goTo = goToOf(bob.expect(rfbGoToServer));
+    const std::optional<RfbGoToServerMsg> goTo = bobSentToAnn(ann, bob);
     ASSERT_TRUE(goTo) << b_->log();
     EXPECT_EQ(goTo->host, "127.0.0.1");
     EXPECT_EQ(goTo->port, a_->gamePort());
@@ -132,10 +137,8 @@ TEST_F(Cluster, APersonArrivingOnAnotherServerIsSentToTheOneWhereSomebodyWaitsAn
 TEST_F(Cluster, ATicketIsGoodOnlyOnTheServerItNamesAndATicketFromAClientSeatedAlreadyChangesNothing)
 {
     TestClient ann(a_->gamePort());
-    annWaitsOnA(ann);
     TestClient bob(b_->gamePort());
-    askForOpponent(bob, "Bob");
-    const std::optional<RfbGoToServerMsg> goTo = goToOf(bob.expect(rfbGoToServer));
+    const std::optional<RfbGoToServerMsg> goTo = bobSentToAnn(ann, bob);
     ASSERT_TRUE(goTo);
 
     // Presented on B, which did not get it: refused there, and still good on A.

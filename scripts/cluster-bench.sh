@@ -30,6 +30,20 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+# The servers' own move-to-state histogram (taking a move off its connection to queuing the state),
+# cumulative buckets "le count" summed over the servers given by their admin ports.
+buckets() {
+  for http in "$@"; do
+    curl -s -m 5 -H 'X-Admin-Token: cluster-bench' "http://127.0.0.1:$http/metrics" |
+      sed -n 's/^cribbage_move_to_state_seconds_bucket{le="\([^"]*\)"} \([0-9]*\)$/\1 \2/p'
+  done | awk '{ n[$1] += $2 } END { for (le in n) print le, n[le] }' | sort -g
+}
+# The bound of the bucket that holds the 99th percentile between two bucket lists.
+histogram_p99() {
+  join <(echo "$1") <(echo "$2") | awk '{ le[NR] = $1; d[NR] = $3 - $2 } END {
+    total = d[NR]; if (total == 0) { print "no moves"; exit }
+    for (i = 1; i <= NR; i++) if (d[i] >= 0.99 * total) { printf "at most %s ms over %d moves\n", le[i] * 1000, total; exit } }'
+}
 # User and system CPU seconds of a process.
 cpu_of() { awk '{ printf "%.2f", ($14 + $15) / 100 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
@@ -112,7 +126,10 @@ done
 echo "== all connected; steady phase of $seconds s begins; load $(load)"
 declare -a cpu_before
 for n in $(seq 0 $((servers - 1))); do cpu_before[$n]=$(cpu_of "${server_pids[$n]}"); done
+hist_before=$(buckets "${http_ports[@]}")
 sleep "$seconds"
+hist_after=$(buckets "${http_ports[@]}")
+echo "result: the servers' own move-to-state p99 (histogram bucket): $(histogram_p99 "$hist_before" "$hist_after")"
 load_steady=$(load)
 echo "== after $seconds s: load $load_steady"
 for n in $(seq 0 $((servers - 1))); do
@@ -126,6 +143,7 @@ done
 # The kill: the first server, with every room it holds counted first.
 victim=${game_ports[0]}
 rooms_before=$(redis-cli -p "$redis_port" scard "crib:rooms:127.0.0.1:$victim")
+others_before=$(buckets "${http_ports[@]:1}")
 kill -KILL "${server_pids[0]}"
 echo "== killed s1 (port $victim) holding $rooms_before rooms; load $(load)"
 sleep 10
@@ -133,6 +151,7 @@ rooms_left=$(redis-cli -p "$redis_port" scard "crib:rooms:127.0.0.1:$victim")
 echo "result: s1's games going on again within 10 s of the kill: $((rooms_before - rooms_left)) of $rooms_before" \
   "($rooms_left not taken over yet); load $(load)"
 for pid in "${gen_pids[@]}"; do wait "$pid" || true; done
+echo "result: the other servers' own move-to-state p99 through the takeover: $(histogram_p99 "$others_before" "$(buckets "${http_ports[@]:1}")")"
 sleep 10
 rooms_late=$(redis-cli -p "$redis_port" scard "crib:rooms:127.0.0.1:$victim")
 echo "result: s1's games taken over by the end: $((rooms_before - rooms_late)) of $rooms_before"

@@ -132,6 +132,20 @@ install(CODE "
   # Readable by root alone: it may hold the admin token (the unit passes it on as a credential).
   file(INSTALL DESTINATION \"\${CRIB_CONFIGDIR}\" TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/assets/serverconfig.conf\"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+  # Several servers on one machine (docs/cluster.md): the same unit as a template, each instance
+  # with its own configuration, state and runtime folders.
+  file(READ \"${PROJECT_BINARY_DIR}/packaging/cribbage-server.service\" crib_unit)
+  foreach(pair
+      \"Description=Cribbage game server|Description=Cribbage game server %i, one of several sharing Redis\"
+      \"\${CRIB_CONFIGDIR}/serverconfig.conf|\${CRIB_CONFIGDIR}/serverconfig-%i.conf\"
+      \"StateDirectory=cribbage|StateDirectory=cribbage/%i\" \"WorkingDirectory=%S/cribbage|WorkingDirectory=%S/cribbage/%i\"
+      \"RuntimeDirectory=cribbage|RuntimeDirectory=cribbage-%i\" \"/run/cribbage/|/run/cribbage-%i/\")
+    string(REPLACE \"|\" \";\" pair \"\${pair}\")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    string(REPLACE \"\${from}\" \"\${to}\" crib_unit \"\${crib_unit}\")
+  endforeach()
+  file(WRITE \"${PROJECT_BINARY_DIR}/packaging/cribbage-server@.service\" \"\${crib_unit}\")
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\" TYPE FILE
-    FILES \"${PROJECT_BINARY_DIR}/packaging/cribbage-server.service\")
+    FILES \"${PROJECT_BINARY_DIR}/packaging/cribbage-server.service\" \"${PROJECT_BINARY_DIR}/packaging/cribbage-server@.service\")
 " COMPONENT server)

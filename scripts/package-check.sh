@@ -65,6 +65,7 @@ check_contents "$data_deb" /usr/share/cribbage/cards/d1.png /usr/share/cribbage/
 # shellcheck disable=SC2046
 check_contents "$server_deb" /usr/bin/cribbage-server /usr/bin/cribbage-loadgen \
   /etc/cribbage/serverconfig.conf /usr/lib/systemd/system/cribbage-server.service \
+  /usr/lib/systemd/system/cribbage-server@.service \
   /usr/share/man/man8/cribbage-server.8.gz /usr/share/man/man1/cribbage-loadgen.1.gz $(docs cribbage-server)
 if paths_of "$server_deb" | grep -q 'share/cribbage/'; then fail "the server package carries the game's art"; fi
 if paths_of "$app_deb" | grep -q 'share/cribbage/'; then fail "the app package carries the game's art"; fi
@@ -310,5 +311,17 @@ exposure=$(sed -n 's/.*Overall exposure level for cribbage-server.service: \([0-
 [ -n "$exposure" ] || { cat "$work/security.log"; fail "systemd-analyze security gave no exposure level"; }
 awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' || { grep '✗' "$work/security.log"; fail "the unit's exposure is $exposure, above 2.0"; }
 echo "systemd-analyze security: exposure $exposure (at most 2.0)"
+
+step "template unit for several servers"
+template=$root/usr/lib/systemd/system/cribbage-server@.service
+for line in 'LoadCredential=serverconfig.conf:/etc/cribbage/serverconfig-%i.conf' StateDirectory=cribbage/%i \
+  'WorkingDirectory=%S/cribbage/%i' RuntimeDirectory=cribbage-%i \
+  'ExecStart=/usr/bin/cribbage-server --config %d/serverconfig.conf' Type=notify DynamicUser=yes; do
+  grep -qxF "$line" "$template" || fail "the template unit lacks $line"
+done
+sed "s|/usr/bin/|$root/usr/bin/|; s|/etc/cribbage/|$root/etc/cribbage/|" "$template" >"$work/unit/cribbage-server@1.service"
+cp "$root/etc/cribbage/serverconfig.conf" "$root/etc/cribbage/serverconfig-1.conf"
+MANPATH=$root/usr/share/man systemd-analyze verify "$work/unit/cribbage-server@1.service" || fail "systemd-analyze verify of an instance"
+echo "systemd-analyze verify cribbage-server@1.service: ok"
 
 echo "package-check: the three packages pass"

@@ -41,10 +41,10 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 set(CRIB_NATIVE_ONLY_SOURCES server/GameServer.cpp server/ServerLoop.cpp server/TcpLink.cpp
   server/AdminHttpInterface.cpp server/ServerMain.cpp server/RecordStore.cpp server/RecordWriter.cpp
   records/PlayerKey.cpp server/SqliteSnapshotStore.cpp server/SnapshotWriter.cpp server/SnapshotKeeper.cpp
-  server/SettingsReload.cpp)
+  server/SettingsReload.cpp server/Cluster.cpp server/RedisLink.cpp server/RedisSnapshotStore.cpp)
 # Libraries of the native build that the browser has no use for: the admin and web ports, and the
 # room snapshots' file.
-set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads SQLite::SQLite3)
+set(CRIB_NATIVE_ONLY_DEPS civetweb::civetweb crib_webdoor Threads::Threads SQLite::SQLite3 PkgConfig::CRIB_HIREDIS)
 
 # crib_library(NAME DEPS ...): as the native one, less the native-only sources and libraries.
 function(crib_library name)

@@ -337,6 +337,35 @@ int write(const RfbDealRecordedMsg& m, Out out)
     WireBytes::putInt32(out.data() + 8, m.gameNumber);
     WireBytes::putInt32(out.data() + 12, m.dealNumber);
     return sz_rfbDealRecordedMsg;
+int write(const RfbGoToServerMsg& m, Out out)
+{
+    const int hostLength = static_cast<int>(m.host.size());
+    const int total = sz_rfbGoToServerHeader + hostLength;
+    if (hostLength > rfbMaxServerHostLength || !holds(out, total) || !header<RfbGoToServerMsg>(out, hostLength)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, m.ticket.data(), m.ticket.size());
+    WireBytes::putInt32(out.data() + 8 + sz_rfbTicket, m.port);
+    std::memcpy(out.data() + sz_rfbGoToServerHeader, m.host.data(), m.host.size());
+    return total;
+}
+
+int write(const RfbPresentTicketMsg& m, Out out)
+{
+    if (!header<RfbPresentTicketMsg>(out)) {
+        return -1;
+    }
+    std::memcpy(out.data() + 8, m.ticket.data(), m.ticket.size());
+    return sz_rfbPresentTicketMsg;
+}
+
+int write(const RfbTicketResultMsg& m, Out out)
+{
+    if (!header<RfbTicketResultMsg>(out)) {
+        return -1;
+    }
+    WireBytes::putInt32(out.data() + 8, static_cast<int>(m.result));
+    return sz_rfbTicketResultMsg;
 }
 
 // --- readers: false, the record unchanged, when the bytes are not one whole message ---
@@ -521,6 +550,38 @@ bool read(In in, RfbDealSeedMsg& m)
     m.dealNumber = WireBytes::getInt32(in.data() + 12);
     std::memcpy(m.seed.data(), in.data() + 16, m.seed.size());
     m.cuts = std::move(cuts);
+bool read(In in, RfbGoToServerMsg& m)
+{
+    if (!holds(in, sz_rfbGoToServerHeader)) {
+        return false;
+    }
+    const int hostLength = WireBytes::getInt32(in.data() + 4);
+    if (hostLength < 1 || hostLength > rfbMaxServerHostLength ||
+        hostLength > static_cast<int>(in.size()) - sz_rfbGoToServerHeader) {
+        return false;
+    }
+    std::memcpy(m.ticket.data(), in.data() + 8, m.ticket.size());
+    m.port = WireBytes::getInt32(in.data() + 8 + sz_rfbTicket);
+    m.host.assign(in.data() + sz_rfbGoToServerHeader, static_cast<std::size_t>(hostLength));
+    return true;
+}
+
+bool read(In in, RfbPresentTicketMsg& m)
+{
+    if (!holds(in, sz_rfbPresentTicketMsg)) {
+        return false;
+    }
+    std::memcpy(m.ticket.data(), in.data() + 8, m.ticket.size());
+    return true;
+}
+
+bool read(In in, RfbTicketResultMsg& m)
+{
+    if (!holds(in, sz_rfbTicketResultMsg)) {
+        return false;
+    }
+    const int result = WireBytes::getInt32(in.data() + 8);
+    m.result = result >= 1 && result <= 3 ? static_cast<RfbTicketResult>(result) : RfbTicketResult::Refused;
     return true;
 }
 

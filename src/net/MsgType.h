@@ -41,4 +41,9 @@ enum MsgType {
     rfbLeaderboardRequest = 47,
     rfbLeaderboard = 48,
     rfbDealRecorded = 49,
+
+    // Many servers as one (docs/protocol.md, "Many servers"): extension only.
+    rfbGoToServer = 50,
+    rfbPresentTicket = 51,
+    rfbTicketResult = 52,
 };

@@ -177,6 +177,42 @@ struct RfbTurnLimitMsg {
     std::vector<RfbTurnLimitEntry> entries;
 };
 
+// A one-time ticket that lets its holder into another server of the same cluster: a secret,
+// never logged.
+using RfbTicket = std::array<unsigned char, sz_rfbTicket>;
+
+// The answer to rfbPresentTicket, at offset 8 of rfbTicketResult.
+enum class RfbTicketResult {
+    // Unknown, spent, expired or for another server. Also what any unknown number reads as.
+    Refused = 0,
+    // Seated: the seat token, game state and client list follow.
+    Seated = 1,
+    // The servers cannot reach each other just now; join here as usual.
+    Unavailable = 2,
+    // The sender has not identified itself or is seated already; nothing changed.
+    NotFromHere = 3,
+};
+
+// rfbGoToServer: 4 the host's length, 8 a ticket, 40 the port, 44 the host (no zero).
+struct RfbGoToServerMsg {
+    RFB_MESSAGE_ROW(rfbGoToServer, "rfbGoToServer", sz_rfbGoToServerHeader, true, rfbMaxServerHostLength, MessageWay::ToClient, true);
+    RfbTicket ticket{};
+    int port = 0;
+    std::string host;
+};
+
+// rfbPresentTicket: a ticket at 8, sent in place of the join on the server named.
+struct RfbPresentTicketMsg {
+    RFB_MESSAGE_ROW(rfbPresentTicket, "rfbPresentTicket", sz_rfbPresentTicketMsg, false, 0, MessageWay::ToServer, true);
+    RfbTicket ticket{};
+};
+
+// rfbTicketResult: the answer at 8.
+struct RfbTicketResultMsg {
+    RFB_MESSAGE_ROW(rfbTicketResult, "rfbTicketResult", sz_rfbTicketResultMsg, false, 0, MessageWay::ToClient, true);
+    RfbTicketResult result = RfbTicketResult::Refused;
+};
+
 // What rfbFriendTable asks for, at its offset 8.
 enum class RfbFriendTableAction {
     // A table that waits for one friend, and its code; asked again at one's own table whose code
@@ -384,7 +420,8 @@ using RfbMessage = std::variant<RfbPingMsg, RfbClientIdentityMsg, RfbGameStateMs
                                 RfbChatFromMsg, RfbTurnLimitMsg, RfbFriendTableMsg, RfbFriendCodeMsg,
                                 RfbJoinByCodeMsg, RfbJoinByCodeResultMsg, RfbRematchMsg, RfbMatchStateMsg,
                                 RfbDealCommitmentMsg, RfbDealSeedMsg, RfbKeyChallengeMsg, RfbKeyProofMsg,
-                                RfbKeyResultMsg, RfbLeaderboardRequestMsg, RfbLeaderboardMsg, RfbDealRecordedMsg>;
+                                RfbKeyResultMsg, RfbLeaderboardRequestMsg, RfbLeaderboardMsg, RfbDealRecordedMsg,
+                                RfbGoToServerMsg, RfbPresentTicketMsg, RfbTicketResultMsg>;
 
 // The type byte of a decoded message.
 inline MsgType typeOf(const RfbMessage& message)

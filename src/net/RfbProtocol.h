@@ -78,6 +78,13 @@ constexpr int sz_rfbLeaderboardName = 16;
 constexpr int rfbMaxLeaderboardEntries = 100;
 constexpr int sz_rfbDealRecordedMsg = 16;
 
+// Many servers as one: a one-time ticket, and the longest server host name a redirect carries.
+constexpr int sz_rfbTicket = 32;
+constexpr int sz_rfbGoToServerHeader = 8 + sz_rfbTicket + 4;
+constexpr int rfbMaxServerHostLength = 255;
+constexpr int sz_rfbPresentTicketMsg = 8 + sz_rfbTicket;
+constexpr int sz_rfbTicketResultMsg = 12;
+
 // One room-list entry: id, number of clients, two zero-filled texts of 128 bytes.
 constexpr int sz_rfbRoomEntry = 264;
 constexpr int sz_rfbRoomText = 128;

@@ -76,6 +76,16 @@ void ServerConnection::advanceOpening()
             m_phase = Phase::Handshake;
             return;
         }
+        if (m_ticket) {
+            // The server a redirect named cannot be reached: as good as a lost connection, and the
+            // reconnect goes to the server first reached.
+            m_ticket.reset();
+            ServerLog::log(LOGLEVEL_INFO, "could not connect to the server " + m_redirectedTo);
+            m_transport.reset();
+            m_phase = Phase::Closed;
+            socketGotDisconnected();
+            return;
+        }
         const bool wasRemote = m_waysTried == 1 && m_tryRemote;
         if (wasRemote && m_localFallback) {
             ServerLog::log(LOGLEVEL_INFO, "connection error trying to connect to locals");
@@ -117,6 +127,56 @@ void ServerConnection::advanceHandshake()
         // Before anything that seats the player, so the game begun there is theirs.
         send(RfbKeyChallengeMsg{});
     }
+    if (m_ticket) {
+        presentTicket();
+    }
+}
+
+void ServerConnection::followRedirect(const RfbGoToServerMsg& message)
+{
+    if (!m_extension || m_usedLocalFallback) {
+        return;
+    }
+    m_redirectedTo = message.host + ":" + std::to_string(message.port);
+    ServerLog::log(LOGLEVEL_INFO, "going to the server " + m_redirectedTo);
+    if (m_transport) {
+        m_transport->close();
+    }
+    // What the first server still had on its way is of no use any more.
+    m_in.clear();
+    m_inStart = 0;
+    m_ticket = message.ticket;
+    m_transport = std::make_unique<TcpTransport>(message.host, message.port);
+    m_phase = Phase::Opening;
+    pingEnabled = false;
+    advanceOpening();
+}
+
+void ServerConnection::presentTicket()
+{
+    const RfbTicket ticket = *m_ticket;
+    m_ticket.reset();
+    if (m_identitySent) {
+        send(RfbClientIdentityMsg{*m_identitySent});
+    }
+    const bool joined = !m_seatRequest || std::holds_alternative<RfbRequestJoinRoomMsg>(*m_seatRequest);
+    if (m_extension && !joined) {
+        send(*m_seatRequest);
+    } else if (m_extension) {
+        send(RfbPresentTicketMsg{ticket});
+    } else {
+        onTicketResult(RfbTicketResult::Refused);
+    }
+}
+
+void ServerConnection::onTicketResult(RfbTicketResult result)
+{
+    if (result == RfbTicketResult::Seated) {
+        return;
+    }
+    // Not let in by the ticket: seated as anywhere else, here.
+    send(RfbRequestRoomListMsg{});
+    send(m_joinSent ? *m_joinSent : RfbRequestJoinRoomMsg{rfbJoinModeOpponent, 0});
 }
 
 void ServerConnection::update()
@@ -207,6 +267,15 @@ void ServerConnection::dispatch(MsgType type, int length, const std::optional<Rf
 {
     if (type == rfbPing) {
         lastPingTime = Clock::now();
+        return;
+    }
+    // A move to another server of the cluster is the connection's own business.
+    if (const auto* goTo = message ? std::get_if<RfbGoToServerMsg>(&*message) : nullptr) {
+        followRedirect(*goTo);
+        return;
+    }
+    if (const auto* ticket = message ? std::get_if<RfbTicketResultMsg>(&*message) : nullptr) {
+        onTicketResult(ticket->result);
         return;
     }
     if (answeredHere(type, message)) {
@@ -313,6 +382,10 @@ void ServerConnection::send(const char* bytes, int length)
 
 void ServerConnection::send(const RfbMessage& message)
 {
+    if (std::holds_alternative<RfbRequestJoinRoomMsg>(message) || std::holds_alternative<RfbReclaimSeatMsg>(message) ||
+        std::holds_alternative<RfbJoinByCodeMsg>(message)) {
+        m_seatRequest = message;
+    }
     // A message too long for any buffer encodes to nothing, and nothing of it goes out.
     const std::string bytes = MessageCodec::encoded(message);
     send(bytes.data(), static_cast<int>(bytes.size()));
@@ -320,6 +393,7 @@ void ServerConnection::send(const RfbMessage& message)
 
 void ServerConnection::RequestClientInfo(RfbClientInfo* info)
 {
+    m_identitySent = *info;
     send(RfbClientIdentityMsg{*info});
 }
 
@@ -330,7 +404,8 @@ void ServerConnection::requestRoomList()
 
 void ServerConnection::requestJoinRoom(int roomId, int mode)
 {
-    send(RfbRequestJoinRoomMsg{mode, roomId});
+    m_joinSent = RfbRequestJoinRoomMsg{mode, roomId};
+    send(*m_joinSent);
 }
 
 void ServerConnection::sendMoveCardMsg(int cardId, int fromHandId, int toHandId, bool faceUpForAll,

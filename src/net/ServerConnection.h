@@ -29,6 +29,13 @@
 // version text, and the connection then frames and sends the extension's messages too; with any
 // other server it speaks the base protocol only.
 //
+// A server of a cluster may send a person who asked for an opponent to another server where
+// somebody waits (rfbGoToServer): the connection then goes there by itself, identifies itself
+// again and presents the ticket in place of the join (or, when it asked for a seat back or gave a
+// friend's code, sends that there again); a ticket refused there is followed by the room list and the join as at first. Its handlers see the new server's identity answer and what
+// follows, nothing of the move itself. connectedHost() stays the server first reached (the
+// cluster's balancer), where a reconnect goes.
+//
 // Sends queue their bytes on the transport; they leave at the end of the update that runs next, or
 // of the one under way. A handler may send and may close the connection; the connection must not
 // be destroyed inside one of its own handlers.
@@ -118,6 +125,8 @@ public:
     // The host the connection was made to: the remote host, or 127.0.0.1 after the fallback.
     std::string connectedHost() const { return m_usedLocalFallback ? kLocalHost : m_remoteHost; }
     int connectedPort() const { return m_usedLocalFallback ? m_localPort : m_port; }
+    // The server a redirect took the connection to, HOST:PORT; empty when none did.
+    const std::string& redirectedTo() const { return m_redirectedTo; }
 
 private:
     enum class Phase { Idle, Opening, Handshake, Open, Closed };
@@ -140,6 +149,11 @@ private:
     void send(const char* bytes, int length);
     void send(const RfbMessage& message);
     ServerResponseHandler* handlerFor(MsgType type) const;
+    // Goes to the server a redirect names, with its ticket.
+    void followRedirect(const RfbGoToServerMsg& message);
+    // After the handshake with the server a redirect named: identity, then the ticket.
+    void presentTicket();
+    void onTicketResult(RfbTicketResult result);
 
     const std::string m_remoteHost;
     const int m_port;
@@ -163,6 +177,17 @@ private:
     std::map<MsgType, ServerResponseHandler*> handlers;
     KeyProver m_keyProver;
     std::optional<RfbKeyResult> m_keyResult;
+
+    // What was last sent to be seated, sent again where a redirect leads; the ticket while it is
+    // on its way there.
+    std::optional<RfbClientInfo> m_identitySent;
+    std::optional<RfbRequestJoinRoomMsg> m_joinSent;
+    // The last request for a seat (a join, a reclaim, a friend's code): where a redirect leads, a
+    // join becomes the ticket, and anything else is sent again as it was (the seat token or the
+    // code lets the person in there).
+    std::optional<RfbMessage> m_seatRequest;
+    std::optional<RfbTicket> m_ticket;
+    std::string m_redirectedTo;
 
     // What arrived and is not yet handed over, from m_inStart on.
     std::vector<char> m_in;

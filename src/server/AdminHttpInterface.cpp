@@ -146,6 +146,17 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
     }
     const auto* admin = static_cast<const AdminHttpInterface*>(info->user_data);
     const AdminOperations& operations = admin->m_operations;
+    const std::string path = info->local_uri;
+    // A balancer checks readiness often and tells nothing secret by it, so the check carries no
+    // token (a balancer's configuration would otherwise hold it); the door still holds.
+    if (path == "/health" && operations.health && admin->m_door->admits(headersOf(*info))) {
+        std::string report;
+        const bool ready = operations.health(report);
+        writeText(conn, ready ? okAnswer(report)
+                              : "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                    std::to_string(report.size()) + "\r\n\r\n" + report);
+        return ready ? 200 : 503;
+    }
     if (!admin->m_door->admits(headersOf(*info)) || !isAuthorised(conn, operations.adminToken())) {
         ServerLog::log(LOGLEVEL_INFO, "admin request refused");
         if (operations.refused) {
@@ -154,7 +165,6 @@ int AdminHttpInterface::handleRequest(mg_connection* conn)
         writeText(conn, kForbidden);
         return 403;
     }
-    const std::string path = info->local_uri;
     if (path == "/die") {
         ServerLog::log(LOGLEVEL_DEBUG, "******************Got a die command. Doing suicide***********");
         // Answered first: the server then stops as on SIGTERM, and this worker's connection is

@@ -8,13 +8,14 @@
 class AdminDoor;
 struct mg_context;
 
-// The admin HTTP interface: "/die", "/status", "/status.json", "/chat", "/broadcastchat" and
-// "/metrics", chosen by the exact path; any other path gets 404. "/die" is answered, then the server
-// is asked to stop. A request the door refuses (see AdminDoor) gets 403, and so does one without the
-// token when an admin token is configured: it must carry the header X-Admin-Token or the query
-// variable "token" with that value. A request not whole within two seconds is dropped. The
-// library's own messages go to the server's log. It reaches the server only through the
-// operations it was started with.
+// The admin HTTP interface: "/die", "/status", "/status.json", "/chat", "/broadcastchat",
+// "/records/backup", "/metrics" and "/health" (200 while the server takes players, 503 otherwise;
+// it asks for no token), chosen by the exact path; any other path gets 404. "/die" is answered,
+// then the server is asked to stop. A request the door refuses (see AdminDoor) gets 403, and so
+// does one without the token when an admin token is configured: it must carry the header
+// X-Admin-Token or the query variable "token" with that value. A request not whole within two
+// seconds is dropped. The library's own messages go to the server's log. It reaches the server
+// only through the operations it was started with.
 class AdminHttpInterface {
 public:
     // Listens on `address`:`port`. Null when the library could not start (the port is taken, say;

@@ -21,6 +21,8 @@ struct AdminOperations {
     // "/records/backup": a consistent copy of the records beside them, while play goes on. The
     // copy's path; empty when it failed; none when the server keeps no records.
     std::function<std::optional<std::string>()> backupRecords;
+    // Whether the server takes players, for a balancer's checks ("/health"), and what to say.
+    std::function<bool(std::string& report)> health;
     // The token a request must carry; empty: none is asked for.
     std::function<std::string()> adminToken;
     // Counts a request refused with 403.

@@ -391,7 +391,7 @@ void Connections::handleVersion(ClientConnection& connection)
     connection.extension = version == ProtocolVersion::Extended;
     connection.lastPingReceived = Clock::now();
     ++m_admitted;
-    m_lobby.admit(connection.id, connection.extension);
+    m_lobby.admit(connection.id, connection.extension, !connection.link().polled());
 }
 
 void Connections::checkHandshakes()

@@ -3,6 +3,7 @@
 
 #include "net/MemoryPipe.h"
 #include "server/AdminHttpInterface.h"
+#include "server/Cluster.h"
 #include "server/ComputerPool.h"
 #include "server/LogLines.h"
 #include "server/ProcessMetrics.h"
@@ -137,9 +138,13 @@ ServerStartResult GameServer::startServer(bool localOnly)
                 theLoop->requestPass();
             });
             m_lobby->useRecords(records);
+        if (const std::optional<ClusterSettings> cluster = clusterSettingsOf(config, m_loop->port())) {
+            m_cluster = std::make_unique<Cluster>(*cluster, *m_lobby, [theLoop] { theLoop->requestPass(); });
+            m_lobby->usePeers(m_cluster.get());
         }
     }
     const bool started = m_loop->start();
+    m_ready = started;
     ServerLog::log(LOGLEVEL_DEBUG, started ? LogLines::kThreadCreated : LogLines::kThreadNotCreated);
     return result;
 }
@@ -182,6 +187,7 @@ AdminOperations GameServer::adminOperations()
         ServerLog::log(LOGLEVEL_INFO, "records: backed up to " + target);
         return target;
     };
+    operations.health = [this](std::string& report) { return isReady(report); };
     operations.adminToken = [this] {
         std::lock_guard<std::mutex> hold(m_adminTokenLock);
         return m_adminToken;
@@ -231,6 +237,7 @@ void GameServer::stopServer()
 
 void GameServer::stopServer(const std::vector<StopStep>& beforeFree)
 {
+    m_ready = false;
     if (m_loop) {
         m_loop->stop();
     }
@@ -242,11 +249,15 @@ void GameServer::stopServer(const std::vector<StopStep>& beforeFree)
         // Its answers would go to a loop that is gone.
         records->onAnswer({});
     }
+    std::unique_ptr<Cluster> cluster;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = false;
     if (m_lobby) {
+        m_lobby->usePeers(nullptr);
         m_lobby->useSnapshots(nullptr);
     }
+    // Its goodbye to Redis waits for nothing the lock guards: it goes after the lock.
+    cluster = std::move(m_cluster);
     m_pool.reset();
     {
         std::lock_guard<std::mutex> hold(m_decisionsLock);
@@ -378,6 +389,11 @@ void GameServer::runPass()
         std::lock_guard<std::mutex> hold(m_decisionsLock);
         decisions.swap(m_decisions);
     }
+    if (m_cluster) {
+        // What the other servers answered, played before this pass's own work.
+        m_cluster->onPass();
+        m_connections->afterLobbyCall();
+    }
     // Played like a person's move, before the pass sends what it led to.
     for (const ComputerDecision& decision : decisions) {
         m_lobby->playDecision(decision);
@@ -470,6 +486,17 @@ void GameServer::withLobby(const std::function<void(Lobby&)>& look)
         m_connections->afterLobbyCall();
         wakeWorkers();
     }
+}
+
+bool GameServer::isReady(std::string& report)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool ready = m_ready && m_loop && !m_loop->acceptEnded();
+    report = ready ? "ready\n" : "not ready\n";
+    if (m_cluster) {
+        report += m_cluster->report();
+    }
+    return ready;
 }
 
 std::size_t GameServer::openConnections()

@@ -18,6 +18,7 @@
 #include <vector>
 
 class AdminHttpInterface;
+class Cluster;
 class ComputerPool;
 class RecordWriter;
 class ServerConfig;
@@ -125,6 +126,12 @@ public:
     void withLobby(const std::function<void(Lobby&)>& look);
     // Clients open, in their handshake or admitted.
     std::size_t openConnections();
+    // Whether the core runs and takes players (what "/health" answers a balancer), with a line or
+    // two on how it stands.
+    bool isReady(std::string& report);
+    // The server is about to stop: "/health" answers 503 from now on, so a balancer sends it
+    // nobody new while its tables hear the notice and its snapshots are written.
+    void stopTakingPlayers() { m_ready = false; }
 
     // A silent client is dropped once more than this many seconds passed since its last ping.
     static constexpr time_t kPingTimeout = Connections::kPingTimeout;
@@ -171,4 +178,8 @@ private:
     std::unique_ptr<Connections> m_connections;
     // The computer's workers, when it thinks off the loop; they go before the loop they post to.
     std::unique_ptr<ComputerPool> m_pool;
+    // With cluster_redis: this server as one of many sharing Redis; null otherwise.
+    std::unique_ptr<Cluster> m_cluster;
+    // From the end of a start to the beginning of a stop.
+    std::atomic<bool> m_ready{false};
 };

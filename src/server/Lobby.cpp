@@ -33,12 +33,13 @@ Lobby::Lobby(LobbySettings settings, ServerMetrics& metrics)
 {
 }
 
-void Lobby::admit(int clientId, bool extension)
+void Lobby::admit(int clientId, bool extension, bool onTcp)
 {
     LobbyClient& client = m_clients[clientId];
     client = LobbyClient{};
     client.info = RfbClientInfo(clientId);
     client.extension = extension;
+    client.onTcp = onTcp;
 }
 
 LobbyClient* Lobby::client(int clientId)
@@ -130,6 +131,8 @@ void Lobby::handle(int clientId, const RfbMessage& message)
         reclaimSeat(clientId, *c, *reclaim);
     } else if (const auto* cut = std::get_if<RfbCutAtPlaceMsg>(&message)) {
         cutAtPlace(clientId, *c, *cut);
+    } else if (const auto* ticket = std::get_if<RfbPresentTicketMsg>(&message)) {
+        presentTicket(clientId, *c, *ticket);
     } else if (const auto* table = std::get_if<RfbFriendTableMsg>(&message)) {
         friendTable(clientId, *c, *table);
     } else if (const auto* code = std::get_if<RfbJoinByCodeMsg>(&message)) {
@@ -202,11 +205,100 @@ void Lobby::seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRo
         return;
     }
     debug(LogLines::kJoiningAs);
+    client.awaitingPeers = false;
+    // A person who can follow a redirect and finds nobody waiting here may be met elsewhere.
+    if (m_peers != nullptr && client.extension && client.onTcp && client.roomId == 0 && message.mode == rfbJoinModeOpponent &&
+        message.roomId == 0 && m_waitingRooms.empty() && m_peers->lookElsewhere(clientId)) {
+        client.awaitingPeers = true;
+        return;
+    }
+    seatNow(clientId, client, message.mode, message.roomId);
+}
+
+void Lobby::seatHere(int clientId)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        c->awaitingPeers = false;
+        seatNow(clientId, *c, rfbJoinModeOpponent, 0);
+    }
+}
+
+bool Lobby::sendElsewhere(int clientId, const RfbGoToServerMsg& message)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr || !c->awaitingPeers) {
+        return false;
+    }
+    c->awaitingPeers = false;
+    m_sender.send(clientId, message);
+    return true;
+}
+
+void Lobby::reclaimAgain(int clientId, const RfbSeatToken& token)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        // Still flagged, so the peers are not asked a second time.
+        reclaimSeat(clientId, *c, RfbReclaimSeatMsg{token});
+    }
+}
+
+void Lobby::joinByCodeHere(int clientId, const std::string& code)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        // Still flagged, so the peers are not asked a second time.
+        RfbJoinByCodeMsg message;
+        message.code = code;
+        joinByCode(clientId, *c, message);
+    }
+}
+
+void Lobby::reclaimAnswered(int clientId, RfbReclaimResult result)
+{
+    LobbyClient* c = client(clientId);
+    if (c != nullptr && c->awaitingPeers) {
+        c->awaitingPeers = false;
+        answerReclaim(clientId, result);
+    }
+}
+
+void Lobby::presentTicket(int clientId, LobbyClient& client, const RfbPresentTicketMsg& message)
+{
+    // The ticket is a secret: no log line names it.
+    if (!client.identified || client.roomId != 0 || client.awaitingPeers) {
+        m_sender.send(clientId, RfbTicketResultMsg{RfbTicketResult::NotFromHere});
+        return;
+    }
+    if (m_peers == nullptr) {
+        m_sender.send(clientId, RfbTicketResultMsg{RfbTicketResult::Refused});
+        return;
+    }
+    client.awaitingPeers = true;
+    m_peers->checkTicket(clientId, message.ticket);
+}
+
+void Lobby::ticketChecked(int clientId, RfbTicketResult result, int roomId)
+{
+    LobbyClient* c = client(clientId);
+    if (c == nullptr || !c->awaitingPeers) {
+        return;
+    }
+    c->awaitingPeers = false;
+    m_sender.send(clientId, RfbTicketResultMsg{result});
+    if (result == RfbTicketResult::Seated) {
+        seatNow(clientId, *c, rfbJoinModeOpponent, roomId);
+    }
+}
+
+void Lobby::seatNow(int clientId, LobbyClient& client, int mode, int roomId)
+{
     // A client seated twice would stay a member of its first room for good; it leaves it first.
     if (client.roomId != 0) {
         leaveRoom(clientId, client, false);
     }
-    GameRoom* r = getFreeRoomAndAddPlayer(message.roomId, message.mode == rfbJoinModeOpponent, clientId);
+    GameRoom* r = getFreeRoomAndAddPlayer(roomId, mode == rfbJoinModeOpponent, clientId);
     takeNameUnlikeOthers(clientId, client, *r);
     r->knowPerson(clientId, client.info.name, client.info.profilePicId);
     client.roomId = r->m_roomId;
@@ -314,6 +406,13 @@ void Lobby::reclaimSeat(int clientId, LobbyClient& client, const RfbReclaimSeatM
     const std::optional<SeatTokens::Seat> seat = m_seatTokens.find(message.token);
     GameRoom* r = seat ? room(seat->roomId) : nullptr;
     const std::string who = "Seat not given back to client " + std::to_string(clientId);
+    if (r == nullptr && !seat && m_peers != nullptr && client.extension && client.onTcp && !client.awaitingPeers &&
+        m_peers->reclaimElsewhere(clientId, message.token)) {
+        // Perhaps a seat of another server of the cluster, or of one that is gone.
+        client.awaitingPeers = true;
+        return;
+    }
+    client.awaitingPeers = false;
     if (r == nullptr) {
         client.log.log(LOGLEVEL_INFO, who + ": unknown or expired seat token", Clock::now());
         m_seatTokens.forget(message.token);
@@ -476,20 +575,28 @@ void Lobby::roomChanged(GameRoom* r)
 {
     const int roomId = r->m_roomId;
     // A room nobody is in stays while a seat in it is held for its person's return.
+    const bool wasWaiting = m_waitingRooms.count(roomId) != 0;
     if (r->getNumClients() == 0 && r->m_heldSeats.empty()) {
         if (r->m_snapshotStored && m_snapshots != nullptr) {
             m_snapshots->removeRoom(roomId);
         }
         m_seatTokens.forgetRoom(roomId);
         m_waitingRooms.erase(roomId);
+        if (wasWaiting && m_peers != nullptr) {
+            m_peers->waitingChanged(roomId, false);
+        }
         m_roomIndex.erase(roomId);
         m_rooms.erase(roomId);
         return;
     }
-    if (!r->isSinglePlayerGame() && !r->m_match.forFriend && r->getNumClients() == 1 && r->m_bots.empty()) {
+    const bool waiting = !r->isSinglePlayerGame() && !r->m_match.forFriend && r->getNumClients() == 1 && r->m_bots.empty();
+    if (waiting) {
         m_waitingRooms.insert(roomId);
     } else {
         m_waitingRooms.erase(roomId);
+    }
+    if (waiting != wasWaiting && m_peers != nullptr) {
+        m_peers->waitingChanged(roomId, waiting);
     }
 }
 

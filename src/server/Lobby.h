@@ -8,6 +8,7 @@
 #include "server/LobbySettings.h"
 #include "server/LobbyClient.h"
 #include "server/RecordKeeper.h"
+#include "server/LobbyPeers.h"
 #include "server/RoomCheckSlice.h"
 #include "server/RoomSender.h"
 #include "server/RoomSnapshotSink.h"
@@ -40,8 +41,9 @@ public:
     Lobby(const Lobby&) = delete;
     Lobby& operator=(const Lobby&) = delete;
 
-    // A client whose version text matched; `extension`: it answered the extended text.
-    void admit(int clientId, bool extension);
+    // A client whose version text matched; `extension`: it answered the extended text;
+    // `onTcp`: it came on a TCP connection of its own, so it can be sent to another server.
+    void admit(int clientId, bool extension, bool onTcp = false);
     // A client that is gone: out of its room, whose members are told. A person on the extension
     // who played somebody else has the seat held for their return.
     void leave(int clientId);
@@ -79,6 +81,33 @@ public:
     bool restoreRoom(const RoomSnapshot& snapshot);
     // New rooms get ids above `roomId` (the ids of snapshots that could not be read stay theirs).
     void keepRoomIdsAbove(int roomId);
+    // The other servers of a cluster (LobbyPeers.h); null: this server alone, as by default.
+    void usePeers(LobbyPeers* peers) { m_peers = peers; }
+    // The peers' answers. Nobody waits elsewhere (or they could not tell): the client that asked
+    // for an opponent is seated here.
+    void seatHere(int clientId);
+    // Somebody waits on another server: the client that asked is sent there. False, nothing sent,
+    // when it no longer waits for the answer (gone, seated meanwhile).
+    bool sendElsewhere(int clientId, const RfbGoToServerMsg& message);
+    // A presented ticket checked: answered, and when it is good the client is seated as a join
+    // for an opponent in room `roomId` would seat it, without asking the peers again.
+    void ticketChecked(int clientId, RfbTicketResult result, int roomId);
+    // A room id no room has or will get, for a room taken over from another server.
+    int reserveRoomId() { return m_nextRoomId++; }
+    // A room of a server that is gone, taken over here under the id its snapshot carries (one
+    // from reserveRoomId()): restored as after a restart, every seat held for its token. False
+    // when the snapshot holds no seat to hold.
+    bool takeOverRoom(const RoomSnapshot& snapshot) { return restoreRoom(snapshot); }
+    // The peers found where a seat is (or took its room over here): the client's reclaim is
+    // handled again, here, as if it had just come.
+    void reclaimAgain(int clientId, const RfbSeatToken& token);
+    // No table of the cluster has the friend's code the client gave: answered here as such.
+    void joinByCodeHere(int clientId, const std::string& code);
+    // The peers' answer to a reclaim they looked for: `result` to the client.
+    void reclaimAnswered(int clientId, RfbReclaimResult result);
+    // Two-player rooms where one person waits alone, by id.
+    const std::set<int>& waitingRooms() const { return m_waitingRooms; }
+
     // A line from the operator to every room, in ascending room id order.
     // Sends the operator's line to every room; the number of rooms it went to.
     int broadcastChatInAllRooms(const std::string& text);
@@ -139,6 +168,9 @@ private:
     void identify(int clientId, LobbyClient& client, const RfbClientIdentityMsg& message);
     void sendRoomList(int clientId);
     void seatClient(int clientId, LobbyClient& client, const RfbRequestJoinRoomMsg& message);
+    // Seats an identified client as a join in `mode` for room `roomId` does.
+    void seatNow(int clientId, LobbyClient& client, int mode, int roomId);
+    void presentTicket(int clientId, LobbyClient& client, const RfbPresentTicketMsg& message);
     // Gives the client a name unlike everybody else's at its new table.
     void takeNameUnlikeOthers(int clientId, LobbyClient& client, const GameRoom& r);
     void moveCard(int clientId, LobbyClient& client, RfbCardMovedMsg move);
@@ -199,6 +231,7 @@ private:
     ComputerThinker* m_thinker = nullptr;
     CheckableDeal::SeedSource m_dealSeeds;
     RecordKeeper* m_records = nullptr;
+    LobbyPeers* m_peers = nullptr;
     LobbyClients m_clients;
     // Every room, owned, in ascending id order for the walks whose order the peers and the
     // operator see; the index finds a room by id for each message, at any number of rooms.

@@ -16,10 +16,16 @@ struct LobbyClient {
     RfbClientInfo info;
     // It answered the extended version text.
     bool extension = false;
+    // It came on a TCP connection of its own (not a browser's WebSocket, not the app's in-memory
+    // pair): it can follow a redirect to another server.
+    bool onTcp = false;
     // It sent its record; until then it can join nothing.
     bool identified = false;
     // The room it sits in; 0 for none.
     int roomId = 0;
+    // It asked for an opponent and the lobby's peers look for one on another server; it is seated
+    // when they answer.
+    bool awaitingPeers = false;
     time_t chatWindowStart = 0;
     int chatLinesInWindow = 0;
     bool chatDropLogged = false;

@@ -57,6 +57,9 @@ void Lobby::answerCode(int clientId, RfbFriendCodeState state, const std::string
 void Lobby::endCode(GameRoom* r, FriendCodes::Standing why)
 {
     if (r->m_match.codeOpen()) {
+        if (m_peers != nullptr) {
+            m_peers->codeChanged(r->m_match.code, r->m_roomId, 0);
+        }
         m_friendCodes.end(r->m_match.code, why, Clock::now());
         r->m_match.code.clear();
     }
@@ -135,6 +138,9 @@ void Lobby::openFriendTable(int clientId, LobbyClient& client)
     }
     r->m_match.code = *code;
     r->m_match.codeEnds = now + seconds;
+    if (m_peers != nullptr) {
+        m_peers->codeChanged(*code, r->m_roomId, seconds);
+    }
     // The code is the table's key while it works: no log line names it.
     ServerLog::log(LOGLEVEL_INFO, "Room " + std::to_string(r->m_roomId) + " waits for a friend of client " +
                                       std::to_string(clientId) + " for " + std::to_string(seconds) + " s");
@@ -166,6 +172,14 @@ void Lobby::joinByCode(int clientId, LobbyClient& client, const RfbJoinByCodeMsg
         found.standing = FriendCodes::Standing::Expired;
         r = nullptr;
     }
+    if (r == nullptr && found.standing == FriendCodes::Standing::Wrong && FriendCodes::wellFormed(code) &&
+        m_peers != nullptr && client.extension && client.onTcp && !client.awaitingPeers &&
+        m_peers->codeElsewhere(clientId, code)) {
+        // Perhaps the code of a table on another server of the cluster.
+        client.awaitingPeers = true;
+        return;
+    }
+    client.awaitingPeers = false;
     if (r == nullptr) {
         answer.result = resultOf(found.standing);
         if (client.guesses.miss(now)) {

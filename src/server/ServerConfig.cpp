@@ -1,5 +1,6 @@
 #include "server/ServerConfig.h"
 
+#include "server/ClusterSettings.h"
 #include "util/ControlEscape.h"
 #include "util/ServerLog.h"
 #include "util/UtilityFuncsCPP.h"
@@ -91,6 +92,17 @@ std::optional<std::string> setText(ServerConfig& config, const std::string& valu
     return std::nullopt;
 }
 
+// HOST:PORT, or empty for none.
+template <std::string ServerConfig::*field>
+std::optional<std::string> setHostAndPort(ServerConfig& config, const std::string& value)
+{
+    if (!value.empty() && !HostAndPort::parse(value)) {
+        return "is not HOST:PORT with a port from 1 to 65535: " + quoted(value);
+    }
+    config.*field = value;
+    return std::nullopt;
+}
+
 // The token is a secret: a refusal never repeats it.
 std::optional<std::string> setToken(ServerConfig& config, const std::string& value)
 {
@@ -166,6 +178,10 @@ const ServerSetting kSettings[] = {
      getText<&C::m_recordsDatabase>},
     {"snapshot_database", "cribbage-rooms.sqlite", false, false, false, setText<&C::m_snapshotDatabase>,
      getText<&C::m_snapshotDatabase>},
+    {"cluster_redis", "", false, false, false, setHostAndPort<&C::m_clusterRedis>, getText<&C::m_clusterRedis>},
+    {"cluster_address", "", false, false, false, setHostAndPort<&C::m_clusterAddress>, getText<&C::m_clusterAddress>},
+    {"cluster_lease_seconds", "5", false, false, false, setNumber<&C::m_clusterLeaseSeconds, 2, 3600>,
+     getNumber<&C::m_clusterLeaseSeconds>},
 };
 
 const ServerSetting* findSetting(const std::string& key)

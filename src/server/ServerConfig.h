@@ -112,6 +112,12 @@ public:
     // The stand-alone server's room snapshots, "snapshot_database": a SQLite file (a relative
     // path is taken from the working directory); empty keeps none.
     std::string m_snapshotDatabase = "cribbage-rooms.sqlite";
+    // Many servers as one: the Redis they share, HOST:PORT (empty: this server alone); where
+    // clients reach this server itself (empty: 127.0.0.1 and the game port); and the seconds its
+    // registration lasts unless renewed.
+    std::string m_clusterRedis;
+    std::string m_clusterAddress;
+    int m_clusterLeaseSeconds = 5;
 
 private:
     ServerConfig() = default;

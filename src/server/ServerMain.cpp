@@ -8,6 +8,7 @@
 #include "server/LogLines.h"
 #include "server/ServerConfig.h"
 #include "server/SettingsReload.h"
+#include "server/RedisSnapshotStore.h"
 #include "server/SnapshotKeeper.h"
 #include "util/ProgramOptions.h"
 #include "util/ProgramPaths.h"
@@ -88,6 +89,8 @@ constexpr std::chrono::milliseconds kSnapshotFlushLimit{5000};
 void stop(GameServer* server, std::unique_ptr<WebDoor>& web, const std::vector<GameServer::StopStep>& beforeExit)
 {
     ServiceNotify::send("STOPPING=1");
+    // A balancer's health check sees the server go before the players are told.
+    server->stopTakingPlayers();
     const int rooms = server->beginStopping();
     ServerLog::log(LOGLEVEL_INFO, std::string("Stopping") + (g_dieAsked ? " (asked by /die)" : "") + ": " +
                                       std::to_string(rooms) + (rooms == 1 ? " room" : " rooms") + " told");
@@ -232,12 +235,16 @@ int runStandaloneServer(int argc, char** argv)
     // Before the game port opens: the rooms of the last run are there before any of their people,
     // and the stop writes out the last of their snapshots.
     std::unique_ptr<SnapshotKeeper> snapshots;
-    if (!config.m_snapshotDatabase.empty()) {
+    // In a cluster the rooms are kept in its Redis, where the others can take them over.
+    const std::optional<ClusterSettings> cluster = clusterSettingsOf(config, config.m_gameServerPort);
+    if (cluster || !config.m_snapshotDatabase.empty()) {
         std::string fault;
-        snapshots = SnapshotKeeper::openFile(config.m_snapshotDatabase, fault);
+        snapshots = cluster ? SnapshotKeeper::open(std::make_unique<RedisSnapshotStore>(*cluster), fault)
+                            : SnapshotKeeper::openFile(config.m_snapshotDatabase, fault);
         if (!snapshots) {
             ServerLog::log(LOGLEVEL_ERROR, "Room snapshots cannot be kept: " + fault +
-                                               " (snapshot_database= keeps none)");
+                                               (cluster ? " (is Redis at " + cluster->redis.text() + " running?)"
+                                                        : std::string(" (snapshot_database= keeps none)")));
             return 1;
         }
         server->onLobbyMade([keeper = snapshots.get()](Lobby& lobby) { keeper->prepare(lobby); });

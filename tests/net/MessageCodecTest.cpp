@@ -84,10 +84,19 @@ std::vector<RfbMessage> oneOfEach()
     RfbDealRecordedMsg recorded;
     recorded.gameNumber = 12345;
     recorded.dealNumber = 6;
+    RfbGoToServerMsg goTo;
+    goTo.ticket.fill(0x5A);
+    goTo.port = 7001;
+    goTo.host = "game-a.example.org";
+    RfbPresentTicketMsg present;
+    present.ticket.fill(0x5A);
+    RfbTicketResultMsg ticketResult;
+    ticketResult.result = RfbTicketResult::Unavailable;
     return {RfbPingMsg{}, identity,   state,  move,         RfbOkMsg{}, RfbRequestRoomListMsg{}, rooms,
             join,         list,       chat,   reclaim,      result,     token,                   cut,
             from,         limits,     friendTable, code,    byCode,     byCodeResult,            rematch,
-            match,        challenge,  proof,  keyResult,    RfbLeaderboardRequestMsg{}, board,    recorded};
+            match,        challenge,  proof,  keyResult,    RfbLeaderboardRequestMsg{}, board,    recorded,
+            goTo,         present,    ticketResult};
 }
 
 } // namespace

@@ -175,6 +175,26 @@ TEST_F(AdminHttp, TokenIsRequiredWhenSetAndNeverLogged)
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
 }
 
+TEST_F(AdminHttp, HealthIsReadyWhileTheServerTakesPlayersAndUnavailableOnceItStops)
+{
+    ServerConfig::getInst().m_adminToken = "s3cret";
+    server_->useSettings(ServerConfig::getInst());
+    // A balancer's check carries no token.
+    const std::string ready = request("/health");
+    EXPECT_EQ(ready.rfind("HTTP/1.1 200 OK", 0), 0u) << ready;
+    EXPECT_NE(ready.find("\r\n\r\nready\n"), std::string::npos);
+    EXPECT_EQ(request("/health", "Origin: http://evil.example\r\n").rfind("HTTP/1.1 403", 0), 0u)
+        << "the door still holds";
+    server_->stopTakingPlayers();
+    const std::string stopping = request("/health");
+    EXPECT_EQ(stopping.rfind("HTTP/1.1 503 Service Unavailable", 0), 0u) << stopping;
+    EXPECT_NE(stopping.find("not ready\n"), std::string::npos);
+    server_->stopServer();
+    EXPECT_EQ(request("/health").rfind("HTTP/1.1 503", 0), 0u);
+    start();
+    EXPECT_EQ(request("/health").rfind("HTTP/1.1 200", 0), 0u);
+}
+
 // Inside the app nothing else is to be stopped first: "/die" is answered and the process ends.
 TEST_F(AdminHttp, DieIsAnsweredAndEndsTheProcessWithStatusZero)
 {

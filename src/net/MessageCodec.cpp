@@ -337,6 +337,8 @@ int write(const RfbDealRecordedMsg& m, Out out)
     WireBytes::putInt32(out.data() + 8, m.gameNumber);
     WireBytes::putInt32(out.data() + 12, m.dealNumber);
     return sz_rfbDealRecordedMsg;
+}
+
 int write(const RfbGoToServerMsg& m, Out out)
 {
     const int hostLength = static_cast<int>(m.host.size());
@@ -550,6 +552,9 @@ bool read(In in, RfbDealSeedMsg& m)
     m.dealNumber = WireBytes::getInt32(in.data() + 12);
     std::memcpy(m.seed.data(), in.data() + 16, m.seed.size());
     m.cuts = std::move(cuts);
+    return true;
+}
+
 bool read(In in, RfbGoToServerMsg& m)
 {
     if (!holds(in, sz_rfbGoToServerHeader)) {

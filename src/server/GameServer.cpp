@@ -138,6 +138,7 @@ ServerStartResult GameServer::startServer(bool localOnly)
                 theLoop->requestPass();
             });
             m_lobby->useRecords(records);
+        }
         if (const std::optional<ClusterSettings> cluster = clusterSettingsOf(config, m_loop->port())) {
             m_cluster = std::make_unique<Cluster>(*cluster, *m_lobby, [theLoop] { theLoop->requestPass(); });
             m_lobby->usePeers(m_cluster.get());

@@ -188,7 +188,7 @@ TEST_F(Cluster, TheAppFollowsARedirectBySelfAndPlaysWhereSomebodyWaitsWhileItsRe
                                     });
     ServerConnection app("127.0.0.1", b_->gamePort(), false);
     for (MsgType type : {rfbClientIdentity, rfbRoomList, rfbGameState, rfbClientList, rfbSeatToken, rfbChatFrom,
-                         rfbTurnLimit, rfbSocketDisconnected}) {
+                         rfbTurnLimit, rfbDealCommitment, rfbDealSeed, rfbSocketDisconnected}) {
         app.registerForOnServerResponse(type, &handler);
     }
     app.initialize();

@@ -33,6 +33,13 @@ void byType(std::string& out, const std::string& name, const char* help, const s
     sample(out, name, "type=\"other\"", other);
 }
 
+// A counter family of one sample, with no labels.
+void counter(std::string& out, const std::string& name, const char* help, std::uint64_t value)
+{
+    family(out, name, "counter", help);
+    sample(out, name, "", value);
+}
+
 // A counter family with one label, a sample for each of its values: `values[i]` names `counts[i]`.
 template <std::size_t N>
 void labelled(std::string& out, const std::string& name, const char* help, const char* label,
@@ -185,13 +192,12 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
                 "Times the computer acted for a person past a time limit: a cut, discard or pegging play (move) or a "
                 "show's confirmation (show).",
                 "kind", {"move", "show"}, m_turnLimitsPassed);
-    family(out, "cribbage_seats_held_total", "counter", "Seats of dropped people held for their return.");
-    sample(out, "cribbage_seats_held_total", "", m_seatsHeld.load(kRelaxed));
-    family(out, "cribbage_seats_reclaimed_total", "counter", "Held seats given back to their people.");
-    sample(out, "cribbage_seats_reclaimed_total", "", m_seatsReclaimed.load(kRelaxed));
-    family(out, "cribbage_admin_requests_refused_total", "counter",
-           "Admin requests refused with 403: no or a wrong token, or sent by a web page.");
-    sample(out, "cribbage_admin_requests_refused_total", "", m_adminRefused.load(kRelaxed));
+    counter(out, "cribbage_seats_held_total", "Seats of dropped people held for their return.",
+            m_seatsHeld.load(kRelaxed));
+    counter(out, "cribbage_seats_reclaimed_total", "Held seats given back to their people.",
+            m_seatsReclaimed.load(kRelaxed));
+    counter(out, "cribbage_admin_requests_refused_total",
+            "Admin requests refused with 403: no or a wrong token, or sent by a web page.", m_adminRefused.load(kRelaxed));
 
     family(out, "cribbage_rooms", "gauge", "Rooms open.");
     sample(out, "cribbage_rooms", "", gauges.rooms);
@@ -202,24 +208,21 @@ std::string ServerMetrics::render(const ServerGauges& gauges) const
     sample(out, "cribbage_seats", "kind=\"spectators\"", gauges.spectators);
     sample(out, "cribbage_seats", "kind=\"waiting\"", gauges.waiting);
 
-    family(out, "cribbage_games_started_total", "counter", "Games dealt from their start.");
-    sample(out, "cribbage_games_started_total", "", m_gamesStarted.load(kRelaxed));
-    family(out, "cribbage_games_finished_total", "counter", "Games played to their end.");
-    sample(out, "cribbage_games_finished_total", "", m_gamesFinished.load(kRelaxed));
+    counter(out, "cribbage_games_started_total", "Games dealt from their start.", m_gamesStarted.load(kRelaxed));
+    counter(out, "cribbage_games_finished_total", "Games played to their end.", m_gamesFinished.load(kRelaxed));
 
     byType(out, "cribbage_messages_received_total", "Messages taken from clients, by type.", m_messagesIn);
     byType(out, "cribbage_messages_sent_total", "Messages queued for clients, by type; a broadcast counts once per member.",
            m_messagesOut);
-    family(out, "cribbage_received_bytes_total", "counter", "Bytes read from client connections.");
-    sample(out, "cribbage_received_bytes_total", "", m_bytesIn.load(kRelaxed));
-    family(out, "cribbage_sent_bytes_total", "counter", "Bytes written to client connections.");
-    sample(out, "cribbage_sent_bytes_total", "", m_bytesOut.load(kRelaxed));
+    counter(out, "cribbage_received_bytes_total", "Bytes read from client connections.", m_bytesIn.load(kRelaxed));
+    counter(out, "cribbage_sent_bytes_total", "Bytes written to client connections.", m_bytesOut.load(kRelaxed));
 
-    family(out, "cribbage_room_check_rounds_total", "counter", "Rounds of room checks, each of every room once.");
-    sample(out, "cribbage_room_check_rounds_total", "", m_roomRounds.load(kRelaxed));
-    family(out, "cribbage_room_check_rounds_late_total", "counter",
-           "Rounds of room checks that ended in a later second than they began: the server fell behind its rooms' timers.");
-    sample(out, "cribbage_room_check_rounds_late_total", "", m_roomRoundsLate.load(kRelaxed));
+    counter(out, "cribbage_room_check_rounds_total", "Rounds of room checks, each of every room once.",
+            m_roomRounds.load(kRelaxed));
+    counter(out, "cribbage_room_check_rounds_late_total",
+            "Rounds of room checks that ended in a later second than they began: the server fell behind its rooms' "
+            "timers.",
+            m_roomRoundsLate.load(kRelaxed));
 
     family(out, "cribbage_records_written_total", "counter",
            "Records committed to the records database: players, games and deals.");

@@ -94,12 +94,12 @@ void FriendCodePopup::showCode(const RfbFriendCodeMsg& code)
     }
 }
 
-void FriendCodePopup::showUnavailable()
+void FriendCodePopup::showUnavailable(const char* why)
 {
     m_secondsLeft.stop();
     m_code->setVisible(false);
     m_computerButton->setVisible(false);
-    m_status->setString(FriendTexts::kNoFriendTables);
+    m_status->setString(why);
 }
 
 void FriendCodePopup::showSecondsLeft()

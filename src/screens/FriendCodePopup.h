@@ -23,8 +23,8 @@ public:
     bool initWithActions(FriendActions* actions, std::function<void()> leave);
     // The latest word of the server on the code.
     void showCode(const RfbFriendCodeMsg& code);
-    // The server cannot seat a friend: only Cancel is left.
-    void showUnavailable();
+    // No friend can be seated (`why`): only Cancel is left.
+    void showUnavailable(const char* why);
     void click(engine::Ref* sender) override;
     void update(float dt) override;
     bool canAdsBeShown() override { return false; }

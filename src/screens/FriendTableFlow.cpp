@@ -97,8 +97,8 @@ void FriendTableFlow::friendChanged(const GameView& view)
         }
     }
     if (m_codePopup) {
-        if (view.friendUnavailable) {
-            m_codePopup->showUnavailable();
+        if (view.friendUnavailable || view.friendOffline) {
+            m_codePopup->showUnavailable(view.friendOffline ? FriendTexts::kFriendOffline : FriendTexts::kNoFriendTables);
         } else if (view.friendCode) {
             const RfbFriendCodeState state = view.friendCode->state;
             if (state == RfbFriendCodeState::Joined || state == RfbFriendCodeState::Closed) {
@@ -109,8 +109,8 @@ void FriendTableFlow::friendChanged(const GameView& view)
         }
     }
     if (m_joinPopup) {
-        if (view.friendUnavailable) {
-            m_joinPopup->showUnavailable();
+        if (view.friendUnavailable || view.friendOffline) {
+            m_joinPopup->showUnavailable(view.friendOffline ? FriendTexts::kFriendOffline : FriendTexts::kNoFriendTables);
         } else if (view.codeAnswer) {
             m_joinPopup->showAnswer(*view.codeAnswer);
         }

@@ -114,10 +114,10 @@ void JoinFriendPopup::showAnswer(const RfbJoinByCodeResultMsg& answer)
     say(FriendTexts::answerText(answer.result, answer.waitSeconds), true);
 }
 
-void JoinFriendPopup::showUnavailable()
+void JoinFriendPopup::showUnavailable(const char* why)
 {
     m_joinButton->setVisible(false);
-    say(FriendTexts::kNoFriendTables, true);
+    say(why, true);
 }
 
 void JoinFriendPopup::editBoxTextChanged(engine::EditBox* editBox, const std::string& text)

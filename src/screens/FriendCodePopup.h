@@ -20,7 +20,7 @@ public:
     // `leave` takes the player back to the menu. None when a part cannot be made.
     static FriendCodePopup* create(FriendActions* actions, std::function<void()> leave);
 
-    bool initWithActions(FriendActions* actions, std::function<void()> leave);
+    bool init() override;
     // The latest word of the server on the code.
     void showCode(const RfbFriendCodeMsg& code);
     // No friend can be seated (`why`): only Cancel is left.

@@ -39,22 +39,20 @@ bool popupListed(Popup* popup)
 
 FriendTableFlow* FriendTableFlow::create(GameManager* manager, std::function<void()> leave)
 {
-    auto* flow = new FriendTableFlow();
-    if (!flow->initWithManager(manager, std::move(leave))) {
-        flow->release();
+    if (manager == nullptr) {
         return nullptr;
     }
-    flow->autorelease();
-    return flow;
+    auto* flow = new FriendTableFlow();
+    flow->m_manager = manager;
+    flow->m_leave = std::move(leave);
+    return finishCreate(flow);
 }
 
-bool FriendTableFlow::initWithManager(GameManager* manager, std::function<void()> leave)
+bool FriendTableFlow::init()
 {
-    if (manager == nullptr || !engine::Node::init()) {
+    if (!engine::Node::init()) {
         return false;
     }
-    m_manager = manager;
-    m_leave = std::move(leave);
     m_manager->addListener(this);
     scheduleUpdate();
     // The field is there at once, so the code can be typed while the connection is made.

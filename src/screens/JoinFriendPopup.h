@@ -24,7 +24,7 @@ public:
     // `leave` takes the player back to the menu. None when a part cannot be made.
     static JoinFriendPopup* create(FriendActions* actions, std::function<void()> leave);
 
-    bool initWithActions(FriendActions* actions, std::function<void()> leave);
+    bool init() override;
     engine::Vec2 getPopUpPosition() override;
     bool canAdsBeShown() override { return false; }
     void click(engine::Ref* sender) override;

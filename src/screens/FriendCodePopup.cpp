@@ -19,18 +19,13 @@ constexpr float kCodeScale = 1.9f;
 FriendCodePopup* FriendCodePopup::create(FriendActions* actions, std::function<void()> leave)
 {
     auto* popup = new FriendCodePopup();
-    if (!popup->initWithActions(actions, std::move(leave))) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    popup->m_actions = actions;
+    popup->m_leave = std::move(leave);
+    return finishCreate(popup);
 }
 
-bool FriendCodePopup::initWithActions(FriendActions* actions, std::function<void()> leave)
+bool FriendCodePopup::init()
 {
-    m_actions = actions;
-    m_leave = std::move(leave);
     if (!initWithBG("popup/background_small.png", true, FriendTexts::kPlayFriend) || background == nullptr) {
         return false;
     }
@@ -94,12 +89,12 @@ void FriendCodePopup::showCode(const RfbFriendCodeMsg& code)
     }
 }
 
-void FriendCodePopup::showUnavailable()
+void FriendCodePopup::showUnavailable(const char* why)
 {
     m_secondsLeft.stop();
     m_code->setVisible(false);
     m_computerButton->setVisible(false);
-    m_status->setString(FriendTexts::kNoFriendTables);
+    m_status->setString(why);
 }
 
 void FriendCodePopup::showSecondsLeft()

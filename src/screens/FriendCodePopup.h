@@ -20,11 +20,11 @@ public:
     // `leave` takes the player back to the menu. None when a part cannot be made.
     static FriendCodePopup* create(FriendActions* actions, std::function<void()> leave);
 
-    bool initWithActions(FriendActions* actions, std::function<void()> leave);
+    bool init() override;
     // The latest word of the server on the code.
     void showCode(const RfbFriendCodeMsg& code);
-    // The server cannot seat a friend: only Cancel is left.
-    void showUnavailable();
+    // No friend can be seated (`why`): only Cancel is left.
+    void showUnavailable(const char* why);
     void click(engine::Ref* sender) override;
     void update(float dt) override;
     bool canAdsBeShown() override { return false; }

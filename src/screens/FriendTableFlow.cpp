@@ -39,22 +39,20 @@ bool popupListed(Popup* popup)
 
 FriendTableFlow* FriendTableFlow::create(GameManager* manager, std::function<void()> leave)
 {
-    auto* flow = new FriendTableFlow();
-    if (!flow->initWithManager(manager, std::move(leave))) {
-        flow->release();
+    if (manager == nullptr) {
         return nullptr;
     }
-    flow->autorelease();
-    return flow;
+    auto* flow = new FriendTableFlow();
+    flow->m_manager = manager;
+    flow->m_leave = std::move(leave);
+    return finishCreate(flow);
 }
 
-bool FriendTableFlow::initWithManager(GameManager* manager, std::function<void()> leave)
+bool FriendTableFlow::init()
 {
-    if (manager == nullptr || !engine::Node::init()) {
+    if (!engine::Node::init()) {
         return false;
     }
-    m_manager = manager;
-    m_leave = std::move(leave);
     m_manager->addListener(this);
     scheduleUpdate();
     // The field is there at once, so the code can be typed while the connection is made.
@@ -97,8 +95,8 @@ void FriendTableFlow::friendChanged(const GameView& view)
         }
     }
     if (m_codePopup) {
-        if (view.friendUnavailable) {
-            m_codePopup->showUnavailable();
+        if (view.friendUnavailable || view.friendOffline) {
+            m_codePopup->showUnavailable(view.friendOffline ? FriendTexts::kFriendOffline : FriendTexts::kNoFriendTables);
         } else if (view.friendCode) {
             const RfbFriendCodeState state = view.friendCode->state;
             if (state == RfbFriendCodeState::Joined || state == RfbFriendCodeState::Closed) {
@@ -109,8 +107,8 @@ void FriendTableFlow::friendChanged(const GameView& view)
         }
     }
     if (m_joinPopup) {
-        if (view.friendUnavailable) {
-            m_joinPopup->showUnavailable();
+        if (view.friendUnavailable || view.friendOffline) {
+            m_joinPopup->showUnavailable(view.friendOffline ? FriendTexts::kFriendOffline : FriendTexts::kNoFriendTables);
         } else if (view.codeAnswer) {
             m_joinPopup->showAnswer(*view.codeAnswer);
         }

@@ -38,7 +38,7 @@ protected:
     ~FriendTableFlow() override;
 
 private:
-    bool initWithManager(GameManager* manager, std::function<void()> leave);
+    bool init() override;
     void friendChanged(const GameView& view);
     void matchChanged(const GameView& view);
     void showRematch();

@@ -23,6 +23,7 @@ constexpr const char* kPlayAgain = "Play again";
 constexpr const char* kLeave = "Leave";
 constexpr const char* kCodeExpired = "The code has expired";
 constexpr const char* kNoFriendTables = "This server cannot seat a friend";
+constexpr const char* kFriendOffline = "The online server cannot be reached";
 
 // The answer of the server to a code given, as the player reads it; empty for a seat.
 std::string answerText(RfbJoinByCodeResult result, int waitSeconds);

@@ -202,7 +202,9 @@ void GameManager::seatWithFriend(ServerConnection& server)
 {
     m_view.friendReady = true;
     m_view.friendUnavailable = !server.hasExtension();
-    if (m_view.seating == TableSeating::OpenForFriend) {
+    // Nobody else can reach the app's own server: no table for a friend there.
+    m_view.friendOffline = server.usedLocalFallback() && !m_remoteHost.empty();
+    if (m_view.seating == TableSeating::OpenForFriend && !m_view.friendOffline) {
         server.sendExtension(RfbFriendTableMsg{RfbFriendTableAction::Open});
     }
     tell(GameViewListener::Change::Friend);

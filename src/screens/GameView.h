@@ -63,11 +63,13 @@ struct GameView {
     std::optional<DealWatch::Verdict> failedDeal;
 
     // A table for a friend (told as Change::Friend): how it was asked for; once the connection is
-    // up, whether the server can seat a friend at all (the extension); the latest state of the
+    // up, whether the server can seat a friend at all (the extension, online); the latest state of the
     // code, answer to a code given and state of the match at the table.
     TableSeating seating = TableSeating::Join;
     bool friendReady = false;
     bool friendUnavailable = false;
+    // The online server could not be reached, and the app's own server seats no friend.
+    bool friendOffline = false;
     std::optional<RfbFriendCodeMsg> friendCode;
     std::optional<RfbJoinByCodeResultMsg> codeAnswer;
     std::optional<RfbMatchStateMsg> match;

@@ -14,18 +14,13 @@
 JoinFriendPopup* JoinFriendPopup::create(FriendActions* actions, std::function<void()> leave)
 {
     auto* popup = new JoinFriendPopup();
-    if (!popup->initWithActions(actions, std::move(leave))) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    popup->m_actions = actions;
+    popup->m_leave = std::move(leave);
+    return finishCreate(popup);
 }
 
-bool JoinFriendPopup::initWithActions(FriendActions* actions, std::function<void()> leave)
+bool JoinFriendPopup::init()
 {
-    m_actions = actions;
-    m_leave = std::move(leave);
     if (!initWithBG("popup/background_small.png", true, FriendTexts::kJoinFriend) || background == nullptr) {
         return false;
     }
@@ -114,10 +109,10 @@ void JoinFriendPopup::showAnswer(const RfbJoinByCodeResultMsg& answer)
     say(FriendTexts::answerText(answer.result, answer.waitSeconds), true);
 }
 
-void JoinFriendPopup::showUnavailable()
+void JoinFriendPopup::showUnavailable(const char* why)
 {
     m_joinButton->setVisible(false);
-    say(FriendTexts::kNoFriendTables, true);
+    say(why, true);
 }
 
 void JoinFriendPopup::editBoxTextChanged(engine::EditBox* editBox, const std::string& text)

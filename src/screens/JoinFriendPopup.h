@@ -24,7 +24,7 @@ public:
     // `leave` takes the player back to the menu. None when a part cannot be made.
     static JoinFriendPopup* create(FriendActions* actions, std::function<void()> leave);
 
-    bool initWithActions(FriendActions* actions, std::function<void()> leave);
+    bool init() override;
     engine::Vec2 getPopUpPosition() override;
     bool canAdsBeShown() override { return false; }
     void click(engine::Ref* sender) override;
@@ -32,8 +32,8 @@ public:
     void submit();
     // The server's answer to the code given.
     void showAnswer(const RfbJoinByCodeResultMsg& answer);
-    // The server cannot seat anybody by a code.
-    void showUnavailable();
+    // Nobody can be seated by a code (`why`).
+    void showUnavailable(const char* why);
 
     void editBoxTextChanged(engine::EditBox* editBox, const std::string& text) override;
     void editBoxReturn(engine::EditBox* editBox) override;

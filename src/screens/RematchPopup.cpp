@@ -12,18 +12,13 @@
 RematchPopup* RematchPopup::create(FriendActions* actions, std::function<void()> leave)
 {
     auto* popup = new RematchPopup();
-    if (!popup->initWithActions(actions, std::move(leave))) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    popup->m_actions = actions;
+    popup->m_leave = std::move(leave);
+    return finishCreate(popup);
 }
 
-bool RematchPopup::initWithActions(FriendActions* actions, std::function<void()> leave)
+bool RematchPopup::init()
 {
-    m_actions = actions;
-    m_leave = std::move(leave);
     if (!initWithBG("popup/background_small.png", true, "Another game?") || background == nullptr) {
         return false;
     }

@@ -32,7 +32,7 @@ public:
     // `leave` takes the player back to the menu.
     static RematchPopup* create(FriendActions* actions, std::function<void()> leave);
 
-    bool initWithActions(FriendActions* actions, std::function<void()> leave);
+    bool init() override;
     void showStanding(const Standing& standing);
     void click(engine::Ref* sender) override;
     void update(float dt) override;

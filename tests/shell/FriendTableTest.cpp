@@ -293,6 +293,23 @@ TEST_F(FriendTables, TheCodeIsShownLargeAndTheComputerMayPlayInstead)
     withAppRoom([](GameRoom& room) { EXPECT_EQ(room.m_bots.size(), 1u); });
 }
 
+TEST_F(FriendTables, WithoutTheOnlineServerNoTableIsOpenedOnTheAppsOwn)
+{
+    // Nothing listens at the online server's port: the table falls back to the app's own server.
+    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", freePort());
+    tapEntry(FriendTexts::kPlayFriend);
+    ASSERT_TRUE(pumpUntil([&] { return flow() != nullptr && manager()->getView().friendReady; }));
+    ASSERT_TRUE(pumpUntil([&] { return flow()->codePopup() != nullptr; }));
+    FriendCodePopup* popup = flow()->codePopup();
+    EXPECT_EQ(popup->m_status->getString(), FriendTexts::kFriendOffline);
+    EXPECT_FALSE(popup->m_computerButton->isVisible());
+    driver->step(10);
+    EXPECT_FALSE(manager()->getView().friendCode.has_value()) << "no code is asked for";
+    ASSERT_TRUE(driver->tapNode(popup->m_cancelButton));
+    driver->step(2);
+    EXPECT_NE(findFirst<MainMenuLayer>(), nullptr);
+}
+
 TEST_F(FriendTables, BothAskingForAnotherGameStartsItWithTheOtherDealing)
 {
     tapEntry(FriendTexts::kJoinFriend);

@@ -201,6 +201,14 @@ int runStandaloneServer(int argc, char** argv)
         reportFaults(loaded);
         return 2;
     }
+    // A server of a cluster is known by its address, which names its rooms in Redis: a port
+    // drawn at each start would leave its rooms behind at every restart.
+    if (!config.m_clusterRedis.empty() && config.m_gameServerPort == 0 && config.m_clusterAddress.empty()) {
+        std::fprintf(stderr, "cribbage-server: %s: cluster_redis needs a game_server_port other than 0, or a "
+                             "cluster_address\n",
+                     configPath.c_str());
+        return 2;
+    }
 
     // Blocked before any thread starts, so every thread inherits the mask and only the wait below
     // takes these signals.

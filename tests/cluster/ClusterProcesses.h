@@ -108,6 +108,16 @@ public:
         return 128 + SIGKILL;
     }
     bool running() const { return m_pid > 0; }
+    // The exit status once it ended by itself, else -1.
+    int exited()
+    {
+        int status = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid) {
+            return -1;
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
 
 private:
     std::string m_dir;

@@ -305,4 +305,20 @@ TEST_F(Cluster, HealthSaysReadyWhileTheServerTakesPlayersAndAsksNoToken)
     EXPECT_EQ(leases(), 1);
 }
 
+TEST(ClusterSettings, AServerOfAClusterNeedsAnAddressThatStaysTheSame)
+{
+    ChildProcess server;
+    server.write("serverconfig.conf", "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=0\n"
+                                      "http_listen_port=0\ncluster_redis=127.0.0.1:6390\n");
+    ASSERT_TRUE(server.start(CRIB_SERVER_PROGRAM, {}));
+    int status = -1;
+    ASSERT_TRUE(eventually([&] {
+        status = server.exited();
+        return status >= 0;
+    }, 10000));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(server.output().find("cluster_redis needs a game_server_port other than 0, or a cluster_address"),
+              std::string::npos);
+}
+
 } // namespace

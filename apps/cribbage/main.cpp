@@ -38,7 +38,7 @@ void usage()
         "                     stored settings are neither read nor written\n"
         "  --screenshot FILE  with --offscreen: save the last frame as a PNG\n"
         "  --frames N         with --offscreen: frames of 0.05 s to draw first (default 20)\n"
-        "  --table            with --offscreen: tap \"Play\" after launch and show the game table\n");
+        "  --table            with --offscreen: play the computer after launch and show the game table\n");
 }
 
 struct Options {

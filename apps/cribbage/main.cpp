@@ -77,7 +77,7 @@ std::optional<int> parse(int argc, char** argv, Options& options)
     parser.text("--screenshot", "FILE", "with --offscreen: save the last frame as a PNG", options.screenshot);
     parser.number("--frames", "N", "with --offscreen: frames of 0.05 s to draw first (1 to 100000; default 20)", 1,
                   100000, options.frames);
-    parser.flag("--table", "with --offscreen: tap \"Play\" after launch and show the game table", options.table);
+    parser.flag("--table", "with --offscreen: play the computer after launch and show the game table", options.table);
     parser.epilogue("Exits with 0 when the window is closed (or the picture saved), 1 when it cannot be opened,\n"
                     "and 2 for a bad argument.");
     if (const std::optional<int> status = parser.parse(argc, argv)) {

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Label.h"
 #include "ui/GenericTwoButtonPopup.h"
+#include "util/ServerLog.h"
 #include "ui/PopupManager.h"
 #include "ui/VoSprite.h"
 #include "ui/VoUI.h"
@@ -37,7 +38,9 @@ bool MainMenuLayer::init()
     }
 
     const std::string font = config->getFontName("arial");
-    engine::log("heyheyheyhey %s", font.c_str());
+    if (ServerLog::enabled(LOGLEVEL_DEBUG)) {
+        engine::log("heyheyheyhey %s", font.c_str());
+    }
     m_entries = mainMenuEntries();
     for (const MenuEntry& entry : m_entries) {
         engine::ControlButton* button = VoUI::getButtonWithText(entry.label.c_str(), font.c_str(), FONTSIZE_LARGE);

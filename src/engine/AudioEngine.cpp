@@ -141,11 +141,15 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
     return m_musicPlaying && !m_musicPaused;
 }
 
+void AudioEngine::recordVolumeLocked(const char* call, float volume) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %.2f", call, volume);
+    recordLocked(line);
+}
+
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    char call[64];
-    std::snprintf(call, sizeof call, "setBackgroundMusicVolume %.2f", volume);
-    recordLocked(call);
+    recordVolumeLocked("setBackgroundMusicVolume", volume);
     m_musicVolume = volume;
     if (m_deviceOpen) {
         Mix_VolumeMusic(mixerVolume(volume));
@@ -154,9 +158,7 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 
 void AudioEngine::setEffectsVolume(float volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    char call[64];
-    std::snprintf(call, sizeof call, "setEffectsVolume %.2f", volume);
-    recordLocked(call);
+    recordVolumeLocked("setEffectsVolume", volume);
     m_effectsVolume = volume;
     if (m_deviceOpen) {
         Mix_Volume(-1, mixerVolume(volume));

@@ -51,6 +51,8 @@ private:
     bool openDeviceLocked();
     void endLocked();
     void recordLocked(const std::string& call);
+    // "call 0.60".
+    void recordVolumeLocked(const char* call, float volume);
 
     mutable std::mutex m_mutex;
     bool m_triedDevice = false;

@@ -294,7 +294,7 @@ void CardLayer::updateCards()
             sprite->setFaceUp(isFaceUp(card, hand, me));
             if (isPlayable(card.id, hand, me)) {
                 if (!sprite->isHighLighted()) {
-                    sprite->highLight();
+                    sprite->highLight(m_state.getGameStage() == STAGE_CUT);
                 }
             } else {
                 sprite->stopHighLight();

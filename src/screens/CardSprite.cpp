@@ -13,6 +13,9 @@ constexpr float kFaceUpScale = 0.1f;
 constexpr float kElasticPeriod = 0.9f;
 constexpr float kPulseTime = 0.5f;
 constexpr float kGlowChangesPerSecond = 15.0f;
+// The spread deck: fifty-two glows drawn at each change.
+constexpr float kSlowPulseTime = 1.0f;
+constexpr float kSlowGlowChangesPerSecond = 7.0f;
 constexpr float kTurnSkew = 5.0f;
 // The wobble: this far each way, a few times, quickly; it ends where it began.
 constexpr float kShakeOffset = 8.0f;
@@ -139,12 +142,14 @@ void CardSprite::setFaceUpForce(bool faceUp)
     m_front->setScaleX(faceUp ? 1.0f : 0.0f);
 }
 
-void CardSprite::highLight()
+void CardSprite::highLight(bool slowly)
 {
     // The glow waits for the player, often for long: it changes (and so is drawn) at a low rate.
+    const float time = slowly ? kSlowPulseTime : kPulseTime;
+    const float rate = slowly ? kSlowGlowChangesPerSecond : kGlowChangesPerSecond;
     m_highlight->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::EaseSteps::createAtRate(engine::FadeIn::create(kPulseTime), kGlowChangesPerSecond),
-        engine::EaseSteps::createAtRate(engine::FadeOut::create(kPulseTime), kGlowChangesPerSecond), nullptr)));
+        engine::EaseSteps::createAtRate(engine::FadeIn::create(time), rate),
+        engine::EaseSteps::createAtRate(engine::FadeOut::create(time), rate), nullptr)));
 }
 
 void CardSprite::stopHighLight()

@@ -53,8 +53,10 @@ public:
     // count).
     void holdGlow(bool held) { m_glowHeld = held; }
 
-    // Pulses the yellow overlay until stopHighLight; it shows while the card is at rest.
-    void highLight();
+    // Pulses the yellow overlay until stopHighLight; it shows while the card is at rest. The spread
+    // deck's many cards pulse `slowly`: half as fast, changing at a lower rate, so the table waiting
+    // for the cut is drawn seldom.
+    void highLight(bool slowly = false);
     void stopHighLight();
     bool isHighLighted() const;
 

@@ -2,6 +2,13 @@
 
 #include "client/FakeServer.h"
 #include "net/MessageCodec.h"
+#include "net/RfbClientInfo.h"
+#include "net/RfbMessages.h"
+#include "net/RfbProtocol.h"
+#include "screens/CardLayer.h"
+#include "screens/ScoreBoardLayer.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +38,20 @@ ManagerPtr tableManager(CardLayer* cards, ConnectionStatusLayer* status, ScoreBo
     ManagerPtr manager(new GameManager());
     TableWiring::join(*manager, cards, status, board, hud);
     managers().push_back(manager.get());
+    return manager;
+}
+
+ManagerPtr seatedTable(CardLayer* cards, ScoreBoardLayer* board, int clientId, const char* name, int picture)
+{
+    testing::internal::CaptureStdout();
+    ManagerPtr manager = tableManager(cards, nullptr, board, nullptr);
+    std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
+    RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(clientId, name, "fbid", picture));
+    handOver(*manager, message);
+    testing::internal::GetCapturedStdout();
+    cards->setTable(&manager->getView(), manager.get());
+    board->setView(&manager->getView());
+    board->setCardsShownCheck([cards](const std::vector<int>& ids) { return cards->areCardsShown(ids); });
     return manager;
 }
 

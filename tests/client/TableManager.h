@@ -23,6 +23,10 @@ using ManagerPtr = std::unique_ptr<GameManager, ForgetManager>;
 // A game manager joined to the given layers (any may be null), as the table scene joins them.
 // While it lives, every wait of the test support moves it on a frame.
 ManagerPtr tableManager(CardLayer* cards, ConnectionStatusLayer* status, ScoreBoardLayer* board, HUDLayer* hud);
+// The card table and the score board joined as the table scene joins them, with the player seated
+// as `clientId` (the identity's line is kept off the output): the board asks the table whether the
+// cards a score counts are face up.
+ManagerPtr seatedTable(CardLayer* cards, ScoreBoardLayer* board, int clientId, const char* name, int picture);
 // Hands the game manager one whole message as its connection does: decoded by the codec, or as
 // bytes when they make no record.
 void handOver(GameManager& manager, std::vector<char> message);

@@ -290,3 +290,27 @@ TEST_F(CardSpriteTest, OnlyTheTopmostOfOverlappingCardsTakesTheTap)
 }
 
 } // namespace
+
+// The spread deck's fifty-two glows, waiting for the cut, pulse slowly and are drawn half as often.
+TEST_F(CardSpriteTest, TheSpreadDecksGlowIsDrawnAtMostSevenTimesASecond)
+{
+    std::vector<CardSprite*> deck;
+    for (int i = 0; i < 52; ++i) {
+        deck.push_back(addCard(1 + i, Vec2(200.0f + 15.0f * static_cast<float>(i), 360)));
+        ASSERT_NE(deck.back(), nullptr);
+        deck.back()->highLight(true);
+    }
+    driver->setFrameDt(1.0f / 60.0f);
+    driver->step(60);
+    const unsigned long before = driver->director()->getDrawnFrames();
+    driver->step(600);
+    const unsigned long drawn = driver->director()->getDrawnFrames() - before;
+    EXPECT_LE(drawn, 75u) << "ten seconds of a 60-frame loop";
+    EXPECT_GE(drawn, 50u) << "the glow still pulses";
+    int lit = 0;
+    for (int i = 0; i < 130; ++i) {
+        driver->step(1);
+        lit = std::max(lit, static_cast<int>(deck[0]->getHighlight()->getOpacity()));
+    }
+    EXPECT_EQ(lit, 255) << "each pulse still reaches full glow";
+}

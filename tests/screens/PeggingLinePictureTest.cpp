@@ -68,15 +68,7 @@ protected:
         cards = driver->add(CardLayer::create());
         ASSERT_NE(board, nullptr);
         ASSERT_NE(cards, nullptr);
-        testing::internal::CaptureStdout();
-        manager = clienttest::tableManager(cards, nullptr, board, nullptr);
-        std::vector<char> message(sz_rfbClientIdentityHeader + sz_rfbClientID);
-        RfbMessages::writeClientIdentity(message.data(), RfbClientInfo(kMe, "Bo", "fbid", 3));
-        clienttest::handOver(*manager, message);
-        testing::internal::GetCapturedStdout();
-        cards->setTable(&manager->getView(), manager.get());
-        board->setView(&manager->getView());
-        board->setCardsShownCheck([this](const std::vector<int>& ids) { return cards->areCardsShown(ids); });
+        manager = clienttest::seatedTable(cards, board, kMe, "Bo", 3);
         RFBClientListClass list;
         list.addClient(RfbClientInfo(kMe, "Bo", "", 3));
         list.addClient(RfbClientInfo(kBot, "Computer", "", 5));

@@ -76,7 +76,7 @@ TEST_F(MainMenuTest, TheMenuFillsTheWindowWithItsButtonsInAColumn)
     EXPECT_EQ(menu->entryButton("Play online")->getContentSize(), menu->entryButton("Settings")->getContentSize());
     EXPECT_EQ(menu->m_title->getString(), "Cribbage");
     EXPECT_GT(menu->m_title->getPositionY(), play.y);
-    EXPECT_TRUE(driver->log().contains("heyheyheyhey fonts/arial.ttf"));
+    EXPECT_FALSE(driver->log().contains("heyheyheyhey")) << "a trace of the debug level only";
 }
 
 // Up to nine entries, in either shape of window: each inside the window, none over another or

@@ -121,6 +121,23 @@ protected:
         });
     }
 
+    // Once the room waits for the cut, `cutter` cuts (the other seat does nothing).
+    void cutAtTheCut(int cutter)
+    {
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                bool cut = false;
+                withRoom([&](GameRoom& room) { cut = room.getCurrentGameState()->getGameStage() == STAGE_CUT; });
+                return cut;
+            },
+            5));
+        withRoom([&](GameRoom& room) {
+            const int card = room.getCurrentGameState()->getHandByID(HAND_TABLE)->cards.front().id;
+            room.clientMovedCard(cutter, card, HAND_TABLE, cutter, true, true);
+            room.setGSBroadCastPending(true);
+        });
+    }
+
     // Bo (picture 3) on the app, Bob (picture 5) on the other copy, at one table of the app's server.
     void seatBoAndBob()
     {
@@ -238,19 +255,8 @@ TEST_F(SeatNotices, AtTheTurnLimitTheLateSeatReadsAsTheComputerUntilItsPersonPla
     seatBoAndBob();
     int boId = SceneManager::getInst()->m_gameManager->getMyClientId();
     int bobId = bob.manager->getMyClientId();
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            bool cut = false;
-            withRoom([&](GameRoom& room) { cut = room.getCurrentGameState()->getGameStage() == STAGE_CUT; });
-            return cut;
-        },
-        5));
     // Bo cuts; Bob's copy does nothing, as a frozen app would.
-    withRoom([&](GameRoom& room) {
-        const int card = room.getCurrentGameState()->getHandByID(HAND_TABLE)->cards.front().id;
-        room.clientMovedCard(boId, card, HAND_TABLE, boId, true, true);
-        room.setGSBroadCastPending(true);
-    });
+    cutAtTheCut(boId);
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, 3));
     EXPECT_EQ(topPicture(), 5) << "the seat keeps its person's picture for the game";
     ASSERT_TRUE(
@@ -287,19 +293,8 @@ TEST_F(SeatNotices, APlayerWhoseTimeRanOutKeepsTheirSeatAndIsToldTheComputerPlay
 {
     seatBoAndBob();
     const int bobId = bob.manager->getMyClientId();
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            bool cut = false;
-            withRoom([&](GameRoom& room) { cut = room.getCurrentGameState()->getGameStage() == STAGE_CUT; });
-            return cut;
-        },
-        5));
     // Bob cuts; Bo, at the app, does nothing.
-    withRoom([&](GameRoom& room) {
-        const int card = room.getCurrentGameState()->getHandByID(HAND_TABLE)->cards.front().id;
-        room.clientMovedCard(bobId, card, HAND_TABLE, bobId, true, true);
-        room.setGSBroadCastPending(true);
-    });
+    cutAtTheCut(bobId);
     ASSERT_TRUE(pumpUntil([&] { return noticeLine() == NoticeStrip::kOwnTimeUp; }, 3));
     EXPECT_EQ(board()->getBottomPicture()->getNameLabel()->getString(), "Bo") << "never \"Bot for\" on one's own seat";
     EXPECT_EQ(board()->getBottomPicture()->getProfilePicId(), 3);

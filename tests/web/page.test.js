@@ -33,14 +33,18 @@ test('the page on a phone', async function (t) {
     await tap(page, find(await settle(page), 'button', 'Settings'));
     await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the settings');
     await tap(page, find(await settle(page), 'button', 'Change Name'));
-    const popup = await waitFor(page, function (s) { return find(s, 'edit'); }, 'the name popup');
-    await tap(page, find(popup, 'edit'));
-    await waitFor(page, function (s) { return find(s, 'edit').flag; }, 'the box being edited');
+    // The name popup's box is the last one: the settings' own fields lie under the popup.
+    const nameBox = function (s) {
+      return s.targets.filter(function (t) { return t.kind === 'edit'; }).pop();
+    };
+    const popup = await waitFor(page, function (s) { return find(s, 'item', 'OK') && nameBox(s); }, 'the name popup');
+    await tap(page, nameBox(popup));
+    await waitFor(page, function (s) { return nameBox(s).flag; }, 'the box being edited');
     assert.strictEqual(await page.evaluate(function () { return document.activeElement.id; }), 'keys',
       'the hidden text field has the focus, so a phone shows its keyboard');
     await page.keyboard.type('Annie');
     await page.keyboard.press('Backspace');
-    await waitFor(page, function (s) { return find(s, 'edit').name === 'Anni'; }, 'the typed name, once');
+    await waitFor(page, function (s) { return nameBox(s).name === 'Anni'; }, 'the typed name, once');
 
     // The stored settings reach the browser's storage within two seconds; a reload reads them back.
     await new Promise(function (r) { setTimeout(r, 2500); });

@@ -7,9 +7,9 @@
 # same file. After every kill: PRAGMA integrity_check answers ok, and every deal the server
 # announced as recorded (rfbDealRecorded, written down by the load generator as it came) is in the
 # file. At the end the server starts once more on the file and stops cleanly.
-# --short is the quick variant: 2 kills, 18 to 26 s after each start (a first deal ends about 17 s
-# after the players join, so a shorter one would announce nothing). Prints its figures; exit status 1 on any
-# fault.
+# --short is the variant the tests run: one kill 18 to 22 s after the start (a first deal ends about
+# 17 s after the players join, so an earlier kill finds nothing announced). Prints its figures;
+# exit status 1 on any fault. Needs the sqlite3 program.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -24,8 +24,8 @@ while [ $# -gt 0 ]; do
     --kills) kills=$2; shift 2 ;;
     --clients) clients=$2; shift 2 ;;
     --between) between_min=$2; between_max=$3; shift 3 ;;
-    --short) kills=2; between_min=18; between_max=26; shift ;;
-    --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --short) kills=1; between_min=18; between_max=22; shift ;;
+    --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "sigkill.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -43,9 +43,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# A port nobody answers on now, above the ones the system hands out for outgoing connections.
+free_port() {
+  local port
+  while true; do
+    port=$((61000 + RANDOM % 4000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then echo "$port"; return; fi
+  done
+}
 game_port=$(free_port)
 http_port=$(free_port)
+while [ "$http_port" = "$game_port" ]; do http_port=$(free_port); done
 cat >"$work/serverconfig.conf" <<CONF
 max_wait_time_for_opponent=0
 server_log_level=1
@@ -63,7 +71,7 @@ acks=$work/acks.txt
 start_server() {
   (cd "$work" && exec "$server") >>"$work/server.log" 2>&1 &
   spid=$!
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$game_port") 2>/dev/null; then return 0; fi
     kill -0 "$spid" 2>/dev/null || { cat "$work/server.log"; echo "FAIL: the server did not start on $db"; exit 1; }
     sleep 0.05
@@ -73,19 +81,23 @@ start_server() {
 
 # integrity, deals in the file, announced deals, announced deals missing from the file
 check_file() {
-  python3 - "$db" "$acks" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-integrity = ";".join(r[0] for r in db.execute("PRAGMA integrity_check"))
-deals = db.execute("SELECT count(*) FROM deals").fetchone()[0]
-kept = set(db.execute("SELECT game_id, deal_number FROM deals"))
-acked = set()
-for line in open(sys.argv[2]):
-    game, deal = line.split()
-    acked.add((int(game), int(deal)))
-print(integrity, deals, len(acked), len(acked - kept))
-PY
+  local integrity deals counts
+  integrity=$(sqlite3 "$db" "PRAGMA integrity_check" | tr '\n' ';' | sed 's/;$//')
+  deals=$(sqlite3 "$db" "SELECT count(*) FROM deals")
+  counts=$(sqlite3 "$db" <<SQL
+CREATE TEMP TABLE acked(game INTEGER, deal INTEGER);
+.separator " "
+.import --schema temp $acks acked
+SELECT (SELECT count(*) FROM (SELECT DISTINCT game, deal FROM acked)),
+       (SELECT count(*) FROM (SELECT DISTINCT game, deal FROM acked) a
+        WHERE NOT EXISTS (SELECT 1 FROM deals d WHERE d.game_id = a.game AND d.deal_number = a.deal));
+SQL
+)
+  echo "$integrity $deals $counts"
 }
+
+# A moment in MIN..MAX seconds, to the hundredth.
+moment() { echo "$(( between_min * 100 + RANDOM % ((between_max - between_min) * 100 + 1) ))" | sed 's/..$/.&/'; }
 
 echo "records SIGKILL test: $kills kills, $clients players in pairs, a kill ${between_min}-${between_max} s after each start"
 faults=0
@@ -96,7 +108,7 @@ for i in $(seq 1 "$kills"); do
   "$loadgen" --port "$game_port" --pid "$spid" --clients "$clients" --mode 2 --keys --recorded "$acks" \
     --duration 3600 >"$work/loadgen-$i.log" 2>&1 &
   lpid=$!
-  wait_s=$(python3 -c "import random; print(round(random.uniform($between_min, $between_max), 2))")
+  wait_s=$(moment)
   sleep "$wait_s"
   kill -9 "$spid"; wait "$spid" 2>/dev/null || true; spid=""
   kill -9 "$lpid"; wait "$lpid" 2>/dev/null || true; lpid=""

@@ -168,6 +168,11 @@ bool RecordStore::writeDeal(long long gameNumber, const DealRecord& deal, std::t
 
 void RecordStore::endGame(long long gameNumber, const GameRecord& game, bool rate)
 {
+    // A player whose key came after the game began is its player all the same.
+    SqliteStatement late = m_db.prepare(
+        "UPDATE games SET player0 = coalesce(player0, (SELECT id FROM players WHERE public_id = ?)), "
+        "player1 = coalesce(player1, (SELECT id FROM players WHERE public_id = ?)) WHERE id = ? AND ended IS NULL");
+    late.bind(1, game.playerIds[0]).bind(2, game.playerIds[1]).bind(3, gameNumber).run();
     SqliteStatement already = m_db.prepare("SELECT ended IS NOT NULL, player0, player1 FROM games WHERE id = ?");
     already.bind(1, gameNumber);
     if (!already.step() || already.getInt(0) != 0) {

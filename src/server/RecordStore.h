@@ -34,7 +34,8 @@ public:
     std::optional<long long> gameNumber(const std::string& uid);
     // One deal of a game; a deal written twice keeps the first. True when it was written now.
     bool writeDeal(long long gameNumber, const DealRecord& deal, std::time_t ended);
-    // The game's end; with `rate`, the two players' Glicko-2 ratings move by its result, once.
+    // The game's end; with `rate`, the two players' Glicko-2 ratings move by its result, once. A
+    // player the game's row lacks (their key came after it began) is filled in from `game`.
     void endGame(long long gameNumber, const GameRecord& game, bool rate);
 
     std::optional<DealRecord> readDeal(long long gameNumber, int dealNumber);

@@ -7,6 +7,7 @@
 #include "server/ServerMetrics.h"
 #include "util/ServerLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <vector>
@@ -185,9 +186,13 @@ std::vector<RecordsAnswer> RecordWriter::write(const std::vector<Job>& batch)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 continue;
             }
-            m_metrics.recordWriteFailed(batch.size());
-            ServerLog::log(LOGLEVEL_ERROR, "records: a batch of " + std::to_string(batch.size()) +
-                                               " could not be written to " + m_path + ": " + e.what());
+            // Questions and flushes are no records.
+            const auto lost = static_cast<std::uint64_t>(std::count_if(batch.begin(), batch.end(), [](const Job& job) {
+                return !std::holds_alternative<RecordsRecipient>(job) && !std::holds_alternative<Flush>(job);
+            }));
+            m_metrics.recordWriteFailed(lost);
+            ServerLog::log(LOGLEVEL_ERROR, "records: " + std::to_string(lost) + " could not be written to " + m_path +
+                                               ": " + e.what());
             // Leaderboard questions still get an answer: an empty one.
             answers.clear();
             for (const Job& job : batch) {

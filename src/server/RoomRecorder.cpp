@@ -87,6 +87,7 @@ void RoomRecorder::observe(const CribbageGameState& game, const Seats& seats, Re
         m_lastStage = stage;
         return;
     }
+    learnLateKeys(game, seats);
     const bool newDeal = stage == STAGE_DISCARD && m_lastStage != STAGE_DISCARD && m_lastStage != STAGE_DEAL;
     if (m_deal && (stage == STAGE_DEAL || newDeal || isBeforeTheDeal(stage))) {
         countPoints(game, stage);
@@ -131,6 +132,22 @@ void RoomRecorder::beginGame(const CribbageGameState& game, const Seats& seats, 
     m_game = std::move(g);
     m_deal.reset();
     keeper.gameStarted(std::move(start));
+}
+
+void RoomRecorder::learnLateKeys(const CribbageGameState& game, const Seats& seats)
+{
+    // A person whose key was proved after they sat down (the app joins while its proof is on the
+    // way) is still the game's player.
+    const std::vector<const RFBHandClass*> hands = seatHands(game);
+    for (std::size_t i = 0; i < hands.size(); ++i) {
+        std::string& id = m_game->record.playerIds[i];
+        if (id.empty()) {
+            const SeatPlayer player = seats(hands[i]->id);
+            if (!player.computer && !player.playerId.empty()) {
+                id = player.playerId;
+            }
+        }
+    }
 }
 
 void RoomRecorder::beginDeal(const CribbageGameState& game)

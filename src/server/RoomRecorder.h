@@ -42,6 +42,7 @@ private:
     };
 
     void beginGame(const CribbageGameState& game, const Seats& seats, RecordKeeper& keeper, std::time_t now);
+    void learnLateKeys(const CribbageGameState& game, const Seats& seats);
     void beginDeal(const CribbageGameState& game);
     void followCards(const CribbageGameState& game);
     void countPoints(const CribbageGameState& game, GameStateStage stage);

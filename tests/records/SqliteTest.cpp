@@ -2,6 +2,7 @@
 #include "records/SqliteDatabase.h"
 #include "records/SqliteStatement.h"
 #include "records/SqliteTransaction.h"
+#include "records/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,9 @@ namespace {
 
 class SqliteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("crib-sqlite-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(m_dir, fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir, ignored);
-    }
-    std::string file(const char* name) const { return (m_dir / name).string(); }
+    std::string file(const char* name) const { return m_folder.file(name); }
 
-    fs::path m_dir;
+    TempFolder m_folder;
 };
 
 constexpr std::string_view kSteps[] = {
@@ -146,7 +134,7 @@ TEST_F(SqliteTest, AFileThatCannotBeWrittenIsRefusedAtOpen)
         migrateSchema(db, kSteps);
     }
     ::chmod(file("ro.sqlite").c_str(), 0444);
-    ::chmod(m_dir.c_str(), 0755);
+    ::chmod(m_folder.path().c_str(), 0755);
     // Root writes any file; the open is then tried by a child that has dropped to nobody.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

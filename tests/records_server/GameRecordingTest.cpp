@@ -6,7 +6,7 @@
 #include "util/Clock.h"
 #include "util/Random.h"
 
-#include "records_server/RecordsTestSupport.h"
+#include "records/TempFolder.h"
 
 namespace {
 
@@ -69,6 +69,35 @@ void playUntilAGameEnds(Lobby& lobby, const KeptByHand& keeper)
     }
 }
 
+// Ann (client 1) and Bob (client 2) on the extension, identified.
+void admitAnnAndBob(Lobby& lobby)
+{
+    for (int id : {1, 2}) {
+        lobby.admit(id, true);
+        RfbClientIdentityMsg identity;
+        identity.client = RfbClientInfo(0, id == 1 ? "Ann" : "Bob", "", id);
+        lobby.handle(id, identity);
+    }
+}
+
+// Each proves "player-1" and "player-2" to KeptByHand.
+void proveKeys(Lobby& lobby)
+{
+    for (int id : {1, 2}) {
+        lobby.handle(id, RfbKeyChallengeMsg{});
+        RfbKeyProofMsg proof;
+        proof.publicKey[0] = static_cast<unsigned char>(id);
+        lobby.handle(id, proof);
+    }
+}
+
+void joinBoth(Lobby& lobby)
+{
+    for (int id : {1, 2}) {
+        lobby.handle(id, RfbRequestJoinRoomMsg{rfbJoinModeOpponent, 0});
+    }
+}
+
 class GameRecording : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,17 +118,9 @@ TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
     Lobby lobby(quickSettings(), ServerMetrics::instance());
     KeptByHand keeper;
     lobby.useRecords(&keeper);
-    for (int id : {1, 2}) {
-        lobby.admit(id, true);
-        RfbClientIdentityMsg identity;
-        identity.client = RfbClientInfo(0, id == 1 ? "Ann" : "Bob", "", id);
-        lobby.handle(id, identity);
-        lobby.handle(id, RfbKeyChallengeMsg{});
-        RfbKeyProofMsg proof;
-        proof.publicKey[0] = static_cast<unsigned char>(id);
-        lobby.handle(id, proof);
-        lobby.handle(id, RfbRequestJoinRoomMsg{rfbJoinModeOpponent, 0});
-    }
+    admitAnnAndBob(lobby);
+    proveKeys(lobby);
+    joinBoth(lobby);
     lobby.takeSends();
     playUntilAGameEnds(lobby, keeper);
     ASSERT_EQ(keeper.starts.size(), 1u);
@@ -156,6 +177,22 @@ TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
     for (const DealEnd& end : keeper.deals) {
         EXPECT_EQ(store.readDeal(number, end.deal.dealNumber), end.deal);
     }
+}
+
+// The app joins while its key's proof is on its way: the game begins before the key is known.
+TEST_F(GameRecording, AKeyProvedAfterSittingDownStillNamesThePlayer)
+{
+    Lobby lobby(quickSettings(), ServerMetrics::instance());
+    KeptByHand keeper;
+    lobby.useRecords(&keeper);
+    admitAnnAndBob(lobby);
+    joinBoth(lobby);
+    ASSERT_EQ(keeper.starts.size(), 1u);
+    EXPECT_EQ(keeper.starts[0].game.playerIds, (std::array<std::string, 2>{"", ""}));
+    proveKeys(lobby);
+    playUntilAGameEnds(lobby, keeper);
+    ASSERT_EQ(keeper.ends.size(), 1u);
+    EXPECT_EQ(keeper.ends[0].game.playerIds, (std::array<std::string, 2>{"player-1", "player-2"}));
 }
 
 TEST_F(GameRecording, AGameAgainstTheComputerIsKeptWithoutItsDeals)

@@ -3,7 +3,7 @@
 #include "server/RecordWriter.h"
 #include "server/ServerMetrics.h"
 
-#include "records_server/RecordsTestSupport.h"
+#include "records/TempFolder.h"
 
 #include <condition_variable>
 #include <mutex>

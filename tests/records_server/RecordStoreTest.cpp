@@ -6,9 +6,10 @@
 #include "server/RecordWriter.h"
 #include "server/ServerMetrics.h"
 
-#include "records_server/RecordsTestSupport.h"
+#include "records/TempFolder.h"
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 
 namespace {
@@ -72,6 +73,10 @@ TEST(RecordStore, MigratesAFileOfTheSchemaBeforeKeepingItsDeals)
 
     RecordStore fresh(folder.file("new.sqlite"));
     EXPECT_EQ(fresh.db().userVersion(), RecordStore::schemaVersion());
+    // A file made empty beforehand (touched by an installer, say) is an empty database.
+    { std::ofstream(folder.file("empty.sqlite")); }
+    RecordStore empty(folder.file("empty.sqlite"));
+    EXPECT_EQ(empty.db().userVersion(), RecordStore::schemaVersion());
 }
 
 TEST(RecordStore, RatesFinishedGamesBetweenKeyedPeopleOnceAndRanksThem)
@@ -85,7 +90,8 @@ TEST(RecordStore, RatesFinishedGamesBetweenKeyedPeopleOnceAndRanksThem)
     won.winnerSeat = 0;
     won.scores = {121, 80};
     won.ended = 1500;
-    const long long g1 = store.startGame("g1", won);
+    // b's key came after the game began.
+    const long long g1 = store.startGame("g1", peopleGame("a", ""));
     store.endGame(g1, won, true);
     store.endGame(g1, won, true);
     const std::optional<GameRecord> back = store.readGame(g1);
@@ -157,6 +163,41 @@ TEST(RecordWriter, AnnouncesADealOnlyOnceItIsInTheFile)
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(recorded->dealNumber, 1);
     EXPECT_GT(recorded->gameNumber, 0);
+}
+
+TEST(RecordWriter, ABatchSQLiteRefusesIsCountedAndNeverAnnounced)
+{
+    TempFolder folder;
+    const std::string path = folder.file("r.sqlite");
+    ServerMetrics::instance().reset();
+    RecordWriter writer(path, ServerMetrics::instance());
+    std::vector<RecordsAnswer> answers;
+    std::mutex lock;
+    writer.onAnswer([&](RecordsAnswer answer) {
+        std::lock_guard<std::mutex> hold(lock);
+        answers.push_back(std::move(answer));
+    });
+    GameStart start;
+    start.uid = "u1";
+    start.game = peopleGame("", "");
+    writer.gameStarted(start);
+    writer.flush();
+    // The deals' table gone behind the writer's back: SQLite refuses the next deal.
+    {
+        SqliteDatabase other(path);
+        other.exec("DROP TABLE deals");
+    }
+    DealEnd end;
+    end.gameUid = "u1";
+    end.deal = sampleDeal(1);
+    end.announceTo = {{7, "a"}};
+    writer.dealEnded(end);
+    writer.flush();
+    const std::string metrics = ServerMetrics::instance().render(ServerGauges{});
+    EXPECT_NE(metrics.find("cribbage_records_written_total 1\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("cribbage_record_write_failures_total 1\n"), std::string::npos) << metrics;
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_TRUE(answers.empty()) << "a deal that is not in the file is not announced";
 }
 
 TEST(RecordWriter, BacksUpAConsistentCopyBesideTheFileWhileItWrites)

@@ -60,6 +60,7 @@ check_contents "$app_deb" /usr/bin/cribbage /usr/bin/cribbage-advisor /usr/share
 # shellcheck disable=SC2046
 check_contents "$data_deb" /usr/share/cribbage/cards/d1.png /usr/share/cribbage/assets_highres/cards/s13.png \
   /usr/share/cribbage/fonts/arial.ttf /usr/share/cribbage/fonts/GROBOLD.ttf /usr/share/cribbage/bg1.mp3 \
+  /usr/share/cribbage/sounds/points.wav \
   /usr/share/cribbage/serverconfig.conf $(docs cribbage-data)
 # shellcheck disable=SC2046
 check_contents "$server_deb" /usr/bin/cribbage-server /usr/bin/cribbage-loadgen \

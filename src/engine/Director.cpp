@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/ScrollView.h"
 #include "engine/TextInputTarget.h"
 #include "engine/Texture2D.h"
 #include "engine/Touch.h"
@@ -446,6 +447,40 @@ void Director::cancelTouch()
     m_touchDispatcher->touchCancelled(0, m_touchPoint);
 }
 
+namespace {
+
+// The last node drawn at `point` that takes the wheel: a scroll view showing the point, or a modal
+// layer (a popup's shade), which keeps the wheel from what lies below it.
+void findWheelTarget(Node* node, const Vec2& point, Node*& found)
+{
+    if (node == nullptr || !node->isVisible()) {
+        return;
+    }
+    auto* scroll = dynamic_cast<ScrollView*>(node);
+    if (scroll != nullptr && scroll->isInView(point)) {
+        found = scroll;
+    } else if (auto* layer = dynamic_cast<Layer*>(node); layer != nullptr && layer->isModal()) {
+        found = layer;
+    }
+    for (Node* child : node->getChildrenInDrawOrder()) {
+        findWheelTarget(child, point, found);
+    }
+}
+
+}  // namespace
+
+bool Director::scrollWheelAt(const Vec2& point, float lines)
+{
+    Node* found = nullptr;
+    findWheelTarget(getRunningScene(), point, found);
+    auto* scroll = dynamic_cast<ScrollView*>(found);
+    if (scroll == nullptr) {
+        return false;
+    }
+    scroll->scrollByWheel(lines);
+    return true;
+}
+
 void Director::pollEvents()
 {
     SDL_Event e;
@@ -499,6 +534,14 @@ void Director::handleEvent(const SDL_Event& e)
             m_touchDispatcher->touchEnded(0, convertFromFingerPoint(e.tfinger.x, e.tfinger.y));
         }
         break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        const float lines = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+        scrollWheelAt(convertFromWindowPoint(x, y), e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -lines : lines);
+        break;
+    }
     case SDL_QUIT:
         end();
         break;

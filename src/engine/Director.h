@@ -86,6 +86,9 @@ public:
     void pause();
     void resume();
     bool isPaused() const;
+    // The mouse wheel turned `lines` over a window point: the topmost scroll view there scrolls,
+    // unless a layer that swallows touches lies over it. Whether one scrolled.
+    bool scrollWheelAt(const Vec2& point, float lines);
     // Actions run this many times as fast as made (1: as made); scheduled updates keep real time.
     void setActionSpeed(float speed) { m_actionSpeed = speed > 0.0f ? speed : 1.0f; }
     float getActionSpeed() const { return m_actionSpeed; }
@@ -161,6 +164,7 @@ private:
     // The touch that is down ends as cancelled: the window lost the input (background, focus
     // lost), so its finger or button may never be heard coming up.
     void cancelTouch();
+
 
     void applyUnitScale();
     // The window's drawing surface changed size.

@@ -26,6 +26,9 @@ public:
     virtual void setSwallowsTouches(bool swallows) { m_swallowsTouches = swallows; }
     bool isSwallowsTouches() const { return m_swallowsTouches; }
 
+    // Whether the layer takes every touch whatever lies under it (a modal shade), so the mouse
+    // wheel does not reach what it covers either.
+    virtual bool isModal() const { return false; }
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);

@@ -83,6 +83,13 @@ bool ScrollView::isInView(const Vec2& worldPoint) const
     return Rect(Vec2::ZERO, m_viewSize).containsPoint(convertToNodeSpace(worldPoint));
 }
 
+void ScrollView::scrollByWheel(float lines)
+{
+    const float distance = lines * kWheelStep;
+    setContentOffset(getContentOffset() +
+                     (m_direction == Direction::HORIZONTAL ? Vec2(distance, 0.0f) : Vec2(0.0f, -distance)));
+}
+
 bool ScrollView::onTouchBegan(Touch* touch, Event*)
 {
     if (m_dragging || !isInView(touch->getLocation())) {

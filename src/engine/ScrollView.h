@@ -40,6 +40,11 @@ public:
     bool isTouchMoved() const { return m_touchMoved; }
     // Whether a window point lies in the visible window.
     bool isInView(const Vec2& worldPoint) const;
+    // A turn of the mouse wheel: `lines` > 0 (away from the player) shows what lies above (or to
+    // the left), as a drag downwards would.
+    void scrollByWheel(float lines);
+    // Units one line of the wheel moves the content.
+    static constexpr float kWheelStep = 40.0f;
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;

@@ -6,6 +6,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/ScrollView.h"
 #include "ui/PopupManager.h"
 
 #include <algorithm>
@@ -70,23 +71,33 @@ bool ChatPopup::init(Callback callback, const std::vector<std::string>& history)
     m_editBox->setDelegate(this);
     addChildToBg(m_editBox);
 
-    std::string latest;
-    const std::size_t first = history.size() > kHistoryLines ? history.size() - kHistoryLines : 0;
-    for (std::size_t i = first; i < history.size(); ++i) {
-        latest += (latest.empty() ? "" : "\n") + history[i];
+    // Every line said at the table, the latest at the bottom, just above the box; the earlier ones
+    // scroll into sight by drag or wheel, and none is drawn outside the panel's frame.
+    std::string lines;
+    for (const std::string& line : history) {
+        lines += (lines.empty() ? "" : "\n") + line;
     }
-    const float top = size.height - 62.0f * config->m_fontScale;
+    // Below the title's line.
+    const float top = size.height - 66.0f * config->m_fontScale;
     const float bottom = m_editBox->getPositionY() + boxHeight / 2.0f + 6.0f;
-    m_history = engine::Label::create(latest.empty() ? " " : latest, "Helvetica",
-                                      config->getAbsoluteFontSize(FONTSIZE_SMALL) * 0.65f,
-                                      engine::Size(0.88f * size.width, std::max(1.0f, top - bottom)),
+    const engine::Size view(0.88f * size.width, std::max(1.0f, top - bottom));
+    m_history = engine::Label::create(lines.empty() ? " " : lines, "Helvetica",
+                                      config->getAbsoluteFontSize(FONTSIZE_SMALL) * 0.65f, engine::Size(view.width, 0.0f),
                                       engine::TextHAlignment::LEFT, engine::TextVAlignment::BOTTOM);
-    if (m_history == nullptr) {
+    m_historyView = engine::ScrollView::create(view);
+    if (m_history == nullptr || m_historyView == nullptr) {
         return false;
     }
     m_history->setColor(engine::Color3B(240, 226, 190));
-    m_history->setPosition(size.width / 2.0f, (top + bottom) / 2.0f);
-    addChildToBg(m_history);
+    m_history->setAnchorPoint(engine::Vec2::ZERO);
+    m_history->setPosition(engine::Vec2::ZERO);
+    m_historyView->getContainer()->addChild(m_history);
+    m_historyView->getContainer()->setContentSize(
+        engine::Size(view.width, std::max(view.height, m_history->getContentSize().height)));
+    m_historyView->setDirection(engine::ScrollView::Direction::VERTICAL);
+    m_historyView->setPosition((size.width - view.width) / 2.0f, bottom);
+    m_historyView->setContentOffset(engine::Vec2::ZERO);
+    addChildToBg(m_historyView);
 
     m_okButton = engine::MenuItemImage::create("popup/button_bg_small.png", "popup/button_bg_small.png",
                                                [this](engine::Ref* sender) { click(sender); });

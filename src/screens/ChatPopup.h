@@ -11,6 +11,7 @@ namespace engine {
 class Label;
 class Menu;
 class MenuItemImage;
+class ScrollView;
 }  // namespace engine
 
 // The popup in which the player types a chat line, in the upper part of the screen so the
@@ -21,8 +22,6 @@ public:
     using Callback = std::function<void(engine::Ref*)>;
     // The longest line the input box takes, in characters.
     static constexpr int kMaxLength = 50;
-    // Earlier lines shown above the box, the latest at the bottom.
-    static constexpr int kHistoryLines = 4;
     static constexpr engine::Color3B kTypedColour{255, 244, 214};
     static constexpr engine::Color3B kPlaceholderColour{150, 140, 125};
 
@@ -52,6 +51,8 @@ public:
 
     engine::EditBox* getEditBox() const { return m_editBox; }
     engine::Label* getHistoryLabel() const { return m_history; }
+    // The window on the lines said: the latest in sight at first, the earlier above them.
+    engine::ScrollView* getHistoryView() const { return m_historyView; }
     engine::MenuItemImage* getOkButton() const { return m_okButton; }
 
 protected:
@@ -64,4 +65,5 @@ private:
     engine::MenuItemImage* m_okButton = nullptr;
     engine::Menu* m_menu = nullptr;
     engine::Label* m_history = nullptr;
+    engine::ScrollView* m_historyView = nullptr;
 };

@@ -145,7 +145,10 @@ void ConnectionStatusLayer::gameViewChanged(const GameView& view, Change change)
         break;
     }
     case Change::Chat:
-        if (view.chat.sentHere) {
+        if (view.chat.notice) {
+            // The notice strip shows it; the chat keeps it among the lines said.
+            remember(view.chat.line.text);
+        } else if (view.chat.sentHere) {
             chatSentByMe(view.chat.line.text);
         } else {
             chatFromServer(view.chat.line, view.chat.sender, view.chat.mine);

@@ -26,13 +26,14 @@ bool ExplainScorePopup::initWithScoreHands(const std::vector<RFBHandClass>& scor
     setTitle(title.c_str());
 
     const engine::Size size = getPopUpSize();
-    m_tableView = engine::TableView::create(this, engine::Size(0.9f * size.width, 0.8f * size.height));
+    // Below the title's line, inside the frame; more rows than show scroll by drag or wheel.
+    m_tableView = engine::TableView::create(this, engine::Size(0.9f * size.width, kViewShare * size.height));
     if (m_tableView == nullptr) {
         return false;
     }
     m_tableView->setDirection(engine::ScrollView::Direction::VERTICAL);
     m_tableView->setDelegate(this);
-    m_tableView->setPosition(0.05f * size.width, 0.05f * size.height);
+    m_tableView->setPosition(0.05f * size.width, 0.04f * size.height);
     addChildToBg(m_tableView);
     m_tableView->reloadData();
     return true;
@@ -59,7 +60,7 @@ void ExplainScorePopup::tableCellTouched(engine::TableView*, engine::TableViewCe
 engine::Size ExplainScorePopup::tableCellSizeForIndex(engine::TableView* table, ssize_t)
 {
     const engine::Size view = table->getViewSize();
-    return engine::Size(0.98f * view.width, 0.4f * view.height);
+    return engine::Size(0.98f * view.width, view.height / static_cast<float>(kRowsInSight));
 }
 
 engine::TableViewCell* ExplainScorePopup::tableCellAtIndex(engine::TableView* table, ssize_t idx)

@@ -10,6 +10,9 @@
 // the title. It keeps its own copy of the lines, so later states leave it as it was.
 class ExplainScorePopup : public Popup, public engine::TableViewDataSource, public engine::TableViewDelegate {
 public:
+    // Whole rows in sight at once, and the share of the panel's height they take, below its title.
+    static constexpr int kRowsInSight = 3;
+    static constexpr float kViewShare = 0.74f;
     // None if a part of it cannot be made; the caller adds it with PopupManager::addPopup.
     static ExplainScorePopup* create(const std::vector<RFBHandClass>& scoreHands);
     bool initWithScoreHands(const std::vector<RFBHandClass>& scoreHands);

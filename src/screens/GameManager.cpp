@@ -368,7 +368,8 @@ void GameManager::onChatFrom(const RfbChatFromMsg& from)
     line.text = from.text;
     const std::optional<std::string> sender =
         from.senderId == rfbChatFromOperator ? std::optional<std::string>() : std::optional<std::string>(from.senderName);
-    m_view.chat = GameView::ChatLine{line, sender, from.senderId == m_myInfo.clientId, false};
+    m_view.chat = GameView::ChatLine{line, sender, from.senderId == m_myInfo.clientId, false,
+                                     from.senderId == rfbChatFromOperator};
     tell(GameViewListener::Change::Chat);
 }
 

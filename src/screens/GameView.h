@@ -36,6 +36,8 @@ struct GameView {
         bool mine = false;
         // Sent from this table, shown as the player's own before the server returns it.
         bool sentHere = false;
+        // The server's own word (on the extension): someone left, is back, the computer played.
+        bool notice = false;
     };
 
     // The player's id: the placeholder until the server's identity answer gives the real one.

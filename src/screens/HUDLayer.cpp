@@ -2,6 +2,7 @@
 
 #include "display/GameConfig.h"
 #include "display/UserPreferences.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -10,7 +11,9 @@
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/ExplainScorePopup.h"
 #include "screens/GameView.h"
+#include "screens/NoticeStrip.h"
 #include "screens/ScreenNavigator.h"
+#include "screens/SoundEffects.h"
 #include "screens/TableLayout.h"
 #include "screens/TableNote.h"
 #include "ui/ActivityIndicator.h"
@@ -91,6 +94,11 @@ bool HUDLayer::init()
         return false;
     }
     addChild(m_tableNote);
+    m_noticeStrip = NoticeStrip::create();
+    if (m_noticeStrip == nullptr) {
+        return false;
+    }
+    addChild(m_noticeStrip);
     placeTableNote();
 
     m_spotLight = VoSpotLight::create();
@@ -116,6 +124,9 @@ void HUDLayer::placeTableNote()
     const TableLayout layout = TableLayout::current();
     m_tableNote->setPosition(layout.tableNote);
     m_tableNote->setDimensions(layout.tableNoteWidth, 0.0f);
+    if (m_noticeStrip != nullptr) {
+        m_noticeStrip->place(layout.noticeStrip, layout.noticeWidth);
+    }
 }
 
 void HUDLayer::relayout()
@@ -148,6 +159,9 @@ void HUDLayer::gameViewChanged(const GameView& view, Change change)
         gameStateFromServer(view.state);
     } else if (change == Change::Clients) {
         m_clientList = view.clients;
+        rememberOwnName(view);
+    } else if (change == Change::Chat && view.chat.notice && m_noticeStrip != nullptr) {
+        m_noticeStrip->push(view.chat.line.text);
     } else if (change == Change::Link && view.link == GameView::Link::Offline && m_waiting) {
         // Offline, the computer sits down at once: nobody is being looked for.
         m_waiting = false;
@@ -230,6 +244,9 @@ void HUDLayer::onEnter()
 void HUDLayer::onBeforeDraw()
 {
     applyNewState([this](const RFBGameStateClass& state) {
+        if (state.getGameStage() == STAGE_DISCARD && m_shownStage != STAGE_DISCARD) {
+            SoundEffects::play(SoundEffects::Effect::CardDealt);
+        }
         m_shownStage = state.getGameStage();
         checkOkButton();
         checkExplainButton();
@@ -239,6 +256,20 @@ void HUDLayer::onBeforeDraw()
         }
     });
     updateWaitingMessage();
+    if (m_noticeStrip != nullptr) {
+        m_noticeStrip->frame(engine::Director::getInstance()->getTotalTime(), Clock::now());
+    }
+}
+
+void HUDLayer::rememberOwnName(const GameView& view)
+{
+    for (const RfbClientInfo& client : view.clients.clients) {
+        const std::string name = client.name;
+        // The server shows a seat it plays for under another name; the player's own stays.
+        if (client.clientId == view.myClientId && m_noticeStrip != nullptr && name.rfind("Bot for ", 0) != 0) {
+            m_noticeStrip->setOwnName(name);
+        }
+    }
 }
 
 void HUDLayer::updateWaitingMessage()
@@ -266,7 +297,13 @@ void HUDLayer::updateTableNote()
             otherName = client.name;
         }
     }
-    m_tableNote->setString(TableNote::textFor(m_state, me, otherName));
+    const std::string note = TableNote::textFor(m_state, me, otherName);
+    // The table has just come to wait for the player.
+    const bool waitsForMe = note == "Your turn" || note.rfind("Throw ", 0) == 0;
+    if (waitsForMe && note != m_tableNote->getString()) {
+        SoundEffects::play(SoundEffects::Effect::YourTurn);
+    }
+    m_tableNote->setString(note);
 }
 
 void HUDLayer::onKeyReleased(int keyCode, engine::Event*)

@@ -18,6 +18,7 @@ class MenuItemSprite;
 class ChatPopup;
 class ConnectionStatusLayer;
 class GenericTwoButtonPopup;
+class NoticeStrip;
 class ScreenNavigator;
 class VoSpotLight;
 
@@ -97,6 +98,7 @@ public:
     engine::MenuItemSprite* getChatButton() const { return m_chatButton; }
     VoSpotLight* getSpotLight() const { return m_spotLight; }
     engine::Label* getTableNote() const { return m_tableNote; }
+    NoticeStrip* getNoticeStrip() const { return m_noticeStrip; }
     // The stage of the latest state the controls took up; STAGE_IDLE before the first.
     GameStateStage getShownStage() const { return m_shownStage; }
 
@@ -111,6 +113,8 @@ private:
     // The note for the state copy.
     void updateTableNote();
     void updateWaitingMessage();
+    // The name the server knows the player by, for the notices that say "you".
+    void rememberOwnName(const GameView& view);
 
     const GameView* m_view = nullptr;
     TableActions* m_actions = nullptr;
@@ -136,6 +140,7 @@ private:
     engine::MenuItemSprite* m_chatButton = nullptr;
     VoSpotLight* m_spotLight = nullptr;
     engine::Label* m_tableNote = nullptr;
+    NoticeStrip* m_noticeStrip = nullptr;
     // The quit question last asked; held so that it can be told apart once it has closed.
     engine::RefPtr<GenericTwoButtonPopup> m_quitPopup;
     // Recognises the chat popup when it calls back; compared only, never dereferenced.

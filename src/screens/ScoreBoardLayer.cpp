@@ -14,6 +14,7 @@
 #include "screens/ScreenNavigator.h"
 #include "screens/TableLayout.h"
 #include "screens/GameOverFacts.h"
+#include "screens/SoundEffects.h"
 #include "ui/GenericTextPopup.h"
 #include "ui/GenericTwoButtonPopup.h"
 #include "ui/VoCircleTimer.h"
@@ -22,6 +23,7 @@
 #include "util/UtilityFuncsCPP.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 
 namespace {
@@ -34,6 +36,9 @@ constexpr int kWinningScore = 121;
 using engine::Vec2;
 
 // Score lines belong to a phase of the deal; those of an earlier phase leave the board.
+// What the server calls a seat it plays for a person.
+const char* const kTakeoverPrefix = "Bot for ";
+
 int phaseOf(GameStateStage stage)
 {
     switch (stage) {
@@ -415,6 +420,39 @@ void ScoreBoardLayer::updateNameLabels()
     if (topName.empty()) {
         topName = "Bot";
     }
+    // The computer played once for the player, who is still here: their seat keeps their name
+    // (the notice strip says what happened); the other player sees the takeover.
+    const bool mine = m_localId && m_bottomHandId == *m_localId;
+    if (mine && bottomName.rfind(kTakeoverPrefix, 0) == 0) {
+        bottomName = m_ownName.empty() ? bottomName.substr(std::string(kTakeoverPrefix).size()) : m_ownName;
+    } else if (mine && !bottomName.empty()) {
+        m_ownName = bottomName;
+    }
+    // A person's picture stays the one they had first in this game, while the server shows their
+    // seat as the computer's or hands it to a computer player for them.
+    if (m_state.getGameStage() == STAGE_NEW_GAME && m_namesStage != STAGE_NEW_GAME) {
+        m_seatPictures.clear();
+        m_namePictures.clear();
+    }
+    m_namesStage = m_state.getGameStage();
+    const auto kept = [this](int seatId, const std::string& name) -> std::optional<int> {
+        if (const auto seat = m_seatPictures.find(seatId); seat != m_seatPictures.end()) {
+            return seat->second;
+        }
+        if (name.rfind(kTakeoverPrefix, 0) == 0) {
+            if (const auto person = m_namePictures.find(name.substr(std::string(kTakeoverPrefix).size()));
+                person != m_namePictures.end()) {
+                return person->second;
+            }
+        }
+        return std::nullopt;
+    };
+    if (bottomPicture) {
+        bottomPicture = kept(m_bottomHandId, bottomName).value_or(*bottomPicture);
+    }
+    if (topPicture) {
+        topPicture = kept(m_topHandId, topName).value_or(*topPicture);
+    }
     m_bottomPicture->setUserName(bottomName);
     m_topPicture->setUserName(topName);
     // A person who chose no picture gets a random one, never the one the other seat shows; the
@@ -426,6 +464,21 @@ void ScoreBoardLayer::updateNameLabels()
         m_topPicture->setProfilePicId(*topPicture, m_bottomPicture->getShownPictureId());
     }
     m_bottomPicture->setProfilePicId(m_bottomPicture->getProfilePicId(), m_topPicture->getShownPictureId());
+    for (const auto& [seatId, name, picture, shown] :
+         {std::make_tuple(m_bottomHandId, bottomName, bottomPicture, m_bottomPicture->getShownPictureId()),
+          std::make_tuple(m_topHandId, topName, topPicture, m_topPicture->getShownPictureId())}) {
+        if (!picture) {
+            continue;
+        }
+        // While the game begins the list may still change; from the cut on a seat's is settled.
+        const bool beginning = m_namesStage == STAGE_NEW_GAME;
+        if (!beginning) {
+            m_seatPictures.emplace(seatId, shown);
+        }
+        if (name.rfind(kTakeoverPrefix, 0) != 0 && (beginning || m_namePictures.count(name) == 0)) {
+            m_namePictures[name] = shown;
+        }
+    }
 }
 
 std::string ScoreBoardLayer::scoreLineText(int& total) const
@@ -542,6 +595,14 @@ void ScoreBoardLayer::showScoring(const Scoring& scoring)
     engine::Label* points = scoring.bottomScorer ? m_bottomPoints : m_topPoints;
     kept->setString(scoring.text);
     shown->setString(scoring.text);
+    // A state told again with the same points is not heard again.
+    const std::string heard = std::to_string(scoring.stage) + (scoring.bottomScorer ? "b" : "t") + scoring.text +
+                              std::to_string(scoring.bottomScore.value_or(0)) + "/" +
+                              std::to_string(scoring.topScore.value_or(0));
+    if (heard != m_lastHeardScoring) {
+        m_lastHeardScoring = heard;
+        SoundEffects::play(SoundEffects::Effect::Points);
+    }
     points->setString("+" + UtilityFuncsCPP::intToString(scoring.total));
     showTintAnimationOnNode(points);
 }
@@ -647,6 +708,12 @@ void ScoreBoardLayer::updateTableCount()
     if (stage != STAGE_CUT && stage != STAGE_CUT_DONE) {
         m_count->setString(UtilityFuncsCPP::intToString(m_state.getSumOnTable()));
     }
+    const RFBHandClass* table = m_state.getHandByID(HAND_TABLE);
+    const int laid = table != nullptr && (stage == STAGE_PEGGING || stage == STAGE_COUNT_OVER) ? table->getNumCards() : 0;
+    if (laid > m_cardsLaid) {
+        SoundEffects::play(SoundEffects::Effect::CardLaid);
+    }
+    m_cardsLaid = laid;
 }
 
 Vec2 ScoreBoardLayer::getPositionForScore(int score, bool bottomTrack) const
@@ -687,7 +754,9 @@ void ScoreBoardLayer::showGameOver()
     }
     const int mine = own != nullptr ? own->score : 0;
     const int theirs = other != nullptr ? other->score : 0;
-    (mine >= theirs && own != nullptr ? m_gamesMine : m_gamesTheirs) += 1;
+    const bool won = own != nullptr && mine >= theirs;
+    (won ? m_gamesMine : m_gamesTheirs) += 1;
+    SoundEffects::play(won ? SoundEffects::Effect::Win : SoundEffects::Effect::Loss);
     const GameOverFacts facts = GameOverFacts::from(mine, theirs, m_topPicture->getNameLabel()->getString(), m_gamesMine,
                                                     m_gamesTheirs);
     GenericTwoButtonPopup* popup = GenericTwoButtonPopup::show(kEndPopupTag, facts.title().c_str(), facts.message().c_str(),

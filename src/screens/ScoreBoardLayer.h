@@ -7,6 +7,7 @@
 #include "ui/VoLayer.h"
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 
@@ -200,6 +201,17 @@ private:
     bool m_gameOverShown = false;
     engine::RefPtr<Popup> m_gameOverPopup;
     int m_gamesMine = 0;
+    // Cards on the table in the count when last laid out, to hear each one laid.
+    int m_cardsLaid = 0;
+    // The points last heard, so a state told again is not.
+    std::string m_lastHeardScoring;
+    // The name the player's own seat had last under their own name.
+    std::string m_ownName;
+    // The picture each seat, and each person by name, has shown in this game.
+    std::map<int, int> m_seatPictures;
+    std::map<std::string, int> m_namePictures;
+    // The stage the names were last shown at: a game begins when it turns to STAGE_NEW_GAME.
+    GameStateStage m_namesStage = STAGE_IDLE;
     int m_gamesTheirs = 0;
     int m_bottomHandId = -1;
     int m_topHandId = -1;

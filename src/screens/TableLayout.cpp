@@ -55,6 +55,10 @@ TableLayout landscapeTable(float W, float H)
     t.chatButton = {Vec2(0.8f * W, 0.95f * H), Vec2(-0.5f, -0.5f)};
     // Above the middle of the board, clear of the spread deck and of both hands.
     t.tableNote = Vec2(0.5f * W, 0.68f * H);
+    // Below the other seat's cards, between the crib box and the other seat's turn timer, above
+    // its score line.
+    t.noticeStrip = Vec2(0.44f * W, 0.79f * H);
+    t.noticeWidth = 0.42f * W;
 
     // Beside the home button in the top-left corner (60 units wide): the names sit at the
     // right, the chat at the top centre, and the line must never cover either.
@@ -160,6 +164,9 @@ TableLayout portraitTable(float W, float H)
     // nothing else is there.
     t.tableNote = Vec2(0.42f * W, upperY);
     t.tableNoteWidth = 0.4f * W;
+    // Just over the other seat's score line, left of the deck and clear of its timer.
+    t.noticeStrip = Vec2(0.37f * W, 808.0f * u);
+    t.noticeWidth = 0.66f * W;
 
     // Under the chat button, clear of the other seat's cards.
     t.status = Vec2(10.0f * u, H - 160.0f * u);

@@ -102,6 +102,9 @@ struct TableLayout {
     Anchored chatButton;
     engine::Vec2 tableNote;
     float tableNoteWidth = 0.0f;
+    // The strip of the server's notices: its centre and width.
+    engine::Vec2 noticeStrip;
+    float noticeWidth = 0.0f;
 
     // Players and chat. The status line ("Connection Error!") starts at `status`'s x, centred
     // on its y.

@@ -12,6 +12,8 @@ public:
     // Ignores every value.
     void setOpacity(std::uint8_t opacity) override;
 
+    // Once its touches are on.
+    bool isModal() const override { return isTouchEnabled(); }
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;

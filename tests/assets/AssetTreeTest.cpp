@@ -6,7 +6,9 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -255,6 +257,33 @@ TEST_F(AssetTree, BackgroundMusicDecodesAndLastsTwentyToSixtySeconds) {
     EXPECT_GE(seconds, 20.0);
     EXPECT_LE(seconds, 60.0);
     Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The effects: short, decodable, and quieter than full scale, so they sit below the music.
+TEST_F(AssetTree, SoundEffectsDecodeAreShortAndQuiet) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    for (const char* effect : {"card_dealt", "card_laid", "points", "your_turn", "win", "loss"}) {
+        SCOPED_TRACE(effect);
+        const std::string path = kRoot + "/sounds/" + effect + ".wav";
+        ASSERT_TRUE(fs::exists(path));
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        const double seconds = static_cast<double>(chunk->alen) / (44100.0 * 2.0);
+        EXPECT_GT(seconds, 0.03);
+        EXPECT_LT(seconds, 1.5);
+        int peak = 0;
+        const auto* samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+        for (Uint32 i = 0; i < chunk->alen / 2; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        }
+        EXPECT_GT(peak, 1000) << "audible";
+        EXPECT_LT(peak, 16384) << "at most half of full scale";
+        Mix_FreeChunk(chunk);
+    }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

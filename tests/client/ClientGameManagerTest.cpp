@@ -662,7 +662,6 @@ TEST_F(ClientGameManager, TheExtensionsNewsReachTheirLayers)
     };
     const std::vector<Case> cases = {
         {"a player's line", chatFromMessage(ann), std::string("Ann"), "gg"},
-        {"the operator's line", chatFromMessage(operatorLine), std::nullopt, "restart at noon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -672,6 +671,15 @@ TEST_F(ClientGameManager, TheExtensionsNewsReachTheirLayers)
         EXPECT_EQ(got.chatSender, c.sender);
         EXPECT_EQ(got.chatText, c.text);
     }
+    // The operator's word is a notice, for the table's strip of notices; the chat keeps it among
+    // the lines said, but shows no bubble for it.
+    handOver(*manager, chatFromMessage(operatorLine));
+    EXPECT_TRUE(manager->getView().chat.notice);
+    EXPECT_EQ(manager->getView().chat.line.text, "restart at noon");
+    EXPECT_FALSE(manager->getView().chat.sender);
+    ASSERT_FALSE(status.getChatHistory().empty());
+    EXPECT_EQ(status.getChatHistory().back(), "restart at noon");
+    EXPECT_FALSE(status.applyUpdates([](const ConnectionStatusLayer::Received&) {}));
     Bytes broken = chatFromMessage(ann);
     broken.resize(broken.size() - 2);
     handOver(*manager, broken);

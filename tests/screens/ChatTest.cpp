@@ -3,6 +3,8 @@
 #include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/MenuItem.h"
+#include "engine/ScrollView.h"
+#include "engine/testing/TestDriver.h"
 #include "net/RfbChatMsgClass.h"
 #include "screens/ChatPopup.h"
 #include "screens/ConnectionStatusLayer.h"
@@ -273,3 +275,37 @@ TEST_F(ChatBubbleTest, EveryLineOfAFrameIsKeptForTheHistory)
 }
 
 }  // namespace
+
+// The whole chat so far, the latest lines in sight above the box, the earlier ones by drag or
+// wheel; no line is drawn above the title's line or below the box's top.
+TEST_F(ChatTest, TheHistoryScrollsByDragAndWheelInsideItsFrame)
+{
+    std::vector<std::string> history;
+    for (int i = 1; i <= 20; ++i) {
+        history.push_back("Ann: line " + std::to_string(i));
+    }
+    ChatPopup* popup = ChatPopup::show([](engine::Ref*) {}, history);
+    ASSERT_NE(popup, nullptr);
+    driver->stepFor(0.5f);
+    EXPECT_EQ(popup->getHistoryLabel()->getString().rfind("Ann: line 1\n", 0), 0u) << "every line, oldest first";
+    engine::ScrollView* view = popup->getHistoryView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, 0.0f) << "the latest in sight";
+    EXPECT_LT(view->minContainerOffset().y, 0.0f) << "more than fits";
+    const engine::Rect frame = view->getBoundingBox();
+    const engine::Size panel = popup->getPopUpSize();
+    EXPECT_LE(frame.getMaxY(), panel.height * 0.8f) << "below the title's line";
+    EXPECT_GE(frame.getMinY(), popup->getEditBox()->getPositionY()) << "above the box";
+    EXPECT_GE(frame.getMinX(), 0.0f);
+    EXPECT_LE(frame.getMaxX(), panel.width);
+
+    const Vec2 middle = engine::TestDriver::worldCentre(view);
+    EXPECT_TRUE(driver->wheel(middle, 2.0f));
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -2.0f * engine::ScrollView::kWheelStep) << "earlier lines";
+    driver->drag(middle, middle + Vec2(0.0f, 30.0f));
+    EXPECT_GT(view->getContentOffset().y, -2.0f * engine::ScrollView::kWheelStep) << "a finger drags back down";
+    for (int turn = 0; turn < 40; ++turn) {
+        driver->wheel(middle, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, view->minContainerOffset().y) << "the first line, and no further";
+}

@@ -2,6 +2,7 @@
 
 #include "display/GameConfig.h"
 #include "engine/Label.h"
+#include "engine/testing/TestDriver.h"
 #include "model/GameText.h"
 #include "screens/CardSprite.h"
 #include "screens/ExplainScorePopup.h"
@@ -131,17 +132,42 @@ TEST_F(ExplainTest, NoScoreLinesGiveNoRowsAndATotalOfZero)
     EXPECT_EQ(popup->tableCellAtIndex(popup->getTableView(), 0), nullptr);
 }
 
-TEST_F(ExplainTest, TableFillsThePopupAndRowsAreTwoFifthsOfItsHeight)
+// Whole rows under the title, inside the frame; more lines than show scroll by drag and by wheel,
+// from the first to the last and no further.
+TEST_F(ExplainTest, WholeRowsUnderTheTitleAndTheRestScrollByDragAndWheel)
 {
-    ExplainScorePopup* popup = show({scoreLine(1, 2, {5, 23})});
+    std::vector<RFBHandClass> lines;
+    for (int i = 0; i < 6; ++i) {
+        lines.push_back(scoreLine(1, 2, {5 + i, 23}));
+    }
+    ExplainScorePopup* popup = show(lines);
     ASSERT_NE(popup, nullptr);
     const engine::Size size = popup->getPopUpSize();
     engine::TableView* table = popup->getTableView();
     EXPECT_EQ(table->getParent(), popup->background);
-    EXPECT_EQ(table->getPosition(), Vec2(0.05f * size.width, 0.05f * size.height));
-    EXPECT_EQ(table->getViewSize(), engine::Size(0.9f * size.width, 0.8f * size.height));
     const engine::Size view = table->getViewSize();
-    EXPECT_EQ(popup->tableCellSizeForIndex(table, 0), engine::Size(0.98f * view.width, 0.4f * view.height));
+    EXPECT_EQ(view, engine::Size(0.9f * size.width, ExplainScorePopup::kViewShare * size.height));
+    EXPECT_LE(table->getPositionY() + view.height, 0.8f * size.height) << "clear of the title and its line";
+    EXPECT_GE(table->getPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(popup->tableCellSizeForIndex(table, 0).height * ExplainScorePopup::kRowsInSight, view.height);
+
+    const Vec2 middle = engine::TestDriver::worldCentre(table);
+    const Vec2 first = table->getContentOffset();
+    EXPECT_FLOAT_EQ(first.y, table->minContainerOffset().y) << "the first line in sight";
+    driver->drag(middle, middle + Vec2(0.0f, 60.0f));
+    EXPECT_GT(table->getContentOffset().y, first.y) << "a finger drags the later lines up";
+    EXPECT_TRUE(driver->wheel(middle, 1.0f));
+    EXPECT_LT(table->getContentOffset().y, first.y + 60.0f) << "the wheel turned away goes back up";
+    for (int turn = 0; turn < 40; ++turn) {
+        driver->wheel(middle, -1.0f);
+    }
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, 0.0f) << "the last line, and no further";
+    for (int turn = 0; turn < 40; ++turn) {
+        driver->wheel(middle, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, first.y);
+    // Outside the popup the wheel moves nothing.
+    EXPECT_FALSE(driver->wheel(Vec2(5.0f, 5.0f), 1.0f));
 }
 
 TEST_F(ExplainTest, FiveCardsOverlapFromTheLeftFaceUpAndUntouchable)

@@ -1,5 +1,7 @@
 #include "ScreenTestFixture.h"
 
+#include "engine/AudioEngine.h"
+
 #include "app/AppNavigator.h"
 #include "app/SceneManager.h"
 #include "client/FakeServer.h"
@@ -28,6 +30,8 @@
 #include "client/TableManager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <memory>
@@ -207,6 +211,41 @@ TEST_F(HudTest, TheTableSaysHowToCutWhoDealsWhatToThrowAndWhoseTurnItIs)
     const float y = hud->getTableNote()->getPositionY() / GameConfig::Ins()->m_winSize.height;
     EXPECT_GT(y, 0.6f);
     EXPECT_LT(y, 0.8f);
+}
+
+// The deal is heard once as the cards come, and a bell each time the table comes to wait for the
+// player; nothing with the sound effects switched off.
+TEST_F(HudTest, TheDealAndThePlayersTurnAreHeardUnlessSoundEffectsAreOff)
+{
+    makeHud();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    const auto heard = [audio](const char* effect) {
+        const std::vector<std::string> calls = audio->getRecordedCalls();
+        return std::count(calls.begin(), calls.end(), std::string("playEffect ") + effect);
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        UserPreferences::getInstance()->setSoundEffectsOn(on);
+        audio->clearRecordedCalls();
+        deliver(tableState(STAGE_DEAL));
+        RFBGameStateClass discard = tableState(STAGE_DISCARD);
+        for (int i = 0; i < 6; ++i) {
+            discard.getHandByID(kMe)->addCard(RfbCardClass(1 + i));
+        }
+        deliver(discard);
+        deliver(discard);
+        RFBGameStateClass mine = tableState(STAGE_PEGGING);
+        mine.getHandByID(kMe)->addCard(RfbCardClass(9));
+        mine.setCurrentTurnPlayerId(kMe);
+        deliver(mine);
+        RFBGameStateClass theirs = mine;
+        theirs.setCurrentTurnPlayerId(kOther);
+        deliver(theirs);
+        deliver(mine);
+        EXPECT_EQ(heard("sounds/card_dealt.wav"), on ? 1 : 0);
+        EXPECT_EQ(heard("sounds/your_turn.wav"), on ? 3 : 0) << "the discard and two turns";
+    }
+    UserPreferences::getInstance()->setSoundEffectsOn(true);
 }
 
 TEST_F(HudTest, WaitingMessageNamesFifteenToTwentyFourSecondsUntilAStageIsUnderWay)

@@ -2,6 +2,7 @@
 
 #include "app/AppNavigator.h"
 #include "app/SceneManager.h"
+#include "engine/AudioEngine.h"
 #include "display/UserPreferences.h"
 #include "engine/Label.h"
 #include "engine/testing/TestDriver.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -477,6 +479,29 @@ TEST_F(ScoreBoardTest, TheScoreLinesAreThoseOfThePhaseOnScreen)
     EXPECT_EQ(board->getBottomShownLine()->getString(), "2 for 31, 3 for Run") << "kept until the next play";
 }
 
+// Each card laid in the count is heard, points scored and the game's end too.
+TEST_F(ScoreBoardTest, CardsLaidPointsAndTheGamesEndAreHeard)
+{
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->clearRecordedCalls();
+    const auto heard = [audio](const char* effect) {
+        const std::vector<std::string> calls = audio->getRecordedCalls();
+        return std::count(calls.begin(), calls.end(), std::string("playEffect ") + effect);
+    };
+    CribbageGameState play = makeState(STAGE_PEGGING, {{kMe, 10}, {kOther, 10}}, kMe);
+    play.getHandByID(HAND_TABLE)->addCard(RfbCardClass(5));
+    push(play);
+    play.getHandByID(HAND_TABLE)->addCard(RfbCardClass(23));
+    addScoreLine(play, kOther, TEXT_FIFTEEN, 2);
+    push(play);
+    push(play);
+    EXPECT_EQ(heard("sounds/card_laid.wav"), 2);
+    EXPECT_EQ(heard("sounds/points.wav"), 1);
+    push(makeState(STAGE_GAME_OVER, {{kMe, 100}, {kOther, 121}}));
+    EXPECT_EQ(heard("sounds/loss.wav"), 1);
+    EXPECT_EQ(heard("sounds/win.wav"), 0);
+}
+
 // The game-over screen over the table as the game ended: who won, the final score, the margin, a
 // skunk, the games won at this table; "Play again" stays, "Menu" leaves.
 TEST_F(ScoreBoardTest, TheGameOverScreenTellsTheWinnerTheScoreTheMarginASkunkAndTheGamesWon)
@@ -566,15 +591,20 @@ TEST_F(ScoreBoardTest, TheOpponentLeavingWinsTheGameAndOkGoesBackToTheMainMenu)
 // seat shows: the player and the computer looked like one another.
 TEST_F(ScoreBoardTest, APersonWithoutAPictureNeverLooksLikeTheOtherSeat)
 {
-    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+    // As a game begins, when the seats' pictures are chosen.
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
         Random::seed(seed);
         for (int picture = 1; picture <= 7; ++picture) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", picture " + std::to_string(picture));
             // The computer's picture comes to a player who has none, and the other way round.
+            push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+            push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
             push(makeList({RfbClientInfo(kMe, "Ann", "", 0), RfbClientInfo(kOther, "Computer", "", picture)}));
             EXPECT_EQ(board->getTopPicture()->getShownPictureId(), picture);
             EXPECT_NE(board->getBottomPicture()->getShownPictureId(), picture);
+            push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+            push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
             push(makeList({RfbClientInfo(kMe, "Ann", "", picture), RfbClientInfo(kOther, "Bob", "", -1)}));
             EXPECT_EQ(board->getBottomPicture()->getShownPictureId(), picture);
             EXPECT_NE(board->getTopPicture()->getShownPictureId(), picture);
@@ -583,9 +613,37 @@ TEST_F(ScoreBoardTest, APersonWithoutAPictureNeverLooksLikeTheOtherSeat)
     }
 }
 
+// A person's picture stays theirs for the whole game: the server showing their seat as the
+// computer's, or handing it to a computer player for them, changes the name, not the picture.
+TEST_F(ScoreBoardTest, APersonsPictureStaysForTheWholeGame)
+{
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0}}));
+    push(makeList({RfbClientInfo(kMe, "Bo", "", 3), RfbClientInfo(kOther, "Bob", "", 6)}));
+    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0}}));
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 6);
+    push(makeList({RfbClientInfo(kMe, "Bot for Bo", "", 1), RfbClientInfo(kOther, "Bot for Bob", "", 2)}));
+    EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Bo") << "never \"Bot for\" on one's own seat";
+    EXPECT_EQ(board->getBottomPicture()->getShownPictureId(), 3);
+    EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bot for Bob") << "the other seat's takeover shows";
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 6);
+    // The seat handed to a computer player for Bob, under a computer's id.
+    constexpr int kBotForBob = 66005;
+    push(makeState(STAGE_PEGGING, {{kMe, 10}, {kBotForBob, 4, 0, true}}));
+    push(makeList({RfbClientInfo(kMe, "Bo", "", 3), RfbClientInfo(kBotForBob, "Bot for Bob", "", 7)}));
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 6);
+    // The next game chooses afresh.
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kBotForBob, 0, 0, true}}));
+    EXPECT_EQ(board->getTopPicture()->getShownPictureId(), 7);
+}
+
 TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
 {
-    push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+    // Pictures follow the list from one game to the next.
+    const auto newGame = [this] {
+        push(makeState(STAGE_DISCARD, {{kMe, 0}, {kOther, 0, 0, true}}));
+        push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
+    };
+    push(makeState(STAGE_NEW_GAME, {{kMe, 0}, {kOther, 0, 0, true}}));
     Random::seed(3);
     push(makeList({RfbClientInfo(kMe, "Alice", "", 3), RfbClientInfo(kOther, "", "", 0)}));
     EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alice");
@@ -596,6 +654,7 @@ TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
 
     // A list without the other seat leaves its picture alone.
     VoSprite* topPicture = board->getTopPicture()->getPicture();
+    newGame();
     push(makeList({RfbClientInfo(kMe, "Alicia", "", 4)}));
     EXPECT_EQ(board->getBottomPicture()->getNameLabel()->getString(), "Alicia");
     EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 4);
@@ -603,6 +662,7 @@ TEST_F(ScoreBoardTest, NamesAndPicturesComeFromTheClientList)
     EXPECT_EQ(board->getTopPicture()->getPicture(), topPicture);
 
     // A person's name is kept as it is.
+    newGame();
     push(makeList({RfbClientInfo(kMe, "Alicia", "", 4), RfbClientInfo(kOther, "Bob", "", 6)}));
     EXPECT_EQ(board->getTopPicture()->getNameLabel()->getString(), "Bob");
     EXPECT_EQ(board->getTopPicture()->getProfilePicId(), 6);
@@ -675,7 +735,8 @@ TEST_F(ScoreBoardTest, StatesAndListsToldOfBetweenFramesEndOnTheLatest)
     EXPECT_EQ(board->getBottomPicture()->getScoreLabel()->getString(), "120");
     EXPECT_EQ(board->getTopPicture()->getScoreLabel()->getString(), "0");
     EXPECT_EQ(board->getBottomPeg()->getPosition(), pegTarget(120, true));
-    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 120 % 7 + 1);
+    // A seat's picture is the first it showed in the game: the list of the first frame.
+    EXPECT_EQ(board->getBottomPicture()->getProfilePicId(), 7 % 7 + 1);
 }
 
 // Saves what the board looks like in the middle of a game, for a look by eye, when

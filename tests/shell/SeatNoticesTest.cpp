@@ -13,6 +13,7 @@
 #include "screens/ConnectionStatusLayer.h"
 #include "screens/GameManager.h"
 #include "screens/HUDLayer.h"
+#include "screens/NoticeStrip.h"
 #include "screens/ProfilePicSprite.h"
 #include "screens/ScoreBoardLayer.h"
 #include "server/GameServer.h"
@@ -105,6 +106,8 @@ protected:
     ScoreBoardLayer* board() { return SceneManager::getInst()->m_scoreBoardLayer; }
     std::string statusLine() { return status()->getStatusLabel()->getString(); }
     std::string chatLine() { return status()->getChatText()->getString(); }
+    // The notice on the table's strip of notices.
+    std::string noticeLine() { return SceneManager::getInst()->m_hudLayer->getNoticeStrip()->shownText(); }
     std::string topName() { return board()->getTopPicture()->getNameLabel()->getString(); }
     int topPicture() { return board()->getTopPicture()->getProfilePicId(); }
 
@@ -215,9 +218,9 @@ TEST_P(SeatNoticesAfterALoss, TheSeatReadsAsTheComputerPlayingForThePersonWithAC
         bob.manager->closeServerConnection();
     }
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, silent ? 8 : 0));
-    EXPECT_NE(topPicture(), 3) << "never the picture of the person at the table";
-    EXPECT_NE(topPicture(), 5) << "a computer picture, not the leaver's own";
-    ASSERT_TRUE(pumpUntil([&] { return chatLine().rfind("Bob left: the computer plays for Bob", 0) == 0; }));
+    EXPECT_EQ(topPicture(), 5) << "the seat keeps its person's picture for the game";
+    ASSERT_TRUE(pumpUntil([&] { return noticeLine().rfind("Bob left: the computer plays for Bob", 0) == 0; }));
+    EXPECT_EQ(chatLine().find("Bob left"), std::string::npos) << "on its strip, not in a chat bubble";
     EXPECT_EQ(board()->getBottomPicture()->getNameLabel()->getString(), "Bo");
     driver->step(10);
     expectNothingOverANameOrTheChat();
@@ -249,10 +252,13 @@ TEST_F(SeatNotices, AtTheTurnLimitTheLateSeatReadsAsTheComputerUntilItsPersonPla
         room.setGSBroadCastPending(true);
     });
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, 3));
-    EXPECT_NE(topPicture(), 3);
-    EXPECT_NE(topPicture(), 5);
+    EXPECT_EQ(topPicture(), 5) << "the seat keeps its person's picture for the game";
     ASSERT_TRUE(
-        pumpUntil([&] { return chatLine() == "Bob ran out of time: the computer played for Bob"; }));
+        pumpUntil([&] { return noticeLine() == "Bob ran out of time: the computer played for Bob"; }));
+    // Readable for five seconds at least, whatever comes after it.
+    const double shownAt = engine::Director::getInstance()->getTotalTime();
+    ASSERT_TRUE(pumpUntil([&] { return noticeLine() != "Bob ran out of time: the computer played for Bob"; }, 5));
+    EXPECT_GE(engine::Director::getInstance()->getTotalTime() - shownAt, NoticeStrip::kShownSeconds - 0.25);
     driver->step(10);
     expectNothingOverANameOrTheChat();
     ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_turn_limit.png")));
@@ -270,9 +276,35 @@ TEST_F(SeatNotices, AtTheTurnLimitTheLateSeatReadsAsTheComputerUntilItsPersonPla
     bob.manager->SendMoveCardToServer(card, bobId, HAND_CRIB, false, true);
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bob"; }, 20));
     EXPECT_EQ(topPicture(), 5);
-    ASSERT_TRUE(pumpUntil([&] { return chatLine() == "Bob is back"; }, 20));
+    ASSERT_TRUE(pumpUntil([&] { return noticeLine() == "Bob is back"; }, 20));
     driver->step(10);
     ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_back.png")));
+}
+
+// The player who ran out of time is told so in their own words; their seat keeps their name and
+// picture, as they are still here.
+TEST_F(SeatNotices, APlayerWhoseTimeRanOutKeepsTheirSeatAndIsToldTheComputerPlayedForThem)
+{
+    seatBoAndBob();
+    const int bobId = bob.manager->getMyClientId();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            bool cut = false;
+            withRoom([&](GameRoom& room) { cut = room.getCurrentGameState()->getGameStage() == STAGE_CUT; });
+            return cut;
+        },
+        5));
+    // Bob cuts; Bo, at the app, does nothing.
+    withRoom([&](GameRoom& room) {
+        const int card = room.getCurrentGameState()->getHandByID(HAND_TABLE)->cards.front().id;
+        room.clientMovedCard(bobId, card, HAND_TABLE, bobId, true, true);
+        room.setGSBroadCastPending(true);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return noticeLine() == NoticeStrip::kOwnTimeUp; }, 3));
+    EXPECT_EQ(board()->getBottomPicture()->getNameLabel()->getString(), "Bo") << "never \"Bot for\" on one's own seat";
+    EXPECT_EQ(board()->getBottomPicture()->getProfilePicId(), 3);
+    driver->step(10);
+    ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("own_time_up.png")));
 }
 
 }  // namespace
@@ -303,17 +335,24 @@ TEST_F(SeatNotices, AHeldSeatSaysHowLongItIsHeldAndItsPersonsReturnIsAnnounced)
     const int bobId = bob.manager->getMyClientId();
     withRoom([&](GameRoom& room) { ASSERT_TRUE(room.holdSeat(bobId, "Bob")); });
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bot for Bob"; }, 5));
-    EXPECT_NE(topPicture(), 3);
-    EXPECT_NE(topPicture(), 5);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return chatLine() == "Bob left: the computer plays for Bob, seat held for 90 s"; }, 5));
+    EXPECT_EQ(topPicture(), 5);
+    ASSERT_TRUE(pumpUntil([&] { return noticeLine().rfind("Bob left: the computer plays for Bob, seat held for ", 0) == 0; }));
+    // The hold counts down on the game clock, and stays on show while it runs.
+    const std::string first = noticeLine();
+    Clock::advance(30);
+    driver->stepFor(6.0f);
+    const std::string later = noticeLine();
+    EXPECT_NE(later, first);
+    const int left = std::atoi(later.c_str() + later.rfind(' ', later.size() - 3));
+    EXPECT_GE(left, 55) << later;
+    EXPECT_LE(left, 60) << later;
     driver->step(10);
     ASSERT_TRUE(engine::Director::getInstance()->saveScreenshot(shotPath("takeover_held.png")));
 
     withRoom([&](GameRoom& room) { ASSERT_TRUE(room.reclaimSeat(bobId, bobId)); });
     ASSERT_TRUE(pumpUntil([&] { return topName() == "Bob"; }, 5));
     EXPECT_EQ(topPicture(), 5);
-    ASSERT_TRUE(pumpUntil([&] { return chatLine() == "Bob is back"; }, 5));
+    ASSERT_TRUE(pumpUntil([&] { return noticeLine() == "Bob is back"; }, 5));
 }
 
 }  // namespace
@@ -332,7 +371,7 @@ TEST_F(SeatNotices, ADroppedPlayersHeldSeatIsAnnouncedAndSoIsTheirReturnWhenThei
     std::vector<std::string> lines;
     int heldPicture = 0;
     auto watch = [&] {
-        const std::string line = chatLine();
+        const std::string line = noticeLine();
         if (lines.empty() || lines.back() != line) {
             lines.push_back(line);
         }
@@ -348,8 +387,7 @@ TEST_F(SeatNotices, ADroppedPlayersHeldSeatIsAnnouncedAndSoIsTheirReturnWhenThei
         watch();
         return heldPicture != 0 && !lines.empty() && lines.back() == held;
     }));
-    EXPECT_NE(heldPicture, 3);
-    EXPECT_NE(heldPicture, 5);
+    EXPECT_EQ(heldPicture, 5) << "the seat keeps its person's picture for the game";
     ASSERT_TRUE(pumpUntil([&] {
         watch();
         return topName() == "Bob" && lines.back() == "Bob is back";

@@ -28,23 +28,23 @@ test('the page on a phone', async function (t) {
 
   await t.test('a name is typed on the phone\'s keyboard, which the name box brings up, and kept', async function () {
     const page = await openPage(browser, url);
-    // The name is changed in the settings.
+    // The name is changed in the settings, whose server boxes come before the name popup's box.
+    const nameBox = function (s) {
+      const boxes = s.targets.filter(function (t) { return t.kind === 'edit'; });
+      return boxes.length === 3 ? boxes[2] : undefined;
+    };
     await waitFor(page, function (s) { return find(s, 'button', 'Settings'); }, 'the menu');
     await tap(page, find(await settle(page), 'button', 'Settings'));
     await waitFor(page, function (s) { return find(s, 'button', 'Change Name'); }, 'the settings');
     await tap(page, find(await settle(page), 'button', 'Change Name'));
-    // The name popup's box is the last one: the settings' own fields lie under the popup.
-    const nameBox = function (s) {
-      return s.targets.filter(function (t) { return t.kind === 'edit'; }).pop();
-    };
-    const popup = await waitFor(page, function (s) { return find(s, 'item', 'OK') && nameBox(s); }, 'the name popup');
+    const popup = await waitFor(page, nameBox, 'the name popup');
     await tap(page, nameBox(popup));
-    await waitFor(page, function (s) { return nameBox(s).flag; }, 'the box being edited');
+    await waitFor(page, function (s) { return nameBox(s) && nameBox(s).flag; }, 'the box being edited');
     assert.strictEqual(await page.evaluate(function () { return document.activeElement.id; }), 'keys',
       'the hidden text field has the focus, so a phone shows its keyboard');
     await page.keyboard.type('Annie');
     await page.keyboard.press('Backspace');
-    await waitFor(page, function (s) { return nameBox(s).name === 'Anni'; }, 'the typed name, once');
+    await waitFor(page, function (s) { return nameBox(s) && nameBox(s).name === 'Anni'; }, 'the typed name, once');
 
     // The stored settings reach the browser's storage within two seconds; a reload reads them back.
     await new Promise(function (r) { setTimeout(r, 2500); });

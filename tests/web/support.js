@@ -232,7 +232,7 @@ async function playDeal(page, onStage = null, timeoutMs = 240000) {
       }
     }
     if (state && state.table && settled && Date.now() - lastTap >= kTapPauseMs) {
-      const ok = find(state, 'item', 'ok') || find(state, 'item', 'end-ok');
+      const ok = find(state, 'item', 'ok') || find(state, 'item', 'end-ok') || find(state, 'item', 'Play again');
       const cards = state.targets.filter(function (t) { return t.kind === 'card' && t.flag; })
         .sort(function (a, b) { return a.x - b.x; });
       const toCrib = find(state, 'button', 'Throw');

@@ -63,6 +63,11 @@ void TestDriver::touchEnded(const Vec2& point)
     Director::getInstance()->getTouchDispatcher()->touchEnded(0, point);
 }
 
+bool TestDriver::wheel(const Vec2& point, float lines)
+{
+    return Director::getInstance()->scrollWheelAt(point, lines);
+}
+
 void TestDriver::touchCancelled(const Vec2& point)
 {
     Director::getInstance()->getTouchDispatcher()->touchCancelled(0, point);

@@ -62,6 +62,8 @@ public:
     // Began at `from`, `moves` even steps to `to`, ended there.
     void drag(const Vec2& from, const Vec2& to, int moves = 4);
     void keyRelease(int keyCode = KEY_BACK);
+    // The mouse wheel turned `lines` over a window point (see Director::scrollWheelAt).
+    bool wheel(const Vec2& point, float lines);
     // Into the edit box being edited, if any.
     void typeText(const std::string& utf8);
     void pressDelete(int times = 1);

@@ -26,8 +26,9 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::printf("usage: bench_app_records [FOLDER]\n"
-                    "Writes 500 games of 9 deals into FOLDER/records.sqlite (a fresh file; default: the\n"
-                    "temporary folder) and prints what one deal's write costs, and reading it all back.\n");
+                    "Writes 500 games of 9 deals into a fresh file in FOLDER (default: the temporary\n"
+                    "folder), removed at the end, and prints what one deal's write costs, and reading it\n"
+                    "all back.\n");
         return 0;
     }
     const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kCellTextTag = 7;
-
 std::string when(std::time_t at)
 {
     std::tm local{};
@@ -29,6 +27,12 @@ HistoryLayer* HistoryLayer::create(ScreenNavigator* navigator, AppRecords* recor
 
 std::string HistoryLayer::rowText(const AppGame& game)
 {
+    const std::array<std::string, 3> parts = rowParts(game);
+    return parts[0] + "   " + parts[1] + "   " + parts[2];
+}
+
+std::array<std::string, 3> HistoryLayer::rowParts(const AppGame& game)
+{
     const auto me = static_cast<std::size_t>(game.mySeat);
     const auto other = 1 - me;
     const GameRecord& g = game.game;
@@ -43,7 +47,7 @@ std::string HistoryLayer::rowText(const AppGame& game)
             result += skunk == GameRecord::Skunk::Double ? ", double skunk" : ", skunk";
         }
     }
-    return when(g.started) + "   vs " + g.names[other] + (game.online ? " (online)" : "") + "   " + result;
+    return {when(g.started), "vs " + g.names[other] + (game.online ? " (online)" : ""), result};
 }
 
 bool HistoryLayer::init()
@@ -68,7 +72,8 @@ bool HistoryLayer::init()
 
 void HistoryLayer::layoutContent(const engine::Rect& area)
 {
-    const float rowHeight = 2.2f * GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_SMALL);
+    // Upright, a row takes two lines: when and against whom, then how it ended.
+    const float rowHeight = (GameConfig::Ins()->isPortrait() ? 3.2f : 2.2f) * GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_SMALL);
     m_rowSize = engine::Size(area.size.width, rowHeight);
     m_table->setViewSize(area.size);
     m_table->setPosition(area.origin);
@@ -95,11 +100,22 @@ engine::TableViewCell* HistoryLayer::tableCellAtIndex(engine::TableView* table, 
         return nullptr;
     }
     engine::TableViewCell* cell = rowCell(table, m_rowSize, rowColour(idx));
-    engine::Label* text = addText(cell, rowText(m_games[static_cast<std::size_t>(idx)]), FONTSIZE_SMALL);
-    if (text != nullptr) {
-        text->setTag(kCellTextTag);
-        text->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        text->setPosition(0.02f * m_rowSize.width, m_rowSize.height / 2.0f);
+    const std::array<std::string, 3> parts = rowParts(m_games[static_cast<std::size_t>(idx)]);
+    const bool portrait = GameConfig::Ins()->isPortrait();
+    const float w = m_rowSize.width;
+    const float h = m_rowSize.height;
+    // Where each part stands: in columns side by side, or upright the result below the rest.
+    const engine::Vec2 places[] = {
+        engine::Vec2(0.02f * w, portrait ? 0.72f * h : 0.5f * h),
+        engine::Vec2(portrait ? 0.5f * w : 0.3f * w, portrait ? 0.72f * h : 0.5f * h),
+        engine::Vec2(portrait ? 0.02f * w : 0.62f * w, portrait ? 0.28f * h : 0.5f * h),
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        engine::Label* text = addText(cell, parts[i], FONTSIZE_SMALL);
+        if (text != nullptr) {
+            text->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+            text->setPosition(places[i]);
+        }
     }
     return cell;
 }

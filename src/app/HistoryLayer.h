@@ -4,6 +4,8 @@
 #include "app/RecordsScreenLayer.h"
 #include "engine/TableView.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 class ReplayLayer;
@@ -21,8 +23,10 @@ public:
     // The back key leaves an open replay first.
     void onKeyReleased(int keyCode, engine::Event* event) override;
 
-    // The row's text of a game, as the list shows it.
+    // A game's row in words: when, against whom, how it ended.
     static std::string rowText(const AppGame& game);
+    // The same in its three parts, as the row lays them out.
+    static std::array<std::string, 3> rowParts(const AppGame& game);
 
     // Replays the game of that row, over this screen; none for a row that is not there.
     ReplayLayer* openReplay(std::size_t row);

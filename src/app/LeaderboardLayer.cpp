@@ -22,11 +22,19 @@ LeaderboardLayer* LeaderboardLayer::create(ScreenNavigator* navigator, AppRecord
     return finishCreate(new LeaderboardLayer(navigator, records, host, port, std::move(prover)));
 }
 
+std::string LeaderboardLayer::ratingText(const RfbLeaderboardEntry& entry)
+{
+    return std::to_string(entry.rating) + " \xC2\xB1" + std::to_string(entry.deviation);
+}
+
+std::string LeaderboardLayer::gamesText(const RfbLeaderboardEntry& entry)
+{
+    return std::to_string(entry.wins) + " of " + std::to_string(entry.games) + " won";
+}
+
 std::string LeaderboardLayer::rowText(const RfbLeaderboardEntry& entry)
 {
-    return std::to_string(entry.rank) + ".   " + entry.name + "   " + std::to_string(entry.rating) + " \xC2\xB1" +
-           std::to_string(entry.deviation) + "   " + std::to_string(entry.games) + " games, " +
-           std::to_string(entry.wins) + " won";
+    return std::to_string(entry.rank) + ".   " + entry.name + "   " + ratingText(entry) + "   " + gamesText(entry);
 }
 
 bool LeaderboardLayer::init()
@@ -69,24 +77,23 @@ void LeaderboardLayer::showAnswer()
     m_status->setString(board.entries.empty() ? "Nobody is rated on this server yet" : " ");
     const RfbLeaderboardEntry& own = board.own;
     if (own.rank > 0) {
-        m_own->setString("You: rank " + std::to_string(own.rank) + ", rating " + std::to_string(own.rating) +
-                         " \xC2\xB1" + std::to_string(own.deviation) + ", " + std::to_string(own.games) + " games, " +
-                         std::to_string(own.wins) + " won");
+        m_own->setString("You: rank " + std::to_string(own.rank) + ", " + ratingText(own) + ", " + gamesText(own));
         if (m_records != nullptr) {
             m_records->addRating({Clock::now(), static_cast<double>(own.rating)});
         }
     } else {
         m_own->setString("You are not ranked yet: play people online");
     }
-    m_table->reloadData();
+    // The own line's height changed with its text.
+    relayout();
 }
 
 void LeaderboardLayer::layoutContent(const engine::Rect& area)
 {
     const float rowHeight = 1.9f * GameConfig::Ins()->getAbsoluteFontSize(FONTSIZE_SMALL);
-    const float ownHeight = 1.6f * m_own->getContentSize().height;
-    m_own->setPosition(area.getMidX(), area.getMaxY() - ownHeight / 2.0f);
     m_own->setDimensions(area.size.width, 0.0f);
+    const float ownHeight = 1.3f * m_own->getContentSize().height;
+    m_own->setPosition(area.getMidX(), area.getMaxY() - ownHeight / 2.0f);
     m_rowSize = engine::Size(area.size.width, rowHeight);
     m_table->setViewSize(engine::Size(area.size.width, area.size.height - ownHeight));
     m_table->setPosition(area.origin);
@@ -115,12 +122,13 @@ engine::TableViewCell* LeaderboardLayer::tableCellAtIndex(engine::TableView* tab
     // The player's own row stands out.
     const bool mine = m_fetch->answer().own.rank == entry.rank && entry.rank > 0;
     engine::TableViewCell* cell = rowCell(table, m_rowSize, mine ? engine::Color4F(0.9f, 0.7f, 0.1f, 0.45f) : rowColour(idx));
-    // Rank, name, rating, games: each in a column of its own.
+    // Rank, name, rating, games: each in a column of its own, closer together upright.
+    const bool portrait = GameConfig::Ins()->isPortrait();
     const std::pair<std::string, float> columns[] = {
         {std::to_string(entry.rank) + ".", 0.02f},
-        {entry.name, 0.12f},
-        {std::to_string(entry.rating) + " \xC2\xB1" + std::to_string(entry.deviation), 0.46f},
-        {std::to_string(entry.games) + " games, " + std::to_string(entry.wins) + " won", 0.7f},
+        {entry.name, portrait ? 0.1f : 0.12f},
+        {ratingText(entry), portrait ? 0.36f : 0.46f},
+        {gamesText(entry), portrait ? 0.66f : 0.7f},
     };
     for (const auto& [text, share] : columns) {
         engine::Label* label = addText(cell, text, FONTSIZE_SMALL);

@@ -25,8 +25,11 @@ public:
     bool init() override;
     void update(float dt) override;
 
-    // An entry in words, as its row shows it in columns ("1.   Name   1734 ±50   20 games, 12 won").
+    // An entry in words, as its row shows it in columns ("1.   Name   1734 ±50   12 of 20 won").
     static std::string rowText(const RfbLeaderboardEntry& entry);
+    // "1734 ±50", "12 of 20 won".
+    static std::string ratingText(const RfbLeaderboardEntry& entry);
+    static std::string gamesText(const RfbLeaderboardEntry& entry);
 
     LeaderboardFetch::Status getStatus() const { return m_fetch->status(); }
     engine::Label* getStatusLabel() const { return m_status; }

@@ -253,6 +253,8 @@ TEST_P(RecordsScreens, HistoryListsTheLatestHundredGamesAndReplaysADealForwardAn
     EXPECT_NE(HistoryLayer::rowText(history->getGames().front()).find("vs Computer   Won 121-98"), std::string::npos);
     engine::TableViewCell* first = history->getTableView()->cellAtIndex(0);
     ASSERT_NE(first, nullptr);
+    driver->step(3);
+    shot("history");
     ASSERT_TRUE(driver->tapNode(first));
     driver->step(5);
     ReplayLayer* replay = history->getReplay();
@@ -376,8 +378,11 @@ TEST_P(RecordsScreens, TheLeaderboardShowsTheServersAnswerAndKeepsTheRating)
     ASSERT_TRUE(clienttest::eventually([board] { return board->getStatus() != LeaderboardFetch::Status::Asking; }));
     EXPECT_EQ(board->getStatus(), LeaderboardFetch::Status::Answered);
     EXPECT_EQ(board->numberOfCellsInTableView(board->getTableView()), 7);
-    EXPECT_EQ(board->getOwnLabel()->getString(), "You: rank 2, rating 1688 \xC2\xB1" "61, 30 games, 19 won");
-    EXPECT_EQ(LeaderboardLayer::rowText(answer.entries[0]), "1.   Ann   1750 \xC2\xB1" "50   40 games, 25 won");
+    EXPECT_EQ(board->getOwnLabel()->getString(), "You: rank 2, 1688 \xC2\xB1" "61, 19 of 30 won");
+    EXPECT_EQ(LeaderboardLayer::rowText(answer.entries[0]), "1.   Ann   1750 \xC2\xB1" "50   25 of 40 won");
+    // The own line stands above the list, never over it.
+    const engine::Rect list(board->getTableView()->getPosition(), board->getTableView()->getViewSize());
+    EXPECT_GE(board->getOwnLabel()->getBoundingBox().getMinY(), list.getMaxY() - 0.5f);
     ASSERT_EQ(records->ratings().size(), 1u);
     EXPECT_DOUBLE_EQ(records->ratings().front().rating, 1688.0);
     driver->step(3);

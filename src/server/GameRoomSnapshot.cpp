@@ -56,6 +56,7 @@ RoomSnapshot GameRoom::snapshot(time_t now) const
     s.sinceLastChange = ago(now, m_lastChangeTime);
     s.sinceStage = ago(now, m_stageSince);
     s.chatHistory = m_chatHistory;
+    s.deal = CheckableDeal::encode(m_deal.stored());
     return s;
 }
 
@@ -69,6 +70,11 @@ void GameRoom::restore(const RoomSnapshot& s, time_t now)
     m_currentGameState = std::make_unique<CribbageGameState>();
     // Read whole once already (RoomSnapshot::decode), so it reads here too.
     s.gameInto(*m_currentGameState);
+    // The deal goes on under the seed it was committed to; without a record this build reads,
+    // the next deal starts afresh.
+    if (const std::optional<CheckableDeal::Stored> deal = CheckableDeal::decode(s.deal)) {
+        m_deal.restore(*deal);
+    }
     m_players = s.players;
     m_bots.clear();
     for (const RoomSnapshot::Computer& c : s.computers) {

@@ -125,4 +125,7 @@ void Lobby::observeForRecords(GameRoom& r)
         return player;
     };
     r.m_recorder.observe(*r.m_currentGameState, seats, *m_records, Clock::now());
+    if (const CheckableDeal::Stored deal = r.m_deal.stored(); !deal.revealed) {
+        r.m_recorder.noteSeed(deal.seed);
+    }
 }

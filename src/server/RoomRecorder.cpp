@@ -165,6 +165,16 @@ void RoomRecorder::beginDeal(const CribbageGameState& game)
     m_heelsCounted = false;
 }
 
+void RoomRecorder::noteSeed(const DealShuffle::Seed& seed)
+{
+    if (!m_deal || m_deal->seed) {
+        return;
+    }
+    const DealShuffle::Commitment commitment = DealShuffle::commitment(seed);
+    m_deal->seed = std::vector<std::uint8_t>(seed.begin(), seed.end());
+    m_deal->commitment = std::vector<std::uint8_t>(commitment.begin(), commitment.end());
+}
+
 int RoomRecorder::seatHolding(int cardId) const
 {
     for (int seat = 0; seat < DealRecord::kSeats; ++seat) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CribbageGameState.h"
+#include "model/DealShuffle.h"
 #include "server/RecordKeeper.h"
 
 #include <ctime>
@@ -29,6 +30,9 @@ public:
 
     // After each change of the room's game, with who sits where now.
     void observe(const CribbageGameState& game, const Seats& seats, RecordKeeper& keeper, std::time_t now);
+    // The seed the deal under way was dealt from (its commitment follows from it), kept with the
+    // deal's record; the first seed noted for a deal stands.
+    void noteSeed(const DealShuffle::Seed& seed);
 
 private:
     enum class Kind { Pegging, Hand, Crib, Heels };

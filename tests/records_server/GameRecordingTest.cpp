@@ -1,3 +1,4 @@
+#include "model/DealReplay.h"
 #include "model/RfbCardClass.h"
 #include "model/ScoreCalculator.h"
 #include "server/Lobby.h"
@@ -151,6 +152,18 @@ TEST_F(GameRecording, EveryDealOfAGameBetweenPeopleIsRecordedAsPlayed)
             scores[static_cast<std::size_t>(seat)] += deal.points[static_cast<std::size_t>(seat)].total();
         }
         EXPECT_EQ(deal.scoresAfter, scores) << "the points of each kind add up to the score";
+        // The seed kept with the deal is the one it was dealt from: it deals the cards recorded.
+        ASSERT_TRUE(deal.seed && deal.commitment);
+        DealShuffle::Seed seed{};
+        ASSERT_EQ(deal.seed->size(), seed.size());
+        std::copy(deal.seed->begin(), deal.seed->end(), seed.begin());
+        const DealShuffle::Commitment commitment = DealShuffle::commitment(seed);
+        EXPECT_EQ(*deal.commitment, std::vector<std::uint8_t>(commitment.begin(), commitment.end()));
+        const DealReplay replay(seed);
+        for (int seat = 0; seat < 2; ++seat) {
+            const std::array<int, 6> dealt = replay.dealtTo(seat);
+            EXPECT_EQ(deal.dealt[static_cast<std::size_t>(seat)], std::vector<int>(dealt.begin(), dealt.end())) << "seat " << seat;
+        }
         const bool whole = i + 1 < keeper.deals.size();
         if (!whole) {
             continue;

@@ -155,6 +155,7 @@ TEST_F(RoomRestore, EachPersonTakesTheirSeatBackAsItWas)
     const std::vector<int> annCards = cardsOf(game.getHandByID(4));
     const std::vector<int> bobCards = cardsOf(game.getHandByID(5));
     const std::vector<int> deck = cardsOf(game.getHandByID(HAND_DECK));
+    const CheckableDeal::Stored deal = room->m_deal.stored();
     before_->broadCastGameStateInRoom(room);
     before_->takeSends();
     ASSERT_EQ(sink_.rooms.count(roomId), 1u);
@@ -195,6 +196,12 @@ TEST_F(RoomRestore, EachPersonTakesTheirSeatBackAsItWas)
     EXPECT_EQ(back.getHandByID(6)->score, 23);
     EXPECT_EQ(back.getCurrentTurnPlayerId(), 6);
     EXPECT_EQ(back.getCribberId_(), 5);
+    // The deal goes on under the seed it was committed to, and tells its seed once it is over.
+    const CheckableDeal::Stored dealBack = restored->m_deal.stored();
+    EXPECT_EQ(dealBack.number, deal.number);
+    EXPECT_EQ(dealBack.seed, deal.seed);
+    EXPECT_EQ(dealBack.revealed, deal.revealed);
+    EXPECT_EQ(dealBack.cuts.size(), deal.cuts.size());
     // A token is good once.
     EXPECT_EQ(reclaim(*after, 10, *annToken), RfbReclaimResult::NotKept);
     // New rooms take ids the restored one does not have.

@@ -652,6 +652,8 @@ TEST_F(ClientConnection, ProvesThePlayersKeyOnlyOnTheExtension)
         EXPECT_EQ(handler.count(rfbDealRecorded), 0);
         connection.closeConnection();
         server.closeClient();
+        connector.finish();
+        forgetConnection(connection);
     }
     ServerConnection base("", server.port());
     base.setKeyProver(prover);

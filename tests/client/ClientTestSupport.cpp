@@ -73,6 +73,11 @@ void updateConnections()
     updateManagers();
 }
 
+void forgetConnection(const ServerConnection& connection)
+{
+    g_connections.erase(std::remove(g_connections.begin(), g_connections.end(), &connection), g_connections.end());
+}
+
 Connector::Connector(ServerConnection& connection) : m_connection(connection)
 {
     (void)g_forgetting;

@@ -54,6 +54,8 @@ private:
 };
 // The frame loop of the connections started by Connectors: one update() each.
 void updateConnections();
+// Leaves a connection out of that loop before it ends, for a test that makes another after it.
+void forgetConnection(const ServerConnection& connection);
 
 // A game state with the given seats as hands (each holding one card) and a score line, encoded as
 // the server sends it.

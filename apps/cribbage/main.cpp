@@ -4,12 +4,15 @@
 #include "app/SceneManager.h"
 #include "display/UserPreferences.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "server/GameServer.h"
 #include "util/ProgramOptions.h"
 #include "util/UtilityFuncsCPP.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -119,6 +122,21 @@ int runOffscreen(const Options& options, const engine::Size& size)
         settings->setIntegerForKey(AppDelegate::kServerPortKey, static_cast<int>(options.serverPort));
     }
     settings->setIntegerForKey(AppDelegate::kServerHttpPortKey, 0);
+    // Nor the player's own files (the records, the key): a data folder of its own, removed after.
+    std::string dataFolder = (std::filesystem::temp_directory_path() / "cribbage-picture-XXXXXX").string();
+    if (mkdtemp(dataFolder.data()) == nullptr) {
+        std::perror("cribbage: no folder for the picture's data");
+        return 1;
+    }
+    engine::FileUtils::getInstance()->setWritablePath(dataFolder);
+    struct RemoveAfter {
+        std::string folder;
+        ~RemoveAfter()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removeAfter{dataFolder};
     AppDelegate app;
     app.applicationDidFinishLaunching();
     if (options.table) {

@@ -48,7 +48,7 @@ constexpr int kHeels = 2;
 
 }  // namespace
 
-GameRecorder::GameRecorder(AppRecords& records) : m_records(records)
+GameRecorder::GameRecorder(AppRecords& records, OnlineCheck online) : m_records(records), m_online(std::move(online))
 {
 }
 
@@ -156,7 +156,7 @@ void GameRecorder::startGame(const GameView& view)
     AppGame game;
     game.game = m_game;
     game.mySeat = m_mySeat;
-    game.online = view.link != GameView::Link::Offline;
+    game.online = m_online && m_online();
     m_gameId = m_records.startGame(game);
     m_dealsInGame = 0;
 }

@@ -5,6 +5,7 @@
 #include "screens/GameViewListener.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,8 +19,11 @@ class RFBGameStateClass;
 // keeps the deals it finished and a game with no winner. UI thread only.
 class GameRecorder : public GameViewListener {
 public:
-    // `records` outlives the recorder.
-    explicit GameRecorder(AppRecords& records);
+    // Whether the table plays on the online server (not the app's own), asked as each game begins.
+    using OnlineCheck = std::function<bool()>;
+
+    // `records` outlives the recorder. Without a check every game counts as offline.
+    explicit GameRecorder(AppRecords& records, OnlineCheck online = {});
 
     void gameViewChanged(const GameView& view, Change change) override;
 
@@ -51,6 +55,7 @@ private:
     int seatOfId(int handId) const;
 
     AppRecords& m_records;
+    OnlineCheck m_online;
     std::optional<long long> m_gameId;
     GameRecord m_game;
     // The seats' hand ids, seat 0 first.

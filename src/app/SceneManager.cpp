@@ -213,7 +213,10 @@ void SceneManager::showGameTable(TableSeating seating)
     scoreBoard->setCardsShownCheck(
         [table = engine::RefPtr<CardLayer>(cards)](const std::vector<int>& ids) { return table->areCardsShown(ids); });
     if (m_records) {
-        m_recorder = std::make_unique<GameRecorder>(*m_records);
+        m_recorder = std::make_unique<GameRecorder>(*m_records, [manager = m_gameManager] {
+            const ServerConnection* connection = manager->getConnection();
+            return connection != nullptr && !connection->usedLocalFallback();
+        });
         m_gameManager->addListener(m_recorder.get());
     }
     m_gameManager->triggerConnection();

@@ -19,6 +19,7 @@
 #include "engine/MenuItem.h"
 #include "engine/UserDefault.h"
 #include "net/MessageCodec.h"
+#include "screens/HUDLayer.h"
 #include "net/RfbProtocol.h"
 #include "screens/ExplainScorePopup.h"
 #include "ui/LineChart.h"
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -402,6 +405,38 @@ TEST_P(RecordsScreens, TheStandaloneServerAnswersWithItsLeaderboard)
     EXPECT_EQ(board->getStatusLabel()->getString(), "Nobody is rated on this server yet");
     EXPECT_EQ(board->getOwnLabel()->getString(), "You are not ranked yet: play people online");
     EXPECT_TRUE(records->ratings().empty());
+}
+
+TEST_P(RecordsScreens, AGameOnTheOnlineServerIsKeptAsPlayedOnline)
+{
+    if (GetParam().width < GetParam().height) {
+        GTEST_SKIP() << "the window's shape changes nothing here";
+    }
+    StandaloneServer server;
+    const int gamePort = freePort();
+    ASSERT_TRUE(server.start(gamePort, freePort(), 1));
+    engine::UserDefault::getInstance()->setStringForKey("remoteServerHost", "127.0.0.1");
+    engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", gamePort);
+    MainMenuLayer* menu = findFirst<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(driver->tapNode(menu->entryButton("Play online")));
+    // The server seats the computer at once and deals after the cut, on its own clock.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (records->counts().first == 0 && std::chrono::steady_clock::now() < end) {
+        driver->step();
+        HUDLayer* hud = SceneManager::getInst()->m_hudLayer;
+        if (hud != nullptr && hud->getShownStage() == STAGE_CUT) {
+            if (engine::Node* card = nextTap(STAGE_CUT)) {
+                driver->tapNode(card);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::vector<AppGame> games = records->recentGames(1);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_TRUE(games.front().online);
+    EXPECT_EQ(games.front().game.mode, GameRecord::Mode::Computer);
+    EXPECT_EQ(games.front().game.names[static_cast<std::size_t>(games.front().mySeat)], "Bo");
 }
 
 TEST_P(RecordsScreens, AServerOfTheDescribedProtocolHasNoLeaderboard)

@@ -122,6 +122,7 @@ protected:
         ASSERT_EQ(games.size(), 1u);
         const AppGame& game = games.front();
         EXPECT_EQ(game.game.mode, GameRecord::Mode::Computer);
+        EXPECT_FALSE(game.online) << "played on the app's own server";
         EXPECT_EQ(game.game.names[static_cast<std::size_t>(game.mySeat)], "Bo");
         ASSERT_TRUE(game.finished());
         EXPECT_EQ(game.game.scores[static_cast<std::size_t>(game.game.winnerSeat)], 121);

@@ -66,8 +66,7 @@ std::vector<DiscardChoice> ExpertBot::rankDiscards(const std::array<int, 6>& six
                                                    BotLevel level)
 {
     return ExpertDiscard::rank(six, situation, CribValueTable::shipped(), ShowOdds::shipped(),
-                               level == BotLevel::MASTER ? &PegValueTable::shipped() : nullptr,
-                               level == BotLevel::MASTER ? &WinOdds::shipped() : nullptr);
+                               level == BotLevel::MASTER ? &PegValueTable::shipped() : nullptr);
 }
 
 int ExpertBot::choosePlay(const PeggingView& view, BotLevel level)

@@ -31,37 +31,6 @@ double chanceOfReaching(const DiscardChoice& c, int need, double cribMean)
     return static_cast<double>(reached) / starters;
 }
 
-// The chance of winning the game after this deal with the keep: the seat's hand for every start
-// card, the crib's and the pegging's averages, and the opponent's hand as the expert keeps. The
-// non-dealer's hand counts first.
-double gameChanceOf(const DiscardChoice& c, double cribPoints, const DiscardSituation& situation,
-                    const ShowOdds& odds, const WinOdds& winOdds)
-{
-    const double ownPegging = winOdds.peggingMean(situation.dealer) + c.pegging / 2;
-    const double theirPegging = winOdds.peggingMean(!situation.dealer) - c.pegging / 2;
-    const double mineBase = situation.myScore + ownPegging + (situation.dealer ? cribPoints : 0.0);
-    const double theirsBase = situation.theirScore + theirPegging + (situation.dealer ? 0.0 : cribPoints);
-    const ShowOdds::Kind theirHand = situation.dealer ? ShowOdds::PONE_HAND : ShowOdds::DEALER_HAND;
-    double sum = 0;
-    int starters = 0;
-    for (int s = 1; s <= 52; ++s) {
-        if (among(s, c.kept, c.thrown))
-            continue;
-        ++starters;
-        const double mine = mineBase + ShowScore::hand(c.kept.data(), s);
-        for (int h = 0; h <= ShowOdds::MOST_POINTS; ++h) {
-            const double chance = odds.exactly(theirHand, h);
-            if (chance == 0)
-                continue;
-            const double theirs = theirsBase + h;
-            if (situation.dealer && theirs >= kGoal)
-                continue;
-            sum += chance * winOdds.atDealBetween(mine, theirs, !situation.dealer);
-        }
-    }
-    return sum / starters;
-}
-
 }
 
 std::vector<DiscardChoice> ExpertDiscard::ways(const std::array<int, 6>& cards)
@@ -96,7 +65,7 @@ double ExpertDiscard::expectedHand(const std::array<int, 4>& kept, const std::ar
 
 std::vector<DiscardChoice> ExpertDiscard::rank(const std::array<int, 6>& cards, const DiscardSituation& situation,
                                                const CribValueTable& table, const ShowOdds& odds,
-                                               const PegValueTable* pegging, const WinOdds* winOdds)
+                                               const PegValueTable* pegging)
 {
     std::vector<DiscardChoice> choices = ways(cards);
     const int need = kGoal - situation.myScore - kPeggingHope;
@@ -114,14 +83,10 @@ std::vector<DiscardChoice> ExpertDiscard::rank(const std::array<int, 6>& cards, 
         c.total = c.hand + c.crib + c.pegging;
         if (racing)
             c.winChance = chanceOfReaching(c, need, situation.dealer ? crib : 0.0);
-        if (winOdds)
-            c.gameChance = gameChanceOf(c, crib, situation, odds, *winOdds);
     }
     std::stable_sort(choices.begin(), choices.end(), [](const DiscardChoice& x, const DiscardChoice& y) {
         if (x.winChance != y.winChance)
             return x.winChance > y.winChance;
-        if (x.gameChance != y.gameChance)
-            return x.gameChance > y.gameChance;
         return x.total > y.total;
     });
     return choices;

@@ -3,7 +3,6 @@
 #include "model/CribValueTable.h"
 #include "model/PegValueTable.h"
 #include "model/ShowOdds.h"
-#include "model/WinOdds.h"
 
 #include <array>
 #include <vector>
@@ -22,9 +21,6 @@ struct DiscardChoice {
     double total = 0;
     // Near the end of a game: the chance that this keep wins at the show, else 0.
     double winChance = 0;
-    // The chance of winning the game with this keep, from the scores, when the ranking weighs it
-    // (the master), else 0.
-    double gameChance = 0;
 };
 
 // What the thrower knows besides its six cards.
@@ -40,13 +36,11 @@ struct DiscardSituation {
 class ExpertDiscard {
 public:
     // All 15 ways for six distinct card ids, best first; ties keep the order of the ways. With a
-    // pegging table, what the kept cards peg counts in the total too. With the chances of winning
-    // from the scores, the keep that leaves the best chance goes first rather than the most points.
+    // pegging table, what the kept cards peg counts in the total too.
     static std::vector<DiscardChoice> rank(const std::array<int, 6>& cards, const DiscardSituation& situation,
                                            const CribValueTable& table = CribValueTable::shipped(),
                                            const ShowOdds& odds = ShowOdds::shipped(),
-                                           const PegValueTable* pegging = nullptr,
-                                           const WinOdds* winOdds = nullptr);
+                                           const PegValueTable* pegging = nullptr);
     // The kept four averaged over every start card that is not among the six.
     static double expectedHand(const std::array<int, 4>& kept, const std::array<int, 2>& thrown);
     // The 15 ways in the order the computer players try them, keeping the dealt order inside each.

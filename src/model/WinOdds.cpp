@@ -1,7 +1,6 @@
 #include "model/WinOdds.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -16,11 +15,6 @@ WinOdds::WinOdds(const ShowOdds& shows, const Pegging& pegging)
       m_beforeDealerShow(static_cast<std::size_t>(GOAL * GOAL), 0.0)
 {
     const double noPoints = pegging[0][0];
-    for (int pp = 0; pp <= MOST_PEGGED; ++pp)
-        for (int pd = 0; pd <= MOST_PEGGED; ++pd) {
-            m_peggingMean[0] += pp * pegging[static_cast<std::size_t>(pp)][static_cast<std::size_t>(pd)];
-            m_peggingMean[1] += pd * pegging[static_cast<std::size_t>(pp)][static_cast<std::size_t>(pd)];
-        }
     // The non-dealer's chance once the pegging is over, both hands still to count.
     std::vector<double> afterPeg(static_cast<std::size_t>(GOAL * GOAL), 0.0);
     const auto at = [](int p, int d) { return static_cast<std::size_t>(p * GOAL + d); };
@@ -112,18 +106,6 @@ double WinOdds::atDeal(int me, int them, bool iDeal) const
     if (them >= GOAL)
         return 0.0;
     return iDeal ? 1 - pone(them, me) : pone(me, them);
-}
-
-double WinOdds::atDealBetween(double me, double them, bool iDeal) const
-{
-    const double meFloor = std::floor(me);
-    const double themFloor = std::floor(them);
-    const double a = me - meFloor;
-    const double b = them - themFloor;
-    const int m = static_cast<int>(meFloor);
-    const int t = static_cast<int>(themFloor);
-    return (1 - a) * ((1 - b) * atDeal(m, t, iDeal) + b * atDeal(m, t + 1, iDeal)) +
-           a * ((1 - b) * atDeal(m + 1, t, iDeal) + b * atDeal(m + 1, t + 1, iDeal));
 }
 
 const WinOdds& WinOdds::shipped()

@@ -26,11 +26,6 @@ public:
     // own hand, known to it; the opponent's hand and the crib are as the expert keeps and throws.
     double afterPegging(int me, int them, bool iDeal, int myShow) const;
 
-    // atDeal between whole scores, read off the four around them.
-    double atDealBetween(double me, double them, bool iDeal) const;
-    // What a seat pegs in a deal on average, as the dealer or not.
-    double peggingMean(bool dealer) const { return m_peggingMean[dealer ? 1 : 0]; }
-
     static const WinOdds& shipped();
 
 private:
@@ -44,5 +39,4 @@ private:
     const ShowOdds& m_shows;
     std::vector<double> m_pone;
     std::vector<double> m_beforeDealerShow;
-    std::array<double, 2> m_peggingMean{};
 };

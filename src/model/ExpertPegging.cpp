@@ -3,6 +3,7 @@
 #include "model/PileScore.h"
 #include "model/RfbCardClass.h"
 #include "model/ShowScore.h"
+#include "model/WinOdds.h"
 
 #include <algorithm>
 #include <array>
@@ -39,9 +40,11 @@ struct State {
 
 class Search {
 public:
-    Search(bool endgame, bool dealer, int myShow, const ShowOdds& odds)
-        : m_endgame(endgame), m_dealer(dealer), m_myShow(myShow), m_odds(odds)
+    Search(bool endgame, bool dealer, int myShow, const ShowOdds& odds, const WinOdds* winOdds)
+        : m_endgame(endgame || winOdds), m_dealer(dealer), m_myShow(myShow), m_odds(odds), m_winOdds(winOdds)
     {
+        if (m_winOdds)
+            m_winCache.assign(static_cast<std::size_t>(kGoal * kGoal), -1.0);
     }
 
     long nodes = 0;
@@ -206,7 +209,7 @@ private:
         return node(c, depth);
     }
 
-    double leaf(const State& s) const
+    double leaf(const State& s)
     {
         if (!m_endgame)
             return s.myScore - s.theirScore;
@@ -215,12 +218,18 @@ private:
 
     // The chance of winning from these scores once the pegging is over: the non-dealer counts its
     // hand first, then the dealer its hand and crib.
-    double winChance(int me, int them) const
+    double winChance(int me, int them)
     {
         if (me >= kGoal)
             return 1.0;
         if (them >= kGoal)
             return 0.0;
+        if (m_winOdds) {
+            double& cached = m_winCache[static_cast<std::size_t>(me * kGoal + them)];
+            if (cached < 0)
+                cached = m_winOdds->afterPegging(me, them, m_dealer, m_myShow);
+            return cached;
+        }
         const int myAfter = me + m_myShow;
         if (!m_dealer) {
             if (myAfter >= kGoal)
@@ -242,6 +251,9 @@ private:
     bool m_dealer;
     int m_myShow;
     const ShowOdds& m_odds;
+    // With these, every leaf is a chance of winning read from them, kept per pair of scores.
+    const WinOdds* m_winOdds;
+    std::vector<double> m_winCache;
 };
 
 thread_local long t_lastNodes = 0;
@@ -369,7 +381,8 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     std::vector<double> best(out.size(), 0.0);
     long used = 0;
     for (int depth = std::min(2, fullDepth);; depth = std::min(depth + 2, fullDepth)) {
-        Search search(endgame, view.dealer, knownShow(view, odds), odds);
+        Search search(endgame, view.dealer, knownShow(view, odds), odds,
+                      style.weighsWinning ? &WinOdds::shipped() : nullptr);
         search.limit = style.nodeBudget - used;
         std::vector<double> values(out.size());
         for (std::size_t i = 0; i < out.size() && !search.aborted; ++i)

@@ -12,6 +12,9 @@ struct PeggingStyle {
     // Whether the counts of this deal at which the opponent said go are kept in mind once they are
     // over: it has held nothing since that fitted them.
     bool recallsPasses = false;
+    // Whether every figure is the chance of winning the game (WinOdds) rather than points, at any
+    // score; otherwise only near the end of a game.
+    bool weighsWinning = false;
 };
 
 // One card the expert could lay, with what the search expects of it.
@@ -32,8 +35,8 @@ class ExpertPegging {
 public:
     // The expert's budget keeps every decision under a millisecond, the master's under two (on one
     // core of a desktop machine).
-    static constexpr PeggingStyle EXPERT{30000, false};
-    static constexpr PeggingStyle MASTER{60000, true};
+    static constexpr PeggingStyle EXPERT{30000, false, false};
+    static constexpr PeggingStyle MASTER{60000, true, true};
 
     // The card to lay, or 0 when none fits the count.
     static int choose(const PeggingView& view, const ShowOdds& odds = ShowOdds::shipped(),

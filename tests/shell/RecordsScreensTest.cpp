@@ -419,6 +419,8 @@ TEST_P(RecordsScreens, AGameOnTheOnlineServerIsKeptAsPlayedOnline)
     engine::UserDefault::getInstance()->setIntegerForKey("remoteServerPort", gamePort);
     MainMenuLayer* menu = findFirst<MainMenuLayer>();
     ASSERT_NE(menu, nullptr);
+    // The first buttons slide into place: a tap before they stand lands on the one below.
+    driver->step(30);
     ASSERT_TRUE(driver->tapNode(menu->entryButton("Play online")));
     // The server seats the computer at once and deals after the cut, on its own clock.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);

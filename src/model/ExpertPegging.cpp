@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -36,15 +37,19 @@ struct State {
     bool theyPassed = false;
     int myScore = 0;
     int theirScore = 0;
+    // The ranks the opponent has laid this deal, as far as known: once all four are, so is its show.
+    std::array<std::int8_t, 4> theirLaid{};
+    int theirLaidN = 0;
+    // Whether theirLaid holds every card the opponent laid this deal.
+    bool theirLaidKnown = false;
 };
 
 class Search {
 public:
-    Search(bool endgame, bool dealer, int myShow, const ShowOdds& odds, const WinOdds* winOdds)
-        : m_endgame(endgame || winOdds), m_dealer(dealer), m_myShow(myShow), m_odds(odds), m_winOdds(winOdds)
+    Search(bool endgame, bool dealer, int myShow, const ShowOdds& odds, const WinOdds* winOdds, int starter)
+        : m_endgame(endgame || winOdds), m_dealer(dealer), m_myShow(myShow), m_odds(odds), m_winOdds(winOdds),
+          m_starter(starter)
     {
-        if (m_winOdds)
-            m_winCache.assign(static_cast<std::size_t>(kGoal * kGoal), -1.0);
     }
 
     long nodes = 0;
@@ -99,6 +104,8 @@ private:
             --c.pool[static_cast<std::size_t>(rank)];
             --c.poolN;
             --c.theirN;
+            if (c.theirLaidN < 4)
+                c.theirLaid[static_cast<std::size_t>(c.theirLaidN++)] = static_cast<std::int8_t>(rank);
             c.theirScore += points;
             c.turn = ME;
         }
@@ -213,7 +220,42 @@ private:
     {
         if (!m_endgame)
             return s.myScore - s.theirScore;
+        if (m_winOdds && m_starter != 0 && s.theirN == 0 && s.theirLaidKnown && s.theirLaidN == 4 &&
+            s.myScore < kGoal && s.theirScore < kGoal)
+            return kWin * knownShowsChance(s.myScore, s.theirScore, theirShow(s));
         return kWin * winChance(s.myScore, s.theirScore);
+    }
+
+    double knownShowsChance(int me, int them, int show)
+    {
+        const int key = (me * kGoal + them) * 64 + show;
+        if (auto it = m_knownShowsChance.find(key); it != m_knownShowsChance.end())
+            return it->second;
+        const double chance = m_winOdds->afterPegging(me, them, m_dealer, m_myShow, show);
+        m_knownShowsChance.emplace(key, chance);
+        return chance;
+    }
+
+    // The opponent's show from the ranks it laid (suits aside: no flush is counted for it).
+    int theirShow(const State& s)
+    {
+        std::array<int, 4> ranks{};
+        for (std::size_t i = 0; i < 4; ++i)
+            ranks[i] = s.theirLaid[i];
+        std::sort(ranks.begin(), ranks.end());
+        const int key = ((ranks[0] * 14 + ranks[1]) * 14 + ranks[2]) * 14 + ranks[3];
+        if (auto it = m_theirShows.find(key); it != m_theirShows.end())
+            return it->second;
+        // One suit per card, none of them the start card's, so no flush or nob is counted.
+        const int starterSuit = (m_starter - 1) / 13;
+        int four[4];
+        for (int i = 0; i < 4; ++i) {
+            const int suit = i < starterSuit ? i : i + 1;
+            four[i] = (suit % 4) * 13 + ranks[static_cast<std::size_t>(i)];
+        }
+        const int show = ShowScore::hand(four, m_starter);
+        m_theirShows.emplace(key, show);
+        return show;
     }
 
     // The chance of winning from these scores once the pegging is over: the non-dealer counts its
@@ -225,10 +267,12 @@ private:
         if (them >= kGoal)
             return 0.0;
         if (m_winOdds) {
-            double& cached = m_winCache[static_cast<std::size_t>(me * kGoal + them)];
-            if (cached < 0)
-                cached = m_winOdds->afterPegging(me, them, m_dealer, m_myShow);
-            return cached;
+            const int key = me * kGoal + them;
+            if (auto it = m_winCache.find(key); it != m_winCache.end())
+                return it->second;
+            const double chance = m_winOdds->afterPegging(me, them, m_dealer, m_myShow);
+            m_winCache.emplace(key, chance);
+            return chance;
         }
         const int myAfter = me + m_myShow;
         if (!m_dealer) {
@@ -253,7 +297,10 @@ private:
     const ShowOdds& m_odds;
     // With these, every leaf is a chance of winning read from them, kept per pair of scores.
     const WinOdds* m_winOdds;
-    std::vector<double> m_winCache;
+    std::unordered_map<int, double> m_winCache;
+    int m_starter;
+    std::unordered_map<int, int> m_theirShows;
+    std::unordered_map<int, double> m_knownShowsChance;
 };
 
 thread_local long t_lastNodes = 0;
@@ -331,6 +378,14 @@ State rootState(const PeggingView& v, bool recallsPasses)
         if (const int passedAt = earliestPass(v); passedAt < 32)
             dropFitting(s, passedAt);
     s.theirN = std::clamp(v.theirCards, 0, std::min(4, s.poolN));
+    // Every laid card that is not ours is the opponent's, when we know our kept cards.
+    if (v.kept.size() == 4) {
+        s.theirLaidKnown = true;
+        for (const std::vector<int>* laid : {&v.played, &v.pile})
+            for (int id : *laid)
+                if (std::find(v.kept.begin(), v.kept.end(), id) == v.kept.end() && s.theirLaidN < 4)
+                    s.theirLaid[static_cast<std::size_t>(s.theirLaidN++)] = static_cast<std::int8_t>(rank13(id));
+    }
     s.myScore = v.myScore;
     s.theirScore = v.theirScore;
     s.turn = ME;
@@ -382,7 +437,7 @@ std::vector<PeggingOption> ExpertPegging::options(const PeggingView& view, const
     long used = 0;
     for (int depth = std::min(2, fullDepth);; depth = std::min(depth + 2, fullDepth)) {
         Search search(endgame, view.dealer, knownShow(view, odds), odds,
-                      style.weighsWinning ? &WinOdds::shipped() : nullptr);
+                      style.weighsWinning ? &WinOdds::shipped() : nullptr, view.starter);
         search.limit = style.nodeBudget - used;
         std::vector<double> values(out.size());
         for (std::size_t i = 0; i < out.size() && !search.aborted; ++i)

@@ -61,12 +61,27 @@ WinOdds::WinOdds(const ShowOdds& shows, const Pegging& pegging)
 
 double WinOdds::beforeDealerShow(int p, int d) const { return m_beforeDealerShow[static_cast<std::size_t>(p * GOAL + d)]; }
 
-double WinOdds::afterPegging(int me, int them, bool iDeal, int myShow) const
+double WinOdds::afterPegging(int me, int them, bool iDeal, int myShow, int theirShow) const
 {
     if (me >= GOAL)
         return 1.0;
     if (them >= GOAL)
         return 0.0;
+    if (theirShow >= 0 && myShow >= 0) {
+        // Both hands known: only the crib is left to chance.
+        const int mine = me + myShow;
+        const int theirs = them + theirShow;
+        const int pone = iDeal ? theirs : mine;
+        const int dealer = iDeal ? mine : theirs;
+        if (pone >= GOAL)
+            return iDeal ? 0.0 : 1.0;
+        if (dealer >= GOAL)
+            return iDeal ? 1.0 : 0.0;
+        double poneWins = 0;
+        for (int c = 0; c <= ShowOdds::MOST_POINTS && dealer + c < GOAL; ++c)
+            poneWins += m_shows.exactly(ShowOdds::CRIB, c) * (1 - this->pone(dealer + c, pone));
+        return iDeal ? 1 - poneWins : poneWins;
+    }
     if (!iDeal) {
         if (myShow >= 0)
             return me + myShow >= GOAL ? 1.0 : beforeDealerShow(me + myShow, them);

@@ -23,8 +23,9 @@ public:
     // (or not); 1 once it has 121, 0 once the opponent has.
     double atDeal(int me, int them, bool iDeal) const;
     // The same once this deal's pegging is over and only the shows are left: `myShow` is this seat's
-    // own hand, known to it; the opponent's hand and the crib are as the expert keeps and throws.
-    double afterPegging(int me, int them, bool iDeal, int myShow) const;
+    // own hand, known to it; the opponent's hand, when not given (-1), and the crib are as the
+    // expert keeps and throws.
+    double afterPegging(int me, int them, bool iDeal, int myShow, int theirShow = -1) const;
 
     static const WinOdds& shipped();
 

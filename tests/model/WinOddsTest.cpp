@@ -26,4 +26,12 @@ TEST(WinOdds, ChancesFromTheScoresAreSoundAndOrdered)
     // The dealer's own hand counts before its crib, but after the non-dealer's hand.
     EXPECT_LT(w.afterPegging(120, 120, true, 4), 1.0);
     EXPECT_GT(w.afterPegging(120, 100, true, 4), 0.99);
+    // With the opponent's hand known too, only the crib is left to chance.
+    EXPECT_EQ(w.afterPegging(100, 115, false, 10, 6), 0.0);
+    EXPECT_EQ(w.afterPegging(115, 100, true, 6, 21), 0.0);
+    EXPECT_EQ(w.afterPegging(115, 100, true, 6, 20), 1.0);
+    const double cribToCome = w.afterPegging(100, 115, false, 10, 0);
+    EXPECT_GT(cribToCome, 0.0);
+    EXPECT_LT(cribToCome, 0.5);
+    EXPECT_GT(w.afterPegging(100, 115, false, 10, 2), w.afterPegging(100, 115, false, 10, 4));
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// SHA-256 (FIPS 180-4) of a byte string. Plain code with no library under it, so the lobby can
-// hash seat tokens wherever it runs, the browser's page included.
+// SHA-256 (FIPS 180-4) of a byte string, by libsodium, which both the native programs and the
+// browser's page link: the lobby hashes seat tokens wherever it runs.
 class Sha256 {
 public:
     using Digest = std::array<unsigned char, 32>;

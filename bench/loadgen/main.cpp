@@ -728,10 +728,12 @@ std::optional<int> parse(int argc, char** argv, Options& o)
                   "descriptor exhaustion: the server runs with an open-file limit of LIMIT,\n"
                   "2 x LIMIT clients connect, half leave, the rest must get in",
                   1, kMany, exhaust);
-    parser.number("--port", "P", "with --pid: drive the running server on this game port instead of starting one", 1,
-                  65535, port);
-    parser.number("--pid", "PID", "the running server's process, read for its CPU, memory and descriptors", 1,
-                  4194304, pid);
+    parser.number("--port", "P",
+                  "drive the running server (or a proxy in front of servers) on this game port\n"
+                  "instead of starting one",
+                  1, 65535, port);
+    parser.number("--pid", "PID", "with --port: the running server's process, read for its CPU, memory and descriptors",
+                  1, 4194304, pid);
     parser.text("--server", "PATH",
                 "the cribbage-server program to start (default: the one installed beside\n"
                 "this program, else the one built with it)",
@@ -792,8 +794,8 @@ std::optional<int> parse(int argc, char** argv, Options& o)
     if (const std::optional<int> status = parser.parse(argc, argv)) {
         return status;
     }
-    if ((port > 0) != (pid > 0)) {
-        return parser.fail("--port and --pid go together");
+    if (pid > 0 && port <= 0) {
+        return parser.fail("--pid goes with --port");
     }
     o.clients = static_cast<int>(clients);
     o.duration = static_cast<int>(duration);

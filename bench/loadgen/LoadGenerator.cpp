@@ -235,7 +235,6 @@ void LoadGenerator::comeBack(Client& c)
         c.lostAt = SteadyClock::now();
     }
     dropSocket(c);
-    c.moveInFlight = false;
     c.paired = false;
     c.seatBack = false;
     c.resumed = false;
@@ -254,7 +253,6 @@ void LoadGenerator::follow(Client& c, const RfbGoToServerMsg& goTo)
 {
     ++m_counters.redirects;
     dropSocket(c);
-    c.moveInFlight = false;
     c.lastStage = -1;
     c.port = goTo.port;
     // One on its way back asks the server named for its seat; one sent on from a join, with the
@@ -639,6 +637,7 @@ void LoadGenerator::dropSocket(Client& c)
     c.in.clear();
     c.out.clear();
     c.wantWrite = false;
+    c.moveInFlight = false;
 }
 
 void LoadGenerator::retryConnect(Client& c)

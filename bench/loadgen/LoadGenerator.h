@@ -185,7 +185,7 @@ private:
     void sendJoin(Client& c);
     void finish(Client& c, bool intended);
     void retryConnect(Client& c);
-    // Closes the client's socket and forgets its buffers, to connect it again.
+    // Closes the client's socket and forgets what was on its way either way, to connect it again.
     void dropSocket(Client& c);
     void timers(SteadyClock::time_point now);
     // A player with a seat token whose connection was lost: connects again to ask for its seat.

@@ -144,9 +144,12 @@ void runAll(std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::tim
         p.peakFds = std::max(p.peakFds, s.openFds);
         if (steady_clock::now() >= nextReport) {
             nextReport += seconds(10);
-            std::printf("  t=%5.0fs | server rss=%ldMiB threads=%d fds=%d\n",
-                        duration<double>(steady_clock::now() - p.start).count(), s.rssKiB / 1024, s.threads, s.openFds);
-            std::fflush(stdout);
+            // Only while there is a server to read (not in the players' own processes).
+            if (s.ok) {
+                std::printf("  t=%5.0fs | server rss=%ldMiB threads=%d fds=%d\n",
+                            duration<double>(steady_clock::now() - p.start).count(), s.rssKiB / 1024, s.threads, s.openFds);
+                std::fflush(stdout);
+            }
         }
         std::this_thread::sleep_for(milliseconds(250));
     }

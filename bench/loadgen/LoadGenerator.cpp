@@ -109,7 +109,7 @@ void LoadGenerator::startConnect(Client& c)
     setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(m_port));
+    addr.sin_port = htons(static_cast<uint16_t>(c.port > 0 ? c.port : m_port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int r = ::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     c.state = State::Connecting;
@@ -136,9 +136,13 @@ void LoadGenerator::onWritable(Client& c)
             epoll_ctl(m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
             ::close(c.fd);
             c.fd = -1;
-            if (c.attempts < (c.comingBack ? kComeBackAttempts : kMaxConnectAttempts)) {
+            // A server a redirect named that is not there (gone before its lease ran out): back to
+            // the first port.
+            const bool back = c.comingBack || c.port > 0;
+            c.port = 0;
+            if (c.attempts < (back ? kComeBackAttempts : kMaxConnectAttempts)) {
                 c.state = State::Waiting;
-                c.nextAttempt = SteadyClock::now() + (c.comingBack ? kComeBackPause : kConnectRetryPause);
+                c.nextAttempt = SteadyClock::now() + (back ? kComeBackPause : kConnectRetryPause);
                 m_retries.push_back(static_cast<std::size_t>(c.index));
             } else {
                 ++m_counters.connectFailures;
@@ -193,7 +197,9 @@ void LoadGenerator::finish(Client& c, bool intended)
         --m_connecting;
     }
     const bool soak = c.behaviour != Behaviour::Player && c.behaviour != Behaviour::Churner;
-    if (m_reclaim && !intended && c.behaviour == Behaviour::Player && c.token && c.state == State::Running) {
+    // Lost while playing, or while on its way back (a proxy may take the connection and drop it).
+    if (m_reclaim && !intended && c.behaviour == Behaviour::Player && c.extension && c.token &&
+        (c.state == State::Running || c.comingBack)) {
         comeBack(c);
         return;
     }
@@ -224,17 +230,40 @@ void LoadGenerator::comeBack(Client& c)
         m_lostOne = true;
         m_counters.pairedAtLoss = std::count_if(m_clients.begin(), m_clients.end(), [](const Client& k) { return k.paired; });
     }
-    ++m_counters.connectionsLost;
+    if (!c.comingBack) {
+        ++m_counters.connectionsLost;
+        c.lostAt = SteadyClock::now();
+    }
     dropSocket(c);
-    c.moveInFlight = false;
     c.paired = false;
     c.seatBack = false;
     c.resumed = false;
     c.lastStage = -1;
     c.comingBack = true;
+    c.ask = Client::Ask::Reclaim;
+    c.nextReclaim = {};
+    c.port = 0;
     c.attempts = 0;
     c.state = State::Waiting;
     c.nextAttempt = SteadyClock::now() + kComeBackPause + milliseconds(Random::below(250));
+    m_retries.push_back(static_cast<std::size_t>(c.index));
+}
+
+void LoadGenerator::follow(Client& c, const RfbGoToServerMsg& goTo)
+{
+    ++m_counters.redirects;
+    dropSocket(c);
+    c.lastStage = -1;
+    c.port = goTo.port;
+    // One on its way back asks the server named for its seat; one sent on from a join, with the
+    // ticket.
+    if (c.ask != Client::Ask::Reclaim) {
+        c.ask = Client::Ask::Ticket;
+        c.ticket = goTo.ticket;
+    }
+    c.attempts = 0;
+    c.state = State::Waiting;
+    c.nextAttempt = SteadyClock::now();
     m_retries.push_back(static_cast<std::size_t>(c.index));
 }
 
@@ -308,16 +337,17 @@ void LoadGenerator::onVersion(Client& c)
         finish(c, false);
         return;
     }
-    const bool extension = m_keys && c.behaviour == Behaviour::Player &&
-                           RfbProtocol::versionOf(c.in.data()) == ProtocolVersion::Extended;
+    // Players who prove keys or come back for their seats take the extension when it is offered.
+    const bool offered = RfbProtocol::versionOf(c.in.data()) == ProtocolVersion::Extended;
+    const bool extension = m_keys && c.behaviour == Behaviour::Player && offered;
     c.in.erase(c.in.begin(), c.in.begin() + sz_rfbProtocolVersionMsg);
     --m_connecting;
     c.state = State::Running;
-    if (c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) {
+    // A player counts once, not again on its way back or to another server.
+    if ((c.behaviour == Behaviour::Player || c.behaviour == Behaviour::Polite) && c.ask == Client::Ask::Join) {
         ++m_counters.connected;
     }
-    // Players who prove keys or come back for their seats speak the extension.
-    c.extension = extension || (m_reclaim && c.behaviour == Behaviour::Player);
+    c.extension = extension || (m_reclaim && c.behaviour == Behaviour::Player && offered);
     const std::string version = c.extension ? RfbProtocol::extendedVersionMessage() : RfbProtocol::versionMessage();
     RfbClientIdentityMsg record;
     record.client.clientId = 5;
@@ -326,10 +356,10 @@ void LoadGenerator::onVersion(Client& c)
     record.client.profilePicId = static_cast<unsigned char>(c.index % 256);
     const std::string identity = MessageCodec::encoded(record);
 
-    if (c.comingBack) {
-        RfbReclaimSeatMsg reclaim;
-        reclaim.token = *c.token;
-        const std::string hello = version + identity + MessageCodec::encoded(reclaim);
+    if (c.extension && c.ask != Client::Ask::Join) {
+        const std::string ask = c.ask == Client::Ask::Reclaim && c.token ? MessageCodec::encoded(RfbReclaimSeatMsg{*c.token})
+                                                                         : MessageCodec::encoded(RfbPresentTicketMsg{c.ticket});
+        const std::string hello = version + identity + ask;
         queue(c, hello.data(), static_cast<int>(hello.size()));
         c.nextPing = SteadyClock::now() + kPingInterval;
         c.nextChat = SteadyClock::now() + chatPause();
@@ -441,14 +471,31 @@ void LoadGenerator::onMessage(Client& c, const RfbMessage& message)
     } else if (const auto* token = std::get_if<RfbSeatTokenMsg>(&message)) {
         c.token = token->token;
     } else if (const auto* answer = std::get_if<RfbReclaimResultMsg>(&message)) {
+        if (answer->result == RfbReclaimResult::StillConnected) {
+            // The server has not noticed the loss yet: again a second later.
+            c.nextReclaim = SteadyClock::now() + kComeBackPause;
+            return;
+        }
         c.comingBack = false;
+        c.ask = Client::Ask::Join;
         if (answer->result == RfbReclaimResult::GivenBack) {
             ++m_counters.reclaimsGivenBack;
             c.seatBack = true;
-            m_lastSeatBackAt = SteadyClock::now();
+            const auto now = SteadyClock::now();
+            m_lastSeatBackAt = now;
+            m_resumes.push_back({static_cast<std::uint64_t>(duration_cast<milliseconds>(c.lostAt.time_since_epoch()).count()),
+                                 static_cast<std::uint32_t>(duration_cast<microseconds>(now - c.lostAt).count())});
         } else {
+            // The seat is gone: the player joins anew, as a person would.
             ++m_counters.reclaimsRefused;
-            finish(c, true);
+            sendJoin(c);
+        }
+    } else if (const auto* goTo = std::get_if<RfbGoToServerMsg>(&message)) {
+        follow(c, *goTo);
+    } else if (const auto* ticket = std::get_if<RfbTicketResultMsg>(&message)) {
+        c.ask = Client::Ask::Join;
+        if (ticket->result != RfbTicketResult::Seated) {
+            sendJoin(c);
         }
     }
 }
@@ -459,6 +506,8 @@ void LoadGenerator::onGameState(Client& c, const RFBGameStateClass& state)
     if (c.moveInFlight) {
         const auto took = duration_cast<microseconds>(SteadyClock::now() - c.moveSentAt).count();
         m_latencies.push_back(static_cast<std::uint32_t>(took));
+        m_timed.push_back({static_cast<std::uint64_t>(duration_cast<milliseconds>(SteadyClock::now().time_since_epoch()).count()),
+                           static_cast<std::uint32_t>(took)});
         c.moveInFlight = false;
         if (c.seatBack && !c.resumed) {
             c.resumed = true;
@@ -588,6 +637,7 @@ void LoadGenerator::dropSocket(Client& c)
     c.in.clear();
     c.out.clear();
     c.wantWrite = false;
+    c.moveInFlight = false;
 }
 
 void LoadGenerator::retryConnect(Client& c)
@@ -614,6 +664,11 @@ void LoadGenerator::timers(SteadyClock::time_point now)
                     c.nextPing = now + kPingInterval;
                 }
                 sendPing(c);
+            }
+            if (c.comingBack && c.nextReclaim != SteadyClock::time_point{} && now >= c.nextReclaim && c.token) {
+                c.nextReclaim = {};
+                const std::string again = MessageCodec::encoded(RfbReclaimSeatMsg{*c.token});
+                queue(c, again.data(), static_cast<int>(again.size()));
             }
             if (c.state == State::Running && now >= c.nextChat) {
                 c.nextChat = now + chatPause();

@@ -53,12 +53,20 @@ public:
         // With player keys: keys the server accepted, and deals it said were recorded.
         long keysAccepted = 0;
         long dealsRecorded = 0;
-        // With m_reclaim: connections lost and come back for, the answers to the seat tokens, and
-        // the players seated with another person when this generator lost its first connection.
+        // With m_reclaim: connections lost and come back for, the answers to the seat tokens (seats
+        // given back, seats not kept), the players seated with another person when this generator
+        // lost its first connection, and redirects followed to another server of a cluster.
         long connectionsLost = 0;
         long reclaimsGivenBack = 0;
         long reclaimsRefused = 0;
         long pairedAtLoss = 0;
+        long redirects = 0;
+    };
+    // One move answered, or one seat given back: when (steady clock, ms; for a seat, when it was
+    // lost) and how long it took (us).
+    struct Timed {
+        std::uint64_t atMs = 0;
+        std::uint32_t us = 0;
     };
 
     explicit LoadGenerator(int port);
@@ -84,6 +92,10 @@ public:
     const Counters& counters() const { return m_counters; }
     // Move-to-state times in microseconds, in the order measured.
     const std::vector<std::uint32_t>& latencies() const { return m_latencies; }
+    // The same moves with the moment each was answered, for figures over time.
+    const std::vector<Timed>& timedLatencies() const { return m_timed; }
+    // Each seat given back after a lost connection: when it was lost and how long it took.
+    const std::vector<Timed>& resumes() const { return m_resumes; }
     // A churner's join-to-first-state times in microseconds.
     const std::vector<std::uint32_t>& joinLatencies() const { return m_joinLatencies; }
 
@@ -99,7 +111,8 @@ public:
     bool m_keys = false;
     std::FILE* m_recordedLog = nullptr;
     // Players speak the extension, keep their seat token, and after a lost connection come back
-    // as the app does (a second later, then every second) with identity and rfbReclaimSeat.
+    // to the first port as the app does (a second later, then every second) with identity and
+    // rfbReclaimSeat; they follow rfbGoToServer to another server of a cluster with its ticket.
     bool m_reclaim = false;
     // With m_reclaim: for every player back in its game (given its seat back, then a move of its
     // own answered), the ids of the two seats of its table as it last saw them, lowest first; the
@@ -138,13 +151,21 @@ private:
         bool extension = false;
         std::optional<PlayerKey> key;
         // With m_reclaim: the latest seat token, whether the last state seated it with another
-        // person, whether it is on its way back, back with its seat, and back in play.
+        // person, whether it is on its way back (since lostAt), back with its seat, and back in
+        // play; where it connects now (0: the first port), what it asks for once the version
+        // texts are through, a redirect's ticket, and when to ask again for a seat still held by
+        // a live connection.
         std::optional<RfbSeatToken> token;
         bool paired = false;
         bool comingBack = false;
         bool seatBack = false;
         bool resumed = false;
         std::pair<int, int> table{0, 0};
+        SteadyClock::time_point lostAt{};
+        int port = 0;
+        enum class Ask { Join, Reclaim, Ticket } ask = Ask::Join;
+        RfbTicket ticket{};
+        SteadyClock::time_point nextReclaim{};
     };
 
     void startConnect(Client& c);
@@ -164,11 +185,13 @@ private:
     void sendJoin(Client& c);
     void finish(Client& c, bool intended);
     void retryConnect(Client& c);
-    // Closes the client's socket and forgets its buffers, to connect it again.
+    // Closes the client's socket and forgets what was on its way either way, to connect it again.
     void dropSocket(Client& c);
     void timers(SteadyClock::time_point now);
     // A player with a seat token whose connection was lost: connects again to ask for its seat.
     void comeBack(Client& c);
+    // To the server a redirect names, asking there for what it asked here.
+    void follow(Client& c, const RfbGoToServerMsg& goTo);
     void updateInterest(Client& c);
 
     int m_port;
@@ -180,6 +203,8 @@ private:
     int m_connecting = 0;
     Counters m_counters;
     std::vector<std::uint32_t> m_latencies;
+    std::vector<Timed> m_timed;
+    std::vector<Timed> m_resumes;
     std::vector<std::uint32_t> m_joinLatencies;
     double m_churnCredit = 0;
     bool m_lostOne = false;

@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +61,10 @@ struct Options {
     bool reclaim = false;
     bool snapshots = true;
     int restartAt = 0;
+    int processes = 1;
+    int windowSeconds = 0;
+    int splitSeconds = 0;
+    std::string readyFile;
 };
 
 struct Progress {
@@ -89,32 +95,23 @@ double percentile(std::vector<std::uint32_t> v, double q)
     return v[i] / 1000.0;
 }
 
+void add(LoadGenerator::Counters& t, const LoadGenerator::Counters& k)
+{
+    // Every field is a count of the same type.
+    static_assert(sizeof(LoadGenerator::Counters) % sizeof(long) == 0);
+    long* to = reinterpret_cast<long*>(&t);
+    const long* from = reinterpret_cast<const long*>(&k);
+    for (std::size_t i = 0; i < sizeof t / sizeof(long); ++i) {
+        to[i] += from[i];
+    }
+}
+
 // The sum of the generators' counters; read only while no generator runs.
 LoadGenerator::Counters sum(const std::vector<std::unique_ptr<LoadGenerator>>& gens)
 {
     LoadGenerator::Counters t;
     for (const auto& g : gens) {
-        const LoadGenerator::Counters& k = g->counters();
-        t.connected += k.connected;
-        t.connectFailures += k.connectFailures;
-        t.protocolErrors += k.protocolErrors;
-        t.unexpectedDisconnects += k.unexpectedDisconnects;
-        t.dealsCompleted += k.dealsCompleted;
-        t.gamesCompleted += k.gamesCompleted;
-        t.movesSent += k.movesSent;
-        t.oksSent += k.oksSent;
-        t.chatsSent += k.chatsSent;
-        t.chatsReceived += k.chatsReceived;
-        t.gameStates += k.gameStates;
-        t.versionTimeouts += k.versionTimeouts;
-        t.churnsDone += k.churnsDone;
-        t.churnsFailed += k.churnsFailed;
-        t.keysAccepted += k.keysAccepted;
-        t.dealsRecorded += k.dealsRecorded;
-        t.connectionsLost += k.connectionsLost;
-        t.reclaimsGivenBack += k.reclaimsGivenBack;
-        t.reclaimsRefused += k.reclaimsRefused;
-        t.pairedAtLoss += k.pairedAtLoss;
+        add(t, g->counters());
     }
     return t;
 }
@@ -147,9 +144,12 @@ void runAll(std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::tim
         p.peakFds = std::max(p.peakFds, s.openFds);
         if (steady_clock::now() >= nextReport) {
             nextReport += seconds(10);
-            std::printf("  t=%5.0fs | server rss=%ldMiB threads=%d fds=%d\n",
-                        duration<double>(steady_clock::now() - p.start).count(), s.rssKiB / 1024, s.threads, s.openFds);
-            std::fflush(stdout);
+            // Only while there is a server to read (not in the players' own processes).
+            if (s.ok) {
+                std::printf("  t=%5.0fs | server rss=%ldMiB threads=%d fds=%d\n",
+                            duration<double>(steady_clock::now() - p.start).count(), s.rssKiB / 1024, s.threads, s.openFds);
+                std::fflush(stdout);
+            }
         }
         std::this_thread::sleep_for(milliseconds(250));
     }
@@ -185,10 +185,39 @@ long metric(int httpPort, const std::string& token, const std::string& name)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + name.size() + 2);
 }
 
-// After a kill and a restart: the tables whose two people both came back into their games.
-void reportRestart(const std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::time_point killedAt,
-                   double restartSeconds)
+// What a kill and a restart in the steady phase left: how soon the server answered again, the
+// games of two people before it and those whose two people both came back into them.
+struct RestartResult {
+    bool failed = false;
+    steady_clock::time_point killedAt{};
+    double seconds = 0;
+    long before = 0;
+    long resumed = 0;
+    double lastSeatAfter = 0;
+    double lastBackAfter = 0;
+};
+
+// What one process's players did: the counters when the steady phase began and at its end, its
+// move-to-state times (with when each was answered), its seats given back after a loss and, with
+// a restart, what it left.
+struct PlayResult {
+    LoadGenerator::Counters atStart;
+    LoadGenerator::Counters end;
+    std::vector<std::uint32_t> steadyLatencies;
+    std::vector<std::uint32_t> joinLatencies;
+    std::vector<LoadGenerator::Timed> timed;
+    std::vector<LoadGenerator::Timed> resumes;
+    int live = 0;
+    double rampSeconds = 0;
+    RestartResult restart;
+};
+
+RestartResult restartFigures(const std::vector<std::unique_ptr<LoadGenerator>>& gens, steady_clock::time_point killedAt,
+                             double restartSeconds)
 {
+    RestartResult r;
+    r.killedAt = killedAt;
+    r.seconds = restartSeconds;
     long pairedAtLoss = 0;
     std::map<std::pair<int, int>, int> backAt;
     steady_clock::time_point lastBack{};
@@ -201,26 +230,254 @@ void reportRestart(const std::vector<std::unique_ptr<LoadGenerator>>& gens, stea
         }
         lastBack = std::max(lastBack, g->lastResumedAt());
     }
-    const long before = pairedAtLoss / 2;
-    const long resumed = std::count_if(backAt.begin(), backAt.end(), [](const auto& t) { return t.second >= 2; });
-    const LoadGenerator::Counters k = sum(gens);
-    std::printf("result: restart: server killed (SIGKILL) and answering again in %.2f s; games of two people "
-                "before=%ld resumed=%ld (%.1f%%)\n",
-                restartSeconds, before, resumed, before > 0 ? 100.0 * static_cast<double>(resumed) / static_cast<double>(before) : 0.0);
+    r.before = pairedAtLoss / 2;
+    r.resumed = std::count_if(backAt.begin(), backAt.end(), [](const auto& t) { return t.second >= 2; });
     const auto since = [killedAt](steady_clock::time_point t) {
         return t > killedAt ? duration<double>(t - killedAt).count() : 0.0;
     };
-    std::printf("result: restart: connections lost=%ld seats given back=%ld refused=%ld; the last seat given back "
-                "%.2f s after the kill, the last player's first move after it answered %.2f s after\n",
-                k.connectionsLost, k.reclaimsGivenBack, k.reclaimsRefused, since(lastSeat), since(lastBack));
+    r.lastSeatAfter = since(lastSeat);
+    r.lastBackAfter = since(lastBack);
+    return r;
+}
+
+// This process's share of the players: connected (at most two minutes), then `betweenPhases`,
+// then the steady phase, with the started server killed and started again `o.restartAt` seconds
+// into it when `restart` is given.
+PlayResult playShare(const Options& o, int port, int clients, int firstIndex, Progress& p, std::FILE* recorded,
+                     ServerProcess* restart, const std::function<void()>& betweenPhases)
+{
+    // Several generators, each with its share of the clients on its own thread, so the clients'
+    // side of a move never waits behind thousands of other clients' work.
+    const int threads = std::max(1, std::min(o.threads, clients));
+    std::vector<std::unique_ptr<LoadGenerator>> gens;
+    for (int t = 0; t < threads; ++t) {
+        gens.push_back(std::make_unique<LoadGenerator>(port));
+        gens.back()->m_keys = o.keys;
+        gens.back()->m_recordedLog = recorded;
+        gens.back()->m_connectRate = std::max(1, o.rate / threads / o.processes);
+        gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
+        gens.back()->m_reclaim = o.reclaim;
+    }
+    for (int i = 0; i < clients; ++i) {
+        const int n = firstIndex + i;
+        int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (n % 2 == 0 ? 0 : 2);
+        gens[static_cast<std::size_t>(i % threads)]->addClient(LoadGenerator::Behaviour::Player, mode);
+    }
+    PlayResult r;
+    runAll(gens, steady_clock::now() + seconds(120), p, true);
+    r.rampSeconds = duration<double>(steady_clock::now() - p.start).count();
+    betweenPhases();
+    r.atStart = sum(gens);
+    std::vector<std::size_t> latencyStart;
+    std::vector<std::size_t> joinStart;
+    std::vector<std::size_t> timedStart;
+    for (const auto& g : gens) {
+        latencyStart.push_back(g->latencies().size());
+        joinStart.push_back(g->joinLatencies().size());
+        timedStart.push_back(g->timedLatencies().size());
+        g->m_churnRate = static_cast<double>(o.churn) / static_cast<double>(gens.size()) / o.processes;
+    }
+    const auto steadyStart = steady_clock::now();
+    const auto steadyEnd = steadyStart + seconds(o.duration);
+    if (restart != nullptr) {
+        runAll(gens, steadyStart + seconds(o.restartAt), p, false);
+        const auto killedAt = steady_clock::now();
+        if (!restart->killAndRestart()) {
+            std::fprintf(stderr, "loadgen: the server did not answer again after its restart\n");
+            r.restart.failed = true;
+            return r;
+        }
+        r.restart.seconds = duration<double>(steady_clock::now() - killedAt).count();
+        r.restart.killedAt = killedAt;
+        std::printf("  killed the server and started it again (pid %d) in %.2f s\n", restart->pid(), r.restart.seconds);
+        std::fflush(stdout);
+        p.pid = restart->pid();
+    }
+    // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
+    do {
+        runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
+    } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
+    r.end = sum(gens);
+    for (std::size_t g = 0; g < gens.size(); ++g) {
+        const auto& l = gens[g]->latencies();
+        r.steadyLatencies.insert(r.steadyLatencies.end(), l.begin() + static_cast<std::ptrdiff_t>(latencyStart[g]), l.end());
+        const auto& j = gens[g]->joinLatencies();
+        r.joinLatencies.insert(r.joinLatencies.end(), j.begin() + static_cast<std::ptrdiff_t>(joinStart[g]), j.end());
+        const auto& t = gens[g]->timedLatencies();
+        r.timed.insert(r.timed.end(), t.begin() + static_cast<std::ptrdiff_t>(timedStart[g]), t.end());
+        const auto& z = gens[g]->resumes();
+        r.resumes.insert(r.resumes.end(), z.begin(), z.end());
+        r.live += gens[g]->liveClients();
+    }
+    if (restart != nullptr) {
+        r.restart = restartFigures(gens, r.restart.killedAt, r.restart.seconds);
+    }
+    return r;
+}
+
+template <class T>
+void writeVector(FILE* f, const std::vector<T>& v)
+{
+    const std::uint64_t n = v.size();
+    std::fwrite(&n, sizeof n, 1, f);
+    std::fwrite(v.data(), sizeof(T), v.size(), f);
+}
+
+template <class T>
+bool readVector(FILE* f, std::vector<T>& v)
+{
+    std::uint64_t n = 0;
+    if (std::fread(&n, sizeof n, 1, f) != 1) {
+        return false;
+    }
+    const std::size_t at = v.size();
+    v.resize(at + n);
+    return std::fread(v.data() + at, sizeof(T), n, f) == n;
+}
+
+void writeResult(const std::string& path, const PlayResult& r)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return;
+    }
+    std::fwrite(&r.atStart, sizeof r.atStart, 1, f);
+    std::fwrite(&r.end, sizeof r.end, 1, f);
+    std::fwrite(&r.live, sizeof r.live, 1, f);
+    std::fwrite(&r.rampSeconds, sizeof r.rampSeconds, 1, f);
+    writeVector(f, r.steadyLatencies);
+    writeVector(f, r.joinLatencies);
+    writeVector(f, r.timed);
+    writeVector(f, r.resumes);
+    std::fclose(f);
+}
+
+// Adds a process's result to `all`; false when its file cannot be read whole.
+bool readResult(const std::string& path, PlayResult& all)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    PlayResult r;
+    bool ok = std::fread(&r.atStart, sizeof r.atStart, 1, f) == 1 && std::fread(&r.end, sizeof r.end, 1, f) == 1 &&
+              std::fread(&r.live, sizeof r.live, 1, f) == 1 && std::fread(&r.rampSeconds, sizeof r.rampSeconds, 1, f) == 1 &&
+              readVector(f, all.steadyLatencies) && readVector(f, all.joinLatencies) && readVector(f, all.timed) &&
+              readVector(f, all.resumes);
+    std::fclose(f);
+    if (ok) {
+        add(all.atStart, r.atStart);
+        add(all.end, r.end);
+        all.live += r.live;
+        all.rampSeconds = std::max(all.rampSeconds, r.rampSeconds);
+    }
+    return ok;
+}
+
+// The players spread over `o.processes` processes (the descriptor limit is per process): each
+// connects its share, they all begin the steady phase together, and their figures come back
+// here as one.
+PlayResult playInProcesses(const Options& o, int port, Progress& p, std::FILE* recorded,
+                           const std::function<void()>& betweenPhases)
+{
+    char dir[] = "/tmp/crib-loadgen-XXXXXX";
+    PlayResult all;
+    if (mkdtemp(dir) == nullptr) {
+        return all;
+    }
+    struct Child {
+        pid_t pid = -1;
+        int ready = -1;
+        int go = -1;
+        std::string result;
+    };
+    std::vector<Child> children;
+    int first = 0;
+    // Nothing buffered may be written twice by the children.
+    std::fflush(nullptr);
+    for (int i = 0; i < o.processes; ++i) {
+        const int share = o.clients / o.processes + (i < o.clients % o.processes ? 1 : 0);
+        int ready[2];
+        int go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) {
+            break;
+        }
+        Child child;
+        child.result = std::string(dir) + "/part-" + std::to_string(i);
+        child.pid = fork();
+        if (child.pid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            Progress own;
+            own.pid = -1;
+            own.start = p.start;
+            const PlayResult r = playShare(o, port, share, first, own, recorded, nullptr, [&] {
+                const char byte = 'R';
+                (void)!::write(ready[1], &byte, 1);
+                char started = 0;
+                (void)!::read(go[0], &started, 1);
+            });
+            writeResult(child.result, r);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        child.ready = ready[0];
+        child.go = go[1];
+        children.push_back(child);
+        first += share;
+    }
+    // Every process connected (or gave up): the steady phase begins for all at once.
+    for (Child& child : children) {
+        char byte = 0;
+        (void)!::read(child.ready, &byte, 1);
+    }
+    betweenPhases();
+    for (Child& child : children) {
+        const char byte = 'G';
+        (void)!::write(child.go, &byte, 1);
+    }
+    // The server's figures are sampled here meanwhile.
+    const auto until = steady_clock::now() + seconds(o.duration + 130);
+    for (Child& child : children) {
+        while (waitpid(child.pid, nullptr, WNOHANG) == 0 && steady_clock::now() < until) {
+            ProcSample s = ProcStats::sample(p.pid);
+            p.peakRssKiB = std::max(p.peakRssKiB, s.rssKiB);
+            p.peakThreads = std::max(p.peakThreads, s.threads);
+            p.peakFds = std::max(p.peakFds, s.openFds);
+            std::this_thread::sleep_for(milliseconds(250));
+        }
+        ::close(child.ready);
+        ::close(child.go);
+        if (!readResult(child.result, all)) {
+            std::fprintf(stderr, "loadgen: the figures of process %d are missing\n", static_cast<int>(child.pid));
+        }
+        std::remove(child.result.c_str());
+    }
+    ::rmdir(dir);
+    return all;
+}
+
+// The 99th percentile of the moves answered in each window of `windowSeconds` from `startMs`.
+void printWindows(const std::vector<LoadGenerator::Timed>& timed, std::uint64_t startMs, int windowSeconds)
+{
+    if (timed.empty()) {
+        return;
+    }
+    std::map<std::uint64_t, std::vector<std::uint32_t>> windows;
+    for (const LoadGenerator::Timed& t : timed) {
+        windows[(t.atMs - std::min(t.atMs, startMs)) / (static_cast<std::uint64_t>(windowSeconds) * 1000)].push_back(t.us);
+    }
+    for (auto& [w, v] : windows) {
+        std::printf("result: window %3llu-%3llu s: moves=%zu p99=%.2f ms max=%.2f ms\n",
+                    static_cast<unsigned long long>(w * windowSeconds), static_cast<unsigned long long>((w + 1) * windowSeconds),
+                    v.size(), percentile(v, 0.99), percentile(v, 1.0));
+    }
 }
 
 int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::string& adminToken, ServerProcess* restart)
 {
-    // Several generators, each with its share of the clients on its own thread, so the clients'
-    // side of a move never waits behind thousands of other clients' work.
-    const int threads = std::max(1, std::min(o.threads, o.clients));
-    std::vector<std::unique_ptr<LoadGenerator>> gens;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> recorded(nullptr, std::fclose);
     if (!o.recorded.empty()) {
         recorded.reset(std::fopen(o.recorded.c_str(), "a"));
@@ -229,84 +486,51 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
             return 1;
         }
     }
-    for (int t = 0; t < threads; ++t) {
-        gens.push_back(std::make_unique<LoadGenerator>(port));
-        gens.back()->m_keys = o.keys;
-        gens.back()->m_recordedLog = recorded.get();
-        gens.back()->m_connectRate = std::max(1, o.rate / threads);
-        gens.back()->m_maxConnecting = std::max(1, o.inFlight / threads);
-        gens.back()->m_reclaim = o.reclaim;
-    }
-    for (int i = 0; i < o.clients; ++i) {
-        int mode = o.mode == "0" ? 0 : o.mode == "2" ? 2 : (i % 2 == 0 ? 0 : 2);
-        gens[static_cast<std::size_t>(i % threads)]->addClient(LoadGenerator::Behaviour::Player, mode);
-    }
     Progress p;
     p.pid = pid;
     p.start = steady_clock::now();
-    std::printf("play: %d clients on %d threads, join mode %s, %d s steady\n", o.clients, threads, o.mode.c_str(),
-                o.duration);
+    std::printf("play: %d clients in %d process(es) of %d threads, join mode %s%s, %d s steady\n", o.clients,
+                o.processes, o.threads, o.mode.c_str(), o.reclaim ? " (reclaiming seats)" : "", o.duration);
     std::fflush(stdout);
-    // Connect everybody (at most two minutes), then measure the steady phase on its own.
-    runAll(gens, steady_clock::now() + seconds(120), p, true);
-    const double rampSeconds = duration<double>(steady_clock::now() - p.start).count();
-    const LoadGenerator::Counters atStart = sum(gens);
-    std::vector<std::size_t> latencyStart;
-    for (const auto& g : gens) {
-        latencyStart.push_back(g->latencies().size());
-    }
-    ProcSample before = ProcStats::sample(pid);
-    const long roundsBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
-    const long lateBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
-    const long recordsBefore = metric(httpPort, adminToken, "cribbage_records_written_total");
-    std::vector<std::size_t> joinStart;
-    for (const auto& g : gens) {
-        joinStart.push_back(g->joinLatencies().size());
-        g->m_churnRate = static_cast<double>(o.churn) / static_cast<double>(gens.size());
-    }
-    auto steadyStart = steady_clock::now();
-    const auto steadyEnd = steadyStart + seconds(o.duration);
-    // A scraper watching the server can line its window up with the steady phase.
-    std::printf("steady: begins after %.1f s of connecting\n", duration<double>(steadyStart - p.start).count());
-    std::fflush(stdout);
-    steady_clock::time_point killedAt{};
-    double restartSeconds = 0;
-    if (restart != nullptr) {
-        runAll(gens, steadyStart + seconds(o.restartAt), p, false);
-        killedAt = steady_clock::now();
-        if (!restart->killAndRestart()) {
-            std::fprintf(stderr, "loadgen: the server did not answer again after its restart\n");
-            return 1;
-        }
-        restartSeconds = duration<double>(steady_clock::now() - killedAt).count();
-        std::printf("  killed the server and started it again (pid %d) in %.2f s\n", restart->pid(), restartSeconds);
+    ProcSample before;
+    long roundsBefore = -1;
+    long lateBefore = -1;
+    long recordsBefore = -1;
+    steady_clock::time_point steadyStart;
+    const auto atSteadyStart = [&] {
+        before = ProcStats::sample(pid);
+        roundsBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
+        lateBefore = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
+        recordsBefore = metric(httpPort, adminToken, "cribbage_records_written_total");
+        steadyStart = steady_clock::now();
+        // A scraper watching the server can line its window up with the steady phase.
+        std::printf("steady: begins after %.1f s of connecting\n", duration<double>(steadyStart - p.start).count());
         std::fflush(stdout);
-        p.pid = restart->pid();
+        if (!o.readyFile.empty()) {
+            // For a script that acts during the steady phase (the cluster bench kills a server).
+            FILE* f = std::fopen(o.readyFile.c_str(), "w");
+            if (f != nullptr) {
+                std::fprintf(f, "%lld\n", static_cast<long long>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count()));
+                std::fclose(f);
+            }
+        }
+    };
+    const PlayResult r = o.processes > 1 ? playInProcesses(o, port, p, recorded.get(), atSteadyStart)
+                                         : playShare(o, port, o.clients, 0, p, recorded.get(), restart, atSteadyStart);
+    if (r.restart.failed) {
+        return 1;
     }
-    // With --deals, in slices of a second, so the play ends soon after the last deal asked for.
-    do {
-        runAll(gens, o.deals > 0 ? std::min(steadyEnd, steady_clock::now() + seconds(1)) : steadyEnd, p, false);
-    } while (o.deals > 0 && steady_clock::now() < steadyEnd && sum(gens).dealsCompleted < o.deals);
     ProcSample after = ProcStats::sample(p.pid);
     const long roundsAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_total");
     const long lateAfter = metric(httpPort, adminToken, "cribbage_room_check_rounds_late_total");
     const long recordsAfter = metric(httpPort, adminToken, "cribbage_records_written_total");
     const long recordFailures = metric(httpPort, adminToken, "cribbage_record_write_failures_total");
     const double steadySeconds = duration<double>(steady_clock::now() - steadyStart).count();
-    const LoadGenerator::Counters k = sum(gens);
-    std::vector<std::uint32_t> steadyLatencies;
-    std::vector<std::uint32_t> joinLatencies;
-    int live = 0;
-    for (std::size_t g = 0; g < gens.size(); ++g) {
-        const auto& l = gens[g]->latencies();
-        steadyLatencies.insert(steadyLatencies.end(), l.begin() + static_cast<std::ptrdiff_t>(latencyStart[g]), l.end());
-        const auto& j = gens[g]->joinLatencies();
-        joinLatencies.insert(joinLatencies.end(), j.begin() + static_cast<std::ptrdiff_t>(joinStart[g]), j.end());
-        live += gens[g]->liveClients();
-    }
+    const LoadGenerator::Counters& k = r.end;
+    const LoadGenerator::Counters& atStart = r.atStart;
     std::printf("result: clients=%d connected=%ld (in %.1f s) connect_failures=%ld version_timeouts=%ld "
                 "live_at_end=%d\n",
-                o.clients, k.connected, rampSeconds, k.connectFailures, k.versionTimeouts, live);
+                o.clients, k.connected, r.rampSeconds, k.connectFailures, k.versionTimeouts, r.live);
     std::printf("result: steady %.0f s: deals_completed=%ld games_completed=%ld (counted once per client seat; "
                 "whole run deals=%ld games=%ld)\n",
                 steadySeconds, k.dealsCompleted - atStart.dealsCompleted, k.gamesCompleted - atStart.gamesCompleted,
@@ -316,17 +540,44 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
                 k.protocolErrors, k.unexpectedDisconnects, k.movesSent, k.oksSent, k.chatsSent, k.chatsReceived,
                 k.gameStates);
     std::printf("result: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
-                steadyLatencies.size(), percentile(steadyLatencies, 0.5), percentile(steadyLatencies, 0.99),
-                percentile(steadyLatencies, 1.0));
+                r.steadyLatencies.size(), percentile(r.steadyLatencies, 0.5), percentile(r.steadyLatencies, 0.99),
+                percentile(r.steadyLatencies, 1.0));
     if (o.keys) {
         std::printf("result: keys accepted=%ld deals recorded=%ld (announced by the server, once per keyed seat)\n",
                     k.keysAccepted, k.dealsRecorded);
     }
+    if (o.reclaim) {
+        std::vector<std::uint32_t> resumeTimes;
+        for (const LoadGenerator::Timed& t : r.resumes) {
+            resumeTimes.push_back(t.us);
+        }
+        std::printf("result: extension: redirects=%ld connections_lost=%ld seats_given_back=%ld seats_not_kept=%ld "
+                    "back_after median=%.0f ms max=%.0f ms\n",
+                    k.redirects, k.connectionsLost, k.reclaimsGivenBack, k.reclaimsRefused, percentile(resumeTimes, 0.5),
+                    percentile(resumeTimes, 1.0));
+    }
+    if (o.splitSeconds > 0) {
+        const auto startMs = static_cast<std::uint64_t>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count());
+        std::vector<std::uint32_t> first;
+        std::vector<std::uint32_t> second;
+        for (const LoadGenerator::Timed& t : r.timed) {
+            (t.atMs < startMs + static_cast<std::uint64_t>(o.splitSeconds) * 1000 ? first : second).push_back(t.us);
+        }
+        std::printf("result: first %d s: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
+                    o.splitSeconds, first.size(), percentile(first, 0.5), percentile(first, 0.99), percentile(first, 1.0));
+        std::printf("result: after %d s: move_to_state over %zu moves: median=%.2f ms p99=%.2f ms max=%.2f ms\n",
+                    o.splitSeconds, second.size(), percentile(second, 0.5), percentile(second, 0.99),
+                    percentile(second, 1.0));
+    }
+    if (o.windowSeconds > 0) {
+        printWindows(r.timed, static_cast<std::uint64_t>(duration_cast<milliseconds>(steadyStart.time_since_epoch()).count()),
+                     o.windowSeconds);
+    }
     if (o.churn > 0) {
         std::printf("result: churn %d/s: churns_done=%ld churns_failed=%ld join_to_state median=%.2f ms p99=%.2f ms "
                     "max=%.2f ms\n",
-                    o.churn, k.churnsDone, k.churnsFailed, percentile(joinLatencies, 0.5),
-                    percentile(joinLatencies, 0.99), percentile(joinLatencies, 1.0));
+                    o.churn, k.churnsDone, k.churnsFailed, percentile(r.joinLatencies, 0.5),
+                    percentile(r.joinLatencies, 0.99), percentile(r.joinLatencies, 1.0));
     }
     if (roundsBefore >= 0 && roundsAfter >= 0) {
         std::printf("result: room check rounds (steady phase) %ld, late %ld (cribbage_room_check_rounds_late_total "
@@ -339,7 +590,14 @@ int runPlay(const Options& o, int port, pid_t pid, int httpPort, const std::stri
                     recordFailures);
     }
     if (restart != nullptr) {
-        reportRestart(gens, killedAt, restartSeconds);
+        const RestartResult& x = r.restart;
+        std::printf("result: restart: server killed (SIGKILL) and answering again in %.2f s; games of two people "
+                    "before=%ld resumed=%ld (%.1f%%)\n",
+                    x.seconds, x.before, x.resumed,
+                    x.before > 0 ? 100.0 * static_cast<double>(x.resumed) / static_cast<double>(x.before) : 0.0);
+        std::printf("result: restart: connections lost=%ld seats given back=%ld refused=%ld; the last seat given back "
+                    "%.2f s after the kill, the last player's first move after it answered %.2f s after\n",
+                    k.connectionsLost, k.reclaimsGivenBack, k.reclaimsRefused, x.lastSeatAfter, x.lastBackAfter);
     } else if (before.ok && after.ok) {
         std::printf("result: server cpu=%.2f cores (steady phase) rss=%ld MiB (peak %ld MiB) threads=%d (peak %d) "
                     "open_fds=%d (peak %d)\n",
@@ -473,10 +731,12 @@ std::optional<int> parse(int argc, char** argv, Options& o)
                   "descriptor exhaustion: the server runs with an open-file limit of LIMIT,\n"
                   "2 x LIMIT clients connect, half leave, the rest must get in",
                   1, kMany, exhaust);
-    parser.number("--port", "P", "with --pid: drive the running server on this game port instead of starting one", 1,
-                  65535, port);
-    parser.number("--pid", "PID", "the running server's process, read for its CPU, memory and descriptors", 1,
-                  4194304, pid);
+    parser.number("--port", "P",
+                  "drive the running server (or a proxy in front of servers) on this game port\n"
+                  "instead of starting one",
+                  1, 65535, port);
+    parser.number("--pid", "PID", "with --port: the running server's process, read for its CPU, memory and descriptors",
+                  1, 4194304, pid);
     parser.text("--server", "PATH",
                 "the cribbage-server program to start (default: the one installed beside\n"
                 "this program, else the one built with it)",
@@ -507,9 +767,12 @@ std::optional<int> parse(int argc, char** argv, Options& o)
     parser.text("--recorded", "FILE", "with --keys: each recorded deal the server announces, as a line GAME DEAL",
                 o.recorded);
     parser.flag("--reclaim",
-                "play mode: players speak the extension, keep their seat tokens and, when the\n"
-                "connection is lost, come back a second later and ask for their seats again",
+                "play mode: players speak the extension as the app does: they keep their seat\n"
+                "tokens, follow redirects to other servers of a cluster with their tickets and,\n"
+                "when the connection is lost, come back to the first port a second later and\n"
+                "ask for their seats again (seats given back and how soon are shown)",
                 o.reclaim);
+    parser.flag("--extension", "the same as --reclaim (the name the cluster bench uses)", o.reclaim);
     parser.value("--snapshots", "on|off", "room snapshots of a started server (default on, the server's default)",
                  [&](const std::string& v) {
                      o.snapshots = v == "on";
@@ -520,11 +783,22 @@ std::optional<int> parse(int argc, char** argv, Options& o)
                   "play mode with --reclaim: S seconds into the steady play, kill the started\n"
                   "server with SIGKILL and start it again; shows how many games went on",
                   1, kMany, restartAt);
+    long long processes = o.processes, windows = o.windowSeconds, split = o.splitSeconds;
+    parser.number("--processes", "P",
+                  "play mode: spread the clients over P processes (each has its own descriptor\n"
+                  "limit) and report their figures as one (default 1)",
+                  1, 1024, processes);
+    parser.number("--windows", "S", "also show the move-to-state p99 of each S seconds of the steady phase", 1, kMany,
+                  windows);
+    parser.number("--split", "S", "also show the move-to-state times before and after S seconds of the steady phase",
+                  1, kMany, split);
+    parser.text("--ready-file", "PATH", "write the steady phase's start (steady clock, ms) to PATH when it begins",
+                o.readyFile);
     if (const std::optional<int> status = parser.parse(argc, argv)) {
         return status;
     }
-    if ((port > 0) != (pid > 0)) {
-        return parser.fail("--port and --pid go together");
+    if (pid > 0 && port <= 0) {
+        return parser.fail("--pid goes with --port");
     }
     o.clients = static_cast<int>(clients);
     o.duration = static_cast<int>(duration);
@@ -540,8 +814,11 @@ std::optional<int> parse(int argc, char** argv, Options& o)
     o.threads = static_cast<int>(threads);
     o.churn = static_cast<int>(churn);
     o.restartAt = static_cast<int>(restartAt);
-    if (o.restartAt > 0 && (!o.reclaim || o.port >= 0 || o.restartAt >= o.duration)) {
-        return parser.fail("--restart-at needs --reclaim, a server it starts, and a time within --duration");
+    o.processes = static_cast<int>(processes);
+    o.windowSeconds = static_cast<int>(windows);
+    o.splitSeconds = static_cast<int>(split);
+    if (o.restartAt > 0 && (!o.reclaim || o.port >= 0 || o.restartAt >= o.duration || o.processes > 1)) {
+        return parser.fail("--restart-at needs --reclaim, a server it starts, one process, and a time within --duration");
     }
     return std::nullopt;
 }

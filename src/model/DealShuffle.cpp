@@ -1,5 +1,7 @@
 #include "model/DealShuffle.h"
 
+#include "util/Sha256.h"
+
 #include <sodium.h>
 
 #include <cstdint>
@@ -88,11 +90,8 @@ DealShuffle::Seed DealShuffle::freshSeed()
 
 DealShuffle::Commitment DealShuffle::commitment(const Seed& seed)
 {
-    static_assert(crypto_hash_sha256_BYTES == std::tuple_size_v<Commitment>);
     static_assert(crypto_stream_chacha20_ietf_KEYBYTES == kSeedBytes);
-    Commitment out{};
-    crypto_hash_sha256(out.data(), seed.data(), seed.size());
-    return out;
+    return Sha256::of(seed.data(), seed.size());
 }
 
 DealShuffle::Deck DealShuffle::deck(const Seed& seed, Use use)

@@ -196,6 +196,21 @@ bool GameRoom::holdSeat(int clientId, const std::string& name)
     return true;
 }
 
+void GameRoom::resumeAfterRestore()
+{
+    if (!waitsForReturn()) {
+        return;
+    }
+    const time_t waited = Clock::now() - m_restoredAt;
+    m_restoredAt = 0;
+    for (time_t* clock : {&m_firstPlayerTime, &m_waitingPlayerTime, &m_lastChangeTime, &m_stageSince}) {
+        *clock += *clock != 0 ? waited : 0;
+    }
+    for (auto& [id, when] : m_lastActTime) {
+        when += waited;
+    }
+}
+
 bool GameRoom::reclaimSeat(int heldClientId, int newClientId)
 {
     auto held = std::find_if(m_heldSeats.begin(), m_heldSeats.end(),

@@ -139,18 +139,3 @@ std::vector<std::pair<int, int>> GameRoom::holdEverySeat(time_t now, const std::
     }
     return renamed;
 }
-
-void GameRoom::resumeAfterRestore()
-{
-    if (!waitsForReturn()) {
-        return;
-    }
-    const time_t waited = Clock::now() - m_restoredAt;
-    m_restoredAt = 0;
-    for (time_t* clock : {&m_firstPlayerTime, &m_waitingPlayerTime, &m_lastChangeTime, &m_stageSince}) {
-        *clock += *clock != 0 ? waited : 0;
-    }
-    for (auto& [id, when] : m_lastActTime) {
-        when += waited;
-    }
-}

@@ -198,26 +198,42 @@ class GameServerProcess {
 public:
     // `extra`: more settings, one key=value a line.
     GameServerProcess(const std::string& redisAddress, const std::string& extra = "")
-        : m_gamePort(freeLoopbackPort()), m_httpPort(freeLoopbackPort())
+        : m_redisAddress(redisAddress), m_extra(extra), m_gamePort(freeLoopbackPort()), m_httpPort(freeLoopbackPort())
     {
-        m_process.write("serverconfig.conf",
-                        "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=" + std::to_string(m_gamePort) +
-                            "\nhttp_listen_port=" + std::to_string(m_httpPort) + "\nadmin_token=cluster-test\n" +
-                            "computer_workers=0\ncluster_redis=" + redisAddress + "\ncluster_lease_seconds=2\n" + extra);
+        configure();
     }
     int gamePort() const { return m_gamePort; }
     int httpPort() const { return m_httpPort; }
     std::string address() const { return "127.0.0.1:" + std::to_string(m_gamePort); }
 
+    // Ready once both ports answer. A free port can be taken by another test between being
+    // chosen and being bound; a server that ends for that is started again on fresh ports.
     bool start()
     {
-        m_process.start(CRIB_SERVER_PROGRAM, {});
-        return eventually(
-            [&] {
-                TestClient probe(m_gamePort);
-                return probe.connected() && probe.handshake();
-            },
-            20000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_process.start(CRIB_SERVER_PROGRAM, {});
+            bool ended = false;
+            const bool ready = eventually(
+                [&] {
+                    ended = m_process.exited() >= 0;
+                    if (ended) {
+                        return true;
+                    }
+                    TestClient probe(m_gamePort);
+                    return probe.connected() && probe.handshake() && http("/health").rfind("HTTP/1.1 200", 0) == 0;
+                },
+                20000);
+            if (ready && !ended) {
+                return true;
+            }
+            if (!ended) {
+                return false;
+            }
+            m_gamePort = freeLoopbackPort();
+            m_httpPort = freeLoopbackPort();
+            configure();
+        }
+        return false;
     }
     int stop(int signal = SIGTERM) { return m_process.kill(signal); }
     std::string log() const { return m_process.output(); }
@@ -227,6 +243,16 @@ public:
     }
 
 private:
+    void configure()
+    {
+        m_process.write("serverconfig.conf",
+                        "max_wait_time_for_opponent=30\nserver_log_level=2\ngame_server_port=" + std::to_string(m_gamePort) +
+                            "\nhttp_listen_port=" + std::to_string(m_httpPort) + "\nadmin_token=cluster-test\n" +
+                            "computer_workers=0\ncluster_redis=" + m_redisAddress + "\ncluster_lease_seconds=2\n" + m_extra);
+    }
+
+    std::string m_redisAddress;
+    std::string m_extra;
     int m_gamePort;
     int m_httpPort;
     ChildProcess m_process;
